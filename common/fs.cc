@@ -1,0 +1,35 @@
+#include "common/fs.h"
+
+namespace qs {
+
+namespace {
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+}  // namespace
+
+Text JoinPath(const Text& dir, const Text& name) {
+  if (dir.empty()) return name;
+  if (IsSeparator(dir.back())) return dir + name;
+  return dir + "\\" + name;
+}
+
+Text DirPart(const Text& path) {
+  size_t cut = path.find_last_of("\\/:");
+  if (cut == Text::npos) return Text();
+  if (path[cut] == ':') return path.substr(0, cut + 1);  // "C:x" -> "C:"
+  // Keep the separator of a root: "C:\x" -> "C:\", "/x" -> "/".
+  if (cut == 0 || (cut == 2 && path[1] == ':')) return path.substr(0, cut + 1);
+  return path.substr(0, cut);
+}
+
+bool ForceDirectories(FileSystem& fs, const Text& dir) {
+  if (dir.empty()) return true;
+  Text d = dir;
+  while (d.size() > 1 && IsSeparator(d.back()) && !(d.size() == 3 && d[1] == ':')) d.pop_back();
+  if (fs.DirExists(d)) return true;
+  Text parent = DirPart(d);
+  if (!parent.empty() && parent != d) ForceDirectories(fs, parent);
+  fs.CreateDir(d);
+  return fs.DirExists(d);
+}
+
+}  // namespace qs

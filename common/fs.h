@@ -1,0 +1,107 @@
+// The file layer that the installer's core works through.
+//
+// The core names files with Windows paths in Windows-1252 ("C:\Quentaro\X",
+// "D:", relative names). The win32 implementation hands them to the wide
+// Windows APIs; the posix one maps them onto the local file system (drive
+// letters through a drive map, "\" to "/", names to UTF-8) so that the whole
+// core builds, runs and is tested natively. Tests wrap a FileSystem to inject
+// faults. Nothing here shows a message: callers decide what a failure means.
+#ifndef QS_COMMON_FS_H_
+#define QS_COMMON_FS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "common/text.h"
+
+namespace qs {
+
+// An MS-DOS date and time in local time: high 16 bits the date, low 16 bits the
+// time at 2-second resolution. -1 stands for "no date" (missing file, folder).
+using DosTime = int32_t;
+constexpr DosTime kNoDosTime = -1;
+
+// An open file. Closing happens in the destructor; Close() reports whether the
+// last buffered writes reached the disk.
+class File {
+ public:
+  virtual ~File() = default;
+  // Reads up to n bytes. Returns the count read (0 at the end of the file) or
+  // -1 when the read failed.
+  virtual int64_t Read(void* buf, size_t n) = 0;
+  // Writes n bytes. Returns the count written; less than n means failure.
+  virtual size_t Write(const void* buf, size_t n) = 0;
+  // Moves to an absolute position. False when the position cannot be taken.
+  virtual bool Seek(int64_t pos) = 0;
+  // Moves to the end of the file.
+  virtual bool SeekEnd() = 0;
+  virtual int64_t Position() = 0;
+  // Size of the file in bytes, -1 when unknown.
+  virtual int64_t Size() = 0;
+  // Sets the last-write time (creation and access times stay). The time is
+  // applied so that it survives the writes that came before it.
+  virtual bool SetDosTime(DosTime when) = 0;
+  // Closes the file; false when the system reported a failure.
+  virtual bool Close() = 0;
+};
+
+enum class Share {
+  kReadWrite,  // others may read and write meanwhile (archive volumes)
+  kDenyWrite,  // others may read, not write (the copy's source)
+  kExclusive,  // nobody else (files being written)
+};
+
+struct DirEntry {
+  Text name;  // the entry's name alone, never "." or ".."
+  bool is_dir = false;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Opens an existing file for reading; null when it cannot be opened.
+  virtual std::unique_ptr<File> OpenRead(const Text& path, Share share) = 0;
+  // Creates a file for reading and writing, emptying an existing one; null on failure.
+  virtual std::unique_ptr<File> Create(const Text& path) = 0;
+  // Opens an existing file for writing without emptying it; null on failure.
+  virtual std::unique_ptr<File> OpenWrite(const Text& path) = 0;
+
+  // True when `path` names a file (not a folder).
+  virtual bool FileExists(const Text& path) = 0;
+  virtual bool DirExists(const Text& path) = 0;
+  // Last-write time of a file, kNoDosTime for a missing file or a folder.
+  virtual DosTime FileAge(const Text& path) = 0;
+
+  // Creates one folder; false when it cannot (it exists, a parent is missing).
+  virtual bool CreateDir(const Text& path) = 0;
+  virtual bool RemoveFile(const Text& path) = 0;
+  // Moves `from` over `to`, replacing `to` when it exists.
+  virtual bool ReplaceFile(const Text& from, const Text& to) = 0;
+  // Every entry directly inside a folder, hidden and system files included.
+  virtual std::vector<DirEntry> List(const Text& dir) = 0;
+
+  // The process's current folder, and changing it.
+  virtual bool SetCurrentDir(const Text& path) = 0;
+  virtual Text CurrentDir() = 0;
+};
+
+// The file system of the machine the program runs on.
+FileSystem& RealFileSystem();
+
+// Creates `dir` and every missing folder above it. Returns whether the folder
+// exists afterwards.
+bool ForceDirectories(FileSystem& fs, const Text& dir);
+
+// "a" + "\" + "b", without doubling a trailing "\" of `dir`.
+Text JoinPath(const Text& dir, const Text& name);
+
+// The folder part of a path (before its last "\", "/" or ":"; a drive's colon
+// is kept: "C:\x" -> "C:\", "C:x" -> "C:"), empty when there is none.
+Text DirPart(const Text& path);
+
+}  // namespace qs
+
+#endif  // QS_COMMON_FS_H_

@@ -1,0 +1,232 @@
+#include "posix/fs_posix.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <ctime>
+#include <map>
+#include <mutex>
+
+#include "common/cp1252.h"
+#include "common/dostime.h"
+
+namespace qs {
+
+namespace {
+
+std::mutex g_drives_mu;
+std::map<char, std::string>& Drives() {
+  static std::map<char, std::string> drives;
+  return drives;
+}
+
+DosTime DosFromTime(time_t t) {
+  struct tm tm {};
+  if (localtime_r(&t, &tm) == nullptr || tm.tm_year < 80) return kNoDosTime;
+  return PackDosTime({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec});
+}
+
+time_t TimeFromDos(DosTime d) {
+  DosFields f = UnpackDosTime(d);
+  struct tm tm {};
+  tm.tm_year = f.year - 1900;
+  tm.tm_mon = f.month - 1;
+  tm.tm_mday = f.day;
+  tm.tm_hour = f.hour;
+  tm.tm_min = f.minute;
+  tm.tm_sec = f.second;
+  tm.tm_isdst = -1;
+  return mktime(&tm);
+}
+
+class PosixFile final : public File {
+ public:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override { Close(); }
+
+  int64_t Read(void* buf, size_t n) override {
+    size_t done = 0;
+    auto* p = static_cast<char*>(buf);
+    while (done < n) {
+      ssize_t r = ::read(fd_, p + done, n - done);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) return -1;
+      if (r == 0) break;
+      done += static_cast<size_t>(r);
+    }
+    return static_cast<int64_t>(done);
+  }
+
+  size_t Write(const void* buf, size_t n) override {
+    size_t done = 0;
+    const auto* p = static_cast<const char*>(buf);
+    while (done < n) {
+      ssize_t w = ::write(fd_, p + done, n - done);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) break;
+      done += static_cast<size_t>(w);
+    }
+    return done;
+  }
+
+  bool Seek(int64_t pos) override { return pos >= 0 && ::lseek(fd_, pos, SEEK_SET) == pos; }
+  bool SeekEnd() override { return ::lseek(fd_, 0, SEEK_END) >= 0; }
+  int64_t Position() override { return ::lseek(fd_, 0, SEEK_CUR); }
+  int64_t Size() override {
+    struct stat st {};
+    return ::fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+  }
+
+  bool SetDosTime(DosTime when) override {
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;  // access time stays
+    times[1].tv_sec = TimeFromDos(when);
+    times[1].tv_nsec = 0;
+    return ::futimens(fd_, times) == 0;
+  }
+
+  bool Close() override {
+    if (fd_ < 0) return true;
+    int rc = ::close(fd_);
+    fd_ = -1;
+    return rc == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+std::unique_ptr<File> OpenFd(const Text& path, int flags) {
+  std::string p = NativePath(path);
+  if (p.empty()) return nullptr;
+  int fd = ::open(p.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<PosixFile>(fd);
+}
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  std::unique_ptr<File> OpenRead(const Text& path, Share) override { return OpenFd(path, O_RDONLY); }
+  std::unique_ptr<File> Create(const Text& path) override {
+    return OpenFd(path, O_RDWR | O_CREAT | O_TRUNC);
+  }
+  std::unique_ptr<File> OpenWrite(const Text& path) override { return OpenFd(path, O_WRONLY); }
+
+  bool FileExists(const Text& path) override {
+    struct stat st {};
+    std::string p = NativePath(path);
+    return !p.empty() && ::stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  }
+  bool DirExists(const Text& path) override {
+    struct stat st {};
+    std::string p = NativePath(path);
+    return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+  DosTime FileAge(const Text& path) override {
+    struct stat st {};
+    std::string p = NativePath(path);
+    if (p.empty() || ::stat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return kNoDosTime;
+    return DosFromTime(st.st_mtime);
+  }
+  bool CreateDir(const Text& path) override {
+    std::string p = NativePath(path);
+    return !p.empty() && ::mkdir(p.c_str(), 0777) == 0;
+  }
+  bool RemoveFile(const Text& path) override {
+    std::string p = NativePath(path);
+    struct stat st {};
+    if (p.empty() || ::lstat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    return ::unlink(p.c_str()) == 0;
+  }
+  bool ReplaceFile(const Text& from, const Text& to) override {
+    std::string a = NativePath(from), b = NativePath(to);
+    return !a.empty() && !b.empty() && ::rename(a.c_str(), b.c_str()) == 0;
+  }
+  std::vector<DirEntry> List(const Text& dir) override {
+    std::vector<DirEntry> out;
+    std::string p = NativePath(dir);
+    if (p.empty()) return out;
+    DIR* d = ::opendir(p.c_str());
+    if (d == nullptr) return out;
+    while (struct dirent* e = ::readdir(d)) {
+      std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      struct stat st {};
+      bool is_dir = ::stat((p + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      out.push_back({FromUtf8(name), is_dir});
+    }
+    ::closedir(d);
+    return out;
+  }
+  bool SetCurrentDir(const Text& path) override {
+    std::string p = NativePath(path);
+    return !p.empty() && ::chdir(p.c_str()) == 0;
+  }
+  Text CurrentDir() override {
+    char buf[PATH_MAX];
+    if (::getcwd(buf, sizeof buf) == nullptr) return Text();
+    std::string cwd = buf;
+    std::lock_guard<std::mutex> lock(g_drives_mu);
+    for (const auto& [letter, root] : Drives()) {
+      if (cwd == root || (cwd.size() > root.size() && cwd.compare(0, root.size(), root) == 0 &&
+                          cwd[root.size()] == '/')) {
+        Text rest = FromUtf8(cwd.substr(root.size()));
+        for (char& c : rest) {
+          if (c == '/') c = '\\';
+        }
+        if (rest.empty()) rest = "\\";
+        return Text(1, letter) + ":" + rest;
+      }
+    }
+    return FromUtf8(cwd);
+  }
+};
+
+}  // namespace
+
+void MapDrive(char letter, const std::string& root) {
+  std::lock_guard<std::mutex> lock(g_drives_mu);
+  char key = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  std::string r = root;
+  while (r.size() > 1 && r.back() == '/') r.pop_back();
+  if (r.empty()) {
+    Drives().erase(key);
+  } else {
+    Drives()[key] = r;
+  }
+}
+
+std::string NativePath(const Text& path) {
+  std::string p = ToUtf8(path);
+  for (char& c : p) {
+    if (c == '\\') c = '/';
+  }
+  if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) {
+    char key = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
+    std::lock_guard<std::mutex> lock(g_drives_mu);
+    auto it = Drives().find(key);
+    if (it == Drives().end()) return std::string();
+    std::string rest = p.substr(2);
+    if (rest.empty() || rest[0] != '/') rest = "/" + rest;
+    return it->second == "/" ? rest : it->second + rest;
+  }
+  return p;
+}
+
+FileSystem& RealFileSystem() {
+  static PosixFileSystem fs;
+  return fs;
+}
+
+}  // namespace qs

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "common/cp1252.h"
+#include "common/dostime.h"
+#include "common/fs.h"
+#include "common/text.h"
+
+namespace qs {
+namespace {
+
+// The design's examples write "·" for a blank.
+Text Dots(const char* s) {
+  Text out;
+  for (const char* p = s; *p; ++p) {
+    if (static_cast<unsigned char>(p[0]) == 0xC2 && static_cast<unsigned char>(p[1]) == 0xB7) {
+      out += ' ';
+      ++p;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
+TEST(TextTrim, Table) {
+  struct Case {
+    const char* in;
+    const char* left;
+    const char* right;
+    const char* both;
+  } cases[] = {
+      {"", "", "", ""},
+      {"···", "", "", ""},
+      {"··a·b·", "a·b·", "··a·b", "a·b"},
+      {"··a··", "a··", "··a", "a"},
+      {"\ta\t", "\ta\t", "\ta\t", "\ta\t"},          // tabs are not blanks
+      {"\xA0" "a\xA0", "\xA0" "a\xA0", "\xA0" "a\xA0", "\xA0" "a\xA0"},  // nor is NBSP
+      {"·\r\n·", "\r\n·", "·\r\n", "\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(TrimLeftSpaces(Dots(c.in)), Dots(c.left));
+    EXPECT_EQ(TrimRightSpaces(Dots(c.in)), Dots(c.right));
+    EXPECT_EQ(TrimSpaces(Dots(c.in)), Dots(c.both));
+  }
+}
+
+TEST(TextTrim, CountsSixteenBits) {
+  // Only the first 65,535 characters are looked at.
+  Text long_blanks(70000, ' ');
+  EXPECT_EQ(TrimLeftSpaces(long_blanks), Text(70000 - 65535, ' '));
+  EXPECT_EQ(TrimRightSpaces(long_blanks), Text());
+}
+
+TEST(TextPad, Table) {
+  struct Case {
+    const char* text;
+    int32_t length;
+    const char* fill;
+    const char* want;
+  } cases[] = {
+      {"abc", 5, " ", "abc··"},   {"abcdef", 5, " ", "abcdef"}, {"a", 4, "xy", "axyxy"},
+      {"abc", 0, " ", "abc"},     {"abc", -3, " ", "abc"},      {"", 3, " ", "···"},
+      {"abc", 9, "", "abc"},  // an empty fill can never reach the length
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(PadRight(Dots(c.text), c.length, Dots(c.fill)), Dots(c.want));
+  }
+}
+
+TEST(TextPadNumber, Table) {
+  struct Case {
+    int32_t number, width;
+    const char* fill;
+    const char* want;
+  } cases[] = {
+      {7, 3, "0", "007"},      {-5, 4, "0", "00-5"}, {1234, 3, "0", "1234"},
+      {0, 1, "0", "0"},        {42, 5, " ", "···42"}, {5, 4, "ab", "abab5"},
+      {INT32_MIN, 0, "0", "-2147483648"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    EXPECT_EQ(PadNumberLeft(c.number, c.width, Dots(c.fill)), Dots(c.want));
+  }
+}
+
+TEST(TextRepeat, Table) {
+  EXPECT_EQ(RepeatText("ab", 3), "ababab");
+  EXPECT_EQ(RepeatText("ab", 0), "");
+  EXPECT_EQ(RepeatText("ab", -2), "");
+  EXPECT_EQ(Spaces(15), Text(15, ' '));
+  EXPECT_EQ(Spaces(0), "");
+}
+
+TEST(TextColumns, TakesWhatTheTextHas) {
+  EXPECT_EQ(Columns("abcdefgh", 3, 5), "cde");
+  EXPECT_EQ(Columns("abcd", 3, 10), "cd");
+  EXPECT_EQ(Columns("abcd", 5, 10), "");
+  EXPECT_EQ(Columns("", 1, 10), "");
+}
+
+TEST(Cp1252, RoundTripsEveryByte) {
+  Text all;
+  for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
+  EXPECT_EQ(FromUtf16(ToUtf16(all)), all);
+  EXPECT_EQ(FromUtf8(ToUtf8(all)), all);
+}
+
+TEST(Cp1252, KnownCharacters) {
+  EXPECT_EQ(ToUtf8("Instala\xE7\xE3o"), "Instalação");
+  EXPECT_EQ(ToUtf8("\x80"), "€");
+  EXPECT_EQ(FromUtf8("Razão Social"), "Raz\xE3o Social");
+  EXPECT_EQ(FromUtf8("日本"), "??");
+  EXPECT_EQ(FromUtf8("a\xC3"), "a?");  // cut-short sequence
+}
+
+TEST(DosTime, PacksAndFormats) {
+  DosTime t = PackDosTime({2024, 2, 29, 23, 59, 59});
+  EXPECT_EQ(FormatDosTime(t), "2024-02-29 23:59:58");  // odd seconds go down
+  DosFields f = UnpackDosTime(t);
+  EXPECT_EQ(f.year, 2024);
+  EXPECT_EQ(f.second, 58);
+}
+
+TEST(Paths, JoinAndDirPart) {
+  EXPECT_EQ(JoinPath("C:\\", "x"), "C:\\x");
+  EXPECT_EQ(JoinPath("C:", "x"), "C:\\x");
+  EXPECT_EQ(JoinPath("C:\\a", "x"), "C:\\a\\x");
+  EXPECT_EQ(DirPart("C:\\a\\b\\f"), "C:\\a\\b");
+  EXPECT_EQ(DirPart("C:\\f"), "C:\\");
+  EXPECT_EQ(DirPart("C:f"), "C:");
+  EXPECT_EQ(DirPart("f"), "");
+  EXPECT_EQ(DirPart("/tmp/x"), "/tmp");
+  EXPECT_EQ(DirPart("/x"), "/");
+}
+
+}  // namespace
+}  // namespace qs

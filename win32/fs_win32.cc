@@ -1,0 +1,166 @@
+// Windows file layer: the core's Windows-1252 paths go to the wide APIs.
+#include <windows.h>
+
+#include <algorithm>
+
+#include "common/cp1252.h"
+#include "common/fs.h"
+
+namespace qs {
+
+namespace {
+
+class Win32File final : public File {
+ public:
+  explicit Win32File(HANDLE h) : h_(h) {}
+  ~Win32File() override { Close(); }
+
+  int64_t Read(void* buf, size_t n) override {
+    size_t done = 0;
+    auto* p = static_cast<char*>(buf);
+    while (done < n) {
+      DWORD chunk = static_cast<DWORD>(std::min<size_t>(n - done, 1u << 30));
+      DWORD got = 0;
+      if (!ReadFile(h_, p + done, chunk, &got, nullptr)) return -1;
+      if (got == 0) break;
+      done += got;
+    }
+    return static_cast<int64_t>(done);
+  }
+
+  size_t Write(const void* buf, size_t n) override {
+    size_t done = 0;
+    const auto* p = static_cast<const char*>(buf);
+    while (done < n) {
+      DWORD chunk = static_cast<DWORD>(std::min<size_t>(n - done, 1u << 30));
+      DWORD put = 0;
+      if (!WriteFile(h_, p + done, chunk, &put, nullptr) || put == 0) break;
+      done += put;
+    }
+    return done;
+  }
+
+  bool Seek(int64_t pos) override {
+    LARGE_INTEGER li;
+    li.QuadPart = pos;
+    return pos >= 0 && SetFilePointerEx(h_, li, nullptr, FILE_BEGIN);
+  }
+  bool SeekEnd() override {
+    LARGE_INTEGER zero{};
+    return SetFilePointerEx(h_, zero, nullptr, FILE_END);
+  }
+  int64_t Position() override {
+    LARGE_INTEGER zero{}, now{};
+    if (!SetFilePointerEx(h_, zero, &now, FILE_CURRENT)) return -1;
+    return now.QuadPart;
+  }
+  int64_t Size() override {
+    LARGE_INTEGER size{};
+    return GetFileSizeEx(h_, &size) ? size.QuadPart : -1;
+  }
+
+  bool SetDosTime(DosTime when) override {
+    FILETIME local, utc;
+    auto u = static_cast<DWORD>(when);
+    if (!DosDateTimeToFileTime(HIWORD(u), LOWORD(u), &local)) return false;
+    if (!LocalFileTimeToFileTime(&local, &utc)) return false;
+    return SetFileTime(h_, nullptr, nullptr, &utc);
+  }
+
+  bool Close() override {
+    if (h_ == INVALID_HANDLE_VALUE) return true;
+    BOOL ok = CloseHandle(h_);
+    h_ = INVALID_HANDLE_VALUE;
+    return ok;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+std::unique_ptr<File> OpenHandle(const Text& path, DWORD access, DWORD share, DWORD disposition) {
+  HANDLE h = CreateFileW(ToWide(path).c_str(), access, share, nullptr, disposition,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  return std::make_unique<Win32File>(h);
+}
+
+DWORD ShareFlags(Share share) {
+  switch (share) {
+    case Share::kReadWrite: return FILE_SHARE_READ | FILE_SHARE_WRITE;
+    case Share::kDenyWrite: return FILE_SHARE_READ;
+    case Share::kExclusive: return 0;
+  }
+  return 0;
+}
+
+class Win32FileSystem final : public FileSystem {
+ public:
+  std::unique_ptr<File> OpenRead(const Text& path, Share share) override {
+    return OpenHandle(path, GENERIC_READ, ShareFlags(share), OPEN_EXISTING);
+  }
+  std::unique_ptr<File> Create(const Text& path) override {
+    return OpenHandle(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
+  }
+  std::unique_ptr<File> OpenWrite(const Text& path) override {
+    return OpenHandle(path, GENERIC_WRITE, 0, OPEN_EXISTING);
+  }
+
+  bool FileExists(const Text& path) override {
+    DWORD a = GetFileAttributesW(ToWide(path).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+  }
+  bool DirExists(const Text& path) override {
+    DWORD a = GetFileAttributesW(ToWide(path).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+  }
+  DosTime FileAge(const Text& path) override {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(ToWide(path).c_str(), GetFileExInfoStandard, &data)) return kNoDosTime;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return kNoDosTime;
+    FILETIME local;
+    WORD date = 0, time = 0;
+    if (!FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) ||
+        !FileTimeToDosDateTime(&local, &date, &time)) {
+      return kNoDosTime;
+    }
+    return static_cast<DosTime>(static_cast<uint32_t>(date) << 16 | time);
+  }
+  bool CreateDir(const Text& path) override { return CreateDirectoryW(ToWide(path).c_str(), nullptr); }
+  bool RemoveFile(const Text& path) override { return DeleteFileW(ToWide(path).c_str()); }
+  bool ReplaceFile(const Text& from, const Text& to) override {
+    return MoveFileExW(ToWide(from).c_str(), ToWide(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  }
+  std::vector<DirEntry> List(const Text& dir) override {
+    std::vector<DirEntry> out;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(ToWide(JoinPath(dir, "*.*")).c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return out;
+    do {
+      std::wstring name = fd.cFileName;
+      if (name == L"." || name == L"..") continue;
+      out.push_back({FromWide(name), (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return out;
+  }
+  bool SetCurrentDir(const Text& path) override {
+    return SetCurrentDirectoryW(ToWide(path).c_str());
+  }
+  Text CurrentDir() override {
+    wchar_t buf[MAX_PATH + 1];
+    DWORD n = GetCurrentDirectoryW(MAX_PATH + 1, buf);
+    if (n == 0 || n > MAX_PATH) return Text();
+    return FromWide(std::wstring(buf, n));
+  }
+};
+
+}  // namespace
+
+FileSystem& RealFileSystem() {
+  static Win32FileSystem fs;
+  return fs;
+}
+
+}  // namespace qs
