@@ -1,0 +1,26 @@
+// The five installation values that carry an installation from one handler of
+// the wizard to the next. They start empty and live until the program ends.
+#ifndef QS_ASSIST_VALUES_H_
+#define QS_ASSIST_VALUES_H_
+
+#include "common/text.h"
+
+namespace qs {
+
+struct InstallValues {
+  // The folder chosen in the directory list, one trailing "\" removed ("D:" for
+  // the root of drive D).
+  Text SourceFolder;
+  // "<D>:\Quentaro\<SystemName>".
+  Text TargetFolder;
+  // Columns 1-10 of the record, blanks removed on both sides.
+  Text SystemName;
+  // The customer's company name: from the record, then as typed on page 2.
+  Text CompanyName;
+  // The record: unscrambled until the installation rebuilds it, scrambled after.
+  Text ConfigRecord;
+};
+
+}  // namespace qs
+
+#endif  // QS_ASSIST_VALUES_H_
