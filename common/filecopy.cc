@@ -1,0 +1,77 @@
+#include "common/filecopy.h"
+
+#include <memory>
+
+namespace qs {
+
+namespace {
+
+// <dir>\<name>, with one trailing "\" of `dir` taken off first.
+Text InFolder(const Text& dir, const Text& name) {
+  Text d = dir;
+  if (!d.empty() && d.back() == '\\') d.pop_back();
+  return d + "\\" + name;
+}
+
+// The temporary copy beside the target; it replaces the target when complete.
+Text TemporaryName(const Text& target) { return target + ".~cp"; }
+
+enum class CopyFault { kNone, kRead, kWrite };
+
+CopyFault CopyData(File& from, File& to) {
+  auto buffer = std::make_unique<char[]>(kCopyBufferSize);
+  for (;;) {
+    int64_t got = from.Read(buffer.get(), kCopyBufferSize);
+    if (got < 0) return CopyFault::kRead;
+    if (got > 0 && to.Write(buffer.get(), static_cast<size_t>(got)) != static_cast<size_t>(got)) {
+      return CopyFault::kWrite;
+    }
+    if (got < static_cast<int64_t>(kCopyBufferSize)) return CopyFault::kNone;
+  }
+}
+
+}  // namespace
+
+void CopyFileKeepDate(Messages& messages, FileSystem& fs, const Text& name, const Text& fromDir,
+                      const Text& toDir) {
+  const Text target = InFolder(toDir, name);
+  const Text source = InFolder(fromDir, name);
+  const Text temporary = TemporaryName(target);
+
+  const DosTime date = fs.FileAge(source);
+  std::unique_ptr<File> from = fs.OpenRead(source, Share::kDenyWrite);
+  if (!from) {
+    messages.ShowInformation(kCannotReadFile + source);
+    return;
+  }
+  std::unique_ptr<File> to = fs.Create(temporary);
+  if (!to) {
+    messages.ShowInformation(kCannotCreateFile + target);
+    return;
+  }
+
+  CopyFault fault = CopyData(*from, *to);
+  if (date != kNoDosTime) to->SetDosTime(date);  // a failed date is not a failed copy
+  if (!to->Close() && fault == CopyFault::kNone) fault = CopyFault::kWrite;
+  to.reset();
+  from.reset();
+
+  switch (fault) {
+    case CopyFault::kRead:
+      fs.RemoveFile(temporary);
+      messages.ShowInformation(kCannotReadFile + source);
+      return;
+    case CopyFault::kWrite:
+      fs.RemoveFile(temporary);
+      messages.ShowInformation(kCannotWriteFile + target);
+      return;
+    case CopyFault::kNone:
+      break;
+  }
+  if (!fs.ReplaceFile(temporary, target)) {
+    fs.RemoveFile(temporary);
+    messages.ShowInformation(kCannotCreateFile + target);
+  }
+}
+
+}  // namespace qs

@@ -1,0 +1,147 @@
+#include "common/filecopy.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "tests/test_support.h"
+
+namespace qs {
+namespace {
+
+using testing::FaultyFileSystem;
+using testing::RecordingHost;
+using testing::TempTree;
+namespace stdfs = std::filesystem;
+
+std::string Bytes(size_t n) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
+  return s;
+}
+
+TEST(CopyFileKeepDate, CopiesEverySizeAroundTheBuffer) {
+  TempTree t("copy");
+  for (size_t size : {size_t{0}, size_t{1}, kCopyBufferSize - 1, kCopyBufferSize, kCopyBufferSize + 1,
+                      3 * kCopyBufferSize + 17}) {
+    SCOPED_TRACE(size);
+    t.Write("from/data.bin", Bytes(size));
+    RecordingHost host;
+    CopyFileKeepDate(host, RealFileSystem(), "data.bin", t.Path("from"), t.Path("to"));
+    // The target folder does not exist yet in the first round.
+    if (!t.IsDir("to")) {
+      EXPECT_EQ(host.Lines("info: "),
+                std::vector<std::string>{kCannotCreateFile + t.Path("to") + "\\data.bin"});
+      t.MakeDir("to");
+      CopyFileKeepDate(host, RealFileSystem(), "data.bin", t.Path("from"), t.Path("to"));
+      host.log.erase(host.log.begin());
+    }
+    EXPECT_TRUE(host.log.empty());
+    EXPECT_EQ(t.Read("to/data.bin"), Bytes(size));
+    EXPECT_EQ(t.Files("to"), std::vector<std::string>{"data.bin"});
+  }
+}
+
+TEST(CopyFileKeepDate, TrailingBackslashesGiveTheSamePaths) {
+  TempTree t("copy");
+  t.Write("a/x.txt", "abc");
+  t.MakeDir("b");
+  RecordingHost host;
+  CopyFileKeepDate(host, RealFileSystem(), "x.txt", t.Path("a") + "\\", t.Path("b") + "\\");
+  EXPECT_EQ(t.Read("b/x.txt"), "abc");
+  // Reported paths carry exactly one "\" before the name.
+  CopyFileKeepDate(host, RealFileSystem(), "x.txt", t.Path("a"), t.Path("missing") + "\\");
+  EXPECT_EQ(host.Lines("info: "),
+            std::vector<std::string>{kCannotCreateFile + t.Path("missing") + "\\x.txt"});
+}
+
+TEST(CopyFileKeepDate, DriveRootWithOrWithoutBackslash) {
+  TempTree t("copy");
+  t.Write("a/qs-copy-root.txt", "abc");
+  TempTree c("copyroot", 'C');
+  for (const char* root : {"C:", "C:\\"}) {
+    SCOPED_TRACE(root);
+    stdfs::remove(c.Native("qs-copy-root.txt"));
+    RecordingHost host;
+    CopyFileKeepDate(host, RealFileSystem(), "qs-copy-root.txt", t.Path("a"), root);
+    EXPECT_TRUE(host.log.empty());
+    EXPECT_EQ(c.Read("qs-copy-root.txt"), "abc");
+  }
+}
+
+TEST(CopyFileKeepDate, DatesTheCopyAtTwoSecondResolution) {
+  TempTree t("copy");
+  t.Write("a/x.txt", "abc");
+  t.MakeDir("b");
+  // An odd second on the source.
+  auto when = std::chrono::floor<std::chrono::seconds>(stdfs::last_write_time(t.Native("a/x.txt"))) -
+              std::chrono::hours(30 * 24);
+  if (std::chrono::duration_cast<std::chrono::seconds>(when.time_since_epoch()).count() % 2 == 0) {
+    when += std::chrono::seconds(1);
+  }
+  stdfs::last_write_time(t.Native("a/x.txt"), when);
+  RecordingHost host;
+  CopyFileKeepDate(host, RealFileSystem(), "x.txt", t.Path("a"), t.Path("b"));
+  EXPECT_EQ(stdfs::last_write_time(t.Native("b/x.txt")), when - std::chrono::seconds(1));
+  EXPECT_EQ(RealFileSystem().FileAge(t.Path("b/x.txt")), RealFileSystem().FileAge(t.Path("a/x.txt")));
+}
+
+TEST(CopyFileKeepDate, ReplacesALongerTargetWhole) {
+  TempTree t("copy");
+  t.Write("a/x.txt", "new");
+  t.Write("b/x.txt", std::string(100000, 'o'));
+  RecordingHost host;
+  CopyFileKeepDate(host, RealFileSystem(), "x.txt", t.Path("a"), t.Path("b"));
+  EXPECT_EQ(t.Read("b/x.txt"), "new");
+  EXPECT_TRUE(host.log.empty());
+}
+
+// Whatever goes wrong, an existing target keeps its contents, no partial
+// copy is left behind, and the user is told which file failed.
+TEST(CopyFileKeepDate, KeepsTheTargetWhenTheCopyFails) {
+  struct Case {
+    const char* name;
+    void (*arrange)(TempTree&, FaultyFileSystem&);
+    std::string message_head;
+    bool about_source;
+  };
+  const Case cases[] = {
+      {"source missing", [](TempTree& t, FaultyFileSystem&) { stdfs::remove(t.Native("a/x.bin")); },
+       kCannotReadFile, true},
+      {"source is a folder",
+       [](TempTree& t, FaultyFileSystem&) {
+         stdfs::remove(t.Native("a/x.bin"));
+         t.MakeDir("a/x.bin");
+       },
+       kCannotReadFile, true},
+      {"read fails after the first block",
+       [](TempTree&, FaultyFileSystem& fs) {
+         fs.fail_read_after = "x.bin";
+         fs.fail_read_bytes = kCopyBufferSize;
+       },
+       kCannotReadFile, true},
+      {"short write", [](TempTree&, FaultyFileSystem& fs) { fs.short_write = ".~cp"; }, kCannotWriteFile, false},
+      {"close fails", [](TempTree&, FaultyFileSystem& fs) { fs.fail_close = ".~cp"; }, kCannotWriteFile, false},
+      {"copy cannot be created", [](TempTree&, FaultyFileSystem& fs) { fs.fail_create = ".~cp"; },
+       kCannotCreateFile, false},
+      {"target cannot be replaced", [](TempTree&, FaultyFileSystem& fs) { fs.fail_replace = "x.bin"; },
+       kCannotCreateFile, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempTree t("copyfault");
+    t.Write("a/x.bin", Bytes(3 * kCopyBufferSize));
+    t.Write("b/x.bin", "previous contents");
+    FaultyFileSystem fs(RealFileSystem());
+    c.arrange(t, fs);
+    RecordingHost host;
+    CopyFileKeepDate(host, fs, "x.bin", t.Path("a"), t.Path("b"));
+    EXPECT_EQ(t.Read("b/x.bin"), "previous contents");
+    EXPECT_EQ(t.Files("b"), std::vector<std::string>{"x.bin"});
+    const Text path = c.about_source ? t.Path("a") + "\\x.bin" : t.Path("b") + "\\x.bin";
+    EXPECT_EQ(host.Lines("info: "), std::vector<std::string>{c.message_head + path});
+  }
+}
+
+}  // namespace
+}  // namespace qs
