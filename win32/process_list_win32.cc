@@ -1,0 +1,36 @@
+// The running processes on Windows: one tool-help snapshot per listing.
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include "assist/process_watch.h"
+#include "common/cp1252.h"
+
+namespace qs {
+
+namespace {
+
+class ToolhelpProcessList final : public ProcessList {
+ public:
+  std::vector<Text> ExecutableNames() override {
+    std::vector<Text> names;
+    // Processes only: the names are all the watch needs.
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return names;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+      names.push_back(FromWide(entry.szExeFile));
+    }
+    CloseHandle(snapshot);
+    return names;
+  }
+};
+
+}  // namespace
+
+ProcessList& RunningProcesses() {
+  static ToolhelpProcessList list;
+  return list;
+}
+
+}  // namespace qs
