@@ -1,0 +1,104 @@
+#include "assist/shell.h"
+
+#include "assist/record.h"
+
+namespace qs {
+
+using namespace shell_text;
+
+namespace {
+
+const char kCrLf[] = "\r\n";
+
+bool EndsDdeArgument(unsigned char c) { return c == '"' || c == '[' || c == ']' || c < 32 || c == 127; }
+
+bool RefusedInFileName(unsigned char c) {
+  return c < 32 || c == '<' || c == '>' || c == ':' || c == '"' || c == '/' || c == '\\' || c == '|' ||
+         c == '?' || c == '*';
+}
+
+Text Quoted(const Text& path) { return "\"" + path + "\""; }
+
+// Sends one command; false when it does not fit the buffer or is not handed over.
+bool Send(ShellPlatform& shell, const Text& command) {
+  if (!FitsCommandBuffer(command)) return false;
+  shell.OpenProgman();
+  return shell.ExecuteAsync(command);
+}
+
+}  // namespace
+
+Text QuoteDdeArgument(const Text& text) {
+  Text out = "\"";
+  for (char c : text) {
+    if (!EndsDdeArgument(static_cast<unsigned char>(c))) out += c;
+  }
+  return out + "\"";
+}
+
+Text CreateGroupCommand(const Text& group) { return "[CreateGroup(" + QuoteDdeArgument(group) + ")]" + kCrLf; }
+
+Text AddItemCommand(const Text& command_line, const Text& title) {
+  return "[AddItem(" + command_line + "," + QuoteDdeArgument(title) + ")]" + kCrLf;
+}
+
+bool FitsCommandBuffer(const Text& command) { return command.size() < kCommandBufferSize; }
+
+Text SystemTitle(const Text& scrambled_record) {
+  return ScrambleText(Columns(scrambled_record, RecordColumns::kTitleFirst, RecordColumns::kTitleLast));
+}
+
+std::vector<GroupItem> GroupItems(FileSystem& fs, const InstallValues& values) {
+  const Text& target = values.TargetFolder;
+  const Text& name = values.SystemName;
+  std::vector<GroupItem> items;
+  items.push_back({kSystemItem, Quoted(target + "\\" + name + ".exe"), SystemTitle(values.ConfigRecord)});
+  if (fs.FileExists(target + "\\" + name + ".hlp")) {
+    items.push_back({kHelpItem, Quoted(target + "\\" + name + ".hlp"),
+                     kHelpPrefix + SystemTitle(values.ConfigRecord)});
+  }
+  items.push_back({kMaintenanceItem, Quoted(target + "\\config.exe") + " " + name,
+                   kMaintenancePrefix + SystemTitle(values.ConfigRecord)});
+  items.push_back({kOrderingItem, Quoted(target + "\\Ordem.exe"), kOrderingPrefix + SystemTitle(values.ConfigRecord)});
+  return items;
+}
+
+Text ShortcutFileName(const Text& title) {
+  Text name = TrimSpaces(title);
+  for (char& c : name) {
+    if (RefusedInFileName(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name + ".lnk";
+}
+
+ShortcutSettings DesktopShortcut(const InstallValues& values, const Text& desktop_folder) {
+  const Text title = SystemTitle(values.ConfigRecord);
+  ShortcutSettings link;
+  link.description = title;
+  link.arguments = "";
+  link.path = values.TargetFolder + "\\" + values.SystemName + ".EXE";
+  link.working_folder = values.TargetFolder;
+  link.file = desktop_folder + "\\" + ShortcutFileName(title);
+  return link;
+}
+
+void CreateProgramGroup(Messages& messages, ShellPlatform& shell, FileSystem& fs, const InstallValues& values) {
+  messages.ShowOccurrence(kCreatingGroup);
+  if (!Send(shell, CreateGroupCommand(kGroupName))) {
+    messages.ShowInformation(kCannotCreateGroup);
+    return;
+  }
+  for (const GroupItem& item : GroupItems(fs, values)) {
+    messages.ShowOccurrence(item.status);
+    if (!Send(shell, AddItemCommand(item.command_line, item.title))) {
+      messages.ShowInformation(kCannotCreateItem + item.title);
+    }
+  }
+}
+
+void CreateDesktopShortcut(Messages& messages, ShellPlatform& shell, const InstallValues& values) {
+  messages.ShowOccurrence(kCreatingShortcut);
+  shell.SaveShortcut(DesktopShortcut(values, shell.DesktopFolder()));
+}
+
+}  // namespace qs

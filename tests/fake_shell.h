@@ -1,0 +1,72 @@
+// A shell platform that records what it is asked and fails on request.
+#ifndef QS_TESTS_FAKE_SHELL_H_
+#define QS_TESTS_FAKE_SHELL_H_
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "assist/shell.h"
+
+namespace qs::testing {
+
+class FakeShell : public ShellPlatform {
+ public:
+  bool OpenProgman() override {
+    ++opens;
+    connected = connected || progman_answers;
+    return connected;
+  }
+  bool ExecuteAsync(const Text& command) override {
+    if (!connected) return false;
+    if (!refuse.empty() && command.find(refuse) != Text::npos) return false;
+    commands.push_back(command);
+    return true;
+  }
+  void SaveShortcut(const ShortcutSettings& link) override {
+    if (!shell_link_available) throw std::runtime_error("no shell link");
+    shortcuts.push_back(link);
+  }
+  Text DesktopFolder() override { return desktop; }
+
+  // The started program ends after `ordem_runs_for` waits on it.
+  class Program : public StartedProgram {};
+  std::unique_ptr<StartedProgram> StartHidden(const Text& file, const Text& folder) override {
+    started.push_back(folder + "|" + file);
+    if (on_start) on_start();
+    if (!program_starts) return nullptr;
+    return std::make_unique<Program>();
+  }
+  bool Wait(StartedProgram* program, uint32_t ms) override {
+    waits.push_back({program != nullptr, ms});
+    if (on_wait) on_wait();
+    return program != nullptr && waits.size() >= static_cast<size_t>(program_ends_after_waits);
+  }
+
+  // Settings.
+  bool progman_answers = true;
+  std::string refuse;  // executes holding this text are not handed over
+  bool shell_link_available = true;
+  Text desktop = "C:\\users\\u\\Desktop";
+  bool program_starts = true;
+  int program_ends_after_waits = 1;
+  std::function<void()> on_start;
+  std::function<void()> on_wait;
+
+  // What happened.
+  bool connected = false;
+  int opens = 0;
+  std::vector<Text> commands;
+  std::vector<ShortcutSettings> shortcuts;
+  std::vector<Text> started;
+  struct WaitCall {
+    bool on_program;
+    uint32_t ms;
+  };
+  std::vector<WaitCall> waits;
+};
+
+}  // namespace qs::testing
+
+#endif  // QS_TESTS_FAKE_SHELL_H_

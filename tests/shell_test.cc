@@ -1,0 +1,148 @@
+#include "assist/shell.h"
+
+#include <gtest/gtest.h>
+
+#include "assist/record.h"
+#include "tests/fake_shell.h"
+#include "tests/test_support.h"
+
+namespace qs {
+namespace {
+
+using namespace shell_text;
+using testing::FakeShell;
+using testing::RecordingHost;
+using testing::TempTree;
+
+const Text kTitle17 = "Sistema Comercial";  // 17 characters
+const Text kTitle40 = PadRight(kTitle17, 40, " ");
+
+// Installation values as the sequence holds them when it reaches the shell.
+InstallValues Values(const Text& target, const Text& title = kTitle40) {
+  Text plain = PadRight("SIS", 10, " ") + Spaces(15) + PadRight("Padaria", 40, " ") + PadRight(title, 40, " ") +
+               Spaces(20) + "12345678901" + "    " + "N";
+  InstallValues v;
+  v.SystemName = "SIS";
+  v.TargetFolder = target;
+  v.CompanyName = "Padaria";
+  v.ConfigRecord = RebuildConfigRecord(plain, v.CompanyName);
+  return v;
+}
+
+TEST(ShellCommands, QuotedArgumentsCannotEndTheCommand) {
+  const std::pair<Text, Text> cases[] = {
+      {"Quentaro Ltda.", "\"Quentaro Ltda.\""},
+      {"Vendas (Loja 1), Estoque", "\"Vendas (Loja 1), Estoque\""},
+      {"A\")][ExitProgman(1)][AddItem(x", "\"A)ExitProgman(1)AddItem(x\""},
+      {Text("a\r\nb\0c\x7F", 8) + "d", "\"abcd\""},
+      {"Manuten\xE7\xE3o", "\"Manuten\xE7\xE3o\""},
+      {"", "\"\""},
+  };
+  for (const auto& [title, quoted] : cases) EXPECT_EQ(QuoteDdeArgument(title), quoted) << title;
+  EXPECT_EQ(CreateGroupCommand(kGroupName), "[CreateGroup(\"Quentaro Ltda.\")]\r\n");
+  EXPECT_EQ(AddItemCommand("\"C:\\A\\B.exe\" B", "T, (x)"), "[AddItem(\"C:\\A\\B.exe\" B,\"T, (x)\")]\r\n");
+}
+
+TEST(ShellCommands, BufferHoldsAtMost255Characters) {
+  EXPECT_TRUE(FitsCommandBuffer(Text(255, 'x')));
+  EXPECT_FALSE(FitsCommandBuffer(Text(256, 'x')));
+}
+
+TEST(ProgramGroup, SendsTheGroupAndItemsInOrder) {
+  for (bool with_help : {true, false}) {
+    SCOPED_TRACE(with_help);
+    TempTree t("shell", 'C');
+    t.Write("Quentaro/SIS/SIS.exe", "x");
+    if (with_help) t.Write("Quentaro/SIS/SIS.hlp", "x");
+    InstallValues v = Values("C:\\Quentaro\\SIS");
+    RecordingHost host;
+    FakeShell shell;
+    CreateProgramGroup(host, shell, RealFileSystem(), v);
+
+    std::vector<Text> want = {"[CreateGroup(\"Quentaro Ltda.\")]\r\n",
+                              "[AddItem(\"C:\\Quentaro\\SIS\\SIS.exe\",\"" + kTitle40 + "\")]\r\n"};
+    std::vector<std::string> status = {kCreatingGroup, kSystemItem};
+    if (with_help) {
+      want.push_back("[AddItem(\"C:\\Quentaro\\SIS\\SIS.hlp\",\"Ajuda de " + kTitle40 + "\")]\r\n");
+      status.push_back(kHelpItem);
+    }
+    want.push_back("[AddItem(\"C:\\Quentaro\\SIS\\config.exe\" SIS,\"Manuten\xE7\xE3o " + kTitle40 + "\")]\r\n");
+    want.push_back("[AddItem(\"C:\\Quentaro\\SIS\\Ordem.exe\",\"Ordena\xE7\xE3o " + kTitle40 + "\")]\r\n");
+    status.push_back(kMaintenanceItem);
+    status.push_back(kOrderingItem);
+    EXPECT_EQ(shell.commands, want);
+    EXPECT_EQ(host.Lines("status: "), status);
+    EXPECT_TRUE(host.Lines("info: ").empty());
+  }
+}
+
+TEST(ProgramGroup, FailuresAreToldAndTheRestGoesOn) {
+  struct Case {
+    const char* name;
+    bool progman_answers;
+    std::string refuse;
+    Text target;
+    std::vector<std::string> infos;
+    size_t sent;
+  };
+  const Text long_target = "C:\\" + Text(175, 'L');
+  const Case cases[] = {
+      {"no Program Manager", false, "", "C:\\Quentaro\\SIS", {kCannotCreateGroup}, 0},
+      {"group refused", true, "CreateGroup", "C:\\Quentaro\\SIS", {kCannotCreateGroup}, 0},
+      {"one item refused", true, "config.exe", "C:\\Quentaro\\SIS",
+       {kCannotCreateItem + ("Manuten\xE7\xE3o " + kTitle40)}, 3},
+      // The maintenance and ordering items pass the 255 characters; the
+      // system item still fits.
+      {"commands too long", true, "", long_target,
+       {kCannotCreateItem + ("Manuten\xE7\xE3o " + kTitle40), kCannotCreateItem + ("Ordena\xE7\xE3o " + kTitle40)},
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingHost host;
+    FakeShell shell;
+    shell.progman_answers = c.progman_answers;
+    shell.refuse = c.refuse;
+    CreateProgramGroup(host, shell, RealFileSystem(), Values(c.target));
+    EXPECT_EQ(host.Lines("info: "), c.infos);
+    EXPECT_EQ(shell.commands.size(), c.sent);
+    for (const Text& command : shell.commands) EXPECT_LT(command.size(), kCommandBufferSize);
+  }
+}
+
+TEST(DesktopShortcut, SettingsAndFileName) {
+  InstallValues v = Values("C:\\Quentaro\\SIS");
+  ShortcutSettings link = DesktopShortcut(v, "C:\\users\\u\\Desktop");
+  EXPECT_EQ(link.description, kTitle40);
+  EXPECT_EQ(link.arguments, "");
+  EXPECT_EQ(link.path, "C:\\Quentaro\\SIS\\SIS.EXE");
+  EXPECT_EQ(link.working_folder, "C:\\Quentaro\\SIS");
+  EXPECT_EQ(link.file, "C:\\users\\u\\Desktop\\Sistema Comercial.lnk");
+}
+
+TEST(DesktopShortcut, FileNameStaysInItsFolder) {
+  const std::pair<Text, Text> cases[] = {
+      {"  Sistema Comercial     ", "Sistema Comercial.lnk"},
+      {"..\\..\\Windows\\evil", ".._.._Windows_evil.lnk"},
+      {"C:/x", "C__x.lnk"},
+      {"a<b>c\"d|e?f*g", "a_b_c_d_e_f_g.lnk"},
+      {"Vendas\tLoja", "Vendas_Loja.lnk"},
+      {"Gest\xE3o (2024), v.2", "Gest\xE3o (2024), v.2.lnk"},
+  };
+  for (const auto& [title, file] : cases) EXPECT_EQ(ShortcutFileName(title), file) << title;
+}
+
+TEST(DesktopShortcut, ShownOnTheStatusLineAndSaved) {
+  RecordingHost host;
+  FakeShell shell;
+  CreateDesktopShortcut(host, shell, Values("C:\\Quentaro\\SIS"));
+  EXPECT_EQ(host.Lines("status: "), std::vector<std::string>{kCreatingShortcut});
+  ASSERT_EQ(shell.shortcuts.size(), 1u);
+  EXPECT_EQ(shell.shortcuts[0].file, "C:\\users\\u\\Desktop\\Sistema Comercial.lnk");
+
+  shell.shell_link_available = false;
+  EXPECT_THROW(CreateDesktopShortcut(host, shell, Values("C:\\Quentaro\\SIS")), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace qs

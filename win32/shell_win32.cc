@@ -1,0 +1,202 @@
+// The Windows shell behind ShellPlatform: DDEML for Program Manager, the COM
+// shell-link object for the desktop shortcut, the registry for the desktop
+// folder and ShellExecuteEx for starting programs.
+#include <windows.h>
+#include <ddeml.h>
+#include <objbase.h>
+#include <objidl.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "assist/shell.h"
+#include "common/cp1252.h"
+
+namespace qs {
+
+namespace {
+
+// The system's text for an HRESULT, for the general error report.
+std::runtime_error ComError(const char* what, HRESULT hr) {
+  wchar_t* buf = nullptr;
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+  std::wstring text = n > 0 ? std::wstring(buf, n) : std::wstring();
+  if (buf != nullptr) LocalFree(buf);
+  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
+  char code[16];
+  wsprintfA(code, "0x%08lX", static_cast<unsigned long>(hr));
+  return std::runtime_error(std::string(what) + ": " + (text.empty() ? std::string(code) : FromWide(text)));
+}
+
+// A COM interface pointer released when it goes.
+template <typename T>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  ~ComPtr() {
+    if (p_ != nullptr) p_->Release();
+  }
+  ComPtr(const ComPtr&) = delete;
+  ComPtr& operator=(const ComPtr&) = delete;
+  T* operator->() const { return p_; }
+  T** Out() { return &p_; }
+  void** OutVoid() { return reinterpret_cast<void**>(&p_); }
+
+ private:
+  T* p_ = nullptr;
+};
+
+// A registry key opened for reading, closed when it goes.
+class RegKey {
+ public:
+  RegKey(HKEY root, const wchar_t* path) { ok_ = RegOpenKeyExW(root, path, 0, KEY_READ, &key_) == ERROR_SUCCESS; }
+  ~RegKey() {
+    if (ok_) RegCloseKey(key_);
+  }
+  RegKey(const RegKey&) = delete;
+  RegKey& operator=(const RegKey&) = delete;
+  // A string value, environment references expanded; empty when missing.
+  std::wstring String(const wchar_t* name) const {
+    if (!ok_) return {};
+    DWORD type = 0, size = 0;
+    if (RegQueryValueExW(key_, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ) || size == 0) {
+      return {};
+    }
+    std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
+    if (RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) != ERROR_SUCCESS) {
+      return {};
+    }
+    value.resize(wcsnlen(value.c_str(), value.size()));
+    if (type == REG_EXPAND_SZ) {
+      wchar_t expanded[MAX_PATH * 2];
+      DWORD n = ExpandEnvironmentStringsW(value.c_str(), expanded, MAX_PATH * 2);
+      if (n > 0 && n <= MAX_PATH * 2) value = expanded;
+    }
+    return value;
+  }
+
+ private:
+  HKEY key_ = nullptr;
+  bool ok_ = false;
+};
+
+HDDEDATA CALLBACK DdeCallback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) { return nullptr; }
+
+// One DDEML client instance with its Program Manager conversation.
+class DdeClient {
+ public:
+  DdeClient() {
+    if (DdeInitializeW(&inst_, DdeCallback, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) inst_ = 0;
+  }
+  ~DdeClient() {
+    if (conv_ != nullptr) DdeDisconnect(conv_);
+    if (inst_ != 0) DdeUninitialize(inst_);
+  }
+  DdeClient(const DdeClient&) = delete;
+  DdeClient& operator=(const DdeClient&) = delete;
+
+  bool Connect(const wchar_t* service, const wchar_t* topic) {
+    if (conv_ != nullptr) return true;
+    if (inst_ == 0) return false;
+    HSZ s = DdeCreateStringHandleW(inst_, service, CP_WINUNICODE);
+    HSZ t = DdeCreateStringHandleW(inst_, topic, CP_WINUNICODE);
+    conv_ = DdeConnect(inst_, s, t, nullptr);
+    if (t != nullptr) DdeFreeStringHandle(inst_, t);
+    if (s != nullptr) DdeFreeStringHandle(inst_, s);
+    return conv_ != nullptr;
+  }
+
+  bool ExecuteAsync(const std::wstring& command) {
+    if (conv_ == nullptr) return false;
+    DWORD result = 0;
+    auto* data = reinterpret_cast<BYTE*>(const_cast<wchar_t*>(command.c_str()));
+    DWORD size = static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t));
+    return DdeClientTransaction(data, size, conv_, nullptr, 0, XTYP_EXECUTE, TIMEOUT_ASYNC, &result) != nullptr;
+  }
+
+ private:
+  DWORD inst_ = 0;
+  HCONV conv_ = nullptr;
+};
+
+class ProcessHandle final : public StartedProgram {
+ public:
+  explicit ProcessHandle(HANDLE h) : h_(h) {}
+  ~ProcessHandle() override { CloseHandle(h_); }
+  ProcessHandle(const ProcessHandle&) = delete;
+  ProcessHandle& operator=(const ProcessHandle&) = delete;
+  HANDLE handle() const { return h_; }
+
+ private:
+  HANDLE h_;
+};
+
+class Win32Shell final : public ShellPlatform {
+ public:
+  // Windows accepts an empty topic as well; Wine's Program Manager only this one.
+  bool OpenProgman() override { return dde_.Connect(L"Progman", L"Progman"); }
+  bool ExecuteAsync(const Text& command) override { return dde_.ExecuteAsync(ToWide(command)); }
+
+  void SaveShortcut(const ShortcutSettings& link) override {
+    ComPtr<IShellLinkW> shell_link;
+    HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+                                  IID_IShellLinkW, shell_link.OutVoid());
+    if (FAILED(hr)) throw ComError("CLSID_ShellLink", hr);
+    ComPtr<IPersistFile> file;
+    hr = shell_link->QueryInterface(IID_IPersistFile, file.OutVoid());
+    if (FAILED(hr)) throw ComError("IPersistFile", hr);
+    shell_link->SetDescription(ToWide(link.description).c_str());
+    shell_link->SetArguments(ToWide(link.arguments).c_str());
+    shell_link->SetPath(ToWide(link.path).c_str());
+    shell_link->SetWorkingDirectory(ToWide(link.working_folder).c_str());
+    file->Save(ToWide(link.file).c_str(), FALSE);
+  }
+
+  Text DesktopFolder() override {
+    RegKey key(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
+    std::wstring folder = key.String(L"Desktop");
+    if (folder.empty()) {
+      wchar_t* known = nullptr;
+      if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Desktop, 0, nullptr, &known))) folder = known;
+      CoTaskMemFree(known);
+    }
+    return FromWide(folder);
+  }
+
+  std::unique_ptr<StartedProgram> StartHidden(const Text& file, const Text& folder) override {
+    std::wstring wfile = ToWide(file), wfolder = ToWide(folder);
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+    info.hwnd = GetActiveWindow();
+    info.lpVerb = L"open";
+    info.lpFile = wfile.c_str();
+    info.lpDirectory = wfolder.c_str();
+    info.nShow = SW_HIDE;
+    if (!ShellExecuteExW(&info) || info.hProcess == nullptr) return nullptr;
+    return std::make_unique<ProcessHandle>(info.hProcess);
+  }
+
+  bool Wait(StartedProgram* program, uint32_t ms) override {
+    auto* process = static_cast<ProcessHandle*>(program);
+    HANDLE handles[1];
+    DWORD count = 0;
+    if (process != nullptr) handles[count++] = process->handle();
+    DWORD r = MsgWaitForMultipleObjects(count, handles, FALSE, ms, QS_ALLINPUT);
+    return process != nullptr && r == WAIT_OBJECT_0;
+  }
+
+ private:
+  DdeClient dde_;
+};
+
+}  // namespace
+
+std::unique_ptr<ShellPlatform> NewShellPlatform() { return std::make_unique<Win32Shell>(); }
+
+}  // namespace qs
