@@ -207,7 +207,54 @@ void MapDrive(char letter, const std::string& root) {
   }
 }
 
-std::string NativePath(const Text& path) {
+namespace {
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+// Windows names are not case-sensitive: a path component that does not exist
+// as written is looked up among its folder's entries ignoring ASCII case.
+// Components that match nothing stay as written (a file about to be made).
+std::string ResolveCase(const std::string& p) {
+  struct stat st {};
+  if (p.empty() || ::lstat(p.c_str(), &st) == 0) return p;
+  std::string out;
+  size_t pos = 0;
+  if (p[0] == '/') {
+    out = "/";
+    pos = 1;
+  }
+  while (pos <= p.size()) {
+    size_t end = p.find('/', pos);
+    if (end == std::string::npos) end = p.size();
+    std::string part = p.substr(pos, end - pos);
+    std::string candidate = out + part;
+    if (!part.empty() && part != "." && part != ".." && ::lstat(candidate.c_str(), &st) != 0) {
+      const std::string dir = out.empty() ? "." : out;
+      if (DIR* d = ::opendir(dir.c_str())) {
+        while (struct dirent* e = ::readdir(d)) {
+          if (SameIgnoringCase(e->d_name, part)) {
+            candidate = out + e->d_name;
+            break;
+          }
+        }
+        ::closedir(d);
+      }
+    }
+    out = candidate;
+    if (end == p.size()) break;
+    out += "/";
+    pos = end + 1;
+  }
+  return out;
+}
+
+std::string MappedPath(const Text& path) {
   std::string p = ToUtf8(path);
   for (char& c : p) {
     if (c == '\\') c = '/';
@@ -223,6 +270,10 @@ std::string NativePath(const Text& path) {
   }
   return p;
 }
+
+}  // namespace
+
+std::string NativePath(const Text& path) { return ResolveCase(MappedPath(path)); }
 
 FileSystem& RealFileSystem() {
   static PosixFileSystem fs;

@@ -1,7 +1,8 @@
 // POSIX file layer: maps the core's Windows paths onto the local file system.
 //
 // "X:\a\b" becomes <root of X>/a/b when drive X is mapped (MapDrive), "\" turns
-// into "/" and Windows-1252 names into UTF-8. A path on an unmapped drive
+// into "/" and Windows-1252 names into UTF-8; a name that does not exist as
+// written is matched ignoring ASCII case. A path on an unmapped drive
 // names nothing, so every operation on it fails. Paths without a drive are
 // used as they stand (relative to the current folder, or absolute POSIX paths).
 #ifndef QS_POSIX_FS_POSIX_H_

@@ -69,6 +69,19 @@ TEST(CopyFileKeepDate, DriveRootWithOrWithoutBackslash) {
   }
 }
 
+// File names are not case-sensitive: the record written as SYSARQ.DB is
+// copied as sysarq.db and replaces the one file of that name.
+TEST(CopyFileKeepDate, NamesIgnoreCase) {
+  TempTree t("copy");
+  t.Write("a/SYSARQ.DB", "new");
+  t.Write("b/SysArq.Db", "old");
+  RecordingHost host;
+  CopyFileKeepDate(host, RealFileSystem(), "sysarq.db", t.Path("a"), t.Path("b"));
+  EXPECT_TRUE(host.log.empty());
+  EXPECT_EQ(t.Files("b"), std::vector<std::string>{"SysArq.Db"});
+  EXPECT_EQ(t.Read("b/SysArq.Db"), "new");
+}
+
 TEST(CopyFileKeepDate, DatesTheCopyAtTwoSecondResolution) {
   TempTree t("copy");
   t.Write("a/x.txt", "abc");
