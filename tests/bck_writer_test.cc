@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "backup/format.h"
+#include "backup/lzrw1kh.h"
 #include "tools/bck/archive_writer.h"
 #include "tools/bck/lzrw1kh_encoder.h"
 
@@ -114,7 +115,13 @@ TEST(Lzrw1KHEncoder, RoundTripsAndStaysWithinBlockLimits) {
     EXPECT_LE(block.size(), c.data.size() + 1);
     EXPECT_LE(block.size(), kEcsBlockMax);
     EXPECT_EQ(static_cast<uint8_t>(block[0]) == kLzrwStoredFlag, c.stored);
-    EXPECT_EQ(DecodeLzrw(reinterpret_cast<const uint8_t*>(block.data()), block.size()), c.data);
+    const auto* b = reinterpret_cast<const uint8_t*>(block.data());
+    EXPECT_EQ(DecodeLzrw(b, block.size()), c.data);
+    // The restore engine's decoder, with the reader's buffer size.
+    std::vector<uint8_t> out(kEcsBlockMax + kLzrwSlack);
+    LzrwResult r = Lzrw1KHDecompress(b, block.size(), out.data(), kEcsBlockMax);
+    EXPECT_EQ(r.status, LzrwStatus::kOk);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data()), r.length), c.data);
   }
 }
 
