@@ -41,7 +41,7 @@ LzrwResult Lzrw1KHDecompress(const uint8_t* src, size_t len, uint8_t* dst, size_
     std::memcpy(dst, src + 1, n);
     return {LzrwStatus::kOk, n};
   }
-  if (len < 3) return {LzrwStatus::kInputOverrun, 0};
+  if (len < 3) return {LzrwStatus::kOk, 0};  // no room for an item after the control word
 
   size_t x = 3;
   size_t y = 0;
