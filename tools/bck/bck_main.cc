@@ -210,12 +210,13 @@ class ArchiveReader {
         std::fprintf(stderr, "bck: missing volume %s\n", Out(*missing_volume_).c_str());
         return kExitMissingVolume;
       }
-      if (ok) break;
+      if (ok || refused_) break;
       if (!reported_) {
         std::fprintf(stderr, "bck: %s: the restore stopped\n", Out(job_.archive).c_str());
         return kExitDamaged;
       }
     }
+    if (refused_ && failed_.empty()) return kExitDamaged;
     if (!failed_.empty()) {
       std::fprintf(stderr, "bck: %zu of %d entries %s\n", failed_.size(), entries_,
                    job_.kind == ReadJob::kExtract ? "could not be restored" : "are damaged");
@@ -250,9 +251,18 @@ class ArchiveReader {
       bar_.Show(name, percent);
     };
     bf.OnNeedDisk = [&](TBackupFile&, uint16_t disk, bool& go_on) { NeedDisk(disk, go_on); };
-    bf.OnError = [&](TBackupFile&, int32_t, const Text& text) {
+    bf.OnError = [&](TBackupFile& sender, int32_t, const Text& text) {
       bar_.Clear();
       reported_ = true;
+      if (sender.ContinueFlag) {
+        // The restore went on to the end: the component refused an entry
+        // whose path would leave the destination folder, and wrote the rest.
+        std::fprintf(stderr, "bck: %s: an entry whose path leaves the destination was not written\n",
+                     Out(job_.archive).c_str());
+        refused_ = true;
+        resume_from_ = entries_;
+        return;
+      }
       if (current_ < 0) {
         std::fprintf(stderr, "bck: %s: %s\n", Out(job_.archive).c_str(), Out(text).c_str());
         return;
@@ -318,6 +328,7 @@ class ArchiveReader {
   int entries_ = 0;       // entries seen so far
   int current_ = -1;      // last entry met in this pass, -1 before any
   bool reported_ = false;  // an error was reported in this pass
+  bool refused_ = false;   // an entry was refused and the pass went on
   Text current_name_;
   std::set<int> failed_;
   std::set<unsigned> announced_;
