@@ -8,7 +8,7 @@
 #   bck_cli_test.sh WORKDIR BCK                  native
 #   bck_cli_test.sh WORKDIR BCK.exe WINE_SH PFX  the Windows build, under Wine
 set -u
-work=$1 bck=$2 wine_sh=${3:-} prefix=${4:-}
+work=$1 bck=$(realpath "$2") wine_sh=${3:-} prefix=${4:-}
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 fails=0
 
