@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "assist/record.h"
+#include "tools/sysarq/sysarq.h"
+
+namespace qs {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+class SysarqTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = stdfs::temp_directory_path() / ("qs-sysarq-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    stdfs::remove_all(dir_);
+    stdfs::create_directories(dir_);
+  }
+  void TearDown() override { stdfs::remove_all(dir_); }
+  Text Path(const char* name) const { return (dir_ / name).string(); }
+
+  int Run(std::vector<Text> args, const std::string& input = "") {
+    io_ = {};
+    std::FILE* in = std::tmpfile();
+    std::fwrite(input.data(), 1, input.size(), in);
+    std::rewind(in);
+    int rc = sysarq::Run(RealFileSystem(), args, in, io_);
+    std::fclose(in);
+    return rc;
+  }
+
+  stdfs::path dir_;
+  sysarq::Io io_;
+};
+
+TEST_F(SysarqTest, MakeWritesTheExactLayout) {
+  Text db = Path("SYSARQ.DB");
+  ASSERT_EQ(Run({"make", db, "--system", "SISCOM", "--company", "Padaria P\xE3o", "--title", "Sistema",
+                 "--serial", "12345678901", "--field141", "S"}),
+            sysarq::kOk)
+      << io_.err;
+  Text plain = ReadConfigRecord(RealFileSystem(), db);
+  EXPECT_EQ(plain, PadRight("SISCOM", 10, " ") + Spaces(15) + PadRight("Padaria P\xE3o", 40, " ") +
+                       PadRight("Sistema", 40, " ") + Spaces(20) + "12345678901" + Spaces(4) + "S");
+
+  ASSERT_EQ(Run({"show", db}), sysarq::kOk);
+  EXPECT_NE(io_.out.find("system name:   [SISCOM]"), Text::npos) << io_.out;
+  EXPECT_NE(io_.out.find("company name:  [Padaria P\xE3o]"), Text::npos) << io_.out;
+  EXPECT_NE(io_.out.find("column 141:    [S]"), Text::npos) << io_.out;
+  EXPECT_NE(io_.out.find("length:        141"), Text::npos) << io_.out;
+}
+
+TEST_F(SysarqTest, RefusesBadInput) {
+  Text db = Path("SYSARQ.DB");
+  struct Case {
+    std::vector<Text> args;
+    int rc;
+    const char* says;
+  } cases[] = {
+      {{}, sysarq::kUsage, "usage"},
+      {{"frobnicate"}, sysarq::kUsage, "unknown command"},
+      {{"show"}, sysarq::kUsage, "show takes one FILE"},
+      {{"show", Path("missing.db")}, sysarq::kBadInput, "cannot open"},
+      {{"make", db, "--system", "SISCOMERCIAL", "--company", "c", "--title", "t", "--serial", "1"},
+       sysarq::kBadInput, "has 12 characters; the column holds 10"},
+      {{"make", db, "--system", "   ", "--company", "c", "--title", "t", "--serial", "1"}, sysarq::kBadInput,
+       "must not be blank"},
+      {{"make", db, "--system", "S", "--company", "c", "--title", "t"}, sysarq::kUsage, "missing --serial"},
+      {{"make", db, "--system", "S", "--bogus", "x"}, sysarq::kUsage, "unknown option --bogus"},
+      {{"make", db, "--system"}, sysarq::kUsage, "needs a value"},
+      {{"make", Path("no/such/dir/SYSARQ.DB"), "--system", "S", "--company", "c", "--title", "t", "--serial", "1"},
+       sysarq::kBadInput, "cannot create"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    EXPECT_EQ(Run(c.args), c.rc);
+    EXPECT_NE(io_.err.find(c.says), Text::npos) << io_.err;
+  }
+}
+
+TEST_F(SysarqTest, ShowRefusesALineBeyondTheFormat) {
+  Text db = Path("LONG.DB");
+  std::FILE* f = std::fopen(db.c_str(), "wb");
+  std::string line(kMaxRecordText + 10, 'a');
+  std::fwrite(line.data(), 1, line.size(), f);
+  std::fclose(f);
+  EXPECT_EQ(Run({"show", db}), sysarq::kBadInput);
+  EXPECT_NE(io_.err.find("65535"), Text::npos) << io_.err;
+}
+
+TEST_F(SysarqTest, FiltersRoundTrip) {
+  std::string plain = "SISCOM    linha um\r\nsegunda \xE7\xE3o\n";
+  ASSERT_EQ(Run({"scramble"}, plain), sysarq::kOk);
+  std::string scrambled = io_.out;
+  EXPECT_EQ(scrambled.size(), plain.size());
+  EXPECT_NE(scrambled, plain);
+  ASSERT_EQ(Run({"unscramble"}, scrambled), sysarq::kOk);
+  EXPECT_EQ(io_.out, plain);
+}
+
+}  // namespace
+}  // namespace qs

@@ -1,0 +1,140 @@
+#include "tools/sysarq/sysarq.h"
+
+#include <map>
+
+#include "assist/record.h"
+
+namespace qs::sysarq {
+
+namespace {
+
+const char kUsageText[] =
+    "usage: sysarq show FILE\n"
+    "       sysarq make FILE --system NAME --company NAME --title TEXT --serial NUMBER [--field141 C]\n"
+    "       sysarq scramble   < plain > scrambled\n"
+    "       sysarq unscramble < scrambled > plain\n";
+
+struct Field {
+  const char* option;
+  size_t width;  // the column's width; a longer value does not fit the record
+};
+constexpr Field kFields[] = {
+    {"--system", 10}, {"--company", 40}, {"--title", 40}, {"--serial", 11}, {"--field141", 1}};
+
+int Usage(Io& io, const Text& why) {
+  if (!why.empty()) io.err += "sysarq: " + why + "\n";
+  io.err += kUsageText;
+  return kUsage;
+}
+
+int Show(FileSystem& fs, const Text& path, Io& io) {
+  if (!fs.FileExists(path)) {
+    io.err += "sysarq: cannot open " + path + "\n";
+    return kBadInput;
+  }
+  Text plain;
+  try {
+    plain = ReadConfigRecord(fs, path);
+  } catch (const RecordError& e) {
+    io.err += "sysarq: " + path + ": " + e.what() + "\n";
+    return kBadInput;
+  }
+  using C = RecordColumns;
+  io.out += "system name:   [" + TrimSpaces(Columns(plain, C::kSystemFirst, C::kSystemLast)) + "]\n";
+  io.out += "company name:  [" + TrimRightSpaces(Columns(plain, C::kCompanyFirst, C::kCompanyLast)) + "]\n";
+  io.out += "title:         [" + Columns(plain, C::kTitleFirst, C::kTitleLast) + "]\n";
+  io.out += "serial number: [" + Columns(plain, C::kSerialFirst, C::kSerialLast) + "]\n";
+  io.out += "column 141:    [" + Columns(plain, C::kField141, C::kField141) + "]\n";
+  io.out += "length:        " + std::to_string(plain.size()) + "\n";
+  if (plain.empty()) {
+    io.err += "sysarq: " + path + ": the record is empty\n";
+    return kBadInput;
+  }
+  return kOk;
+}
+
+int Make(FileSystem& fs, const std::vector<Text>& args, Io& io) {
+  std::map<Text, Text> values = {{"--field141", "0"}};
+  for (size_t i = 2; i < args.size(); i += 2) {
+    const Field* field = nullptr;
+    for (const Field& f : kFields) {
+      if (args[i] == f.option) field = &f;
+    }
+    if (field == nullptr) return Usage(io, "unknown option " + args[i]);
+    if (i + 1 >= args.size()) return Usage(io, args[i] + " needs a value");
+    const Text& value = args[i + 1];
+    if (value.size() > field->width) {
+      io.err += "sysarq: " + args[i] + " \"" + value + "\" has " + std::to_string(value.size()) +
+                " characters; the column holds " + std::to_string(field->width) + "\n";
+      return kBadInput;
+    }
+    values[args[i]] = value;
+  }
+  for (const Field& f : kFields) {
+    if (!values.count(f.option)) return Usage(io, Text("missing ") + f.option);
+  }
+  if (TrimSpaces(values["--system"]).empty()) {
+    io.err += "sysarq: --system must not be blank\n";
+    return kBadInput;
+  }
+  if (values["--field141"].size() != 1) {
+    io.err += "sysarq: --field141 takes exactly one character\n";
+    return kBadInput;
+  }
+  Text plain = PadRight(values["--system"], 10, " ") + Spaces(15) + PadRight(values["--company"], 40, " ") +
+               PadRight(values["--title"], 40, " ") + Spaces(20) + PadRight(values["--serial"], 11, " ") +
+               Spaces(4) + values["--field141"];
+  const Text& path = args[1];
+  bool created;
+  try {
+    created = WriteConfigRecord(fs, path, ScrambleText(plain));
+  } catch (const std::exception& e) {
+    io.err += Text("sysarq: ") + e.what() + "\n";
+    return kBadInput;
+  }
+  if (!created) {
+    io.err += "sysarq: cannot create " + path + "\n";
+    return kBadInput;
+  }
+  return kOk;
+}
+
+int Filter(std::FILE* in, Io& io) {
+  char buf[1 << 16];
+  for (;;) {
+    size_t got = std::fread(buf, 1, sizeof buf, in);
+    if (got > 0) io.out += ScrambleText(Text(buf, got));  // byte by byte: chunking changes nothing
+    if (got < sizeof buf) break;
+  }
+  if (std::ferror(in)) {
+    io.err += "sysarq: cannot read standard input\n";
+    return kBadInput;
+  }
+  return kOk;
+}
+
+}  // namespace
+
+int Run(FileSystem& fs, const std::vector<Text>& args, std::FILE* in, Io& io) {
+  if (args.empty()) return Usage(io, "");
+  const Text& cmd = args[0];
+  if (cmd == "show") {
+    if (args.size() != 2) return Usage(io, "show takes one FILE");
+    return Show(fs, args[1], io);
+  }
+  if (cmd == "make") {
+    if (args.size() < 2 || args[1].starts_with("--")) return Usage(io, "make needs a FILE");
+    return Make(fs, args, io);
+  }
+  if (cmd == "scramble" || cmd == "unscramble") {
+    if (args.size() != 1) return Usage(io, cmd + " takes no arguments");
+    return Filter(in, io);
+  }
+  if (cmd == "-h" || cmd == "--help" || cmd == "help") {
+    io.out += kUsageText;
+    return kOk;
+  }
+  return Usage(io, "unknown command " + cmd);
+}
+
+}  // namespace qs::sysarq

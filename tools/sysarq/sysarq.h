@@ -1,0 +1,34 @@
+// sysarq: reads and writes the configuration record SYSARQ.DB for the people
+// who prepare installation sets.
+//
+//   sysarq show FILE
+//   sysarq make FILE --system S --company C --title T --serial N [--field141 X]
+//   sysarq scramble | sysarq unscramble     (standard input to standard output)
+//
+// Arguments arrive as Windows-1252 texts; the caller converts from the
+// platform's command line and prints `out`/`err` in the platform's encoding.
+#ifndef QS_TOOLS_SYSARQ_SYSARQ_H_
+#define QS_TOOLS_SYSARQ_SYSARQ_H_
+
+#include <cstdio>
+#include <vector>
+
+#include "common/fs.h"
+#include "common/text.h"
+
+namespace qs::sysarq {
+
+enum ExitCode { kOk = 0, kBadInput = 1, kUsage = 2 };
+
+struct Io {
+  Text out;  // what goes to standard output
+  Text err;  // what goes to standard error
+};
+
+// Runs one command (args without the program name). `in` is standard input,
+// read for the filters.
+int Run(FileSystem& fs, const std::vector<Text>& args, std::FILE* in, Io& io);
+
+}  // namespace qs::sysarq
+
+#endif  // QS_TOOLS_SYSARQ_SYSARQ_H_
