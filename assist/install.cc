@@ -1,0 +1,161 @@
+#include "assist/install.h"
+
+#include "assist/record.h"
+#include "common/filecopy.h"
+
+namespace qs {
+
+using namespace install_text;
+
+namespace {
+
+const char kRecordFile[] = "SYSARQ.DB";
+const char kRecordCopy[] = "sysarq.db";
+
+}  // namespace
+
+Text VolumePath(const Text& first_volume, uint16_t disk) {
+  size_t dot = first_volume.find_last_of('.');
+  size_t sep = first_volume.find_last_of("\\/:");
+  Text stem = (dot == Text::npos || (sep != Text::npos && dot < sep)) ? first_volume : first_volume.substr(0, dot);
+  return stem + "." + PadNumberLeft(disk, 3, "0");
+}
+
+Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processes, bck::BackupBoxes* boxes)
+    : fs_(fs), shell_(shell), processes_(processes), BF(fs) {
+  BF.RestoreMode = bck::rmAll;
+  BF.RestoreFullPath = false;
+  BF.Boxes = boxes;
+  BF.OnProgress = [this](bck::TBackupFile& sender, const Text& name, bck::TPercentage percent, bool& go_on) {
+    BFProgress(sender, name, percent, go_on);
+  };
+  BF.OnNeedDisk = [this](bck::TBackupFile& sender, uint16_t disk, bool& go_on) { BFNeedDisk(sender, disk, go_on); };
+  BF.ProcessMessages = [this] {
+    if (host_ != nullptr) host_->ProcessMessages();
+  };
+}
+
+void Installer::Instalar(InstallValues& values, InstallHost& host) {
+  values_ = &values;
+  host_ = &host;
+  const Text root = values.TargetFolder.substr(0, 3);
+
+  host.DisableNavigation();
+  host.ShowOccurrence(kStarting);
+  WriteRecord();
+
+  CopyFileKeepDate(host, fs_, "config.exe", values.SourceFolder, values.TargetFolder);
+  fs_.SetCurrentDir(values.TargetFolder);
+
+  RestoreArchives();
+  MoveLanguageFiles();
+
+  host.ShowOccurrence(Text(kChecking) + Text(10, '.'));
+  CopyFileKeepDate(host, fs_, "campos.txt", values.SourceFolder, root);
+  RunOrderingTool();
+  if (fs_.FileExists(root + "campos.txt")) fs_.RemoveFile(root + "campos.txt");
+  fs_.SetCurrentDir(root);
+  host.ShowOccurrence(Text(kChecking) + Text(12, '.'));
+
+  AskForDisk1();
+  fs_.SetCurrentDir(values.TargetFolder);
+
+  CreateProgramGroup(host, shell_, fs_, values);
+  CreateDesktopShortcut(host, shell_, values);
+  host.ShowInformation(kSucceeded);
+  if (fs_.FileExists(root + "campos.txt")) fs_.RemoveFile(root + "campos.txt");
+  host.EndProgram();
+}
+
+void Installer::WriteRecord() {
+  InstallValues& v = *values_;
+  InstallHost& host = *host_;
+  v.ConfigRecord = RebuildConfigRecord(v.ConfigRecord, v.CompanyName);
+  host.ShowOccurrence(kUpdatingConfig);
+  host.ShowOccurrence(Text(kUpdatingConfig) + "..");
+  host.ShowOccurrence(Text(kUpdatingConfig) + "....");
+  const bool created = WriteConfigRecord(fs_, v.TargetFolder + "\\" + kRecordFile, v.ConfigRecord,
+                                         [&host](RecordWriteStep step) {
+                                           host.ShowOccurrence(Text(kUpdatingConfig) +
+                                                               (step == RecordWriteStep::kCreated ? "......"
+                                                                                                  : "........"));
+                                         });
+  if (!created) {
+    // The installed record then lacks the company name.
+    CopyFileKeepDate(host, fs_, kRecordCopy, v.SourceFolder, v.TargetFolder);
+    return;
+  }
+  // The installation set remembers the company name; a read-only set is
+  // normal, and the copy tells the user itself.
+  try {
+    CopyFileKeepDate(host, fs_, kRecordCopy, v.TargetFolder, v.SourceFolder);
+  } catch (const std::exception&) {
+  }
+}
+
+void Installer::RestoreArchives() {
+  InstallValues& v = *values_;
+  host_->ShowOccurrence(kUpdatingProgram);
+  BF.RestoreMode = bck::rmAll;
+  archive_ = v.SourceFolder + "\\" + TrimRightSpaces(v.SystemName) + ".BCK";
+  BF.Restore(archive_, v.TargetFolder);
+  BF.RestoreMode = bck::rmAll;
+  archive_ = v.SourceFolder + "\\fire2.BCK";
+  BF.Restore(archive_, v.TargetFolder);
+  archive_.clear();
+}
+
+void Installer::MoveLanguageFiles() {
+  const Text& target = values_->TargetFolder;
+  if (!fs_.FileExists(target + "\\fbintl.dll")) return;
+  const Text intl = target + "\\intl";
+  CopyFileKeepDate(*host_, fs_, "fbintl.dll", target, intl);
+  CopyFileKeepDate(*host_, fs_, "fbintl.conf", target, intl);
+  fs_.RemoveFile(target + "\\fbintl.dll");
+  fs_.RemoveFile(target + "\\fbintl.conf");
+}
+
+void Installer::RunOrderingTool() {
+  const Text& target = values_->TargetFolder;
+  fs_.SetCurrentDir(target);
+  std::unique_ptr<StartedProgram> program = shell_.StartHidden("Ordem.exe", target);
+  // Until no Ordem process is left: sleep on the started process and the
+  // window's messages, let the window paint, count again.
+  while (CountOrdemProcesses(processes_) > 0) {
+    if (shell_.Wait(program.get(), wait_slice_ms)) program.reset();
+    host_->ProcessMessages();
+  }
+}
+
+void Installer::AskForDisk1() {
+  const Text setup = values_->SourceFolder + "\\setup.exe";
+  while (!fs_.FileExists(setup)) {
+    if (!host_->AskConfirmation(kInsertDisk1 + DriveInBrackets(), kCaption)) Cancel();
+  }
+}
+
+void Installer::BFProgress(bck::TBackupFile&, const Text& Filename, bck::TPercentage, bool&) {
+  if (host_ != nullptr) host_->ShowOccurrence(kInstallingFile + Filename);
+}
+
+void Installer::BFNeedDisk(bck::TBackupFile&, uint16_t DiskID, bool&) {
+  if (host_ == nullptr) return;
+  // The volume this restore needs, of whichever archive it is.
+  if (fs_.FileExists(VolumePath(archive_, DiskID))) return;
+  if (!host_->AskConfirmation(kInsertDisk + DriveInBrackets(), kCaption)) Cancel();
+}
+
+void Installer::Cancel() {
+  host_->ShowInformation(kCancelled);
+  host_->EndProgram();
+}
+
+Text Installer::DriveInBrackets() const {
+  const Text& source = values_->SourceFolder;
+  Text bracketed = "<";
+  if (!source.empty()) bracketed += source[0];
+  bracketed += '>';
+  return bracketed;
+}
+
+}  // namespace qs
