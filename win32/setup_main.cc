@@ -8,34 +8,23 @@
 #include <commctrl.h>
 #include <objbase.h>
 
+#include "assist/install.h"
+#include "assist/process_watch.h"
+#include "assist/shell.h"
 #include "assist/wizard.h"
 #include "common/fs.h"
 #include "win32/wizard_window.h"
-
-namespace qs {
-namespace {
-
-// Stands in for the installation sequence until it is linked in: it takes
-// over the window as the real one does and reports that nothing was installed.
-class PendingInstallSequence final : public InstallSequence {
- public:
-  void Instalar(InstallValues&, InstallHost& host) override {
-    host.DisableNavigation();
-    host.ShowOccurrence("Iniciando a instala\xE7\xE3o");
-  }
-};
-
-}  // namespace
-}  // namespace qs
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&icc);
 
-  qs::PendingInstallSequence sequence;
   int code = 0;
   {
+    auto shell = qs::NewShellPlatform();
+    auto boxes = qs::NewBackupBoxes();
+    qs::Installer sequence(qs::RealFileSystem(), *shell, qs::RunningProcesses(), boxes.get());
     qs::TForm1Window::RegisterClasses(instance);
     qs::TForm1Window form1(qs::RealFileSystem(), sequence);
     form1.Create(instance);
