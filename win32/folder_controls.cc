@@ -67,7 +67,7 @@ wchar_t DriveCombo::Drive() const {
 
 void DirectoryList::Create(HWND parent, int x, int y, int w, int h, int id, HFONT font) {
   hwnd = ui::Child(parent, L"LISTBOX", "",
-                   WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT,
+                   WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT,
                    x, y, w, h, id, font, WS_EX_CLIENTEDGE);
   SendMessageW(hwnd, LB_SETITEMHEIGHT, 0, ui::Scale(16));
   closed_icon_ = FolderIcon(false);

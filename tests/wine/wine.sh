@@ -69,6 +69,9 @@ case $cmd in
     start_display || exit 1
     use_display
     wineboot --init >"$prefix.boot.log" 2>&1 </dev/null
+    # Wine draws the windows' frames and captions itself (there is no window
+    # manager on the display), so that pictures show titles and close boxes.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$prefix.boot.log" 2>&1 </dev/null
     wineserver -w
     test -d "$prefix/drive_c/windows"
     ;;
