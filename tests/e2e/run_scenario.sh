@@ -17,7 +17,7 @@ winpath() { local p; p=$(realpath -m "$1"); echo "Z:${p//\//\\}"; }
 
 work=$build/e2e/$name
 rm -rf "$work"
-mkdir -p "$work/set" "$work/shots"
+mkdir -p "$work/set"
 export SET=$work/set
 rm -rf "$WINEPREFIX/drive_c/Quentaro"
 ln -sfn "$SET" "$WINEPREFIX/dosdevices/d:"
