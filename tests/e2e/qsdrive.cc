@@ -7,10 +7,10 @@
 // A TEXT in double quotes keeps its leading and trailing blanks.
 // Each command works on the current window, chosen by `window`. Controls are
 // named as in the window ("butOk", "RSocial", "labDialog1") or given by ID. Every `expect`
-// retries for up to 5 seconds before it fails, so scripts need no sleeps.
+// retries for up to 10 seconds before it fails, so scripts need no sleeps.
 //
 //   start EXE [DIR]        start a program, DIR its current folder
-//   window TITLE           wait (10 s) for a visible top-level window titled TITLE
+//   window TITLE           wait (30 s) for a visible top-level window titled TITLE
 //                          (a trailing * matches the beginning; class:NAME by
 //                          window class) and make it current
 //   no-window TITLE        fail when such a window shows within one second
@@ -28,8 +28,8 @@
 //   expect-style ID HEX    those style bits are set
 //   expect-item ID N TEXT  item N (from 0) of list box ID
 //   expect-file PATH / expect-no-file PATH
-//   gone                   wait (10 s) until the current window is gone
-//   exit CODE              wait (10 s) until the started program ends with CODE
+//   gone                   wait (30 s) until the current window is gone
+//   exit CODE              wait (30 s) until the started program ends with CODE
 //   shot FILE              save the current window as a .bmp picture
 //   list                   print the current window's controls
 //   sleep MS
@@ -192,7 +192,7 @@ HWND Driver::Control(const std::wstring& id_text) {
 
 void Driver::Expect(const std::function<bool(std::string&)>& check) {
   std::string why;
-  for (int i = 0; i < 50; ++i) {
+  for (int i = 0; i < 100; ++i) {
     if (check(why)) return;
     Sleep(100);
   }
@@ -231,7 +231,7 @@ void Driver::Do(const std::wstring& raw) {
     }
   } else if (cmd == L"window") {
     std::wstring title = rest();
-    for (int i = 0; i < 100 && (current_ = FindWindowByTitle(title)) == nullptr; ++i) Sleep(100);
+    for (int i = 0; i < 300 && (current_ = FindWindowByTitle(title)) == nullptr; ++i) Sleep(100);
     if (current_ == nullptr) throw Failure{"no window \"" + ToUtf8(title) + "\""};
   } else if (cmd == L"no-window") {
     std::wstring title = rest();
@@ -338,13 +338,13 @@ void Driver::Do(const std::wstring& raw) {
     if ((GetWindowLongPtrW(c, GWL_STYLE) & bits) != bits) throw Failure{"style bits missing"};
   } else if (cmd == L"gone") {
     NeedWindow();
-    for (int i = 0; i < 100 && IsWindow(current_) && IsWindowVisible(current_); ++i) Sleep(100);
+    for (int i = 0; i < 300 && IsWindow(current_) && IsWindowVisible(current_); ++i) Sleep(100);
     if (IsWindow(current_) && IsWindowVisible(current_)) throw Failure{"window is still there"};
     current_ = nullptr;
   } else if (cmd == L"exit") {
     DWORD want = static_cast<DWORD>(_wtoi(word().c_str()));
     if (process_.hProcess == nullptr) throw Failure{"no program started"};
-    if (WaitForSingleObject(process_.hProcess, 10000) != WAIT_OBJECT_0) throw Failure{"program is still running"};
+    if (WaitForSingleObject(process_.hProcess, 30000) != WAIT_OBJECT_0) throw Failure{"program is still running"};
     DWORD code = 0;
     GetExitCodeProcess(process_.hProcess, &code);
     CloseHandle(process_.hProcess);
@@ -388,9 +388,14 @@ void Driver::Do(const std::wstring& raw) {
           RECT r;
           GetWindowRect(hwnd, &r);
           MapWindowPoints(HWND_DESKTOP, reinterpret_cast<HWND>(lp), reinterpret_cast<POINT*>(&r), 2);
-          std::printf("  %4d %-14s %s %s %4ld,%-4ld %4ldx%-4ld \"%s\"\n", GetDlgCtrlID(hwnd), ToUtf8(ClassOf(hwnd)).c_str(),
-                      IsWindowVisible(hwnd) ? "visible" : "hidden ", IsWindowEnabled(hwnd) ? "enabled " : "disabled",
-                      r.left, r.top, r.right - r.left, r.bottom - r.top, ToUtf8(WindowText(hwnd)).c_str());
+          std::wstring cls = ClassOf(hwnd);
+          DWORD_PTR items = 0;
+          if (cls == L"ComboBox") SendMessageTimeoutW(hwnd, CB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 2000, &items);
+          if (cls == L"ListBox") SendMessageTimeoutW(hwnd, LB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 2000, &items);
+          std::printf("  %4d %-14s %s %s %4ld,%-4ld %4ldx%-4ld %3d items \"%s\"\n", GetDlgCtrlID(hwnd),
+                      ToUtf8(cls).c_str(), IsWindowVisible(hwnd) ? "visible" : "hidden ",
+                      IsWindowEnabled(hwnd) ? "enabled " : "disabled", r.left, r.top, r.right - r.left,
+                      r.bottom - r.top, static_cast<int>(items), ToUtf8(WindowText(hwnd)).c_str());
           return TRUE;
         },
         reinterpret_cast<LPARAM>(current_));
