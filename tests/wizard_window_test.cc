@@ -143,6 +143,20 @@ TEST_F(WizardWindowTest, DirectoryListShowsAncestorsThenSubFolders) {
   RemoveDirectoryW(base.c_str());
 }
 
+TEST_F(WizardWindowTest, ChoosingADriveShowsItsRoot) {
+  HWND combo = form_.drive.hwnd;
+  int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+  ASSERT_GT(count, 0);
+  for (int i = 0; i < count; ++i) {
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+    SendMessageW(form_.hwnd, WM_COMMAND, MAKEWPARAM(IDC_DRIVE, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    wchar_t letter = form_.drive.Drive();
+    SCOPED_TRACE(static_cast<char>(letter));
+    EXPECT_EQ(form_.origem.Folder(), std::wstring(1, letter) + L":\\");
+    EXPECT_EQ(form_.SelectedFolder(), std::string(1, static_cast<char>(letter)) + ":\\");
+  }
+}
+
 TEST_F(WizardWindowTest, SerialLabelGrowsToItsText) {
   form_.SetText(WizardText::kLabel1, "00012345678901234567");
   RECT r = InClient(IDC_LABEL1);
