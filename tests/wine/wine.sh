@@ -1,31 +1,82 @@
 #!/usr/bin/env bash
-# Runs Windows programs of the cross build under Wine, in a prefix of the test
-# run's own. HOME points into the prefix and Wine's menu builder is off, so a
-# run leaves nothing in the user's home or desktop.
+# Runs Windows programs of the cross build under Wine, in a prefix and on an
+# X display of the test run's own. HOME points into the prefix and Wine's menu
+# builder is off, so a run leaves nothing in the user's home or desktop; `kill`
+# stops the prefix's wineserver and the display, so nothing stays running.
 #
-#   wine.sh init PREFIX        make a fresh prefix (removes an old one)
-#   wine.sh run PREFIX EXE ... run EXE with its arguments; its output is
-#                              captured in a file (wineserver keeps pipes open)
-#   wine.sh kill PREFIX        stop the prefix's wineserver and its processes
+#   wine.sh init PREFIX        make a fresh prefix (removes an old one) and start
+#                              an Xvfb on a free display number
+#   wine.sh run PREFIX EXE ... run EXE with its arguments on that display; its
+#                              output is captured in a file (wineserver keeps
+#                              pipes open)
+#   wine.sh env PREFIX         print the environment (export lines) of the prefix
+#   wine.sh kill PREFIX        stop the prefix's wineserver, its processes and Xvfb
 set -u
 cmd=$1 prefix=$2
 shift 2
 export WINEPREFIX=$prefix
 export HOME=$prefix/home
+export XDG_CONFIG_HOME=$prefix/home/.config XDG_DATA_HOME=$prefix/home/.local/share
+export XDG_CACHE_HOME=$prefix/home/.cache
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
 export WINEARCH=win64
+state=$prefix.x11   # display number and Xvfb's process id
+
+start_display() {
+  local fifo
+  fifo=$(mktemp -u "${TMPDIR:-/tmp}/qs-xvfb.XXXXXX")
+  mkfifo "$fifo"
+  # -displayfd picks a free display number and writes it once the server is up.
+  setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" </dev/null >"$prefix.xvfb.log" 2>&1 &
+  local pid=$!
+  local display
+  read -r -t 20 display <"$fifo"
+  rm -f "$fifo"
+  if [ -z "$display" ]; then
+    kill "$pid" 2>/dev/null
+    echo "Xvfb did not start (see $prefix.xvfb.log)" >&2
+    return 1
+  fi
+  echo "$display $pid" >"$state"
+}
+
+stop_display() {
+  [ -f "$state" ] || return 0
+  local display pid
+  read -r display pid <"$state"
+  kill "$pid" 2>/dev/null
+  rm -f "$state"
+}
+
+use_display() {
+  if [ -f "$state" ]; then
+    local display pid
+    read -r display pid <"$state"
+    export DISPLAY=":$display"
+  else
+    unset DISPLAY
+  fi
+}
 
 case $cmd in
   init)
+    use_display
     wineserver -k >/dev/null 2>&1
+    stop_display
     rm -rf "$prefix"
     mkdir -p "$prefix/home"
-    wineboot --init >"$prefix.boot.log" 2>&1
+    start_display || exit 1
+    use_display
+    wineboot --init >"$prefix.boot.log" 2>&1 </dev/null
+    # Wine draws the windows' frames and captions itself (there is no window
+    # manager on the display), so that pictures show titles and close boxes.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$prefix.boot.log" 2>&1 </dev/null
     wineserver -w
     test -d "$prefix/drive_c/windows"
     ;;
   run)
+    use_display
     out=$(mktemp "${TMPDIR:-/tmp}/wine-out.XXXXXX")
     wine "$@" >"$out" 2>&1 </dev/null
     rc=$?
@@ -33,12 +84,21 @@ case $cmd in
     rm -f "$out"
     exit $rc
     ;;
+  env)
+    use_display
+    for v in WINEPREFIX HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME WINEDEBUG WINEDLLOVERRIDES WINEARCH DISPLAY; do
+      [ -n "${!v:-}" ] && printf 'export %s=%q\n' "$v" "${!v}"
+    done
+    ;;
   kill)
+    use_display
     wineserver -k >/dev/null 2>&1
+    wineserver -w >/dev/null 2>&1
+    stop_display
     exit 0
     ;;
   *)
-    echo "usage: wine.sh init|run|kill PREFIX ..." >&2
+    echo "usage: wine.sh init|run|env|kill PREFIX ..." >&2
     exit 2
     ;;
 esac

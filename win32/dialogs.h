@@ -1,0 +1,102 @@
+// The two modal message dialogs: the confirmation dialog TDlgConfirma and the
+// information dialog TDlgInforma.
+//
+// Each call of AskConfirmation / ShowInformation makes a fresh dialog, shows it
+// modally over `owner` (which is disabled meanwhile), and destroys it before
+// returning, so nothing of one call (a smaller font) carries over to the next.
+#ifndef QS_WIN32_DIALOGS_H_
+#define QS_WIN32_DIALOGS_H_
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "common/text.h"
+#include "win32/ui.h"
+
+namespace qs {
+
+// Modal results, as the dialogs' buttons set them.
+enum ModalResult { mrNone = 0, mrCancel = 2, mrIgnore = 5 };
+
+// Common part of the two dialogs: window, fonts and the modal loop.
+class TModalDialog {
+ public:
+  TModalDialog(const TModalDialog&) = delete;
+  TModalDialog& operator=(const TModalDialog&) = delete;
+  virtual ~TModalDialog();
+
+  // Beeps, shows the dialog over `owner` and runs its loop until a button,
+  // Enter, Esc or the close box ends it.
+  int ShowModal(HWND owner);
+
+  HWND hwnd = nullptr;
+  HWND Bevel1 = nullptr;
+  int ModalResult = mrNone;
+
+ protected:
+  TModalDialog() = default;
+  // Creates the window with a client area of w x h (96 dpi).
+  void CreateForm(const wchar_t* cls, DWORD style, DWORD ex_style, int w, int h);
+  // The button that Enter presses when no button has the focus.
+  virtual int DefaultButton() const = 0;
+  virtual HWND FirstFocus() const = 0;
+  virtual void Click(int id) = 0;
+  // The form's close event: the close box cancels.
+  void FormClose();
+
+  ui::Font font_ = ui::MakeFont(L"Verdana", 12, false);
+  ui::Font label_font_ = ui::MakeFont(L"Verdana", 12, true);
+  HIMAGELIST glyphs_ = nullptr;
+  HIMAGELIST glyphs2_ = nullptr;
+
+ public:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+ private:
+  LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
+};
+
+class TDlgConfirma final : public TModalDialog {
+ public:
+  TDlgConfirma();
+  // Title, message and the 50-character rule.
+  void SetMessage(const Text& text, const Text& caption);
+
+  HWND labDialog1 = nullptr;
+  HWND butIgnorar = nullptr;
+  HWND butCancelar = nullptr;
+
+ private:
+  int DefaultButton() const override;
+  HWND FirstFocus() const override { return butIgnorar; }
+  void Click(int id) override;
+  ui::Font small_font_;
+};
+
+class TDlgInforma final : public TModalDialog {
+ public:
+  TDlgInforma();
+  void SetMessage(const Text& text);
+
+  HWND labInforma = nullptr;
+  HWND butCancelar = nullptr;
+
+ private:
+  int DefaultButton() const override;
+  HWND FirstFocus() const override { return butCancelar; }
+  void Click(int id) override;
+  ui::Font small_font_;
+};
+
+// True unless the dialog ended with Cancel ("Cance&la", Esc, close box).
+bool AskConfirmationDialog(HWND owner, const Text& text, const Text& caption);
+// Returns when the dialog has been closed in any way.
+void ShowInformationDialog(HWND owner, const Text& text);
+
+// Registers the dialogs' window classes.
+void RegisterDialogClasses(HINSTANCE instance);
+
+}  // namespace qs
+
+#endif  // QS_WIN32_DIALOGS_H_
