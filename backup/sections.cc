@@ -1,0 +1,243 @@
+#include "backup/sections.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "backup/format.h"
+#include "backup/lzrw1kh.h"
+
+#ifdef QS_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
+
+namespace qs::bck {
+
+namespace {
+
+[[noreturn]] void ThrowReadError() { throw EBackupError(kStreamReadError); }
+
+// Writes n bytes; a target that takes fewer is a write error.
+void WriteAll(File& target, const uint8_t* p, size_t n) {
+  if (n > 0 && target.Write(p, n) != n) throw EBackupError(kStreamWriteError);
+}
+
+// A block that cannot be decoded ends the section and the restore.
+void DecodingFailure(TBackupFile& state) {
+  state.ErrorCode = kErrorCompression;
+  state.ContinueFlag = false;
+}
+
+void PumpMessages(TBackupFile& state) {
+  if (state.ProcessMessages) state.ProcessMessages();
+}
+
+}  // namespace
+
+// ---- VolumeReader ----
+
+VolumeReader::VolumeReader(File& file) : file_(&file), buf_(new uint8_t[kBufferSize]) {}
+
+void VolumeReader::Fill() {
+  int64_t got = file_->Read(buf_.get(), kBufferSize);
+  if (got < 0) ThrowReadError();
+  pos_ = 0;
+  len_ = static_cast<size_t>(got);
+}
+
+void VolumeReader::Read(void* buf, size_t n) {
+  auto* out = static_cast<uint8_t*>(buf);
+  while (n > 0) {
+    if (pos_ == len_) {
+      if (n >= kBufferSize) {
+        // Large reads go straight into the caller's buffer.
+        int64_t got = file_->Read(out, n);
+        if (got < 0 || static_cast<size_t>(got) != n) ThrowReadError();
+        return;
+      }
+      Fill();
+      if (len_ == 0) ThrowReadError();
+    }
+    size_t take = std::min(n, len_ - pos_);
+    std::memcpy(out, buf_.get() + pos_, take);
+    pos_ += take;
+    out += take;
+    n -= take;
+  }
+}
+
+int32_t VolumeReader::ReadInt32() {
+  uint8_t b[4];
+  Read(b, 4);
+  return static_cast<int32_t>(uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 |
+                              uint32_t{b[3]} << 24);
+}
+
+void VolumeReader::Skip(size_t n) {
+  size_t buffered = len_ - pos_;
+  if (n <= buffered) {
+    pos_ += n;
+    return;
+  }
+  // Past the buffer: the file stands at the buffer's end; seek from there.
+  int64_t at = file_->Position();
+  pos_ = len_ = 0;
+  if (at < 0 || !file_->Seek(at + static_cast<int64_t>(n - buffered))) ThrowReadError();
+}
+
+void VolumeReader::GiveBack() {
+  size_t unread = len_ - pos_;
+  if (unread == 0) return;
+  int64_t at = file_->Position();
+  if (at >= 0) file_->Seek(at - static_cast<int64_t>(unread));
+  pos_ = len_ = 0;
+}
+
+// ---- SectionReader ----
+
+struct SectionReader::Buffers {
+  // EC2 blocks use the first kEc2BlockMax bytes of the same buffers.
+  uint8_t in[kEcsBlockMax];
+  uint8_t out[kEcsBlockMax + kLzrwSlack];
+  z_stream zs{};
+  bool zs_ready = false;
+#ifdef QS_HAVE_LIBDEFLATE
+  libdeflate_decompressor* deflate = nullptr;
+#endif
+};
+
+SectionReader::SectionReader() : b_(new Buffers) {
+#ifdef QS_HAVE_LIBDEFLATE
+  b_->deflate = libdeflate_alloc_decompressor();
+#endif
+}
+
+SectionReader::~SectionReader() {
+  if (b_->zs_ready) inflateEnd(&b_->zs);
+#ifdef QS_HAVE_LIBDEFLATE
+  if (b_->deflate != nullptr) libdeflate_free_decompressor(b_->deflate);
+#endif
+}
+
+SectionReader::Coding SectionReader::ReadSignature(VolumeReader& in) {
+  char sig[kSignatureSize];
+  in.Read(sig, sizeof sig);
+  if (std::memcmp(sig, kSignatureEcs, kSignatureSize) == 0) return Coding::kEcs;
+  if (std::memcmp(sig, kSignatureEc2, kSignatureSize) == 0) return Coding::kEc2;
+  throw EBackupError(kInvalidArchiveType);
+}
+
+void SectionReader::ReadBody(TBackupFile& state, Coding coding, VolumeReader& in, File* target,
+                             bool restore) {
+  restore = restore && target != nullptr;
+  if (coding == Coding::kEcs) {
+    ReadEcsSection(state, in, target, restore);
+  } else {
+    ReadEc2Section(state, in, target, restore);
+  }
+}
+
+void SectionReader::ReadEcsSection(TBackupFile& state, VolumeReader& in, File* target, bool restore) {
+  int64_t remaining = in.ReadInt32();
+  while (remaining > 0 && state.ContinueFlag) {
+    int32_t length = in.ReadInt32();
+    size_t decoded = 0;
+    if (length < 0 || static_cast<size_t>(length) > kEcsBlockMax) {
+      DecodingFailure(state);
+    } else if (!restore) {
+      in.Skip(static_cast<size_t>(length));
+    } else {
+      in.Read(b_->in, static_cast<size_t>(length));
+      LzrwResult r = Lzrw1KHDecompress(b_->in, static_cast<size_t>(length), b_->out, kEcsBlockMax);
+      if (r.status != LzrwStatus::kOk) {
+        DecodingFailure(state);
+      } else {
+        WriteAll(*target, b_->out, r.length);
+        decoded = r.length;
+      }
+    }
+    remaining -= int64_t{length} + 4;
+    PumpMessages(state);
+    state.ProgressStep(static_cast<int64_t>(decoded));
+  }
+}
+
+void SectionReader::ReadEc2Section(TBackupFile& state, VolumeReader& in, File* target, bool restore) {
+  int32_t length = 1;  // anything but the end marker, to enter the loop
+  while (length != 0 && state.ContinueFlag) {
+    length = in.ReadInt32();
+    size_t decoded = 0;
+    if (length != 0) {
+      bool zlib_coded = length > 0;
+      int64_t n = zlib_coded ? int64_t{length} : -int64_t{length};
+      if (n > static_cast<int64_t>(kEc2BlockMax)) {
+        DecodingFailure(state);
+      } else if (!restore) {
+        in.Skip(static_cast<size_t>(n));
+      } else {
+        in.Read(b_->in, static_cast<size_t>(n));
+        if (zlib_coded) {
+          bool failed = false;
+          decoded = InflateBlock(static_cast<size_t>(n), *target, &failed);
+          if (failed) DecodingFailure(state);
+        } else {
+          WriteAll(*target, b_->in, static_cast<size_t>(n));
+          decoded = static_cast<size_t>(n);
+        }
+      }
+    }
+    PumpMessages(state);
+    if (restore) state.ProgressStep(static_cast<int64_t>(decoded));
+  }
+}
+
+size_t SectionReader::InflateBlock(size_t n, File& target, bool* failed) {
+#ifdef QS_HAVE_LIBDEFLATE
+  if (b_->deflate != nullptr) {
+    size_t got = 0;
+    libdeflate_result r = libdeflate_zlib_decompress(b_->deflate, b_->in, n, b_->out, kEc2BlockMax, &got);
+    if (r == LIBDEFLATE_SUCCESS) {
+      WriteAll(target, b_->out, got);
+      return got;
+    }
+    // A damaged block, or one that decodes to more than the buffer: zlib
+    // decodes it again, writing what comes before the fault, or all of it.
+  }
+#endif
+  return InflateWithZlib(n, target, failed);
+}
+
+size_t SectionReader::InflateWithZlib(size_t n, File& target, bool* failed) {
+  z_stream& zs = b_->zs;
+  if (!b_->zs_ready) {
+    zs = z_stream{};
+    if (inflateInit(&zs) != Z_OK) {
+      *failed = true;
+      return 0;
+    }
+    b_->zs_ready = true;
+  } else if (inflateReset(&zs) != Z_OK) {
+    *failed = true;
+    return 0;
+  }
+  zs.next_in = b_->in;
+  zs.avail_in = static_cast<uInt>(n);
+  size_t total = 0;
+  for (;;) {
+    zs.next_out = b_->out;
+    zs.avail_out = static_cast<uInt>(kEc2BlockMax);
+    int r = inflate(&zs, Z_NO_FLUSH);
+    size_t got = kEc2BlockMax - zs.avail_out;
+    WriteAll(target, b_->out, got);
+    total += got;
+    if (r == Z_STREAM_END) return total;
+    // A full buffer may have more to come; anything else is a damaged stream
+    // or one that does not end within the block's bytes.
+    if (r == Z_OK && zs.avail_out == 0) continue;
+    *failed = true;
+    return total;
+  }
+}
+
+}  // namespace qs::bck

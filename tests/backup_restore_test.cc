@@ -1,0 +1,796 @@
+// TBackupFile::Restore over real files in a temporary folder: restore modes,
+// target paths, volumes and disk prompts, events, error reports, and damaged
+// or hostile archives.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "backup/backup_file.h"
+#include "backup/format.h"
+#include "backup/memory_file.h"
+#include "common/cp1252.h"
+#include "common/dostime.h"
+#include "common/fs.h"
+#include "tools/bck/archive_writer.h"
+
+namespace qs::bck {
+namespace {
+
+const DosTime kDate = PackDosTime({2019, 3, 4, 10, 20, 30});
+const DosTime kEarlier = PackDosTime({2018, 1, 1, 8, 0, 0});
+const DosTime kLater = PackDosTime({2021, 6, 7, 12, 0, 0});
+
+// ---- Archive bytes ----
+
+std::string I32(int32_t v) {
+  std::string s(4, '\0');
+  for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(static_cast<uint32_t>(v) >> (8 * i));
+  return s;
+}
+
+// An EC2 section of stored blocks.
+std::string Stored(const std::string& data) {
+  std::string s(kSignatureEc2, 4);
+  for (size_t at = 0; at < data.size(); at += kEc2BlockMax) {
+    std::string part = data.substr(at, kEc2BlockMax);
+    s += I32(-static_cast<int32_t>(part.size())) + part;
+  }
+  return s + I32(0);
+}
+
+// An EC2 section of one zlib block.
+std::string Zlibbed(const std::string& data) {
+  uLongf n = compressBound(data.size());
+  std::string z(n, '\0');
+  compress2(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<const Bytef*>(data.data()), data.size(), 6);
+  z.resize(n);
+  return std::string(kSignatureEc2, 4) + I32(static_cast<int32_t>(z.size())) + z + I32(0);
+}
+
+// An ECS section of stored LZRW1-KH blocks.
+std::string EcsStored(const std::string& data) {
+  std::string blocks;
+  for (size_t at = 0; at < data.size(); at += 32000) {
+    std::string part(1, '\x80');
+    part += data.substr(at, 32000);
+    blocks += I32(static_cast<int32_t>(part.size())) + part;
+  }
+  return std::string(kSignatureEcs, 4) + I32(static_cast<int32_t>(blocks.size())) + blocks;
+}
+
+struct Archive {
+  std::string bytes;
+  Archive& Raw(const std::string& s) {
+    bytes += s;
+    return *this;
+  }
+  Archive& Int(int32_t v) { return Raw(I32(v)); }
+  Archive& Name(const std::string& name) { return Int(static_cast<int32_t>(name.size())).Raw(name); }
+  Archive& Header(int32_t total = 1000, const std::string& title = "Title") {
+    return Name(title).Int(total).Int(77);
+  }
+  Archive& Entry(const std::string& name, const std::string& section, DosTime date = kDate) {
+    return Name(name).Int(date).Raw(section);
+  }
+  Archive& Marker(const std::string& digits) { return Name(kVolumeMarker + digits); }
+  Archive& End() { return Int(0); }
+};
+
+// ---- File layer with counters and faults ----
+
+// Writes only half of what it is given.
+class HalfWriteFile final : public File {
+ public:
+  explicit HalfWriteFile(std::unique_ptr<File> f) : f_(std::move(f)) {}
+  int64_t Read(void* buf, size_t n) override { return f_->Read(buf, n); }
+  size_t Write(const void* buf, size_t n) override { return f_->Write(buf, n / 2); }
+  bool Seek(int64_t pos) override { return f_->Seek(pos); }
+  bool SeekEnd() override { return f_->SeekEnd(); }
+  int64_t Position() override { return f_->Position(); }
+  int64_t Size() override { return f_->Size(); }
+  bool SetDosTime(DosTime when) override { return f_->SetDosTime(when); }
+  bool Close() override { return f_->Close(); }
+
+ private:
+  std::unique_ptr<File> f_;
+};
+
+class RecordingFs final : public FileSystem {
+ public:
+  std::unique_ptr<File> OpenRead(const Text& p, Share s) override { return real_.OpenRead(p, s); }
+  std::unique_ptr<File> Create(const Text& p) override {
+    ++creates;
+    auto f = real_.Create(p);
+    if (f && half_writes) return std::make_unique<HalfWriteFile>(std::move(f));
+    return f;
+  }
+  std::unique_ptr<File> OpenWrite(const Text& p) override {
+    ++open_writes;
+    return real_.OpenWrite(p);
+  }
+  bool FileExists(const Text& p) override { return real_.FileExists(p); }
+  bool DirExists(const Text& p) override { return real_.DirExists(p); }
+  DosTime FileAge(const Text& p) override { return real_.FileAge(p); }
+  bool CreateDir(const Text& p) override { return real_.CreateDir(p); }
+  bool RemoveFile(const Text& p) override { return real_.RemoveFile(p); }
+  bool ReplaceFile(const Text& a, const Text& b) override { return real_.ReplaceFile(a, b); }
+  std::vector<DirEntry> List(const Text& d) override { return real_.List(d); }
+  bool SetCurrentDir(const Text& p) override { return real_.SetCurrentDir(p); }
+  Text CurrentDir() override { return real_.CurrentDir(); }
+
+  int creates = 0;
+  int open_writes = 0;
+  bool half_writes = false;
+
+ private:
+  FileSystem& real_ = RealFileSystem();
+};
+
+class ScriptedBoxes final : public BackupBoxes {
+ public:
+  void ShowError(const Text& text) override { log.push_back("error box: " + text); }
+  bool AskNextDisk(const Text& text) override {
+    log.push_back("disk box: " + text);
+    return answer;
+  }
+  std::vector<std::string> log;
+  bool answer = true;
+};
+
+Text ToText(const std::filesystem::path& p) {
+#ifdef _WIN32
+  return FromWide(p.wstring());
+#else
+  return FromUtf8(p.string());
+#endif
+}
+
+// A fresh temporary folder per test, with the archive written into it and a
+// component that records its events in `log_`.
+class RestoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    native_ = std::filesystem::temp_directory_path() /
+              ("qs_backup_test_" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(native_);
+    dir_ = ToText(native_);
+    out_ = JoinPath(dir_, "out");
+    bf_.Boxes = &boxes_;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(native_, ec);
+  }
+
+  Text P(const Text& rel) const { return JoinPath(dir_, rel); }
+  Text Out(const Text& rel) const { return JoinPath(out_, rel); }
+
+  void Put(const Text& path, const std::string& bytes, DosTime date = kNoDosTime) {
+    ForceDirectories(fs_, DirPart(path));
+    auto f = fs_.Create(path);
+    ASSERT_TRUE(f) << path;
+    ASSERT_EQ(f->Write(bytes.data(), bytes.size()), bytes.size());
+    if (date != kNoDosTime) f->SetDosTime(date);
+    f->Close();
+  }
+  std::optional<std::string> Get(const Text& path) {
+    auto f = fs_.OpenRead(path, Share::kReadWrite);
+    if (!f) return std::nullopt;
+    std::string s(static_cast<size_t>(f->Size()), '\0');
+    f->Read(s.data(), s.size());
+    return s;
+  }
+
+  // Logs every event; `stop_at_progress` clears Continue in that progress call.
+  void Record(int stop_at_progress = 0) {
+    bf_.OnProgress = [this, stop_at_progress](TBackupFile&, const Text& name, TPercentage pct, bool& cont) {
+      ++progress_calls_;
+      log_.push_back("progress " + name + " " + std::to_string(pct));
+      if (progress_calls_ == stop_at_progress) cont = false;
+    };
+    bf_.OnError = [this](TBackupFile&, int32_t code, const Text& text) {
+      log_.push_back("error " + std::to_string(code) + " " + text);
+    };
+  }
+  void AnswerDisks(bool answer = true) {
+    bf_.OnNeedDisk = [this, answer](TBackupFile&, uint16_t disk, bool& cont) {
+      log_.push_back("disk " + std::to_string(disk));
+      cont = answer;
+    };
+  }
+
+  // Writes the archive's volumes as a.BCK, a.002, ... and restores into out.
+  bool Restore(const std::vector<std::string>& volumes, const Text& dest) {
+    for (size_t i = 0; i < volumes.size(); ++i) {
+      char ext[8];
+      std::snprintf(ext, sizeof ext, ".%03d", static_cast<int>(i + 1));
+      Put(P(i == 0 ? Text("a.BCK") : Text("a").append(ext)), volumes[i]);
+    }
+    return bf_.Restore(P("a.BCK"), dest);
+  }
+  bool Restore(const Archive& a) { return Restore({a.bytes}, out_); }
+
+  std::string ExpectThrow(const std::function<void()>& run) {
+    try {
+      run();
+    } catch (const EBackupError& e) {
+      return e.what();
+    }
+    return "(no exception)";
+  }
+
+  std::filesystem::path native_;
+  Text dir_, out_;
+  RecordingFs fs_;
+  ScriptedBoxes boxes_;
+  TBackupFile bf_{fs_};
+  std::vector<std::string> log_;
+  int progress_calls_ = 0;
+};
+
+// ---- Round trips through the bck archive writer ----
+
+TEST_F(RestoreTest, RoundTripsAcrossCodingsAndVolumes) {
+  std::mt19937 rng(3);
+  std::string noise(50000, '\0');
+  for (char& c : noise) c = static_cast<char>(rng());
+  std::string text;
+  while (text.size() < 90000) text += "line " + std::to_string(text.size() % 977) + " of the system's files\r\n";
+  const std::vector<std::pair<Text, std::string>> files = {
+      {"C:\\sys\\text.txt", text}, {"C:\\sys\\noise.bin", noise}, {"C:\\sys\\empty.dat", ""},
+      {"C:\\sys\\sub\\runs.db", std::string(70000, '\0') + "end"}};
+  struct Case {
+    Coding coding;
+    int64_t volume_size;
+  } cases[] = {{Coding::kEc2, 0},         {Coding::kEc2Stored, 0},  {Coding::kEcs, 0},
+               {Coding::kEc2, 20000},     {Coding::kEc2Stored, 30000}, {Coding::kEcs, 25000}};
+  for (const auto& c : cases) {
+    for (bool full_path : {false, true}) {
+      SCOPED_TRACE("coding " + std::to_string(static_cast<int>(c.coding)) + ", volume size " +
+                   std::to_string(c.volume_size) + (full_path ? ", full paths" : ""));
+      std::vector<Input> inputs;
+      for (const auto& [name, bytes] : files) {
+        Input in;
+        in.contents = bytes;
+        in.stored_name = name;
+        in.date = kDate;
+        inputs.push_back(in);
+      }
+      WriterOptions options;
+      options.coding = c.coding;
+      options.volume_size = c.volume_size;
+      std::vector<std::string> volumes = WriteArchiveToMemory(inputs, options);
+      std::filesystem::remove_all(native_ / "out");
+      log_.clear();
+      AnswerDisks();
+      bf_.RestoreFullPath = full_path;
+      ASSERT_TRUE(Restore(volumes, out_));
+      EXPECT_EQ(bf_.RestoredCount, 4);
+      EXPECT_EQ(bf_.DoneSize, int64_t(text.size() + noise.size() + 70003));
+      // One prompt per further volume, each naming the next disk.
+      std::vector<std::string> disks;
+      for (size_t v = 2; v <= volumes.size(); ++v) disks.push_back("disk " + std::to_string(v));
+      EXPECT_EQ(log_, disks);
+      if (c.volume_size > 0) {
+        EXPECT_GE(volumes.size(), 3u);
+      }
+      for (const auto& [name, bytes] : files) {
+        Text target = full_path ? Out(name.substr(3)) : Out(name.substr(name.rfind('\\') + 1));
+        EXPECT_EQ(Get(target), bytes) << target;
+        EXPECT_EQ(fs_.FileAge(target), kDate) << target;
+      }
+    }
+  }
+}
+
+// ---- Restore modes ----
+
+TEST_F(RestoreTest, RestoreModes) {
+  enum State { kMissing, kOlder, kSame, kNewer };
+  struct Case {
+    TRestoreMode mode;
+    bool written[4];  // by State
+  } cases[] = {
+      {rmAll, {true, true, true, true}},
+      {rmNoOverwrite, {true, false, false, false}},
+      {rmNewer, {true, true, false, false}},
+      {rmExisting, {false, true, true, true}},
+      {rmExistingNewer, {false, true, false, false}},
+  };
+  const DosTime dates[] = {kNoDosTime, kEarlier, kDate, kLater};
+  Archive a;
+  a.Header().Entry("C:\\x\\f.txt", Zlibbed("NEW")).Entry("C:\\x\\g.txt", Stored("G")).End();
+  for (const auto& c : cases) {
+    for (int s = kMissing; s <= kNewer; ++s) {
+      SCOPED_TRACE("mode " + std::to_string(c.mode) + ", state " + std::to_string(s));
+      std::filesystem::remove_all(native_ / "out");
+      if (s != kMissing) Put(Out("f.txt"), "OLD", dates[s]);
+      bf_.RestoreMode = c.mode;
+      // The entry list is read to its end whatever was decided.
+      EXPECT_TRUE(Restore(a));
+      EXPECT_EQ(Get(Out("f.txt")), c.written[s] ? std::optional<std::string>("NEW")
+                                   : s == kMissing ? std::nullopt
+                                                   : std::optional<std::string>("OLD"));
+      if (c.written[s]) {
+        EXPECT_EQ(fs_.FileAge(Out("f.txt")), kDate);
+      }
+    }
+  }
+}
+
+TEST_F(RestoreTest, FileListAndTheRestoreFileEvent) {
+  Archive a;
+  a.Header()
+      .Entry("FILE:LIST", Stored("the writer's list"))
+      .Entry("FILE:LISTX", Stored("an ordinary file"))
+      .Entry("C:\\d\\a.txt", Stored("renamed"))
+      .Entry("C:\\d\\b.txt", Stored("refused by the handler"))
+      .Entry("C:\\d\\c.txt", Stored("forced by the handler"))
+      .End();
+  Record();
+  std::vector<std::string> seen;
+  bf_.RestoreMode = rmNoOverwrite;
+  Put(Out("c.txt"), "existing");
+  bf_.OnRestoreFile = [&](TBackupFile&, Text& name, int32_t fa, bool& restore) {
+    seen.push_back(name + (restore ? " yes" : " no"));
+    EXPECT_EQ(fa, kDate);
+    if (name == Out("a.txt")) name = Out("new\\dir\\z.txt");
+    if (name == Out("b.txt")) restore = false;
+    if (name == Out("c.txt")) restore = true;
+  };
+  EXPECT_TRUE(Restore(a));
+  EXPECT_EQ(seen, (std::vector<std::string>{Out("LISTX") + " yes", Out("a.txt") + " yes", Out("b.txt") + " yes",
+                                            Out("c.txt") + " no"}));
+  EXPECT_EQ(Get(Out("LIST")), std::nullopt);
+  EXPECT_EQ(Get(Out("LISTX")), "an ordinary file");
+  EXPECT_EQ(Get(Out("a.txt")), std::nullopt);
+  EXPECT_EQ(Get(Out("new\\dir\\z.txt")), "renamed");
+  EXPECT_EQ(fs_.FileAge(Out("new\\dir\\z.txt")), kDate);
+  EXPECT_EQ(Get(Out("b.txt")), std::nullopt);
+  EXPECT_EQ(Get(Out("c.txt")), "forced by the handler");
+  EXPECT_EQ(bf_.RestoredCount, 3);
+  // Progress names the changed path.
+  EXPECT_NE(std::find_if(log_.begin(), log_.end(),
+                         [&](const std::string& e) { return e.rfind("progress " + Out("new\\dir\\z.txt"), 0) == 0; }),
+            log_.end());
+}
+
+// ---- Target paths ----
+
+TEST_F(RestoreTest, TargetPaths) {
+  Text full = P("full\\f.txt");  // a stored path that is a real path here
+  struct Case {
+    const char* what;
+    Text dest;
+    bool full_path;
+    Text stored;
+    Text target;
+  } cases[] = {
+      {"name part", out_, false, "C:\\a\\b\\f.txt", Out("f.txt")},
+      {"trailing backslash", out_ + "\\", false, "C:\\a\\b\\f.txt", Out("f.txt")},
+      {"name after a colon", out_, false, "C:f.txt", Out("f.txt")},
+      {"full path below the target", out_, true, "C:\\a\\b\\f.txt", Out("a\\b\\f.txt")},
+      {"full path, trailing backslash", out_ + "\\", true, "D:\\a\\f.txt", Out("a\\f.txt")},
+      {"empty target: the stored path", "", false, full, full},
+      {"empty target ignores full paths", "", true, full, full},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(native_ / "out");
+    std::filesystem::remove_all(native_ / "full");
+    Archive a;
+    a.Header().Entry(c.stored, Stored("data")).End();
+    bf_.RestoreFullPath = c.full_path;
+    EXPECT_TRUE(Restore({a.bytes}, c.dest));
+    EXPECT_EQ(bf_.CurrentFile, c.target);
+    EXPECT_EQ(Get(c.target), "data");
+  }
+}
+
+TEST_F(RestoreTest, EntriesLeadingOutsideTheTargetAreRefused) {
+  struct Case {
+    Text stored;
+    bool full_path;
+  } cases[] = {
+      {"C:\\a\\..", false},
+      {"C:\\a\\.", false},
+      {"C:\\a\\", false},
+      {"C:\\a/..", false},
+      {"..", false},
+      {"C:\\..\\evil.txt", true},
+      {"C:\\a/../../evil.txt", true},
+      {"C:\\a\\..\\..\\evil.txt", true},
+      {"C:\\a\\D:\\evil.txt", true},
+      {"C:\\D:evil.txt", true},
+      {"C:\\\\\\srv\\share\\evil.txt", true},
+      {"C:\\//srv/share/evil.txt", true},
+      {"C:\\a\\b\\", true},
+      {"C:\\a\\..", true},
+      {"C:", true},
+  };
+  const Text dest = JoinPath(out_, "in");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    std::filesystem::remove_all(native_ / "out");
+    log_.clear();
+    Record();
+    // The refused entry's section is consumed: the entry after it is written.
+    Archive a;
+    a.Header().Entry(c.stored, Stored("evil")).Entry("C:\\ok.txt", Stored("ok")).End();
+    bf_.RestoreFullPath = c.full_path;
+    EXPECT_FALSE(Restore({a.bytes}, dest));
+    EXPECT_EQ(Get(JoinPath(dest, "ok.txt")), "ok");
+    EXPECT_EQ(log_.back(), "error 1 Cannot read file");
+    EXPECT_EQ(log_[log_.size() - 2], "progress  100");
+    // Nothing else was written anywhere around the target folder.
+    auto top = fs_.List(dir_);
+    EXPECT_EQ(top.size(), 2u);  // a.BCK and out
+    auto out = fs_.List(out_);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].name, "in");
+    EXPECT_EQ(fs_.List(dest).size(), 1u);
+  }
+}
+
+TEST_F(RestoreTest, HarmlessDotsStay) {
+  // A name part that only looks like a path reduces to a plain file name.
+  Archive a;
+  a.Header().Entry("C:\\a/../../evil.txt", Stored("x")).Entry("C:\\a\\.\\b.txt", Stored("y")).End();
+  EXPECT_TRUE(Restore(a));
+  EXPECT_EQ(Get(Out("evil.txt")), "x");
+  bf_.RestoreFullPath = true;
+  EXPECT_TRUE(Restore(Archive().Header().Entry("C:\\a\\.\\b.txt", Stored("y")).End()));
+  EXPECT_EQ(Get(Out("a\\b.txt")), "y");
+}
+
+TEST_F(RestoreTest, FolderThatCannotBeCreatedPassesTheEntry) {
+  Put(Out("blocker"), "a file where a folder should be");
+  bf_.RestoreFullPath = true;
+  Record();
+  Archive a;
+  a.Header().Entry("C:\\blocker\\f.txt", Stored("f")).Entry("C:\\g.txt", Stored("g")).End();
+  EXPECT_TRUE(Restore(a));
+  EXPECT_EQ(Get(Out("g.txt")), "g");
+  EXPECT_EQ(bf_.RestoredCount, 1);
+  EXPECT_EQ(log_.back(), "progress  100");
+}
+
+// ---- Volumes ----
+
+// A.txt whole, B.txt split over three volumes, C.txt in the last.
+std::vector<std::string> ThreeVolumes(const std::string& middle_section = Stored("b2")) {
+  Archive v1, v2, v3;
+  v1.Header().Entry("C:\\s\\A.txt", Stored("aaaa")).Entry("C:\\s\\B.txt", Zlibbed("b1")).Marker("002");
+  v2.Raw(middle_section).Marker("003");
+  v3.Raw(EcsStored("b3")).Entry("C:\\s\\C.txt", Stored("c")).End();
+  return {v1.bytes, v2.bytes, v3.bytes};
+}
+
+TEST_F(RestoreTest, SplitFileIsJoinedDatedAndCountedOnce) {
+  Record();
+  AnswerDisks();
+  ASSERT_TRUE(Restore(ThreeVolumes(), out_));
+  EXPECT_EQ(Get(Out("B.txt")), "b1b2b3");
+  EXPECT_EQ(fs_.FileAge(Out("B.txt")), kDate);
+  EXPECT_EQ(Get(Out("C.txt")), "c");
+  EXPECT_EQ(bf_.RestoredCount, 3);
+  EXPECT_EQ(std::count(log_.begin(), log_.end(), "disk 2"), 1);
+  EXPECT_EQ(std::count(log_.begin(), log_.end(), "disk 3"), 1);
+}
+
+TEST_F(RestoreTest, EmptyContinuationSections) {
+  const std::string empties[] = {std::string(kSignatureEc2, 4) + I32(0), std::string(kSignatureEcs, 4) + I32(0)};
+  for (const std::string& empty : empties) {
+    AnswerDisks();
+    ASSERT_TRUE(Restore(ThreeVolumes(empty), out_));
+    EXPECT_EQ(Get(Out("B.txt")), "b1b3");
+  }
+}
+
+TEST_F(RestoreTest, SplitFileNotWrittenIsConsumedWithoutOpeningIt) {
+  Put(Out("B.txt"), "keep", kLater);
+  bf_.RestoreMode = rmNewer;
+  AnswerDisks();
+  ASSERT_TRUE(Restore(ThreeVolumes(), out_));
+  EXPECT_EQ(Get(Out("B.txt")), "keep");
+  EXPECT_EQ(fs_.open_writes, 0);
+  EXPECT_EQ(Get(Out("C.txt")), "c");
+}
+
+TEST_F(RestoreTest, NeedDiskAsksUntilTheVolumeIsThere) {
+  std::vector<std::string> volumes = ThreeVolumes();
+  std::vector<int> asked;
+  bf_.OnNeedDisk = [&](TBackupFile&, uint16_t disk, bool&) {
+    asked.push_back(disk);
+    // The third volume turns up at the second request for it.
+    if (disk == 3 && std::count(asked.begin(), asked.end(), 3) == 2) Put(P("a.003"), volumes[2]);
+  };
+  Put(P("a.BCK"), volumes[0]);
+  Put(P("a.002"), volumes[1]);
+  EXPECT_TRUE(bf_.Restore(P("a.BCK"), out_));
+  EXPECT_EQ(asked, (std::vector<int>{2, 3, 3}));
+  EXPECT_EQ(Get(Out("B.txt")), "b1b2b3");
+}
+
+TEST_F(RestoreTest, DiskBoxWithoutHandler) {
+  struct Case {
+    bool have_boxes;
+    bool answer;
+    bool result;
+  } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+  for (const auto& c : cases) {
+    boxes_.log.clear();
+    boxes_.answer = c.answer;
+    bf_.Boxes = c.have_boxes ? &boxes_ : nullptr;
+    log_.clear();
+    Record();
+    EXPECT_EQ(Restore(ThreeVolumes(), out_), c.result);
+    if (c.have_boxes) {
+      ASSERT_FALSE(boxes_.log.empty());
+      EXPECT_EQ(boxes_.log[0], "disk box: Please insert disk 2 and click OK to continue.");
+    }
+    // A cancelled prompt ends quietly: the closing progress call, no error.
+    EXPECT_EQ(log_.back(), "progress  100");
+    EXPECT_EQ(boxes_.log.size(), c.result ? 2u : c.have_boxes ? 1u : 0u);
+  }
+}
+
+TEST_F(RestoreTest, VolumeNumbersAndNames) {
+  // "010" names the extension .010 and disk 10; a name without an extension
+  // gets one.
+  Archive v1, v10;
+  v1.Header().Entry("C:\\f.txt", Stored("one")).Marker("010");
+  v10.Raw(Stored("+ten")).End();
+  Put(P("vol"), v1.bytes);
+  Put(P("vol.010"), v10.bytes);
+  std::vector<int> asked;
+  bf_.OnNeedDisk = [&](TBackupFile&, uint16_t disk, bool&) { asked.push_back(disk); };
+  EXPECT_TRUE(bf_.Restore(P("vol"), out_));
+  EXPECT_EQ(asked, std::vector<int>{10});
+  EXPECT_EQ(Get(Out("f.txt")), "one+ten");
+}
+
+TEST_F(RestoreTest, FirstRecordAVolumeMarker) {
+  // Nothing to continue: the continuation is consumed and nothing written.
+  Archive v1, v2;
+  v1.Header().Marker("002");
+  v2.Raw(Stored("orphan")).Entry("C:\\b.txt", Stored("b")).End();
+  AnswerDisks();
+  EXPECT_TRUE(Restore({v1.bytes, v2.bytes}, out_));
+  EXPECT_EQ(bf_.RestoredCount, 1);
+  EXPECT_EQ(fs_.creates, 3);  // the two volumes written by the test, then b.txt
+  EXPECT_EQ(fs_.open_writes, 0);
+  EXPECT_EQ(fs_.List(out_).size(), 1u);
+}
+
+// ---- Progress, stop, end of restore ----
+
+TEST_F(RestoreTest, EmptyEntryListSucceeds) {
+  Record();
+  Archive a;
+  a.Header(0, "").End().Raw("never read");
+  EXPECT_TRUE(Restore(a));
+  EXPECT_EQ(log_, std::vector<std::string>{"progress  100"});
+  EXPECT_EQ(bf_.HeaderExtra, 77);
+  EXPECT_FALSE(bf_.Restoring);
+
+  // Clearing Continue in the closing call changes nothing.
+  bf_.OnProgress = [](TBackupFile&, const Text&, TPercentage, bool& cont) { cont = false; };
+  EXPECT_TRUE(Restore(a));
+}
+
+TEST_F(RestoreTest, NegativeNameLengthsArePassedOver) {
+  Archive a;
+  a.Header().Int(-5).Entry("C:\\f.txt", Stored("f")).Int(-1).Int(INT32_MIN).End();
+  EXPECT_TRUE(Restore(a));
+  EXPECT_EQ(Get(Out("f.txt")), "f");
+}
+
+TEST_F(RestoreTest, StopFromProgress) {
+  Record(/*stop_at_progress=*/1);
+  Archive a;
+  a.Header(8).Entry("C:\\f.txt", Stored(std::string(kEc2BlockMax, 'x') + "tail")).Entry("C:\\g.txt", Stored("g")).End();
+  EXPECT_FALSE(Restore(a));
+  // The partly written file stays, dated, and counts.
+  EXPECT_EQ(Get(Out("f.txt")), std::string(kEc2BlockMax, 'x'));
+  EXPECT_EQ(fs_.FileAge(Out("f.txt")), kDate);
+  EXPECT_EQ(bf_.RestoredCount, 1);
+  EXPECT_EQ(Get(Out("g.txt")), std::nullopt);
+  EXPECT_EQ(log_, (std::vector<std::string>{"progress " + Out("f.txt") + " 100", "progress  100"}));
+}
+
+TEST_F(RestoreTest, ErrorReportsFollowTheClosingProgressCall) {
+  std::string corrupt = Zlibbed("some data");
+  corrupt[corrupt.size() - 6] ^= 0x55;  // inside the Adler-32 check
+  struct Case {
+    const char* what;
+    std::string section;
+    std::string report;
+  } cases[] = {
+      {"invalid signature", "ECSX" + I32(0), "error 1 Cannot read file"},
+      {"cut short", std::string(kSignatureEc2, 4) + I32(-100) + "short", "error 1 Cannot read file"},
+      {"corrupt zlib", corrupt, "error 6 Compression error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    log_.clear();
+    Record();
+    Archive a;
+    a.Header().Entry("C:\\f.txt", c.section).Entry("C:\\g.txt", Stored("g")).End();
+    // The closing call's Continue does not change the result.
+    bf_.OnProgress = [this](TBackupFile&, const Text& name, TPercentage pct, bool& cont) {
+      log_.push_back("progress " + name + " " + std::to_string(pct));
+      if (name.empty()) cont = true;
+    };
+    EXPECT_FALSE(Restore(a));
+    ASSERT_GE(log_.size(), 2u);
+    EXPECT_EQ(log_[log_.size() - 2], "progress  100");
+    EXPECT_EQ(log_.back(), c.report);
+    EXPECT_EQ(Get(Out("g.txt")), std::nullopt);
+  }
+}
+
+TEST_F(RestoreTest, CorruptZlibKeepsWhatCameBefore) {
+  Archive a;
+  std::string z = Zlibbed("decoded before the fault");
+  z[z.size() - 5] ^= 1;  // the check
+  a.Header().Entry("C:\\f.txt", Stored("first block ").substr(0, 4 + 4 + 12) + z.substr(4)).End();
+  EXPECT_FALSE(Restore(a));
+  EXPECT_EQ(bf_.ErrorCode, 6);
+  EXPECT_EQ(Get(Out("f.txt")), "first block decoded before the fault");
+  EXPECT_EQ(bf_.RestoredCount, 1);
+}
+
+TEST_F(RestoreTest, ErrorBoxWithoutHandler) {
+  Archive a;
+  a.Header().Entry("C:\\f.txt", "ECSX").End();
+  EXPECT_FALSE(Restore(a));
+  EXPECT_EQ(boxes_.log, std::vector<std::string>{"error box: Cannot read file"});
+}
+
+TEST_F(RestoreTest, WriteFailuresOfAnEntry) {
+  struct Case {
+    const char* what;
+    std::string section;
+  } cases[] = {
+      {"stored EC2 block", Stored("abcdef")},
+      {"zlib EC2 block", Zlibbed("abcdef")},
+      {"ECS block", EcsStored("abcdef")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    log_.clear();
+    Record();
+    Put(P("a.BCK"), Archive().Header().Entry("C:\\f.txt", c.section).End().bytes);
+    fs_.half_writes = true;
+    EXPECT_FALSE(bf_.Restore(P("a.BCK"), out_));
+    fs_.half_writes = false;
+    EXPECT_EQ(log_.back(), "error 1 Cannot read file");
+    EXPECT_EQ(bf_.RestoredCount, 0);
+  }
+}
+
+TEST_F(RestoreTest, TargetThatCannotBeCreated) {
+  ASSERT_TRUE(ForceDirectories(fs_, Out("f.txt")));  // a folder in the file's place
+  Record();
+  EXPECT_FALSE(Restore(Archive().Header().Entry("C:\\f.txt", Stored("f")).End()));
+  EXPECT_EQ(log_.back(), "error 1 Cannot read file");
+}
+
+TEST_F(RestoreTest, ExistingFileSurvivesAnUnreadableSection) {
+  const std::string sections[] = {"ECSX" + I32(0), "EC", ""};
+  for (const std::string& s : sections) {
+    Put(Out("f.txt"), "precious", kEarlier);
+    EXPECT_FALSE(Restore(Archive().Header().Entry("C:\\f.txt", s)));
+    EXPECT_EQ(Get(Out("f.txt")), "precious");
+    EXPECT_EQ(bf_.ErrorCode, 1);
+  }
+}
+
+// ---- Faults that reach the caller ----
+
+TEST_F(RestoreTest, MissingFirstVolume) {
+  Record();
+  EXPECT_FALSE(bf_.Restore(P("none.BCK"), out_));
+  EXPECT_FALSE(bf_.Restore(":stream", out_));  // only ":STREAM" is the stream
+  EXPECT_TRUE(log_.empty());
+  EXPECT_TRUE(boxes_.log.empty());
+}
+
+TEST_F(RestoreTest, UnreadableHeaders) {
+  const std::string headers[] = {
+      "",
+      I32(0) + I32(100),
+      I32(10) + "short",
+      I32(-1) + I32(100) + I32(0) + I32(0),
+      I32(kMaxNameLength + 1) + std::string(kMaxNameLength + 1, 't') + I32(100) + I32(0) + I32(0),
+  };
+  for (const std::string& h : headers) {
+    EXPECT_EQ(ExpectThrow([&] { Restore({h}, out_); }), "Cannot read archive");
+    EXPECT_FALSE(bf_.Restoring);
+  }
+  EXPECT_EQ(ExpectThrow([&] { bf_.Restore(":STREAM", out_); }), "Cannot read archive");  // no stream
+}
+
+TEST_F(RestoreTest, DamagedEntryListsReachTheCaller) {
+  struct Case {
+    const char* what;
+    Archive archive;
+    const char* message;
+  } cases[] = {
+      {"name cut short", Archive().Header().Int(20).Raw("C:\\short"), "Stream read error"},
+      {"no closing zero", Archive().Header().Entry("C:\\a.txt", Stored("a")), "Stream read error"},
+      {"date cut short", Archive().Header().Name("C:\\b.txt").Raw("\x01"), "Stream read error"},
+      {"name over 32 KiB", Archive().Header().Entry("C:\\a.txt", Stored("a")).Int(kMaxNameLength + 1),
+       "Stream read error"},
+      {"bad signature of an entry passed over", Archive().Header().Entry("C:\\a.txt", Stored("a"))
+                                                     .Entry("FILE:LIST", "EC2X").End(),
+       "Invalid archive type"},
+      {"cut short inside an entry passed over", Archive().Header().Entry("C:\\a.txt", Stored("a"))
+                                                     .Entry("FILE:LIST", Stored("abc").substr(0, 9)),
+       "Stream read error"},
+      {"volume number not decimal", Archive().Header().Entry("C:\\a.txt", Stored("a")).Marker("0x2"),
+       "Stream read error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(native_ / "out");
+    EXPECT_EQ(ExpectThrow([&] { Restore(c.archive); }), c.message);
+    EXPECT_FALSE(bf_.Restoring);
+    if (c.archive.bytes.find("a.txt") != std::string::npos) {
+      EXPECT_EQ(Get(Out("a.txt")), "a");  // written before the fault, and kept
+    }
+  }
+}
+
+TEST_F(RestoreTest, ContinuationFaultsReachTheCaller) {
+  AnswerDisks();
+  // The next volume cut short inside the continued section.
+  std::vector<std::string> volumes = ThreeVolumes();
+  volumes[1].resize(6);
+  EXPECT_EQ(ExpectThrow([&] { Restore(volumes, out_); }), "Stream read error");
+  // The continued file can no longer be opened.
+  volumes = ThreeVolumes();
+  bf_.OnNeedDisk = [&](TBackupFile&, uint16_t, bool&) { std::filesystem::remove_all(native_ / "out"); };
+  EXPECT_EQ(ExpectThrow([&] { Restore(volumes, out_); }), "Stream write error");
+  EXPECT_FALSE(bf_.Restoring);
+}
+
+// ---- In-memory archives ----
+
+TEST_F(RestoreTest, StreamArchiveIsReadFromItsPositionAndLeftOpen) {
+  Archive a;
+  a.Header().Entry("C:\\f.txt", Stored("from memory")).End();
+  MemoryFile stream("prefix" + a.bytes + "after");
+  stream.Seek(6);
+  bf_.ArchiveStream = &stream;
+  EXPECT_TRUE(bf_.Restore(":STREAM", out_));
+  EXPECT_EQ(Get(Out("f.txt")), "from memory");
+  EXPECT_FALSE(stream.closed());
+  EXPECT_EQ(stream.Position(), int64_t(6 + a.bytes.size()));
+}
+
+TEST_F(RestoreTest, VolumeMarkerInAStreamArchive) {
+  Archive a;
+  a.Header().Entry("C:\\f.txt", Stored("part")).Marker("002");
+  MemoryFile stream(a.bytes);
+  bf_.ArchiveStream = &stream;
+  AnswerDisks();
+  EXPECT_EQ(ExpectThrow([&] { bf_.Restore(":STREAM", out_); }), "Cannot read archive");
+  EXPECT_TRUE(log_.empty());  // no disk is asked for
+  EXPECT_FALSE(stream.closed());
+  EXPECT_EQ(stream.Position(), int64_t(a.bytes.size()));
+  EXPECT_EQ(Get(Out("f.txt")), "part");
+  EXPECT_FALSE(bf_.Restoring);
+}
+
+}  // namespace
+}  // namespace qs::bck

@@ -1,0 +1,475 @@
+// The archive writer and the LZRW1-KH encoder, checked by an independent,
+// strict reader of the archive layout: every limit the restore engine relies
+// on (block sizes, volume sizes, section framing, marker numbering) and the
+// bytes and dates of every entry.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "backup/format.h"
+#include "backup/lzrw1kh.h"
+#include "tools/bck/archive_writer.h"
+#include "tools/bck/lzrw1kh_encoder.h"
+
+namespace qs::bck {
+namespace {
+
+// A bounds-checked LZRW1-KH decoder: fails the test on any item that reaches
+// outside its block or before the start of the output.
+std::string DecodeLzrw(const uint8_t* in, size_t len) {
+  std::string out;
+  if (len == 0) return out;
+  if (in[0] == kLzrwStoredFlag) return std::string(reinterpret_cast<const char*>(in + 1), len - 1);
+  EXPECT_GE(len, 3u);
+  size_t x = 3;
+  unsigned control = static_cast<unsigned>(in[1]) << 8 | in[2];
+  int bits = 16;
+  while (x < len) {
+    if (bits == 0) {
+      EXPECT_LE(x + 2, len);
+      control = static_cast<unsigned>(in[x]) << 8 | in[x + 1];
+      x += 2;
+      bits = 16;
+    }
+    if ((control & 0x8000) == 0) {
+      out += static_cast<char>(in[x++]);
+    } else {
+      EXPECT_LE(x + 2, len);
+      size_t offset = static_cast<size_t>(in[x]) * 16 + (in[x + 1] >> 4);
+      if (offset == 0) {
+        EXPECT_LE(x + 4, len);
+        size_t count = static_cast<size_t>(in[x + 1] & 0x0F) * 256 + in[x + 2] + 16;
+        out.append(count, static_cast<char>(in[x + 3]));
+        x += 4;
+      } else {
+        size_t count = (in[x + 1] & 0x0F) + 3u;
+        EXPECT_LE(offset, out.size());
+        if (offset > out.size()) return out;
+        for (size_t k = 0; k < count; ++k) out += out[out.size() - offset];
+        x += 2;
+      }
+    }
+    control = (control << 1) & 0xFFFF;
+    --bits;
+  }
+  EXPECT_EQ(x, len) << "an item runs past the end of its block";
+  return out;
+}
+
+std::string EncodeLzrw(const std::string& data) {
+  std::vector<uint8_t> out(kLzrwOutputRoom);
+  size_t n = Lzrw1KHCompress(reinterpret_cast<const uint8_t*>(data.data()), data.size(), out.data());
+  return std::string(reinterpret_cast<const char*>(out.data()), n);
+}
+
+std::string RandomBytes(size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(rng());
+  return s;
+}
+
+// Words from a small vocabulary: compresses like source code or reports.
+std::string TextLike(size_t n, unsigned seed) {
+  static const char* const kWords[] = {"Quentaro ", "cliente ", "valor ", "data ", "nota ",
+                                       "fiscal ", "1999 ", "total\r\n", "imposto ", "; "};
+  std::mt19937 rng(seed);
+  std::string s;
+  while (s.size() < n) s += kWords[rng() % 10];
+  s.resize(n);
+  return s;
+}
+
+struct LzrwCase {
+  const char* name;
+  std::string data;
+  bool stored;  // expected to be stored rather than coded
+};
+
+TEST(Lzrw1KHEncoder, RoundTripsAndStaysWithinBlockLimits) {
+  // 40 random bytes met again exactly 4095 bytes later, the farthest offset.
+  std::string near_window = RandomBytes(40, 7) + TextLike(4055, 8);
+  near_window += near_window.substr(0, 40);
+  const LzrwCase cases[] = {
+      {"one byte", "x", true},
+      {"too short to gain", "ababab", true},
+      {"pattern copy overlapping itself", "abababab", false},
+      {"run of exactly 16", std::string(16, 'z') + "0123456789", false},
+      {"run of 4111 and more", std::string(5000, '\0'), false},
+      {"16 items then nothing", "abcdefghijklmn" + std::string(40, 'q'), false},
+      {"random bytes", RandomBytes(kLzrwBlockInput, 1), true},
+      {"text, full block", TextLike(kLzrwBlockInput, 2), false},
+      {"copy at the window's edge", near_window, false},
+      {"runs between random bytes",
+       RandomBytes(100, 3) + std::string(300, 'a') + RandomBytes(100, 4) + std::string(17, 'b'),
+       false},
+  };
+  for (const LzrwCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string block = EncodeLzrw(c.data);
+    ASSERT_FALSE(block.empty());
+    EXPECT_LE(block.size(), c.data.size() + 1);
+    EXPECT_LE(block.size(), kEcsBlockMax);
+    EXPECT_EQ(static_cast<uint8_t>(block[0]) == kLzrwStoredFlag, c.stored);
+    const auto* b = reinterpret_cast<const uint8_t*>(block.data());
+    EXPECT_EQ(DecodeLzrw(b, block.size()), c.data);
+    // The restore engine's decoder, with the reader's buffer size.
+    std::vector<uint8_t> out(kEcsBlockMax + kLzrwSlack);
+    LzrwResult r = Lzrw1KHDecompress(b, block.size(), out.data(), kEcsBlockMax);
+    EXPECT_EQ(r.status, LzrwStatus::kOk);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data()), r.length), c.data);
+  }
+}
+
+TEST(Lzrw1KHEncoder, CodesAPatternAsLiteralsAndOneCopy) {
+  // Literal 'a', literal 'b', copy 2 back for 6 bytes: control word 0x2000.
+  EXPECT_EQ(EncodeLzrw("abababab"), std::string("\x00\x20\x00" "ab\x00\x23", 7));
+  // One run item: count 40 = 16 + 24.
+  EXPECT_EQ(EncodeLzrw(std::string(40, 'x')), std::string("\x00\x80\x00\x00\x00\x18x", 7));
+}
+
+// ---------------------------------------------------------------------------
+// A strict reader of the writer's output.
+
+struct Entry {
+  std::string name;
+  int32_t date = 0;
+  std::string data;
+  int parts = 0;  // data sections (one per volume it spans)
+};
+
+struct Parsed {
+  std::string title;
+  int32_t total_size = 0;
+  int32_t header_extra = 0;
+  std::vector<Entry> entries;
+};
+
+class Walker {
+ public:
+  explicit Walker(const std::vector<std::string>& volumes) : volumes_(volumes) {}
+
+  Parsed Walk() {
+    Parsed p;
+    int32_t t = I32();
+    p.title = Bytes(static_cast<size_t>(t));
+    p.total_size = I32();
+    p.header_extra = I32();
+    for (;;) {
+      int32_t n = I32();
+      if (n == 0) break;
+      EXPECT_GT(n, 0) << "the writer never writes negative name lengths";
+      std::string name = Bytes(static_cast<size_t>(n));
+      if (name.compare(0, 9, kVolumeMarker) == 0) {
+        char digits[4];
+        std::snprintf(digits, sizeof digits, "%03zu", v_ + 2);
+        EXPECT_EQ(name, std::string(kVolumeMarker) + digits);
+        EXPECT_EQ(at_, volumes_[v_].size()) << "a marker is the last thing in its volume";
+        ++v_;
+        at_ = 0;
+        EXPECT_FALSE(p.entries.empty());
+        if (p.entries.empty() || v_ >= volumes_.size()) return p;
+        Section(&p.entries.back());
+        continue;
+      }
+      Entry e;
+      e.name = name;
+      e.date = I32();
+      Section(&e);
+      p.entries.push_back(e);
+    }
+    EXPECT_EQ(v_ + 1, volumes_.size());
+    EXPECT_EQ(at_, volumes_[v_].size()) << "bytes after the closing 0";
+    return p;
+  }
+
+ private:
+  void Section(Entry* e) {
+    ++e->parts;
+    std::string sig = Bytes(4);
+    if (sig == std::string(kSignatureEc2, 4)) {
+      for (;;) {
+        int32_t len = I32();
+        if (len == 0) break;
+        size_t n = static_cast<size_t>(len < 0 ? -static_cast<int64_t>(len) : len);
+        EXPECT_LE(n, kEc2BlockMax);
+        std::string b = Bytes(n);
+        if (len < 0) {
+          e->data += b;
+          continue;
+        }
+        std::string out(kEc2BlockMax, '\0');
+        uLongf out_len = static_cast<uLongf>(out.size());
+        ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &out_len,
+                             reinterpret_cast<const Bytef*>(b.data()), static_cast<uLong>(b.size())),
+                  Z_OK);
+        EXPECT_LT(b.size(), out_len) << "a zlib block that does not help is stored";
+        e->data.append(out, 0, out_len);
+      }
+    } else if (sig == std::string(kSignatureEcs, 4)) {
+      int64_t left = I32();
+      while (left > 0) {
+        int32_t len = I32();
+        ASSERT_GT(len, 0);
+        EXPECT_LE(static_cast<size_t>(len), kEcsBlockMax);
+        std::string b = Bytes(static_cast<size_t>(len));
+        std::string d = DecodeLzrw(reinterpret_cast<const uint8_t*>(b.data()), b.size());
+        EXPECT_LE(d.size(), kEcsBlockMax);
+        e->data += d;
+        left -= 4 + len;
+      }
+      EXPECT_EQ(left, 0) << "SectionSize is the sum of its blocks";
+    } else {
+      ADD_FAILURE() << "bad signature in volume " << v_ + 1 << " at " << at_ - 4;
+    }
+  }
+
+  std::string Bytes(size_t n) {
+    if (v_ >= volumes_.size() || volumes_[v_].size() - at_ < n) {
+      ADD_FAILURE() << "read past the end of volume " << v_ + 1;
+      v_ = volumes_.size() - 1;
+      at_ = volumes_[v_].size();
+      return std::string(n, '\0');
+    }
+    std::string s = volumes_[v_].substr(at_, n);
+    at_ += n;
+    return s;
+  }
+  int32_t I32() {
+    std::string b = Bytes(4);
+    uint32_t u = 0;
+    for (int i = 3; i >= 0; --i) u = u << 8 | static_cast<uint8_t>(b[static_cast<size_t>(i)]);
+    return static_cast<int32_t>(u);
+  }
+
+  const std::vector<std::string>& volumes_;
+  size_t v_ = 0;
+  size_t at_ = 0;
+};
+
+Input Mem(const std::string& name, std::string data, DosTime date) {
+  Input in;
+  in.stored_name = name;
+  in.contents = std::move(data);
+  in.date = date;
+  return in;
+}
+
+const std::vector<Input>& SampleFiles() {
+  static const std::vector<Input> files = {
+      Mem("C:\\Quentaro\\SIS\\LEIAME.TXT", TextLike(50000, 11), 0x2A3B4C5D),
+      Mem("C:\\Quentaro\\SIS\\vazio.dat", "", 0x21000000),
+      Mem("C:\\Quentaro\\SIS\\dados\\bin\xE1rio.bin", RandomBytes(70000, 12), 0x3C214000),
+      Mem("C:\\Quentaro\\SIS\\zeros.bin", std::string(100000, '\0'), 0x28210000),
+  };
+  return files;
+}
+
+struct VolumeCase {
+  Coding coding;
+  int64_t volume_size;
+};
+
+class WriterRoundTrip : public ::testing::TestWithParam<VolumeCase> {};
+
+TEST_P(WriterRoundTrip, EveryEntryReadsBackWithinTheLimits) {
+  WriterOptions opt;
+  opt.coding = GetParam().coding;
+  opt.volume_size = GetParam().volume_size;
+  opt.title = "Sistema de teste";
+  opt.header_extra = 77;
+  std::vector<std::string> volumes = WriteArchiveToMemory(SampleFiles(), opt);
+  ASSERT_FALSE(volumes.empty());
+  if (opt.volume_size > 0) {
+    for (const std::string& v : volumes) EXPECT_LE(static_cast<int64_t>(v.size()), opt.volume_size);
+  } else {
+    EXPECT_EQ(volumes.size(), 1u);
+  }
+
+  Parsed p = Walker(volumes).Walk();
+  EXPECT_EQ(p.title, "Sistema de teste");
+  EXPECT_EQ(p.header_extra, 77);
+  EXPECT_EQ(p.total_size, 50000 + 0 + 70000 + 100000);
+  ASSERT_EQ(p.entries.size(), SampleFiles().size());
+  for (size_t i = 0; i < p.entries.size(); ++i) {
+    SCOPED_TRACE(p.entries[i].name);
+    EXPECT_EQ(p.entries[i].name, SampleFiles()[i].stored_name);
+    EXPECT_EQ(p.entries[i].date, SampleFiles()[i].date);
+    EXPECT_TRUE(p.entries[i].data == *SampleFiles()[i].contents);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CodingsAndVolumes, WriterRoundTrip,
+    ::testing::Values(VolumeCase{Coding::kEc2, 0}, VolumeCase{Coding::kEc2Stored, 0},
+                      VolumeCase{Coding::kEcs, 0}, VolumeCase{Coding::kEc2, 30000},
+                      VolumeCase{Coding::kEc2Stored, 45000}, VolumeCase{Coding::kEcs, 20000},
+                      VolumeCase{Coding::kEc2, kMinVolumeSize}, VolumeCase{Coding::kEcs, 5000}));
+
+TEST(ArchiveWriter, SpreadsOneFileOverThreeVolumesWithAMiddlePartAlone) {
+  WriterOptions opt;
+  opt.coding = Coding::kEc2Stored;
+  opt.volume_size = 4096;
+  std::vector<std::string> volumes =
+      WriteArchiveToMemory({Mem("C:\\a.bin", RandomBytes(9000, 5), 1)}, opt);
+  ASSERT_EQ(volumes.size(), 3u);
+  Parsed p = Walker(volumes).Walk();
+  ASSERT_EQ(p.entries.size(), 1u);
+  EXPECT_EQ(p.entries[0].parts, 3);
+  EXPECT_TRUE(p.entries[0].data == RandomBytes(9000, 5));
+  // The middle volume: a data section, directly followed by the next marker.
+  EXPECT_EQ(volumes[1].compare(0, 4, kSignatureEc2, 4), 0);
+  EXPECT_EQ(volumes[1].substr(volumes[1].size() - 12), "NEXT:DISK003");
+}
+
+TEST(ArchiveWriter, EntryThatDoesNotFitStartsTheNextVolumeAfterAnEmptyContinuation) {
+  WriterOptions opt;
+  opt.volume_size = kMinVolumeSize;
+  std::string name(960, 'n');
+  name = "C:\\" + name;
+  std::vector<std::string> volumes =
+      WriteArchiveToMemory({Mem("C:\\first", "1", 1), Mem(name, "2", 2)}, opt);
+  ASSERT_EQ(volumes.size(), 2u);
+  EXPECT_EQ(volumes[1].substr(0, 8), std::string("EC2\0\0\0\0\0", 8));
+  Parsed p = Walker(volumes).Walk();
+  ASSERT_EQ(p.entries.size(), 2u);
+  EXPECT_EQ(p.entries[0].data, "1");
+  EXPECT_EQ(p.entries[0].parts, 2);
+  EXPECT_EQ(p.entries[1].data, "2");
+}
+
+TEST(ArchiveWriter, EmptyInputListIsHeaderAndClosingZero) {
+  WriterOptions opt;
+  opt.title = "T";
+  std::vector<std::string> v = WriteArchiveToMemory({}, opt);
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_EQ(v[0], std::string("\x01\0\0\0T\0\0\0\0\0\0\0\0\0\0\0\0", 17));
+}
+
+TEST(ArchiveWriter, PerEntryCodingMixesSectionKinds) {
+  std::vector<Input> files = {Mem("C:\\a", TextLike(1000, 1), 1), Mem("C:\\b", TextLike(1000, 2), 2)};
+  files[1].coding = Coding::kEcs;
+  std::vector<std::string> v = WriteArchiveToMemory(files, WriterOptions{});
+  size_t a = v[0].find("C:\\a");
+  size_t b = v[0].find("C:\\b");
+  EXPECT_EQ(v[0].compare(a + 4 + 4, 4, kSignatureEc2, 4), 0);
+  EXPECT_EQ(v[0].compare(b + 4 + 4, 4, kSignatureEcs, 4), 0);
+  Parsed p = Walker(v).Walk();
+  EXPECT_EQ(p.entries[1].data, TextLike(1000, 2));
+}
+
+TEST(ArchiveWriter, RefusesWhatTheReaderCouldNotTakeBack) {
+  struct Case {
+    const char* what;
+    std::vector<Input> files;
+    int64_t volume_size;
+  };
+  const Case cases[] = {
+      {"volume size below the minimum", {Mem("C:\\a", "x", 1)}, kMinVolumeSize - 1},
+      {"negative volume size", {Mem("C:\\a", "x", 1)}, -1},
+      {"a name that reads as a volume marker", {Mem("NEXT:DISKette", "x", 1)}, 0},
+      {"a name longer than the reader takes", {Mem("C:\\" + std::string(40000, 'a'), "x", 1)}, 0},
+      {"a first name that does not fit a volume", {Mem("C:\\" + std::string(1100, 'a'), "x", 1)},
+       kMinVolumeSize},
+      {"a missing input file", {Input{"/nonexistent/dir/file", {}, {}, 0, {}}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriterOptions opt;
+    opt.volume_size = c.volume_size;
+    EXPECT_THROW(WriteArchiveToMemory(c.files, opt), ArchiveWriteError);
+  }
+}
+
+// Files of any size, all zeros, that exist only in the size they report.
+class SizedFileSystem final : public FileSystem {
+ public:
+  class SizedFile final : public File {
+   public:
+    explicit SizedFile(int64_t size) : size_(size) {}
+    int64_t Read(void* buf, size_t n) override {
+      size_t k = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), size_ - pos_));
+      std::memset(buf, 0, k);
+      pos_ += static_cast<int64_t>(k);
+      return static_cast<int64_t>(k);
+    }
+    size_t Write(const void*, size_t) override { return 0; }
+    bool Seek(int64_t) override { return false; }
+    bool SeekEnd() override { return false; }
+    int64_t Position() override { return pos_; }
+    int64_t Size() override { return size_; }
+    bool SetDosTime(DosTime) override { return false; }
+    bool Close() override { return true; }
+
+   private:
+    int64_t size_;
+    int64_t pos_ = 0;
+  };
+
+  explicit SizedFileSystem(int64_t size) : size_(size) {}
+  std::unique_ptr<File> OpenRead(const Text&, Share) override { return std::make_unique<SizedFile>(size_); }
+  std::unique_ptr<File> Create(const Text&) override { return nullptr; }
+  std::unique_ptr<File> OpenWrite(const Text&) override { return nullptr; }
+  bool FileExists(const Text&) override { return true; }
+  bool DirExists(const Text&) override { return false; }
+  DosTime FileAge(const Text&) override { return 0x30000000; }
+  bool CreateDir(const Text&) override { return false; }
+  bool RemoveFile(const Text&) override { return false; }
+  bool ReplaceFile(const Text&, const Text&) override { return false; }
+  std::vector<DirEntry> List(const Text&) override { return {}; }
+  bool SetCurrentDir(const Text&) override { return false; }
+  Text CurrentDir() override { return Text(); }
+
+ private:
+  int64_t size_;
+};
+
+TEST(ArchiveWriter, TotalSizeMustFitItsInt32) {
+  Input a;
+  a.path = "C:\\a";
+  Input b = a;
+  b.path = "C:\\b";
+  // Two files of 2^30 bytes add up to one more than the largest int32.
+  SizedFileSystem huge(int64_t{1} << 30);
+  EXPECT_THROW(WriteArchiveToMemory(huge, {a, b}, WriterOptions{}), ArchiveWriteError);
+  // Within the limit the header carries the exact sum, and files their dates.
+  SizedFileSystem small(1000);
+  std::vector<std::string> v = WriteArchiveToMemory(small, {a, b}, WriterOptions{});
+  EXPECT_EQ(v[0].substr(4, 4), std::string("\xD0\x07\0\0", 4));
+  EXPECT_EQ(Walker(v).Walk().entries.at(1).date, 0x30000000);
+}
+
+TEST(ArchiveWriter, StoredNames) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"D:\\dados\\a.txt", "D:\\dados\\a.txt"},
+      {"d:dados\\a.txt", "d:\\dados\\a.txt"},
+      {"dir/sub/f.txt", "C:\\dir\\sub\\f.txt"},
+      {"/tmp/x/f.txt", "C:\\tmp\\x\\f.txt"},
+      {"./a/../b//c", "C:\\a\\b\\c"},
+      {"../../etc/passwd", "C:\\etc\\passwd"},
+      {"\\\\server\\share\\f", "C:\\server\\share\\f"},
+      {"f", "C:\\f"},
+      {"..", ""},
+  };
+  for (const auto& [path, stored] : cases) EXPECT_EQ(StoredNameFor(path), stored) << path;
+}
+
+TEST(ArchiveWriter, VolumeNames) {
+  const std::tuple<const char*, int, const char*> cases[] = {
+      {"C:\\inst\\SIS.BCK", 2, "C:\\inst\\SIS.002"},
+      {"/tmp/a.b/SIS.BCK", 10, "/tmp/a.b/SIS.010"},
+      {"/tmp/a.b/SIS", 3, "/tmp/a.b/SIS.003"},
+      {"C:\\x.y\\arq", 999, "C:\\x.y\\arq.999"},
+      {"arq.tar.bck", 2, "arq.tar.002"},
+  };
+  for (const auto& [first, n, name] : cases) EXPECT_EQ(VolumeName(first, n), name) << first;
+}
+
+}  // namespace
+}  // namespace qs::bck

@@ -1,0 +1,430 @@
+#include "tools/bck/archive_writer.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "backup/format.h"
+#include "tools/bck/lzrw1kh_encoder.h"
+
+namespace qs::bck {
+
+namespace {
+
+// A volume marker record: NameLength 12 and "NEXT:DISK" + three digits.
+constexpr int64_t kMarkerRecord = 4 + kVolumeMarkerLength;
+constexpr int kMaxVolumes = 999;
+constexpr size_t kFlushSize = 1 << 20;
+
+// Where the archive's bytes go, one volume after another.
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  virtual void Open(int number) = 0;
+  virtual void Write(const void* data, size_t n) = 0;
+  // Overwrites four bytes already written to the current volume.
+  virtual void Patch(int64_t offset, const uint8_t bytes[4]) = 0;
+  virtual void Close() = 0;
+};
+
+class MemorySink final : public Sink {
+ public:
+  void Open(int) override { volumes_.emplace_back(); }
+  void Write(const void* data, size_t n) override {
+    volumes_.back().append(static_cast<const char*>(data), n);
+  }
+  void Patch(int64_t offset, const uint8_t bytes[4]) override {
+    std::memcpy(volumes_.back().data() + offset, bytes, 4);
+  }
+  void Close() override {}
+  std::vector<std::string> Take() { return std::move(volumes_); }
+
+ private:
+  std::vector<std::string> volumes_;
+};
+
+class FileSink final : public Sink {
+ public:
+  FileSink(FileSystem& fs, const Text& first) : fs_(fs), first_(first) {}
+
+  void Open(int number) override {
+    name_ = number == 1 ? first_ : VolumeName(first_, number);
+    file_ = fs_.Create(name_);
+    if (!file_) throw ArchiveWriteError("cannot create " + name_);
+    flushed_ = 0;
+    buffer_.clear();
+  }
+  void Write(const void* data, size_t n) override {
+    buffer_.append(static_cast<const char*>(data), n);
+    if (buffer_.size() >= kFlushSize) Flush();
+  }
+  void Patch(int64_t offset, const uint8_t bytes[4]) override {
+    if (offset >= flushed_) {
+      std::memcpy(buffer_.data() + (offset - flushed_), bytes, 4);
+      return;
+    }
+    Flush();
+    if (!file_->Seek(offset) || file_->Write(bytes, 4) != 4 || !file_->SeekEnd()) {
+      throw ArchiveWriteError("cannot write " + name_);
+    }
+  }
+  void Close() override {
+    Flush();
+    bool ok = file_->Close();
+    file_.reset();
+    if (!ok) throw ArchiveWriteError("cannot write " + name_);
+  }
+
+ private:
+  void Flush() {
+    if (buffer_.empty()) return;
+    if (file_->Write(buffer_.data(), buffer_.size()) != buffer_.size()) {
+      throw ArchiveWriteError("cannot write " + name_ + " (disk full?)");
+    }
+    flushed_ += static_cast<int64_t>(buffer_.size());
+    buffer_.clear();
+  }
+
+  FileSystem& fs_;
+  Text first_;
+  Text name_;
+  std::unique_ptr<File> file_;
+  std::string buffer_;
+  int64_t flushed_ = 0;
+};
+
+// The bytes of one input, read piece by piece.
+class Source {
+ public:
+  Source(FileSystem& fs, const Input& input) : input_(input) {
+    if (input.contents) return;
+    file_ = fs.OpenRead(input.path, Share::kDenyWrite);
+    if (!file_) throw ArchiveWriteError("cannot open " + input.path);
+  }
+  // Fills `buf` with up to n bytes; fewer only at the end of the input.
+  size_t Read(uint8_t* buf, size_t n) {
+    if (input_.contents) {
+      size_t k = std::min(n, input_.contents->size() - offset_);
+      std::memcpy(buf, input_.contents->data() + offset_, k);
+      offset_ += k;
+      return k;
+    }
+    int64_t got = file_->Read(buf, n);
+    if (got < 0) throw ArchiveWriteError("cannot read " + input_.path);
+    return static_cast<size_t>(got);
+  }
+
+ private:
+  const Input& input_;
+  std::unique_ptr<File> file_;
+  size_t offset_ = 0;
+};
+
+void PutLe32(uint8_t out[4], int32_t v) {
+  auto u = static_cast<uint32_t>(v);
+  out[0] = static_cast<uint8_t>(u);
+  out[1] = static_cast<uint8_t>(u >> 8);
+  out[2] = static_cast<uint8_t>(u >> 16);
+  out[3] = static_cast<uint8_t>(u >> 24);
+}
+
+int64_t SectionHead(Coding c) { return c == Coding::kEcs ? 8 : 4; }
+int64_t SectionTail(Coding c) { return c == Coding::kEcs ? 0 : 4; }
+// Bytes a stored block adds to its data: the length, and for ECS the flag.
+int64_t StoredOverhead(Coding c) { return c == Coding::kEcs ? 5 : 4; }
+
+class Writer {
+ public:
+  Writer(Sink& sink, const WriterOptions& options)
+      : sink_(sink),
+        options_(options),
+        limit_(options.volume_size > 0 ? options.volume_size
+                                       : std::numeric_limits<int64_t>::max()),
+        in_(kLzrwBlockInput),
+        out_(std::max<size_t>(compressBound(kEc2BlockMax), kLzrwOutputRoom)) {}
+
+  void Header(int64_t total_size) {
+    if (pos_ + 12 + static_cast<int64_t>(options_.title.size()) + kMarkerRecord > limit_) {
+      throw ArchiveWriteError("volume size too small for the archive header");
+    }
+    sink_.Open(volume_);
+    Put32(static_cast<int32_t>(options_.title.size()));
+    Put(options_.title.data(), options_.title.size());
+    Put32(static_cast<int32_t>(total_size));
+    Put32(options_.header_extra);
+  }
+
+  void Entry(const Text& name, DosTime date, Coding coding, Source& source) {
+    // Room for the entry, a first block of at least one byte, and the marker.
+    const int64_t need = 8 + static_cast<int64_t>(name.size()) + SectionHead(coding) +
+                         StoredOverhead(coding) + 1 + SectionTail(coding) + kMarkerRecord;
+    if (pos_ + need > limit_) {
+      if (!any_entry_) throw ArchiveWriteError("volume size too small for " + name);
+      NextVolume();
+      // A continuation volume opens with a data section of the entry before
+      // the marker; that entry is complete, so the section is empty.
+      Put(kSignatureEc2, kSignatureSize);
+      Put32(0);
+      if (pos_ + need > limit_) throw ArchiveWriteError("volume size too small for " + name);
+    }
+    any_entry_ = true;
+    Put32(static_cast<int32_t>(name.size()));
+    Put(name.data(), name.size());
+    Put32(date);
+    OpenSection(coding);
+
+    const size_t piece = coding == Coding::kEcs ? kLzrwBlockInput : kEc2BlockMax;
+    for (;;) {
+      size_t got = source.Read(in_.data(), piece);
+      size_t done = 0;
+      while (done < got) done += PutData(in_.data() + done, got - done);
+      if (got < piece) break;
+    }
+    CloseSection();
+  }
+
+  void Finish() {
+    Put32(0);
+    sink_.Close();
+  }
+
+  int volumes() const { return volume_; }
+
+ private:
+  void Put(const void* data, size_t n) {
+    sink_.Write(data, n);
+    pos_ += static_cast<int64_t>(n);
+  }
+  void Put32(int32_t v) {
+    uint8_t b[4];
+    PutLe32(b, v);
+    Put(b, 4);
+  }
+
+  void OpenSection(Coding coding) {
+    coding_ = coding;
+    Put(coding == Coding::kEcs ? kSignatureEcs : kSignatureEc2, kSignatureSize);
+    if (coding == Coding::kEcs) {
+      section_size_at_ = pos_;
+      section_size_ = 0;
+      Put32(0);
+    }
+  }
+
+  void CloseSection() {
+    if (coding_ != Coding::kEcs) {
+      Put32(0);
+      return;
+    }
+    uint8_t b[4];
+    PutLe32(b, static_cast<int32_t>(section_size_));
+    sink_.Patch(section_size_at_, b);
+  }
+
+  void NextVolume() {
+    if (volume_ >= kMaxVolumes) throw ArchiveWriteError("more than 999 volumes needed");
+    char marker[32];
+    std::snprintf(marker, sizeof marker, "%s%03d", kVolumeMarker, volume_ + 1);
+    Put32(kVolumeMarkerLength);
+    Put(marker, kVolumeMarkerLength);
+    sink_.Close();
+    ++volume_;
+    sink_.Open(volume_);
+    pos_ = 0;
+  }
+
+  // Writes one block made from the start of data[0..n) and returns how many of
+  // the bytes it took: all of them when the coded block fits the volume, a
+  // stored prefix when only that fits, none when the volume was full and the
+  // section goes on in the next volume.
+  size_t PutData(const uint8_t* data, size_t n) {
+    const int64_t room = limit_ - pos_ - SectionTail(coding_) - kMarkerRecord;
+    bool stored = false;
+    size_t m = Encode(data, n, &stored);
+    if (static_cast<int64_t>(m) + 4 <= room) {
+      PutBlock(stored ? data : out_.data(), m, stored);
+      return n;
+    }
+    int64_t fits = room - StoredOverhead(coding_);
+    if (fits >= 1) {
+      size_t k = std::min(n, static_cast<size_t>(fits));
+      PutStored(data, k);
+      return k;
+    }
+    CloseSection();
+    NextVolume();
+    OpenSection(coding_);
+    return 0;
+  }
+
+  // Codes data[0..n) into out_ and returns the block's length. For an EC2
+  // block that is better stored, `stored` is set and the length is n (the
+  // bytes are then taken from `data`).
+  size_t Encode(const uint8_t* data, size_t n, bool* stored) {
+    *stored = false;
+    if (coding_ == Coding::kEcs) return Lzrw1KHCompress(data, n, out_.data());
+    if (coding_ == Coding::kEc2) {
+      uLongf len = static_cast<uLongf>(out_.size());
+      int rc = compress2(out_.data(), &len, data, static_cast<uLong>(n), options_.zlib_level);
+      if (rc == Z_OK && len < n && len <= kEc2BlockMax) return len;
+    }
+    *stored = true;
+    return n;
+  }
+
+  void PutBlock(const uint8_t* block, size_t m, bool ec2_stored) {
+    if (coding_ == Coding::kEcs) {
+      if (section_size_ + 4 + static_cast<int64_t>(m) > std::numeric_limits<int32_t>::max()) {
+        throw ArchiveWriteError("data section too large for one volume");
+      }
+      section_size_ += 4 + static_cast<int64_t>(m);
+    }
+    Put32(ec2_stored ? -static_cast<int32_t>(m) : static_cast<int32_t>(m));
+    Put(block, m);
+  }
+
+  void PutStored(const uint8_t* data, size_t k) {
+    if (coding_ == Coding::kEcs) {
+      out_[0] = kLzrwStoredFlag;
+      std::memcpy(out_.data() + 1, data, k);
+      PutBlock(out_.data(), k + 1, false);
+    } else {
+      PutBlock(data, k, true);
+    }
+  }
+
+  Sink& sink_;
+  const WriterOptions& options_;
+  const int64_t limit_;
+  int64_t pos_ = 0;
+  int volume_ = 1;
+  bool any_entry_ = false;
+  Coding coding_ = Coding::kEc2;
+  int64_t section_size_at_ = 0;
+  int64_t section_size_ = 0;
+  std::vector<uint8_t> in_;
+  std::vector<uint8_t> out_;
+};
+
+Text NameOf(const Input& input) {
+  Text name = input.stored_name.empty() ? StoredNameFor(input.path) : input.stored_name;
+  if (name.empty()) throw ArchiveWriteError("an input has no name");
+  if (name.size() > static_cast<size_t>(kMaxNameLength)) {
+    throw ArchiveWriteError("name too long: " + name.substr(0, 64) + "...");
+  }
+  if (name.compare(0, kVolumeMarkerPrefix, kVolumeMarker) == 0) {
+    throw ArchiveWriteError("a stored name may not begin with NEXT:DISK: " + name);
+  }
+  return name;
+}
+
+void Run(FileSystem& fs, Sink& sink, const std::vector<Input>& files, const WriterOptions& options,
+         WriteSummary* summary) {
+  if (options.volume_size < 0 || (options.volume_size > 0 && options.volume_size < kMinVolumeSize)) {
+    throw ArchiveWriteError("volume size must be at least " + std::to_string(kMinVolumeSize) +
+                            " bytes");
+  }
+  if (options.title.size() > static_cast<size_t>(kMaxNameLength)) {
+    throw ArchiveWriteError("title too long");
+  }
+  std::vector<Text> names;
+  int64_t total = 0;
+  for (const Input& input : files) {
+    names.push_back(NameOf(input));
+    int64_t size;
+    if (input.contents) {
+      size = static_cast<int64_t>(input.contents->size());
+    } else {
+      std::unique_ptr<File> f = fs.OpenRead(input.path, Share::kDenyWrite);
+      size = f ? f->Size() : -1;
+      if (size < 0) throw ArchiveWriteError("cannot open " + input.path);
+    }
+    total += size;
+    if (total > std::numeric_limits<int32_t>::max()) {
+      throw ArchiveWriteError("the files add up to more than 2,147,483,647 bytes");
+    }
+  }
+
+  Writer writer(sink, options);
+  writer.Header(total);
+  for (size_t i = 0; i < files.size(); ++i) {
+    const Input& input = files[i];
+    DosTime date = input.contents ? input.date : fs.FileAge(input.path);
+    Source source(fs, input);
+    writer.Entry(names[i], date, input.coding.value_or(options.coding), source);
+  }
+  writer.Finish();
+  summary->volumes = writer.volumes();
+  summary->total_size = total;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+}  // namespace
+
+WriteSummary WriteArchive(FileSystem& fs, const Text& first_volume_path,
+                          const std::vector<Input>& files, const WriterOptions& options) {
+  FileSink sink(fs, first_volume_path);
+  WriteSummary summary;
+  Run(fs, sink, files, options, &summary);
+  return summary;
+}
+
+WriteSummary WriteArchive(const Text& first_volume_path, const std::vector<Input>& files,
+                          const WriterOptions& options) {
+  return WriteArchive(RealFileSystem(), first_volume_path, files, options);
+}
+
+std::vector<std::string> WriteArchiveToMemory(FileSystem& fs, const std::vector<Input>& files,
+                                              const WriterOptions& options) {
+  MemorySink sink;
+  WriteSummary summary;
+  Run(fs, sink, files, options, &summary);
+  return sink.Take();
+}
+
+std::vector<std::string> WriteArchiveToMemory(const std::vector<Input>& files,
+                                              const WriterOptions& options) {
+  return WriteArchiveToMemory(RealFileSystem(), files, options);
+}
+
+Text StoredNameFor(const Text& path) {
+  Text drive = "C:\\";
+  size_t start = 0;
+  if (path.size() >= 2 && path[1] == ':' &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
+    drive = Text(1, path[0]) + ":\\";
+    start = 2;
+  }
+  Text out = drive;
+  size_t i = start;
+  while (i < path.size()) {
+    while (i < path.size() && IsSeparator(path[i])) ++i;
+    size_t end = i;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    Text part = path.substr(i, end - i);
+    if (!part.empty() && part != "." && part != "..") {
+      if (out.size() > drive.size()) out += '\\';
+      out += part;
+    }
+    i = end;
+  }
+  return out.size() > drive.size() ? out : Text();
+}
+
+Text VolumeName(const Text& first_volume_path, int number) {
+  size_t last = first_volume_path.find_last_of("\\/:");
+  size_t base = last == Text::npos ? 0 : last + 1;
+  size_t dot = first_volume_path.rfind('.');
+  Text stem = (dot != Text::npos && dot >= base) ? first_volume_path.substr(0, dot)
+                                                 : first_volume_path;
+  char ext[16];
+  std::snprintf(ext, sizeof ext, ".%03d", number);
+  return stem + ext;
+}
+
+}  // namespace qs::bck
