@@ -1,5 +1,7 @@
 #include "backup/lzrw1kh.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "backup/format.h"
@@ -48,8 +50,9 @@ LzrwResult Lzrw1KHDecompress(const uint8_t* src, size_t len, uint8_t* dst, size_
   unsigned control = (unsigned{src[1]} << 8) | src[2];
   int bits = 16;
   // Each item takes at most 4 input bytes and a control word 2; while this
-  // many are left no item of a group needs an input check.
-  constexpr size_t kGroupInput = 2 + 16 * 4;
+  // many (and 16 more, for the wide copy of literals) are left, no item of a
+  // group needs an input check.
+  constexpr size_t kGroupInput = 2 + 16 * 4 + 16;
 
   while (x < len) {
     if (bits == 0) {
@@ -60,10 +63,16 @@ LzrwResult Lzrw1KHDecompress(const uint8_t* src, size_t len, uint8_t* dst, size_
       if (x + kGroupInput <= len) {
         // Fast path: the whole group of 16 items lies inside the block, and
         // since every item consumes input the loop test cannot end it early.
-        for (; bits > 0; --bits, control <<= 1) {
+        while (bits > 0) {
           if ((control & 0x8000) == 0) {
-            if (y >= capacity) return {LzrwStatus::kOutputOverflow, y};
-            dst[y++] = src[x++];
+            // A row of literals (up to the group's end) in one wide copy.
+            int k = std::min(bits, std::countl_zero(static_cast<uint16_t>(control)));
+            if (static_cast<size_t>(k) > capacity - y) return {LzrwStatus::kOutputOverflow, y};
+            Copy16(dst + y, src + x);
+            x += static_cast<size_t>(k);
+            y += static_cast<size_t>(k);
+            bits -= k;
+            control = (control << k) & 0xFFFF;
             continue;
           }
           size_t b0 = src[x], b1 = src[x + 1];
@@ -82,6 +91,8 @@ LzrwResult Lzrw1KHDecompress(const uint8_t* src, size_t len, uint8_t* dst, size_
             x += 4;
             y += n;
           }
+          control = (control << 1) & 0xFFFF;
+          --bits;
         }
         continue;
       }

@@ -1,13 +1,52 @@
 #!/usr/bin/env bash
-# The main job: builds everything and shows the tools on a demo record.
+# The main job: builds everything, shows the record tool on a demo record and
+# runs the wizard on a demo installation set under Wine.
+#
+# With a display ($DISPLAY set) the wizard opens there; without one it runs on
+# a virtual display, walks through its pages and saves pictures of them into
+# build/demo/. Wine's files stay in build/demo/wineprefix.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake --preset linux-debug >/dev/null
 cmake --build --preset linux-debug -j "$(nproc)"
-demo=build/demo
-mkdir -p "$demo"
+cmake --preset win64 >/dev/null
+cmake --build --preset win64 -j "$(nproc)" --target setup qsdrive
+
+demo=$PWD/build/demo
+set_dir=$demo/set
+rm -rf "$set_dir"
+mkdir -p "$set_dir"
+
+# The installation set: the record and the wizard itself.
 sysarq=build/linux-debug/tools/sysarq/sysarq
-"$sysarq" make "$demo/SYSARQ.DB" --system DEMO --company "Padaria Pão Quente Ltda" \
+"$sysarq" make "$set_dir/SYSARQ.DB" --system DEMO --company "Padaria Pão Quente Ltda" \
   --title "Sistema de Demonstração" --serial 00012345678
-"$sysarq" show "$demo/SYSARQ.DB"
+"$sysarq" show "$set_dir/SYSARQ.DB"
+cp build/win64/win32/setup.exe "$set_dir/"
+
+wine_sh=tests/wine/wine.sh
+prefix=$demo/wineprefix
+trap 'bash "$wine_sh" kill "$prefix"' EXIT
+if [ -n "${DISPLAY:-}" ]; then
+  QS_KEEP_DISPLAY=1 bash "$wine_sh" init "$prefix"
+  rm -rf "$prefix/drive_c/Quentaro"
+  ln -sfn "$set_dir" "$prefix/dosdevices/d:"
+  echo "The wizard runs on $DISPLAY; it installs into $prefix/drive_c/Quentaro."
+  (cd "$set_dir" && QS_KEEP_DISPLAY=1 bash "$OLDPWD/$wine_sh" run "$prefix" "$set_dir/setup.exe")
+else
+  bash "$wine_sh" init "$prefix"
+  ln -sfn "$set_dir" "$prefix/dosdevices/d:"
+  eval "$(bash "$wine_sh" env "$prefix")"
+  winpath() { local p; p=$(realpath -m "$1"); echo "Z:${p//\//\\}"; }
+  QS_SETUP=$(winpath "$set_dir/setup.exe") QS_SHOTS=$(winpath "$demo") \
+    wine build/win64/tests/e2e/qsdrive.exe "$(winpath scripts/demo.qsd)" >"$demo/drive.log" 2>&1 </dev/null || {
+    cat "$demo/drive.log"
+    exit 1
+  }
+  for bmp in "$demo"/*.bmp; do
+    convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"
+  done
+  echo "No display: pictures of the wizard are in $demo:"
+  ls "$demo"/*.png
+fi

@@ -189,6 +189,10 @@ TEST(Lzrw1KH, DamagedFastPathBlocks) {
   for (int i = 0; i < 16; ++i) overflow += Bytes({0x00, 0x0F, 0xFF, 'r'});
   overflow += std::string(80, 'L');
   EXPECT_EQ(Decode(overflow).status, LzrwStatus::kOutputOverflow);
+  EXPECT_EQ(Decode(good + std::string(80, 'L'), 100).status, LzrwStatus::kOutputOverflow);  // literal rows
+  Decoded fits = Decode(good, 176);
+  EXPECT_EQ(fits.status, LzrwStatus::kOk);
+  EXPECT_EQ(fits.out, std::string(176, 'L'));
 }
 
 // ---- Section readers ----

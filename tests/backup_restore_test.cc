@@ -59,7 +59,8 @@ std::string Zlibbed(const std::string& data) {
 std::string EcsStored(const std::string& data) {
   std::string blocks;
   for (size_t at = 0; at < data.size(); at += 32000) {
-    std::string part = "\x80" + data.substr(at, 32000);
+    std::string part(1, '\x80');
+    part += data.substr(at, 32000);
     blocks += I32(static_cast<int32_t>(part.size())) + part;
   }
   return std::string(kSignatureEcs, 4) + I32(static_cast<int32_t>(blocks.size())) + blocks;
@@ -211,7 +212,7 @@ class RestoreTest : public ::testing::Test {
     for (size_t i = 0; i < volumes.size(); ++i) {
       char ext[8];
       std::snprintf(ext, sizeof ext, ".%03d", static_cast<int>(i + 1));
-      Put(P(i == 0 ? Text("a.BCK") : "a" + Text(ext)), volumes[i]);
+      Put(P(i == 0 ? Text("a.BCK") : Text("a").append(ext)), volumes[i]);
     }
     return bf_.Restore(P("a.BCK"), dest);
   }

@@ -116,11 +116,16 @@ else
   fail "list format (exit $rc)"
 fi
 
-# --- Damage: a broken zlib header in the second entry; a cut-short archive;
-# a header of two bytes; a missing middle volume.
+# --- Damage: broken zlib headers in the second and the last entry; a
+# cut-short archive; a header of two bytes; a missing middle volume.
 cp rt-ec2-0.bck corrupt.bck
-at=$(grep -obUaF two.txt corrupt.bck | head -1 | cut -d: -f1)
-printf '\x00' | dd of=corrupt.bck bs=1 seek=$((at + 7 + 4 + 4 + 4)) conv=notrunc status=none
+# break_zlib OFFSET NAME_LENGTH: the first block of the entry whose name starts
+# at OFFSET gets a zlib header that inflate refuses.
+break_zlib() {
+  printf '\x00' | dd of=corrupt.bck bs=1 seek=$(($1 + $2 + 4 + 4 + 4)) conv=notrunc status=none
+}
+break_zlib "$(grep -obUaF two.txt corrupt.bck | head -1 | cut -d: -f1)" 7
+break_zlib $(($(grep -obUaF 'sub\' corrupt.bck | head -1 | cut -d: -f1) - 3)) 15
 head -c $(($(stat -c %s rt-ecs-0.bck) - 100)) rt-ecs-0.bck >cut.bck
 printf 'AB' >short.bck
 for f in rt-ec2-60000.*; do cp "$f" "gap.${f##*.}"; done
@@ -137,8 +142,10 @@ expect "cannot read: no such archive" 3 nothere.bck list "$(p nothere.bck)"
 expect "cannot read: header too short" 3 "Cannot read archive" test "$(p short.bck)"
 expect "missing volume: test" 4 gap.002 test "$(p gap.bck)"
 expect "missing volume: extract" 4 gap.002 extract "$(p gap.bck)" "$(p out-gap)"
-expect "damaged: test names the entry" 1 "damaged: " test "$(p corrupt.bck)"
-grep -qF two.txt <<<"$out" && ! grep -qF one.txt <<<"$out" || fail "damaged: test names two.txt alone"
+expect "damaged: test names each damaged entry" 1 "2 of 4 entries are damaged" test "$(p corrupt.bck)"
+if [ "$(grep -c 'damaged: .*\(two\.txt\|o\.txt\)' <<<"$out")" != 2 ] || grep -qF one.txt <<<"$out"; then
+  fail "damaged: test names two.txt and the accented file, nothing else"
+fi
 expect "damaged: cut short" 1 "damaged" test "$(p cut.bck)"
 expect "damaged: extract restores the rest" 1 two.txt extract "$(p corrupt.bck)" "$(p out-corrupt)"
 if cmp -s one.txt out-corrupt/one.txt && cmp -s three.bin out-corrupt/three.bin; then

@@ -86,8 +86,14 @@ LRESULT TModalDialog::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         Click(id);
       }
       return 0;
-    case DM_GETDEFID:
-      return MAKELRESULT(DefaultButton(), DC_HASDEFID);
+    case DM_GETDEFID: {
+      // Enter presses the button that has the focus, else the default one.
+      HWND focus = GetFocus();
+      bool on_button = focus != nullptr && GetParent(focus) == hwnd &&
+                       (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & (DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON |
+                                                                     DLGC_DEFPUSHBUTTON)) != 0;
+      return MAKELRESULT(on_button ? GetDlgCtrlID(focus) : DefaultButton(), DC_HASDEFID);
+    }
     case WM_CLOSE:
       FormClose();
       return 0;

@@ -65,9 +65,15 @@ wchar_t DriveCombo::Drive() const {
   return letters_[static_cast<size_t>(i)];
 }
 
+DirectoryList::~DirectoryList() {
+  if (closed_icon_ != nullptr) DestroyIcon(closed_icon_);
+  if (open_icon_ != nullptr) DestroyIcon(open_icon_);
+}
+
 void DirectoryList::Create(HWND parent, int x, int y, int w, int h, int id, HFONT font) {
   hwnd = ui::Child(parent, L"LISTBOX", "",
-                   WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT,
+                   WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
+                       LBS_NOINTEGRALHEIGHT,
                    x, y, w, h, id, font, WS_EX_CLIENTEDGE);
   SendMessageW(hwnd, LB_SETITEMHEIGHT, 0, ui::Scale(16));
   closed_icon_ = FolderIcon(false);

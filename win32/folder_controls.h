@@ -29,6 +29,10 @@ class DriveCombo {
 
 class DirectoryList {
  public:
+  DirectoryList() = default;
+  DirectoryList(const DirectoryList&) = delete;
+  DirectoryList& operator=(const DirectoryList&) = delete;
+  ~DirectoryList();
   void Create(HWND parent, int x, int y, int w, int h, int id, HFONT font);
   // Moves to `folder` (a full path); a folder that does not exist leaves the
   // list where it was and returns false.

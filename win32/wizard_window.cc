@@ -2,6 +2,7 @@
 
 #include <objbase.h>
 
+#include <algorithm>
 #include <exception>
 
 #include "common/cp1252.h"
@@ -282,7 +283,22 @@ bool TForm1Window::ButtonEnabled(WizardButton button) {
 void TForm1Window::SetCaption(const Text& caption) { ui::SetText(hwnd, caption); }
 
 void TForm1Window::SetText(WizardText control, const Text& text) {
-  ui::SetText(control == WizardText::kLabel1 ? Label1 : RSocial, text);
+  if (control == WizardText::kRSocial) {
+    ui::SetText(RSocial, text);
+    return;
+  }
+  ui::SetText(Label1, text);
+  // The serial number's label sizes itself to its text, as a plain label does:
+  // a substituted font may be wider than the one the layout was drawn with.
+  std::wstring wide = ui::Wide(text);
+  HDC dc = GetDC(Label1);
+  HGDIOBJ old = SelectObject(dc, label1_font_.get());
+  SIZE size{};
+  GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(Label1, dc);
+  SetWindowPos(Label1, nullptr, 0, 0, std::max<int>(size.cx, ui::Scale(92)), ui::Scale(16),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 Text TForm1Window::RSocialText() { return ui::GetText(RSocial); }

@@ -5,7 +5,8 @@
 # stops the prefix's wineserver and the display, so nothing stays running.
 #
 #   wine.sh init PREFIX        make a fresh prefix (removes an old one) and start
-#                              an Xvfb on a free display number
+#                              an Xvfb on a free display number (with
+#                              QS_KEEP_DISPLAY=1 the caller's $DISPLAY is used)
 #   wine.sh run PREFIX EXE ... run EXE with its arguments on that display; its
 #                              output is captured in a file (wineserver keeps
 #                              pipes open)
@@ -54,7 +55,7 @@ use_display() {
     local display pid
     read -r display pid <"$state"
     export DISPLAY=":$display"
-  else
+  elif [ "${QS_KEEP_DISPLAY:-0}" != 1 ]; then
     unset DISPLAY
   fi
 }
@@ -62,13 +63,20 @@ use_display() {
 case $cmd in
   init)
     use_display
+    # An earlier run's wineserver must be gone before its prefix is replaced.
     wineserver -k >/dev/null 2>&1
+    wineserver -w >/dev/null 2>&1
     stop_display
     rm -rf "$prefix"
     mkdir -p "$prefix/home"
-    start_display || exit 1
+    if [ "${QS_KEEP_DISPLAY:-0}" != 1 ] || [ -z "${DISPLAY:-}" ]; then
+      start_display || exit 1
+    fi
     use_display
     wineboot --init >"$prefix.boot.log" 2>&1 </dev/null
+    # Wine draws the windows' frames and captions itself (there is no window
+    # manager on the display), so that pictures show titles and close boxes.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$prefix.boot.log" 2>&1 </dev/null
     wineserver -w
     test -d "$prefix/drive_c/windows"
     ;;

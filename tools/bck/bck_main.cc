@@ -14,6 +14,7 @@
 // accepts is what the installer accepts. Continuation volumes are looked up
 // beside the first one; on a terminal bck waits for a missing one to be put in
 // place, otherwise it stops.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -374,7 +375,10 @@ TRestoreMode ParseMode(const Text& text) {
 // Adds `path`, or every file below it when it is a folder.
 void AddInput(FileSystem& fs, const Text& path, std::vector<Input>* inputs) {
   if (fs.DirExists(path)) {
-    for (const DirEntry& e : fs.List(path)) AddInput(fs, JoinPath(path, e.name), inputs);
+    std::vector<DirEntry> entries = fs.List(path);
+    std::sort(entries.begin(), entries.end(),
+              [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    for (const DirEntry& e : entries) AddInput(fs, JoinPath(path, e.name), inputs);
     return;
   }
   Input in;

@@ -1,0 +1,455 @@
+// qsdrive: drives the wizard from a script, for the scenarios under Wine.
+//
+//   qsdrive.exe SCRIPT
+//
+// SCRIPT is a UTF-8 text file, one command a line; blank lines and lines
+// starting with "#" are skipped; %NAME% is replaced by the environment variable.
+// A TEXT in double quotes keeps its leading and trailing blanks.
+// Each command works on the current window, chosen by `window`. Controls are
+// named as in the window ("butOk", "RSocial", "labDialog1") or given by ID. Every `expect`
+// retries for up to 10 seconds before it fails, so scripts need no sleeps.
+//
+//   start EXE [DIR]        start a program, DIR its current folder
+//   window TITLE           wait (30 s) for a visible top-level window titled TITLE
+//                          (a trailing * matches the beginning; class:NAME by
+//                          window class) and make it current
+//   no-window TITLE        fail when such a window shows within one second
+//   click ID               press the button ID (fails when it is disabled)
+//   type ID TEXT           type TEXT into control ID, character by character
+//   clear ID               empty an edit box
+//   key enter|esc|tab      press a key in the control that has the focus
+//   open ID INDEX          double-click item INDEX of list box ID
+//   close                  the close box of the current window
+//   expect-title TEXT      the current window's title
+//   expect-text ID TEXT    a control's text (ID 0: the window's title)
+//   expect-enabled ID / expect-disabled ID / expect-visible ID / expect-hidden ID
+//   expect-focus ID        the control with the keyboard focus
+//   expect-rect ID X Y W H a control's place in its window's client area (pixels)
+//   expect-style ID HEX    those style bits are set
+//   expect-item ID N TEXT  item N (from 0) of list box ID
+//   expect-file PATH / expect-no-file PATH
+//   gone                   wait (30 s) until the current window is gone
+//   exit CODE              wait (30 s) until the started program ends with CODE
+//   shot FILE              save the current window as a .bmp picture
+//   list                   print the current window's controls
+//   sleep MS
+//
+// Exit status 0 when every line passed; 1 with a message naming the line
+// otherwise. A started program still running at the end is stopped and fails
+// the script.
+#include <windows.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "win32/control_ids.h"
+
+namespace {
+
+struct Name {
+  const wchar_t* name;
+  int id;
+};
+// Controls by their names in the wizard window and in the two dialogs.
+const Name kFormNames[] = {
+    {L"Panel2", IDC_PANEL2},       {L"Image1", IDC_IMAGE1},           {L"Image3", IDC_IMAGE3},
+    {L"Book", IDC_BOOK},           {L"Pagina1", IDC_PAGINA1},         {L"Pagina2", IDC_PAGINA2},
+    {L"Panel1", IDC_PANEL1},       {L"GroupBox5", IDC_GROUPBOX5},     {L"drive", IDC_DRIVE},
+    {L"origem", IDC_ORIGEM},       {L"GB1", IDC_GB1},                 {L"destino", IDC_DESTINO},
+    {L"Panel3", IDC_PANEL3},       {L"GroupBox2", IDC_GROUPBOX2},     {L"ocorre", IDC_OCORRE},
+    {L"GroupBox1", IDC_GROUPBOX1}, {L"Label1", IDC_LABEL1},           {L"GroupBox3", IDC_GROUPBOX3},
+    {L"RSocial", IDC_RSOCIAL},     {L"butCancelar", IDC_BUTCANCELAR}, {L"butAnterior", IDC_BUTANTERIOR},
+    {L"butOk", IDC_BUTOK},
+};
+const Name kDialogNames[] = {
+    {L"Bevel1", IDC_BEVEL1},         {L"labDialog1", IDC_LABDIALOG1},        {L"labInforma", IDC_LABINFORMA},
+    {L"butIgnorar", IDC_BUTIGNORAR}, {L"butCancelar", IDC_DLG_BUTCANCELAR},
+};
+
+std::wstring FromUtf8(const std::string& s) {
+  if (s.empty()) return L"";
+  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+  return w;
+}
+
+std::string ToUtf8(const std::wstring& w) {
+  if (w.empty()) return "";
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string s(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+  return s;
+}
+
+std::wstring Expand(const std::wstring& s) {
+  DWORD n = ExpandEnvironmentStringsW(s.c_str(), nullptr, 0);
+  std::wstring out(n, L'\0');
+  ExpandEnvironmentStringsW(s.c_str(), out.data(), n);
+  if (!out.empty() && out.back() == L'\0') out.pop_back();
+  return out;
+}
+
+std::wstring WindowText(HWND hwnd) {
+  wchar_t buf[4096];
+  DWORD_PTR got = 0;
+  // A window of a busy program may not answer: read its text with a time limit.
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG, 2000, &got)) {
+    return L"<no answer>";
+  }
+  return std::wstring(buf, got);
+}
+
+std::wstring ClassOf(HWND hwnd) {
+  wchar_t buf[256];
+  int n = GetClassNameW(hwnd, buf, 256);
+  return std::wstring(buf, static_cast<size_t>(n > 0 ? n : 0));
+}
+
+struct Failure {
+  std::string message;
+};
+
+class Driver {
+ public:
+  int Run(const std::vector<std::string>& lines);
+
+ private:
+  void Do(const std::wstring& line);
+  HWND FindWindowByTitle(const std::wstring& title);
+  HWND Control(const std::wstring& id_text);
+  void Expect(const std::function<bool(std::string&)>& check);
+  void NeedWindow() {
+    if (current_ == nullptr || !IsWindow(current_)) throw Failure{"no current window"};
+  }
+
+  HWND current_ = nullptr;
+  PROCESS_INFORMATION process_{};
+};
+
+HWND Driver::FindWindowByTitle(const std::wstring& title) {
+  struct Search {
+    std::wstring title;
+    HWND found = nullptr;
+  } search{title};
+  EnumWindows(
+      [](HWND hwnd, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        if (!IsWindowVisible(hwnd)) return TRUE;
+        bool match;
+        if (s->title.rfind(L"class:", 0) == 0) {
+          match = ClassOf(hwnd) == s->title.substr(6);
+        } else if (!s->title.empty() && s->title.back() == L'*') {
+          match = WindowText(hwnd).rfind(s->title.substr(0, s->title.size() - 1), 0) == 0;
+        } else {
+          match = WindowText(hwnd) == s->title;
+        }
+        if (match) {
+          s->found = hwnd;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND Driver::Control(const std::wstring& id_text) {
+  NeedWindow();
+  int id = _wtoi(id_text.c_str());
+  std::wstring cls = ClassOf(current_);
+  bool dialog = cls == L"TDlgConfirma" || cls == L"TDlgInforma";
+  for (const Name& n : kFormNames) {
+    if (!dialog && id_text == n.name) id = n.id;
+  }
+  for (const Name& n : kDialogNames) {
+    if (dialog && id_text == n.name) id = n.id;
+  }
+  if (id == 0 && id_text != L"0") throw Failure{"unknown control " + ToUtf8(id_text)};
+  if (id == 0) return current_;
+  struct Search {
+    int id;
+    HWND found = nullptr;
+  } search{id};
+  EnumChildWindows(
+      current_,
+      [](HWND hwnd, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        if (GetDlgCtrlID(hwnd) == s->id) {
+          s->found = hwnd;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  if (search.found == nullptr) throw Failure{"no control " + ToUtf8(id_text)};
+  return search.found;
+}
+
+void Driver::Expect(const std::function<bool(std::string&)>& check) {
+  std::string why;
+  for (int i = 0; i < 100; ++i) {
+    if (check(why)) return;
+    Sleep(100);
+  }
+  throw Failure{why};
+}
+
+void Driver::Do(const std::wstring& raw) {
+  std::wstring line = Expand(raw);
+  std::wistringstream in(line);
+  std::wstring cmd;
+  in >> cmd;
+  auto rest = [&]() {
+    std::wstring r;
+    std::getline(in, r);
+    size_t start = r.find_first_not_of(L' ');
+    r = start == std::wstring::npos ? std::wstring() : r.substr(start);
+    // "..." keeps blanks at either end.
+    if (r.size() >= 2 && r.front() == L'"' && r.back() == L'"') r = r.substr(1, r.size() - 2);
+    return r;
+  };
+  auto word = [&]() {
+    std::wstring w;
+    in >> w;
+    return w;
+  };
+
+  if (cmd == L"start") {
+    std::wstring exe = word();
+    std::wstring dir = rest();
+    std::wstring cmdline = L"\"" + exe + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    if (!CreateProcessW(exe.c_str(), cmdline.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        dir.empty() ? nullptr : dir.c_str(), &si, &process_)) {
+      throw Failure{"cannot start " + ToUtf8(exe)};
+    }
+  } else if (cmd == L"window") {
+    std::wstring title = rest();
+    for (int i = 0; i < 300 && (current_ = FindWindowByTitle(title)) == nullptr; ++i) Sleep(100);
+    if (current_ == nullptr) throw Failure{"no window \"" + ToUtf8(title) + "\""};
+  } else if (cmd == L"no-window") {
+    std::wstring title = rest();
+    for (int i = 0; i < 10; ++i) {
+      if (FindWindowByTitle(title) != nullptr) throw Failure{"unexpected window \"" + ToUtf8(title) + "\""};
+      Sleep(100);
+    }
+  } else if (cmd == L"click") {
+    HWND c = Control(word());
+    if (!IsWindowEnabled(c)) throw Failure{"button is disabled"};
+    PostMessageW(GetParent(c), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(c), BN_CLICKED), reinterpret_cast<LPARAM>(c));
+  } else if (cmd == L"type") {
+    HWND c = Control(word());
+    for (wchar_t ch : rest()) PostMessageW(c, WM_CHAR, ch, 1);
+  } else if (cmd == L"clear") {
+    HWND c = Control(word());
+    SendMessageTimeoutW(c, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""), SMTO_ABORTIFHUNG, 2000, nullptr);
+  } else if (cmd == L"expect-file" || cmd == L"expect-no-file") {
+    std::wstring path = rest();
+    bool want = cmd == L"expect-file";
+    Expect([&](std::string& why) {
+      why = ToUtf8(path) + (want ? " is missing" : " exists");
+      return (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) == want;
+    });
+  } else if (cmd == L"expect-item") {
+    HWND c = Control(word());
+    int index = _wtoi(word().c_str());
+    std::wstring want = rest();
+    Expect([&](std::string& why) {
+      wchar_t buf[1024] = L"";
+      DWORD_PTR len = 0;
+      SendMessageTimeoutW(c, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0, SMTO_ABORTIFHUNG, 2000, &len);
+      if (len < 1024) {
+        SendMessageTimeoutW(c, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buf),
+                            SMTO_ABORTIFHUNG, 2000, nullptr);
+      }
+      why = "item is \"" + ToUtf8(buf) + "\", expected \"" + ToUtf8(want) + "\"";
+      return want == buf;
+    });
+  } else if (cmd == L"key") {
+    NeedWindow();
+    std::wstring k = word();
+    WPARAM vk = k == L"enter" ? VK_RETURN : k == L"esc" ? VK_ESCAPE : k == L"tab" ? VK_TAB : 0;
+    if (vk == 0) throw Failure{"unknown key " + ToUtf8(k)};
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    GetGUIThreadInfo(GetWindowThreadProcessId(current_, nullptr), &gui);
+    HWND target = gui.hwndFocus != nullptr ? gui.hwndFocus : current_;
+    PostMessageW(target, WM_KEYDOWN, vk, 1);
+    PostMessageW(target, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
+  } else if (cmd == L"open") {
+    HWND c = Control(word());
+    int index = _wtoi(word().c_str());
+    SendMessageTimeoutW(c, LB_SETCURSEL, static_cast<WPARAM>(index), 0, SMTO_ABORTIFHUNG, 2000, nullptr);
+    PostMessageW(GetParent(c), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(c), LBN_DBLCLK), reinterpret_cast<LPARAM>(c));
+  } else if (cmd == L"close") {
+    NeedWindow();
+    PostMessageW(current_, WM_SYSCOMMAND, SC_CLOSE, 0);
+  } else if (cmd == L"expect-title" || cmd == L"expect-text") {
+    HWND c = cmd == L"expect-title" ? Control(L"0") : Control(word());
+    std::wstring want = rest();
+    Expect([&](std::string& why) {
+      std::wstring got = WindowText(c);
+      why = "text is \"" + ToUtf8(got) + "\", expected \"" + ToUtf8(want) + "\"";
+      return got == want;
+    });
+  } else if (cmd == L"expect-enabled" || cmd == L"expect-disabled") {
+    HWND c = Control(word());
+    bool want = cmd == L"expect-enabled";
+    Expect([&](std::string& why) {
+      why = want ? "control is disabled" : "control is enabled";
+      return (IsWindowEnabled(c) != FALSE) == want;
+    });
+  } else if (cmd == L"expect-visible" || cmd == L"expect-hidden") {
+    HWND c = Control(word());
+    bool want = cmd == L"expect-visible";
+    Expect([&](std::string& why) {
+      why = want ? "control is hidden" : "control is visible";
+      return (IsWindowVisible(c) != FALSE) == want;
+    });
+  } else if (cmd == L"expect-focus") {
+    HWND c = Control(word());
+    Expect([&](std::string& why) {
+      GUITHREADINFO gui{};
+      gui.cbSize = sizeof gui;
+      GetGUIThreadInfo(GetWindowThreadProcessId(current_, nullptr), &gui);
+      why = "focus is on control " + std::to_string(gui.hwndFocus ? GetDlgCtrlID(gui.hwndFocus) : 0);
+      return gui.hwndFocus == c;
+    });
+  } else if (cmd == L"expect-rect") {
+    HWND c = Control(word());
+    int x = _wtoi(word().c_str()), y = _wtoi(word().c_str()), w = _wtoi(word().c_str()), h = _wtoi(word().c_str());
+    Expect([&](std::string& why) {
+      RECT r;
+      GetWindowRect(c, &r);
+      MapWindowPoints(HWND_DESKTOP, current_, reinterpret_cast<POINT*>(&r), 2);
+      why = "control is at " + std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+            std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+      return r.left == x && r.top == y && r.right - r.left == w && r.bottom - r.top == h;
+    });
+  } else if (cmd == L"expect-style") {
+    HWND c = Control(word());
+    LONG_PTR bits = static_cast<LONG_PTR>(wcstoul(word().c_str(), nullptr, 16));
+    if ((GetWindowLongPtrW(c, GWL_STYLE) & bits) != bits) throw Failure{"style bits missing"};
+  } else if (cmd == L"gone") {
+    NeedWindow();
+    for (int i = 0; i < 300 && IsWindow(current_) && IsWindowVisible(current_); ++i) Sleep(100);
+    if (IsWindow(current_) && IsWindowVisible(current_)) throw Failure{"window is still there"};
+    current_ = nullptr;
+  } else if (cmd == L"exit") {
+    DWORD want = static_cast<DWORD>(_wtoi(word().c_str()));
+    if (process_.hProcess == nullptr) throw Failure{"no program started"};
+    if (WaitForSingleObject(process_.hProcess, 30000) != WAIT_OBJECT_0) throw Failure{"program is still running"};
+    DWORD code = 0;
+    GetExitCodeProcess(process_.hProcess, &code);
+    CloseHandle(process_.hProcess);
+    CloseHandle(process_.hThread);
+    process_ = {};
+    if (code != want) throw Failure{"exit code " + std::to_string(code)};
+  } else if (cmd == L"shot") {
+    NeedWindow();
+    std::wstring file = rest();
+    Sleep(300);  // let the window finish painting
+    RECT r;
+    GetWindowRect(current_, &r);
+    int w = r.right - r.left, h = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    DWORD row = static_cast<DWORD>((w * 3 + 3) & ~3), size = row * static_cast<DWORD>(h);
+    BITMAPFILEHEADER fh{0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + size), 0, 0,
+                        static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))};
+    std::ofstream out(file.c_str(), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&fh), sizeof fh);
+    out.write(reinterpret_cast<const char*>(&bi.bmiHeader), sizeof bi.bmiHeader);
+    out.write(static_cast<const char*>(bits), size);
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    if (!out) throw Failure{"cannot write " + ToUtf8(file)};
+  } else if (cmd == L"list") {
+    NeedWindow();
+    std::printf("window \"%s\" class %s\n", ToUtf8(WindowText(current_)).c_str(), ToUtf8(ClassOf(current_)).c_str());
+    EnumChildWindows(
+        current_,
+        [](HWND hwnd, LPARAM lp) -> BOOL {
+          RECT r;
+          GetWindowRect(hwnd, &r);
+          MapWindowPoints(HWND_DESKTOP, reinterpret_cast<HWND>(lp), reinterpret_cast<POINT*>(&r), 2);
+          std::wstring cls = ClassOf(hwnd);
+          DWORD_PTR items = 0;
+          if (cls == L"ComboBox") SendMessageTimeoutW(hwnd, CB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 2000, &items);
+          if (cls == L"ListBox") SendMessageTimeoutW(hwnd, LB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 2000, &items);
+          std::printf("  %4d %-14s %s %s %4ld,%-4ld %4ldx%-4ld %3d items \"%s\"\n", GetDlgCtrlID(hwnd),
+                      ToUtf8(cls).c_str(), IsWindowVisible(hwnd) ? "visible" : "hidden ",
+                      IsWindowEnabled(hwnd) ? "enabled " : "disabled", r.left, r.top, r.right - r.left,
+                      r.bottom - r.top, static_cast<int>(items), ToUtf8(WindowText(hwnd)).c_str());
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(current_));
+  } else if (cmd == L"sleep") {
+    Sleep(static_cast<DWORD>(_wtoi(word().c_str())));
+  } else {
+    throw Failure{"unknown command " + ToUtf8(cmd)};
+  }
+}
+
+int Driver::Run(const std::vector<std::string>& lines) {
+  int status = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string line = lines[i];
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos || line[start] == '#') continue;
+    std::printf("%3zu  %s\n", i + 1, line.c_str() + start);
+    std::fflush(stdout);
+    try {
+      Do(FromUtf8(line.substr(start)));
+    } catch (const Failure& f) {
+      std::printf("FAILED at line %zu: %s\n", i + 1, f.message.c_str());
+      status = 1;
+      break;
+    }
+  }
+  if (process_.hProcess != nullptr) {
+    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+      TerminateProcess(process_.hProcess, 99);
+      if (status == 0) std::printf("FAILED: the started program was still running at the end\n");
+      status = 1;
+    }
+    CloseHandle(process_.hProcess);
+    CloseHandle(process_.hThread);
+  }
+  return status;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: qsdrive SCRIPT\n");
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "cannot read %s\n", ToUtf8(argv[1]).c_str());
+    return 2;
+  }
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  Driver driver;
+  return driver.Run(lines);
+}

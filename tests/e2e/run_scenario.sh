@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Runs one wizard scenario under Wine (see README.md).
+#
+#   run_scenario.sh PREFIX BUILD_DIR SCENARIO.qsd
+#
+# Makes a fresh installation set for the scenario and maps it as drive D:,
+# removes C:\Quentaro, runs SCENARIO.qsd hook SCENARIO.sh first when it exists,
+# then the driver. Pictures taken by `shot` land in BUILD_DIR/e2e/NAME/ as .png.
+set -u
+prefix=$1 build=$(realpath "$2") scenario=$(realpath "$3")
+name=$(basename "$scenario" .qsd)
+here=$(dirname "$(realpath "$0")")
+eval "$(bash "$here/../wine/wine.sh" env "$prefix")"
+
+# Windows name of a Linux path: Wine's drive Z: is the root folder.
+winpath() { local p; p=$(realpath -m "$1"); echo "Z:${p//\//\\}"; }
+
+work=$build/e2e/$name
+rm -rf "$work"
+mkdir -p "$work/set"
+export SET=$work/set
+rm -rf "$WINEPREFIX/drive_c/Quentaro"
+ln -sfn "$SET" "$WINEPREFIX/dosdevices/d:"
+
+# The standard installation set: a record on D:, nothing else.
+make_record() {  # make_record DIR SYSTEM [more sysarq options]
+  local dir=$1 system=$2
+  shift 2
+  wine "$build/tools/sysarq/sysarq.exe" make "$(winpath "$dir/SYSARQ.DB")" --system "$system" \
+    --company "Padaria Pao Quente Ltda" --title "Sistema de Demonstracao" --serial 00012345678 "$@" \
+    >>"$work/prepare.log" 2>&1 </dev/null
+}
+make_record "$SET" DEMO
+if [ -f "${scenario%.qsd}.sh" ]; then
+  # shellcheck source=/dev/null
+  source "${scenario%.qsd}.sh"
+fi
+
+export QS_SETUP QS_SHOTS
+QS_SETUP=$(winpath "$build/win32/setup.exe")
+QS_SHOTS=$(winpath "$work")
+wine "$build/tests/e2e/qsdrive.exe" "$(winpath "$scenario")" >"$work/drive.log" 2>&1 </dev/null
+rc=$?
+cat "$work/drive.log"
+for bmp in "$work"/*.bmp; do
+  [ -e "$bmp" ] || continue
+  convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"
+done
+exit $rc
