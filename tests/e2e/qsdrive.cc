@@ -33,6 +33,7 @@
 //   shot FILE              save the current window as a .bmp picture
 //   list                   print the current window's controls
 //   sleep MS
+//   move FROM TO           move a file (a disk put into the drive); FROM has no blanks
 //
 // Exit status 0 when every line passed; 1 with a message naming the line
 // otherwise. A started program still running at the end is stopped and fails
@@ -401,6 +402,12 @@ void Driver::Do(const std::wstring& raw) {
         reinterpret_cast<LPARAM>(current_));
   } else if (cmd == L"sleep") {
     Sleep(static_cast<DWORD>(_wtoi(word().c_str())));
+  } else if (cmd == L"move") {
+    std::wstring from = word();
+    std::wstring to = rest();
+    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
+      throw Failure{"cannot move " + ToUtf8(from) + " to " + ToUtf8(to)};
+    }
   } else {
     throw Failure{"unknown command " + ToUtf8(cmd)};
   }

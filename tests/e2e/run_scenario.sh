@@ -5,7 +5,8 @@
 #
 # Makes a fresh installation set for the scenario and maps it as drive D:,
 # removes C:\Quentaro, runs SCENARIO.qsd hook SCENARIO.sh first when it exists,
-# then the driver. Pictures taken by `shot` land in BUILD_DIR/e2e/NAME/ as .png.
+# then the driver, then SCENARIO.check.sh when it exists. Pictures taken by
+# `shot` land in BUILD_DIR/e2e/NAME/ as .png.
 set -u
 prefix=$1 build=$(realpath "$2") scenario=$(realpath "$3")
 name=$(basename "$scenario" .qsd)
@@ -42,6 +43,16 @@ QS_SHOTS=$(winpath "$work")
 wine "$build/tests/e2e/qsdrive.exe" "$(winpath "$scenario")" >"$work/drive.log" 2>&1 </dev/null
 rc=$?
 cat "$work/drive.log"
+# NAME.check.sh, when it exists, looks at what the run left (files, dates,
+# shell entries); it runs only after a passing drive and fails on its first
+# failing command.
+if [ $rc -eq 0 ] && [ -f "${scenario%.qsd}.check.sh" ]; then
+  # shellcheck source=/dev/null
+  (set -e; source "${scenario%.qsd}.check.sh") >"$work/check.log" 2>&1
+  rc=$?
+  cat "$work/check.log"
+  [ $rc -eq 0 ] || echo "FAILED: ${scenario%.qsd}.check.sh (see $work/check.log)"
+fi
 for bmp in "$work"/*.bmp; do
   [ -e "$bmp" ] || continue
   convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"

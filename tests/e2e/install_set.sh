@@ -1,0 +1,114 @@
+# Helpers of the installation scenarios, sourced by their NAME.sh hooks (after
+# run_scenario.sh has made $SET with the standard record). Not a scenario.
+#
+#   make_install_set [--volume-size=BYTES] [--no-help] [--no-fbintl]
+#       fills $SET: DEMO.BCK (with its volumes .002... when a size is given)
+#       holding DEMO.exe, DEMO.hlp, Ordem.exe and a data file; fire2.BCK holding
+#       fbintl.dll, fbintl.conf and fbclient.dll; config.exe, campos.txt and
+#       setup.exe. The archived files stay in $PAYLOAD for the checks, dated at
+#       an odd second.
+#   start_progman_recorder LOG   serves "Progman" in place of Wine's explorer
+#   stop_progman_recorder LOG
+#   fail TEXT                    (checks) prints TEXT and fails the scenario
+
+PAYLOAD=$work/payload
+STANDINS=$build/tests/e2e
+# Where Wine keeps the user's start menu and desktop.
+WINE_USER=$(ls "$WINEPREFIX/drive_c/users" | grep -vx Public | head -n 1)
+START_MENU="$WINEPREFIX/drive_c/users/$WINE_USER/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
+DESKTOP="$WINEPREFIX/drive_c/users/$WINE_USER/Desktop"
+export PAYLOAD STANDINS START_MENU DESKTOP
+
+fail() {
+  echo "FAILED: $*"
+  exit 1
+}
+
+bck_create() {  # bck_create ARCHIVE [--options] FILE...
+  local archive=$1 a
+  shift
+  local args=()
+  for a in "$@"; do
+    case $a in
+      --*) args+=("$a") ;;
+      *) args+=("$(winpath "$a")") ;;
+    esac
+  done
+  wine "$build/tools/bck/bck.exe" create "$(winpath "$archive")" "${args[@]}" >>"$work/prepare.log" 2>&1 </dev/null
+}
+
+# Bytes that are the same in every run and do not compress away.
+pattern() {  # pattern SEED BYTES
+  awk -v seed="$1" -v n="$2" 'BEGIN { srand(seed); for (i = 0; i < n; i++) printf "%c", 32 + int(rand() * 95) }'
+}
+
+make_install_set() {
+  local volume="" help=1 fbintl=1 o
+  for o in "$@"; do
+    case $o in
+      --volume-size=*) volume=$o ;;
+      --no-help) help=0 ;;
+      --no-fbintl) fbintl=0 ;;
+    esac
+  done
+  rm -rf "$PAYLOAD"
+  mkdir -p "$PAYLOAD/system" "$PAYLOAD/engine"
+  cp "$STANDINS/standin.exe" "$PAYLOAD/system/DEMO.exe"
+  cp "$STANDINS/Ordem.exe" "$PAYLOAD/system/Ordem.exe"
+  pattern 1 40000 >"$PAYLOAD/system/dados.dat"
+  [ $help = 0 ] || printf 'Ajuda do sistema\r\n' >"$PAYLOAD/system/DEMO.hlp"
+  if [ $fbintl = 1 ]; then
+    pattern 2 3000 >"$PAYLOAD/engine/fbintl.dll"
+    printf '<intl_module fbintl>\r\n' >"$PAYLOAD/engine/fbintl.conf"
+  fi
+  pattern 3 2000 >"$PAYLOAD/engine/fbclient.dll"
+  touch -d '2021-06-15 10:20:31' "$PAYLOAD"/system/* "$PAYLOAD"/engine/*
+
+  cp "$STANDINS/standin.exe" "$SET/config.exe"
+  cp "$STANDINS/standin.exe" "$SET/setup.exe"
+  printf 'CODIGO\r\nNOME\r\n' >"$SET/campos.txt"
+  bck_create "$SET/DEMO.BCK" --coding=ec2 ${volume:+"$volume"} "$PAYLOAD"/system/*
+  bck_create "$SET/fire2.BCK" --coding=ecs "$PAYLOAD"/engine/*
+
+  # What earlier scenarios left in the shared prefix.
+  rm -rf "$START_MENU/Quentaro Ltda" "$WINEPREFIX/drive_c/campos.txt"
+  rm -f "$DESKTOP"/*.lnk
+}
+
+start_progman_recorder() {  # start_progman_recorder LOG
+  rm -f "$1" "$1.stop"
+  wine "$STANDINS/progman_recorder.exe" "$(winpath "$1")" 120 >>"$work/prepare.log" 2>&1 </dev/null &
+  PROGMAN_PID=$!
+  local i
+  for i in $(seq 1 100); do
+    [ -e "$1" ] && return 0
+    sleep 0.1
+  done
+  echo "the Progman recorder did not start" >&2
+  return 1
+}
+
+stop_progman_recorder() {  # stop_progman_recorder LOG
+  : >"$1.stop"
+  local i
+  for i in $(seq 1 50); do
+    kill -0 "$PROGMAN_PID" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  kill "$PROGMAN_PID" 2>/dev/null
+}
+
+# The file's last-write time, in seconds.
+mtime() { stat -c %Y "$1"; }
+# Contents and date of an installed file against the archived one: same
+# bytes, the date at MS-DOS resolution (an odd second becomes the even one below).
+same_file() {  # same_file ARCHIVED INSTALLED
+  cmp -s "$1" "$2" || fail "$2 differs from $1"
+  local want=$(($(mtime "$1") / 2 * 2))
+  [ "$(mtime "$2")" -eq "$want" ] || fail "$2 dated $(mtime "$2"), expected $want"
+}
+# A field of `sysarq show`.
+record_field() {  # record_field FILE "company name"
+  wine "$build/tools/sysarq/sysarq.exe" show "$(winpath "$1")" </dev/null 2>/dev/null | tr -d '\r' |
+    sed -n "s/^$2: *\[\(.*\)\]\$/\1/p"
+}
