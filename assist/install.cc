@@ -130,7 +130,7 @@ void Installer::RunOrderingTool() {
 void Installer::AskForDisk1() {
   const Text setup = values_->SourceFolder + "\\setup.exe";
   while (!fs_.FileExists(setup)) {
-    if (!host_->AskConfirmation(kInsertDisk1 + DriveInBrackets(), kCaption)) Cancel();
+    if (!host_->AskConfirmation(kInsertDisk1 + DriveLetterClosed(), kCaption)) Cancel();
   }
 }
 
@@ -142,7 +142,7 @@ void Installer::BFNeedDisk(bck::TBackupFile&, uint16_t DiskID, bool&) {
   if (host_ == nullptr) return;
   // The volume this restore needs, of whichever archive it is.
   if (fs_.FileExists(VolumePath(archive_, DiskID))) return;
-  if (!host_->AskConfirmation(kInsertDisk + DriveInBrackets(), kCaption)) Cancel();
+  if (!host_->AskConfirmation(kInsertDisk + DriveLetterClosed(), kCaption)) Cancel();
 }
 
 void Installer::Cancel() {
@@ -150,12 +150,12 @@ void Installer::Cancel() {
   host_->EndProgram();
 }
 
-Text Installer::DriveInBrackets() const {
+Text Installer::DriveLetterClosed() const {
   const Text& source = values_->SourceFolder;
-  Text bracketed = "<";
-  if (!source.empty()) bracketed += source[0];
-  bracketed += '>';
-  return bracketed;
+  Text closed;
+  if (!source.empty()) closed += source[0];
+  closed += '>';
+  return closed;
 }
 
 }  // namespace qs

@@ -67,8 +67,8 @@ class Installer : public InstallSequence {
   void AskForDisk1();
   // Tells the user the installation was cancelled and ends the program.
   void Cancel();
-  // "<" + the source drive's letter + ">".
-  Text DriveInBrackets() const;
+  // The source drive's letter and ">", closing the prompts' "<".
+  Text DriveLetterClosed() const;
 
   FileSystem& fs_;
   ShellPlatform& shell_;

@@ -288,8 +288,10 @@ TEST_F(InstallTest, FloppiesAskForTheVolumeTheRestoreNeeds) {
   stdfs::remove_all(away);
 
   const Text letter(1, values_.SourceFolder[0]);
-  const std::string need = "ask: " + std::string(kCaption) + " | " + kInsertDisk + "<" + letter + "> -> yes";
-  const std::string disk1 = "ask: " + std::string(kCaption) + " | " + kInsertDisk1 + "<" + letter + "> -> yes";
+  const std::string need =
+      "ask: Instala\xE7\xE3o | Coloque o disco 4/4 ou 1/3 da Instala\xE7\xE3o no drive <" + letter + "> -> yes";
+  const std::string disk1 =
+      "ask: Instala\xE7\xE3o | Coloque novamente o disco 1 da Instala\xE7\xE3o no drive <" + letter + "> -> yes";
   EXPECT_EQ(host_.Lines("ask: ").size(), 4u);
   std::vector<std::string> asked;
   for (const auto& l : host_.log) {

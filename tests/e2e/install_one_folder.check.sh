@@ -24,6 +24,9 @@ title="Sistema de Demonstracao"
 for lnk in "$title" "Ajuda de $title" "Ordenação $title"; do
   ls "$group" | grep -q "^$lnk *\.lnk\$" || fail "no item \"$lnk\" in the group"
 done
+# Wine's AddItem refuses a command line with an argument after the program's
+# path, so the maintenance item ("config.exe" DEMO) is missing there.
+ls "$group" | grep -q "^Manutenção" || echo "note: Wine made no maintenance item"
 
 # The desktop shortcut, read back by liblnk.
 link="$DESKTOP/$title.lnk"
