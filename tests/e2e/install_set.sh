@@ -9,6 +9,9 @@
 #       an odd second.
 #   start_progman_recorder LOG   serves "Progman" in place of Wine's explorer
 #   stop_progman_recorder LOG
+#   hold_file PATH               another program keeps PATH open (others may
+#                                only read it) until release_file PATH
+#   release_file PATH
 #   fail TEXT                    (checks) prints TEXT and fails the scenario
 
 PAYLOAD=$work/payload
@@ -96,6 +99,27 @@ stop_progman_recorder() {  # stop_progman_recorder LOG
     sleep 0.1
   done
   kill "$PROGMAN_PID" 2>/dev/null
+}
+
+hold_file() {  # hold_file PATH
+  rm -f "$1.held" "$1.stop"
+  wine "$STANDINS/hold_file.exe" "$(winpath "$1")" 60 >>"$work/prepare.log" 2>&1 </dev/null &
+  local i
+  for i in $(seq 1 100); do
+    [ -e "$1.held" ] && return 0
+    sleep 0.1
+  done
+  echo "hold_file did not open $1" >&2
+  return 1
+}
+
+release_file() {  # release_file PATH
+  : >"$1.stop"
+  local i
+  for i in $(seq 1 50); do
+    [ -e "$1.held" ] || return 0
+    sleep 0.1
+  done
 }
 
 # The file's last-write time, in seconds.

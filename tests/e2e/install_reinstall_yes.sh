@@ -1,0 +1,10 @@
+# A previous installation of DEMO with a record of its own, files and
+# sub-folders; the user agrees to reinstall.
+source "$here/install_set.sh"
+make_install_set
+old=$WINEPREFIX/drive_c/Quentaro/DEMO
+mkdir -p "$old/dados" "$old/intl"
+make_record "$old" DEMO --company "Loja Antiga Ltda" --serial 99999999999
+printf 'old' >"$old/antigo.dll"
+printf 'old' >"$old/DEMO.exe"
+printf 'keep' >"$old/dados/cadastro.dat"
