@@ -1,16 +1,17 @@
 # The target tree, the record in the target and in the set, the ordering
 # tool's run, the Program Manager group as Wine makes it and the desktop link.
 target=$WINEPREFIX/drive_c/Quentaro/DEMO
+set_dir=$SET/instala
 for f in DEMO.exe DEMO.hlp Ordem.exe dados.dat; do same_file "$PAYLOAD/system/$f" "$target/$f"; done
 same_file "$PAYLOAD/engine/fbclient.dll" "$target/fbclient.dll"
 same_file "$PAYLOAD/engine/fbintl.dll" "$target/intl/fbintl.dll"
 same_file "$PAYLOAD/engine/fbintl.conf" "$target/intl/fbintl.conf"
 [ ! -e "$target/fbintl.dll" ] && [ ! -e "$target/fbintl.conf" ] || fail "language files left in the target"
-same_file "$SET/config.exe" "$target/config.exe"
+same_file "$set_dir/config.exe" "$target/config.exe"
 
 [ "$(record_field "$target/SYSARQ.DB" "company name")" = "Mercado Sao Jose Ltda" ] || fail "target record"
-[ "$(record_field "$SET/SYSARQ.DB" "company name")" = "Mercado Sao Jose Ltda" ] || fail "record copied back"
-cmp -s "$target/SYSARQ.DB" "$SET/SYSARQ.DB" || fail "the set's record differs from the target's"
+[ "$(record_field "$set_dir/SYSARQ.DB" "company name")" = "Mercado Sao Jose Ltda" ] || fail "record copied back"
+cmp -s "$target/SYSARQ.DB" "$set_dir/SYSARQ.DB" || fail "the set's record differs from the target's"
 
 # Ordem.exe ran in the target folder while campos.txt lay at the root of C:.
 tr -d '\r' <"$target/ordem.marker" | grep -qx 'campos=yes' || fail "campos.txt was not there while Ordem ran"

@@ -1,5 +1,7 @@
-# The whole installation set in one folder, at the root of drive D:: the
-# system's archive in three volumes, the engine's archive, the help file.
+# The whole installation set in one folder, D:\instala: the system's archive
+# in three volumes, the engine's archive, the help file.
 source "$here/install_set.sh"
 make_install_set --volume-size=16000
 [ -e "$SET/DEMO.003" ] || { echo "the set has fewer than three volumes" >&2; exit 1; }
+mkdir "$SET/instala"
+mv "$SET"/*.* "$SET/instala/"
