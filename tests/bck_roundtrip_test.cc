@@ -169,6 +169,21 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{Coding::kEc2Stored, 3, true}, RoundTripCase{Coding::kEcs, 1, false},
                       RoundTripCase{Coding::kEcs, 2, true}, RoundTripCase{Coding::kEcs, 3, true}));
 
+// An ECS section longer than the writer's output buffer: its SectionSize is
+// filled in on disk after the blocks have gone out, on one volume and on two.
+TEST(RestoreRoundTripLarge, EcsSectionSizeWrittenBackOnDisk) {
+  const std::string data = TextLike(3 << 20, 4) + RandomBytes(1 << 20, 5);
+  for (int volumes : {1, 2}) {
+    SCOPED_TRACE(volumes);
+    TempDir dir;
+    Text archive = MakeArchive(dir, Coding::kEcs, volumes, {Mem("C:\\grande.txt", data, Date(2020, 5, 6, 7, 8, 10))});
+    TBackupFile bf;
+    bf.OnNeedDisk = [](TBackupFile&, uint16_t, bool&) {};
+    ASSERT_TRUE(bf.Restore(archive, dir / "destino"));
+    EXPECT_TRUE(ReadAll(dir / "destino\\grande.txt") == data);
+  }
+}
+
 // Restore modes against a target that is missing, older, equally old or newer
 // than the entry. The entry is the big file spread over three volumes, so a
 // file that is not written has its continuations passed over.

@@ -32,31 +32,43 @@ std::wstring Normalize(const std::wstring& folder) {
 void DriveCombo::Create(HWND parent, int x, int y, int w, int id, HFONT font, bool upper_case, bool enabled) {
   hwnd = ui::Child(parent, L"COMBOBOX", "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, x, y, w, 200,
                    id, font);
+  upper_case_ = upper_case;
   DWORD mask = GetLogicalDrives();
   for (int i = 0; i < 26; ++i) {
-    if ((mask & (1u << i)) == 0) continue;
-    wchar_t letter = static_cast<wchar_t>(L'A' + i);
-    std::wstring root = std::wstring(1, letter) + L":\\";
-    std::wstring text = std::wstring(1, upper_case ? letter : static_cast<wchar_t>(std::towlower(letter))) + L":";
-    if (GetDriveTypeW(root.c_str()) == DRIVE_FIXED) {
-      wchar_t label[MAX_PATH + 1] = L"";
-      if (GetVolumeInformationW(root.c_str(), label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0) &&
-          label[0] != 0) {
-        text += L" [";
-        text += label;
-        text += L"]";
-      }
-    }
-    SendMessageW(hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    letters_.push_back(letter);
+    if (mask & (1u << i)) Add(static_cast<wchar_t>(L'A' + i));
   }
   EnableWindow(hwnd, enabled);
+}
+
+void DriveCombo::Add(wchar_t letter) {
+  std::wstring root = std::wstring(1, letter) + L":\\";
+  std::wstring text = std::wstring(1, upper_case_ ? letter : static_cast<wchar_t>(std::towlower(letter))) + L":";
+  if (GetDriveTypeW(root.c_str()) == DRIVE_FIXED) {
+    wchar_t label[MAX_PATH + 1] = L"";
+    if (GetVolumeInformationW(root.c_str(), label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0) &&
+        label[0] != 0) {
+      text += L" [";
+      text += label;
+      text += L"]";
+    }
+  }
+  auto at = std::lower_bound(letters_.begin(), letters_.end(), letter);
+  SendMessageW(hwnd, CB_INSERTSTRING, static_cast<WPARAM>(at - letters_.begin()),
+               reinterpret_cast<LPARAM>(text.c_str()));
+  letters_.insert(at, letter);
 }
 
 void DriveCombo::SetDrive(wchar_t letter) {
   letter = static_cast<wchar_t>(std::towupper(letter));
   auto it = std::find(letters_.begin(), letters_.end(), letter);
-  if (it != letters_.end()) SendMessageW(hwnd, CB_SETCURSEL, static_cast<WPARAM>(it - letters_.begin()), 0);
+  if (it == letters_.end()) {
+    // A drive that came after the list was made (a mapped or plugged-in one).
+    std::wstring root = std::wstring(1, letter) + L":\\";
+    if (letter < L'A' || letter > L'Z' || GetDriveTypeW(root.c_str()) <= DRIVE_NO_ROOT_DIR) return;
+    Add(letter);
+    it = std::find(letters_.begin(), letters_.end(), letter);
+  }
+  SendMessageW(hwnd, CB_SETCURSEL, static_cast<WPARAM>(it - letters_.begin()), 0);
 }
 
 wchar_t DriveCombo::Drive() const {

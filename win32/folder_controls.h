@@ -16,7 +16,8 @@ namespace qs {
 
 class DriveCombo {
  public:
-  // Fills the box with the drives present now.
+  // Fills the box with the drives present now; SetDrive adds one that
+  // appears later.
   void Create(HWND parent, int x, int y, int w, int id, HFONT font, bool upper_case, bool enabled);
   void SetDrive(wchar_t letter);
   // The chosen drive's letter in upper case, 0 when none.
@@ -24,7 +25,9 @@ class DriveCombo {
   HWND hwnd = nullptr;
 
  private:
+  void Add(wchar_t letter);
   std::vector<wchar_t> letters_;
+  bool upper_case_ = false;
 };
 
 class DirectoryList {
