@@ -56,6 +56,31 @@ TEST(Win32Shell, DesktopFolderIsKnown) {
   EXPECT_EQ(desktop.substr(1, 2), ":\\");
 }
 
+// Without the registry's "Desktop" value the shortcut goes to the shell's own
+// desktop folder, never to the root of the current drive.
+TEST(Win32Shell, DesktopFolderWithoutTheRegistryValue) {
+  ComApartment com;
+  const wchar_t* path = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_READ | KEY_SET_VALUE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  wchar_t saved[MAX_PATH] = {};
+  DWORD size = sizeof saved, type = 0;
+  const bool had = RegQueryValueExW(key, L"Desktop", nullptr, &type, reinterpret_cast<BYTE*>(saved), &size) ==
+                   ERROR_SUCCESS;
+  RegDeleteValueW(key, L"Desktop");
+  const Text desktop = NewShellPlatform()->DesktopFolder();
+  if (had) RegSetValueExW(key, L"Desktop", 0, type, reinterpret_cast<const BYTE*>(saved), size);
+  RegCloseKey(key);
+
+  wchar_t* known = nullptr;
+  ASSERT_TRUE(SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Desktop, 0, nullptr, &known)));
+  const Text want = FromWide(known);
+  CoTaskMemFree(known);
+  EXPECT_EQ(desktop, want);
+  EXPECT_GT(desktop.size(), 3u);
+}
+
 TEST(Win32Shell, ProgramThatCannotStart) {
   ComApartment com;
   testing::TempTree t("start");
