@@ -279,8 +279,10 @@ TEST_F(InstallTest, FloppiesAskForTheVolumeTheRestoreNeeds) {
   // Disk 2 holds SIS.002; disk 3 SIS.003; the first "insert" finds no disk.
   std::vector<std::vector<std::string>> disks = {{}, {"SIS.002"}, {"SIS.003"}, {"setup.exe"}};
   size_t next = 0;
+  std::vector<Text> folders;  // the current folder at each question
   host_.answers = {true, true, true, true};
   host_.on_question = [&](const Text&) {
+    folders.push_back(RealFileSystem().CurrentDir());
     for (const auto& f : disks[next]) stdfs::rename(away / f, src_.Native(f));
     ++next;
   };
@@ -298,6 +300,8 @@ TEST_F(InstallTest, FloppiesAskForTheVolumeTheRestoreNeeds) {
     if (l.rfind("ask: ", 0) == 0) asked.push_back(l);
   }
   EXPECT_EQ(asked, (std::vector<std::string>{need, need, need, disk1}));
+  // The restore runs in the target folder; disk 1 is asked for from the root.
+  EXPECT_EQ(folders, (std::vector<Text>{"C:\\Quentaro\\SIS", "C:\\Quentaro\\SIS", "C:\\Quentaro\\SIS", "C:\\"}));
   EXPECT_EQ(c_.Read("Quentaro/SIS/SIS.exe"), system_files_[0].contents);
   EXPECT_EQ(c_.Read("Quentaro/SIS/dados.dat"), system_files_[3].contents);
   EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded});
@@ -436,6 +440,25 @@ TEST_F(InstallTest, FailuresOnTheWay) {
     system_files_ = SystemFiles();
     engine_files_ = EngineFiles();
   }
+}
+
+// A damaged archive is reported by the component's own error box at the end
+// of its restore; the installation goes on with the next archive.
+TEST_F(InstallTest, DamagedArchiveIsReportedAndTheInstallationGoesOn) {
+  bck::Input in;
+  in.contents = Pattern(1000, 9) + std::string(20000, 'a');
+  in.stored_name = "C:\\build\\SIS.exe";
+  in.date = kDate1;
+  bck::WriterOptions options;  // zlib blocks
+  std::string archive = bck::WriteArchiveToMemory({in}, options)[0];
+  archive[archive.size() - 40] ^= 0x55;  // inside the last block's coded data
+  src_.Write("SIS.BCK", archive);
+  WriteArchive(src_, "", "fire2", engine_files_, 0);
+  Run();
+  ASSERT_EQ(boxes_.errors.size(), 1u);
+  EXPECT_EQ(boxes_.errors[0], "Compression error");
+  EXPECT_EQ(c_.Files("Quentaro/SIS/intl"), (std::vector<std::string>{"fbintl.conf", "fbintl.dll"}));
+  EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded});
 }
 
 // Faults that stop the sequence reach the wizard's general error report.
