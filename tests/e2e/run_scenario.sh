@@ -6,9 +6,6 @@
 # Makes a fresh installation set for the scenario and maps it as drive D:,
 # removes C:\Quentaro, runs SCENARIO.qsd hook SCENARIO.sh first when it exists,
 # then the driver. Pictures taken by `shot` land in BUILD_DIR/e2e/NAME/ as .png.
-# The driver's own waits are limited; the whole run is limited below CTest's
-# 120 s, and a scenario that fails or overruns stops every process of the
-# prefix, so that nothing it left (the wizard, a dialog) meets the next one.
 set -u
 prefix=$1 build=$(realpath "$2") scenario=$(realpath "$3")
 name=$(basename "$scenario" .qsd)
@@ -45,6 +42,13 @@ QS_SHOTS=$(winpath "$work")
 timeout -k 5 90 wine "$build/tests/e2e/qsdrive.exe" "$(winpath "$scenario")" >"$work/drive.log" 2>&1 </dev/null
 rc=$?
 cat "$work/drive.log"
+for bmp in "$work"/*.bmp; do
+  [ -e "$bmp" ] || continue
+  convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"
+done
+# The driver's own waits are limited, and the whole drive is limited below
+# CTest's 120 s. A scenario that fails or overruns stops every process of the
+# prefix, so that nothing it left (the wizard, a dialog) meets the next one.
 if [ $rc -eq 124 ] || [ $rc -eq 137 ]; then
   echo "FAILED: the scenario did not end within 90 s"
 fi
@@ -52,8 +56,4 @@ if [ $rc -ne 0 ]; then
   timeout -k 5 20 wineserver -k >/dev/null 2>&1
   timeout -k 5 20 wineserver -w >/dev/null 2>&1
 fi
-for bmp in "$work"/*.bmp; do
-  [ -e "$bmp" ] || continue
-  convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"
-done
 exit $rc
