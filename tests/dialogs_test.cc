@@ -69,6 +69,47 @@ TEST_F(DialogsTest, FiftyCharacterRule) {
   }
 }
 
+TEST_F(DialogsTest, ControlsSitWhereTheLayoutPutsThem) {
+  TDlgConfirma confirma;
+  TDlgInforma informa;
+  struct Case {
+    HWND control;
+    const char* name;
+    int x, y, w, h;
+  } cases[] = {
+      {confirma.Bevel1, "DlgConfirma.Bevel1", 9, 8, 320, 65},
+      {confirma.labDialog1, "labDialog1", 24, 19, 297, 46},
+      {confirma.butIgnorar, "butIgnorar", 9, 84, 100, 27},
+      {confirma.butCancelar, "DlgConfirma.butCancelar", 229, 84, 100, 27},
+      {informa.Bevel1, "DlgInforma.Bevel1", 9, 8, 257, 73},
+      {informa.labInforma, "labInforma", 14, 16, 245, 58},
+      {informa.butCancelar, "DlgInforma.butCancelar", 88, 90, 100, 25},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RECT r = ClientRectOf(c.control);
+    EXPECT_EQ(r.left, ui::Scale(c.x));
+    EXPECT_EQ(r.top, ui::Scale(c.y));
+    EXPECT_EQ(r.right - r.left, ui::Scale(c.w));
+    EXPECT_EQ(r.bottom - r.top, ui::Scale(c.h));
+  }
+  // Both: a close box only, no resizing; the confirmation in a dialog frame.
+  for (HWND d : {confirma.hwnd, informa.hwnd}) {
+    LONG_PTR style = GetWindowLongPtrW(d, GWL_STYLE);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+  }
+  EXPECT_TRUE(GetWindowLongPtrW(confirma.hwnd, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME);
+  // The messages in bold Verdana, the buttons in the form's plain Verdana.
+  for (HWND c : {confirma.labDialog1, informa.labInforma, confirma.butIgnorar, informa.butCancelar}) {
+    LOGFONTW lf{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(c, WM_GETFONT, 0, 0)), sizeof lf, &lf);
+    EXPECT_STREQ(lf.lfFaceName, L"Verdana");
+    bool label = c == confirma.labDialog1 || c == informa.labInforma;
+    EXPECT_EQ(lf.lfWeight >= FW_BOLD, label);
+  }
+}
+
 TEST_F(DialogsTest, FreshDialogKeepsNoSmallerFont) {
   for (size_t length : {51u, 10u}) {
     TDlgConfirma d;

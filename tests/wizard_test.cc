@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -73,12 +74,17 @@ class FakeView final : public WizardView {
            : button == WizardButton::kAnterior ? anterior_enabled
                                                 : cancelar_enabled;
   }
-  void SetCaption(const Text& text) override { caption = text; }
+  void SetCaption(const Text& text) override {
+    caption = text;
+    log.push_back("caption " + text);
+  }
   void SetText(WizardText control, const Text& text) override {
     if (control == WizardText::kLabel1) {
       label1 = text;
+      log.push_back("label1 " + text);
     } else {
       rsocial = text;
+      log.push_back("rsocial " + text);
     }
   }
   Text RSocialText() override { return rsocial; }
@@ -201,6 +207,25 @@ TEST_F(WizardTest, NewInstallationReachesPageTwo) {
   EXPECT_EQ(view_.rsocial, "ACME Ltda");
   EXPECT_EQ(view_.log.back(), "focus RSocial");
   EXPECT_EQ(sequence_.runs, 0);
+}
+
+// What page 1's forward button shows, in its order: the serial number and a
+// pass of the message loop before any folder work, then the folder's status,
+// then page 2 filled and focused.
+TEST_F(WizardTest, PageOneStepsInOrderForANewInstallation) {
+  WriteSysarq(D("set"), MakeRecord("Vendas", "ACME Ltda", "Controle de Vendas", "12345678901"));
+  form_.FormCreate();
+  view_.log.clear();
+  ASSERT_FALSE(PressOk());
+  EXPECT_EQ(view_.log, (std::vector<std::string>{
+                           "label1 12345678901",
+                           "process",
+                           "status Criando pasta C:\\Quentaro\\Vendas",
+                           "page 2",
+                           "caption Instalando Controle de Vendas" + std::string(22, ' '),
+                           "rsocial ACME Ltda",
+                           "focus RSocial",
+                       }));
 }
 
 TEST_F(WizardTest, SourceAtDriveRootDropsTheBackslash) {
@@ -339,6 +364,33 @@ TEST_F(ReinstallTest, AcceptedEmptiesTheFolderAndKeepsThePreviousRecord) {
   EXPECT_EQ(view_.rsocial, "Velha Empresa");
   EXPECT_EQ(view_.label1, "22222222222");
   EXPECT_EQ(form_.Page(), WizardPage::kPagina2);
+}
+
+TEST_F(ReinstallTest, StepsInOrder) {
+  WriteSysarq(C("Quentaro/Vendas"), MakeRecord("Vendas", "Velha Empresa", "Velho Titulo", "11111111111", 'V'));
+  view_.answers = {true};
+  ASSERT_FALSE(PressOk());
+  // Every entry but "." and "..", sub-folders too, is announced before its
+  // deletion is tried; the listing's order is the file system's.
+  std::vector<std::string> deleting(view_.log.begin() + 3, view_.log.begin() + 3 + 5);
+  std::sort(deleting.begin(), deleting.end());
+  EXPECT_EQ(deleting, (std::vector<std::string>{
+                          "status Excluindo arquivo .hidden",
+                          "status Excluindo arquivo SYSARQ.DB",
+                          "status Excluindo arquivo a.exe",
+                          "status Excluindo arquivo dados",
+                          "status Excluindo arquivo intl",
+                      }));
+  view_.log.erase(view_.log.begin() + 3, view_.log.begin() + 3 + 5);
+  EXPECT_EQ(view_.log, (std::vector<std::string>{
+                           "label1 22222222222",
+                           "process",
+                           Question(),
+                           "page 2",
+                           "caption Instalando Velho Titulo" + std::string(28, ' '),
+                           "rsocial Velha Empresa",
+                           "focus RSocial",
+                       }));
 }
 
 TEST_F(ReinstallTest, NoReadablePreviousRecordKeepsTheSourceRecord) {

@@ -65,8 +65,11 @@ TEST_F(WizardWindowTest, ControlsSitWhereTheLayoutPutsThem) {
     int x, y, w, h;
   } cases[] = {
       {IDC_PANEL2, "Panel2", 8, 8, 120, 241},
+      {IDC_IMAGE1, "Image1", 9, 9, 118, 239},
       {IDC_IMAGE3, "Image3", 6, 256, 191, 57},
       {IDC_BOOK, "Book", 144, 8, 393, 249},
+      {IDC_PAGINA1, "Pagina1", 144, 8, 393, 249},
+      {IDC_PAGINA2, "Pagina2", 144, 8, 393, 249},
       {IDC_PANEL1, "Panel1", 150, 17, 380, 230},
       {IDC_GROUPBOX5, "GroupBox5", 190, 25, 300, 145},
       {IDC_ORIGEM, "origem", 192, 71, 296, 97},
@@ -74,6 +77,7 @@ TEST_F(WizardWindowTest, ControlsSitWhereTheLayoutPutsThem) {
       {IDC_GROUPBOX2, "GroupBox2", 158, 177, 366, 65},
       {IDC_OCORRE, "ocorre", 168, 191, 345, 37},
       {IDC_GROUPBOX1, "GroupBox1", 240, 39, 200, 50},
+      {IDC_LABEL1, "Label1", 294, 56, 92, 16},
       {IDC_GROUPBOX3, "GroupBox3", 185, 103, 310, 50},
       {IDC_RSOCIAL, "RSocial", 190, 121, 300, 22},
       {IDC_BUTCANCELAR, "butCancelar", 232, 280, 100, 22},
@@ -88,11 +92,41 @@ TEST_F(WizardWindowTest, ControlsSitWhereTheLayoutPutsThem) {
     EXPECT_EQ(r.right - r.left, ui::Scale(c.w));
     EXPECT_EQ(r.bottom - r.top, ui::Scale(c.h));
   }
-  // The drive boxes: their width and left edge (a combo box sets its own height).
-  for (int id : {IDC_DRIVE, IDC_DESTINO}) {
-    RECT r = InClient(id);
+  // The drive boxes: all but the height (a combo box sets its own).
+  struct Drive {
+    int id, top;
+  } drives[] = {{IDC_DRIVE, 41}, {IDC_DESTINO, 200}};
+  for (const auto& d : drives) {
+    SCOPED_TRACE(d.id);
+    RECT r = InClient(d.id);
     EXPECT_EQ(r.left, ui::Scale(200));
+    EXPECT_EQ(r.top, ui::Scale(d.top));
     EXPECT_EQ(r.right - r.left, ui::Scale(280));
+  }
+}
+
+// The form's Verdana 12 px on what inherits it; the two status labels their own.
+TEST_F(WizardWindowTest, Fonts) {
+  struct Case {
+    HWND control;
+    const char* name;
+    const wchar_t* face;
+    int pixels;
+    bool bold;
+  } cases[] = {
+      {form_.butOk, "butOk", L"Verdana", 12, false},
+      {form_.GroupBox5, "GroupBox5", L"Verdana", 12, false},
+      {form_.RSocial, "RSocial", L"Verdana", 12, false},
+      {form_.ocorre, "ocorre", L"MS Sans Serif", 12, true},
+      {form_.Label1, "Label1", L"MS Sans Serif", 13, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LOGFONTW lf{};
+    ASSERT_NE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(c.control, WM_GETFONT, 0, 0)), sizeof lf, &lf), 0);
+    EXPECT_STREQ(lf.lfFaceName, c.face);
+    EXPECT_EQ(lf.lfHeight, -ui::Scale(c.pixels));
+    EXPECT_EQ(lf.lfWeight >= FW_BOLD, c.bold);
   }
 }
 

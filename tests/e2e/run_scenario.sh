@@ -27,7 +27,7 @@ ln -sfn "$SET" "$WINEPREFIX/dosdevices/d:"
 make_record() {  # make_record DIR SYSTEM [more sysarq options]
   local dir=$1 system=$2
   shift 2
-  wine "$build/tools/sysarq/sysarq.exe" make "$(winpath "$dir/SYSARQ.DB")" --system "$system" \
+  timeout -k 5 30 wine "$build/tools/sysarq/sysarq.exe" make "$(winpath "$dir/SYSARQ.DB")" --system "$system" \
     --company "Padaria Pao Quente Ltda" --title "Sistema de Demonstracao" --serial 00012345678 "$@" \
     >>"$work/prepare.log" 2>&1 </dev/null
 }
@@ -40,7 +40,7 @@ fi
 export QS_SETUP QS_SHOTS
 QS_SETUP=$(winpath "$build/win32/setup.exe")
 QS_SHOTS=$(winpath "$work")
-wine "$build/tests/e2e/qsdrive.exe" "$(winpath "$scenario")" >"$work/drive.log" 2>&1 </dev/null
+timeout -k 5 90 wine "$build/tests/e2e/qsdrive.exe" "$(winpath "$scenario")" >"$work/drive.log" 2>&1 </dev/null
 rc=$?
 cat "$work/drive.log"
 # NAME.check.sh, when it exists, looks at what the run left (files, dates,
@@ -57,4 +57,14 @@ for bmp in "$work"/*.bmp; do
   [ -e "$bmp" ] || continue
   convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"
 done
+# The driver's own waits are limited, and the whole drive is limited below
+# CTest's 120 s. A scenario that fails or overruns stops every process of the
+# prefix, so that nothing it left (the wizard, a dialog) meets the next one.
+if [ $rc -eq 124 ] || [ $rc -eq 137 ]; then
+  echo "FAILED: the scenario did not end within 90 s"
+fi
+if [ $rc -ne 0 ]; then
+  timeout -k 5 20 wineserver -k >/dev/null 2>&1
+  timeout -k 5 20 wineserver -w >/dev/null 2>&1
+fi
 exit $rc

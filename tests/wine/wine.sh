@@ -3,13 +3,17 @@
 # X display of the test run's own. HOME points into the prefix and Wine's menu
 # builder is off, so a run leaves nothing in the user's home or desktop; `kill`
 # stops the prefix's wineserver and the display, so nothing stays running.
+# Every wait has a time limit, so a hung Wine fails a test instead of holding
+# the run.
 #
 #   wine.sh init PREFIX        make a fresh prefix (removes an old one) and start
 #                              an Xvfb on a free display number (with
 #                              QS_KEEP_DISPLAY=1 the caller's $DISPLAY is used)
 #   wine.sh run PREFIX EXE ... run EXE with its arguments on that display; its
 #                              output is captured in a file (wineserver keeps
-#                              pipes open)
+#                              pipes open). After QS_WINE_TIMEOUT seconds
+#                              (default 280, below CTest's limit) it is stopped,
+#                              with every other process of the prefix
 #   wine.sh env PREFIX         print the environment (export lines) of the prefix
 #   wine.sh kill PREFIX        stop the prefix's wineserver, its processes and Xvfb
 set -u
@@ -23,6 +27,19 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
 export WINEARCH=win64
 state=$prefix.x11   # display number and Xvfb's process id
+
+limited() {  # limited SECONDS COMMAND...: the command, stopped when it overruns
+  local secs=$1
+  shift
+  timeout -k 5 "$secs" "$@"
+}
+
+# Stops every process of the prefix and waits until the wineserver is gone.
+stop_wine() {
+  limited 20 wineserver -k >/dev/null 2>&1
+  limited 20 wineserver -w >/dev/null 2>&1
+  return 0
+}
 
 start_display() {
   local fifo
@@ -64,8 +81,7 @@ case $cmd in
   init)
     use_display
     # An earlier run's wineserver must be gone before its prefix is replaced.
-    wineserver -k >/dev/null 2>&1
-    wineserver -w >/dev/null 2>&1
+    stop_wine
     stop_display
     rm -rf "$prefix"
     mkdir -p "$prefix/home"
@@ -73,20 +89,30 @@ case $cmd in
       start_display || exit 1
     fi
     use_display
-    wineboot --init >"$prefix.boot.log" 2>&1 </dev/null
+    limited 180 wineboot --init >"$prefix.boot.log" 2>&1 </dev/null
     # Wine draws the windows' frames and captions itself (there is no window
     # manager on the display), so that pictures show titles and close boxes.
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$prefix.boot.log" 2>&1 </dev/null
-    wineserver -w
-    test -d "$prefix/drive_c/windows"
+    limited 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$prefix.boot.log" 2>&1 \
+      </dev/null
+    if ! limited 60 wineserver -w || ! [ -d "$prefix/drive_c/windows" ]; then
+      echo "the prefix was not made (see $prefix.boot.log)" >&2
+      stop_wine
+      stop_display
+      exit 1
+    fi
     ;;
   run)
     use_display
     out=$(mktemp "${TMPDIR:-/tmp}/wine-out.XXXXXX")
-    wine "$@" >"$out" 2>&1 </dev/null
+    limited "${QS_WINE_TIMEOUT:-280}" wine "$@" >"$out" 2>&1 </dev/null
     rc=$?
     cat "$out"
     rm -f "$out"
+    if [ $rc -eq 124 ] || [ $rc -eq 137 ]; then
+      echo "stopped after ${QS_WINE_TIMEOUT:-280} s: $*" >&2
+      # Whatever the program started must not run on into the next test.
+      stop_wine
+    fi
     exit $rc
     ;;
   env)
@@ -97,8 +123,7 @@ case $cmd in
     ;;
   kill)
     use_display
-    wineserver -k >/dev/null 2>&1
-    wineserver -w >/dev/null 2>&1
+    stop_wine
     stop_display
     exit 0
     ;;
