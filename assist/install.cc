@@ -119,10 +119,18 @@ void Installer::RunOrderingTool() {
   const Text& target = values_->TargetFolder;
   fs_.SetCurrentDir(target);
   std::unique_ptr<StartedProgram> program = shell_.StartHidden("Ordem.exe", target);
-  // Until no Ordem process is left: sleep on the started process and the
-  // window's messages, let the window paint, count again.
-  while (CountOrdemProcesses(processes_) > 0) {
-    if (shell_.Wait(program.get(), wait_slice_ms)) program.reset();
+  // While the started tool runs there is an Ordem process for sure: sleep on
+  // it and on the window's messages, and let the window paint. Then, or when
+  // the shell gave no process, count the Ordem processes by name until none
+  // is left, pausing between the counts.
+  for (;;) {
+    if (program) {
+      if (shell_.Wait(program.get(), wait_slice_ms)) program.reset();
+      host_->ProcessMessages();
+      continue;
+    }
+    if (CountOrdemProcesses(processes_) == 0) break;
+    shell_.Wait(nullptr, wait_slice_ms);
     host_->ProcessMessages();
   }
 }

@@ -223,7 +223,8 @@ TEST_F(InstallTest, SetInOneFolder) {
 }
 
 // The wait for the ordering tool sleeps on the started process and the
-// window's messages, lets the window paint and counts again; it never spins.
+// window's messages and lets the window paint; once that process is gone it
+// counts the Ordem processes by name, pausing between counts. It never spins.
 TEST_F(InstallTest, WaitsForTheOrderingTool) {
   struct Case {
     const char* name;
@@ -232,12 +233,14 @@ TEST_F(InstallTest, WaitsForTheOrderingTool) {
     int ends_after_waits;      // the started process ends after this many waits
     int other_instance_waits;  // another Ordem process lives this many waits longer
     std::vector<bool> waits_on_program;
+    int counts;                // listings of the running processes
   };
   const Case cases[] = {
-      {"does not start", false, 0, 1, 0, {}},
-      {"ends before the first count", true, 0, 1, 0, {}},
-      {"runs three slices", true, 1, 3, 0, {true, true, true}},
-      {"a second instance outlives it", true, 2, 1, 2, {true, false, false}},
+      {"does not start", false, 0, 1, 0, {}, 1},
+      {"another instance runs, none started", false, 2, 0, 2, {false, false}, 3},
+      {"ends in the first slice", true, 1, 1, 0, {true}, 1},
+      {"runs three slices", true, 1, 3, 0, {true, true, true}, 1},
+      {"a second instance outlives it", true, 2, 1, 2, {true, false, false}, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -250,11 +253,10 @@ TEST_F(InstallTest, WaitsForTheOrderingTool) {
     shell_.on_start = [&] { processes_.ordem_running = c.running_at_start; };
     shell_.on_wait = [&] {
       int waited = static_cast<int>(shell_.waits.size());
-      int mine = waited < c.ends_after_waits ? 1 : 0;
+      int mine = c.starts && waited < c.ends_after_waits ? 1 : 0;
       int other = c.running_at_start > 1 && waited < c.ends_after_waits + c.other_instance_waits ? 1 : 0;
       processes_.ordem_running = mine + other;
     };
-    const int pumps_before = host_.pumps;
     Run();
     std::vector<bool> on_program;
     for (const auto& w : shell_.waits) {
@@ -262,8 +264,8 @@ TEST_F(InstallTest, WaitsForTheOrderingTool) {
       EXPECT_EQ(w.ms, 50u);
     }
     EXPECT_EQ(on_program, c.waits_on_program);
-    EXPECT_GE(host_.pumps - pumps_before, static_cast<int>(c.waits_on_program.size()));
-    EXPECT_EQ(processes_.listings, static_cast<int>(c.waits_on_program.size()) + 1);
+    EXPECT_GE(host_.pumps, static_cast<int>(c.waits_on_program.size()));
+    EXPECT_EQ(processes_.listings, c.counts);
   }
 }
 
