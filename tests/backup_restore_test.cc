@@ -363,6 +363,38 @@ TEST_F(RestoreTest, FileListAndTheRestoreFileEvent) {
             log_.end());
 }
 
+TEST_F(RestoreTest, FileListIsPassedOverWhateverThePathSettings) {
+  // The writer's list is never written, so its name is no target to check:
+  // with full paths it would otherwise read as a path with a drive inside.
+  struct Case {
+    bool full_path;
+    bool empty_dest;
+    std::string section;
+  } cases[] = {
+      {false, false, Stored("list")}, {true, false, Stored("list")},   {true, false, EcsStored("list")},
+      {false, true, EcsStored("list")}, {true, true, EcsStored("list")},
+  };
+  const Text g = P("g.txt");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.full_path ? "full paths" : "names") + (c.empty_dest ? ", no target folder" : ""));
+    std::filesystem::remove_all(native_ / "out");
+    log_.clear();
+    Record();
+    int handler_calls = 0;
+    bf_.OnRestoreFile = [&](TBackupFile&, Text&, int32_t, bool&) { ++handler_calls; };
+    bf_.RestoreFullPath = c.full_path;
+    Archive a;
+    a.Header().Entry("FILE:LIST", c.section).Entry(c.empty_dest ? g : Text("C:\\g.txt"), Stored("g")).End();
+    EXPECT_TRUE(Restore({a.bytes}, c.empty_dest ? Text() : out_));
+    EXPECT_EQ(bf_.ErrorCode, 0);
+    EXPECT_EQ(bf_.RestoredCount, 1);
+    EXPECT_EQ(handler_calls, 1);
+    EXPECT_EQ(Get(c.empty_dest ? g : Out("g.txt")), "g");
+    EXPECT_EQ(log_.back(), "progress  100");
+    bf_.OnRestoreFile = nullptr;
+  }
+}
+
 // ---- Target paths ----
 
 TEST_F(RestoreTest, TargetPaths) {
