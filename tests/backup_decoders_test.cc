@@ -159,6 +159,10 @@ TEST(Lzrw1KH, DamagedBlocksFailInsideTheBuffers) {
       {"second control word cut short",
        Bytes({0x00, 0x00, 0x00}) + std::string(16, 'L') + Bytes({0x00}), kEcsBlockMax,
        LzrwStatus::kInputOverrun},
+      // A control word always announces at least the item after it.
+      {"second control word with no item after it",
+       Bytes({0x00, 0x00, 0x00}) + std::string(16, 'L') + Bytes({0x00, 0x00}), kEcsBlockMax,
+       LzrwStatus::kInputOverrun},
       {"run past the output buffer", Bytes({0x00, 0x80, 0x00, 0x00, 0x0F, 0xFF, 'r'}), 4110,
        LzrwStatus::kOutputOverflow},
       {"copy past the output buffer", Bytes({0x00, 0x40, 0x00, 'q', 0x00, 0x1F}), 18,
