@@ -203,7 +203,7 @@ size_t SectionReader::InflateBlock(size_t n, File& target, bool* failed) {
     }
     // A damaged or unfinished block, or one that decodes to more than the
     // buffer: zlib decodes it again, writing what comes before the fault, or
-    // all there is.
+    // all of it.
   }
 #endif
   return InflateWithZlib(n, target, failed);
@@ -235,10 +235,9 @@ size_t SectionReader::InflateWithZlib(size_t n, File& target, bool* failed) {
     if (r == Z_STREAM_END) return total;
     // A full buffer may have more to come.
     if (r == Z_OK && zs.avail_out == 0) continue;
-    // The block's bytes are used up before the stream's end: what came out
-    // so far is the block (no progress possible after a full buffer reads
-    // Z_BUF_ERROR). Only a damaged stream is a failure.
-    if (r == Z_OK || r == Z_BUF_ERROR) return total;
+    // Anything else is a damaged stream, or one that does not end within the
+    // block's bytes: the file would silently miss the rest of the block, so
+    // it is a decoding failure, after what came out before it was written.
     *failed = true;
     return total;
   }

@@ -78,9 +78,8 @@ class SectionReader {
   void ReadEcsSection(TBackupFile& state, VolumeReader& in, File* target, bool restore);
   void ReadEc2Section(TBackupFile& state, VolumeReader& in, File* target, bool restore);
   // Decodes one zlib block of n bytes from the input buffer into `target`.
-  // Returns the bytes written; sets *failed when the stream is damaged. A
-  // stream that has not ended when the n bytes are used up gives what it
-  // decoded so far, with no failure.
+  // Returns the bytes written; sets *failed when the stream is damaged or
+  // does not end within the n bytes (what it decoded so far is written).
   size_t InflateBlock(size_t n, File& target, bool* failed);
   size_t InflateWithZlib(size_t n, File& target, bool* failed);
 

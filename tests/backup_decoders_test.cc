@@ -349,11 +349,6 @@ TEST_F(SectionTest, Ec2Blocks) {
       {"zlib block of exactly 16384 bytes", Ec2Block(Zlib(exact)) + I32(0), exact, 16384},
       {"zlib block decoding to more than 16384 bytes", Ec2Block(Zlib(big)) + I32(0), big, 40000},
       {"stored zlib coding", Ec2Block(Zlib("plain", 0)) + I32(0), "plain", 5},
-      // A stream that has not ended when its block's bytes run out is taken
-      // as far as it goes: only a damaged stream is a decoding failure.
-      {"stream without its check", Ec2Block(Cut(Zlib("0123456789"), 4)) + I32(0), "0123456789", 10},
-      {"stream of 16384 bytes without its check", Ec2Block(Cut(Zlib(exact), 4)) + I32(0), exact, 16384},
-      {"stream of 40000 bytes cut inside its check", Ec2Block(Cut(Zlib(big), 2)) + I32(0), big, 40000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -391,6 +386,12 @@ TEST_F(SectionTest, Ec2DamagedBlocks) {
       {"damaged after 20000 bytes", Ec2Block(ZlibDamagedAfter(data, 20000)) + I32(0), data.substr(0, 20000)},
       {"wrong Adler-32", Ec2Block(bad_check) + I32(0), "0123456789"},
       {"not zlib at all", Ec2Block("garbage!") + I32(0), ""},
+      // A stream that does not end within its block's bytes is not a short
+      // block: the rest of the block would be missing from the file.
+      {"stream without its check", Ec2Block(Cut(good, 4)) + I32(0), "0123456789"},
+      {"stream cut inside its check", Ec2Block(Cut(good, 2)) + I32(0), "0123456789"},
+      {"stream of 20000 bytes without its check", Ec2Block(Cut(Zlib(data.substr(0, 20000)), 4)) + I32(0),
+       data.substr(0, 20000)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
