@@ -88,6 +88,15 @@ std::optional<Text> TargetPath(const Text& stored, const Text& dest, bool full_p
   return dest + rest;
 }
 
+// The target of the writer's own list, which is never written: the same
+// places as above, taken as they stand since nothing will be created there.
+Text UncheckedTargetPath(const Text& stored, const Text& dest, bool full_path) {
+  if (dest.empty()) return stored;
+  if (full_path) return dest + (stored.size() > 3 ? stored.substr(3) : Text());
+  size_t cut = stored.find_last_of("\\/:");
+  return dest + (cut == Text::npos ? stored : stored.substr(cut + 1));
+}
+
 // `name` with the extension of its last path part replaced by "." + `ext`.
 Text ReplaceExtension(const Text& name, const Text& ext) {
   size_t part = 0;
@@ -219,7 +228,9 @@ bool TBackupFile::Restore(const Text& ArchiveName, const Text& DestFolder) {
     // A file entry.
     file_date = reader->ReadInt32();
     have_entry = true;
-    std::optional<Text> path = TargetPath(name, dest, RestoreFullPath);
+    const bool file_list = name == kFileListName;
+    std::optional<Text> path =
+        file_list ? UncheckedTargetPath(name, dest, RestoreFullPath) : TargetPath(name, dest, RestoreFullPath);
     if (!path) {
       // Would land outside the destination: not written, reported at the end.
       CurrentFile = name;
@@ -236,7 +247,7 @@ bool TBackupFile::Restore(const Text& ArchiveName, const Text& DestFolder) {
         case rmExisting: decision = exists; break;
         case rmExistingNewer: decision = older; break;
       }
-      if (name == kFileListName) {
+      if (file_list) {
         decision = false;
       } else if (OnRestoreFile) {
         OnRestoreFile(*this, CurrentFile, file_date, decision);

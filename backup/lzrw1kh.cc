@@ -56,7 +56,8 @@ LzrwResult Lzrw1KHDecompress(const uint8_t* src, size_t len, uint8_t* dst, size_
 
   while (x < len) {
     if (bits == 0) {
-      if (x + 2 > len) return {LzrwStatus::kInputOverrun, y};
+      // The control word and the first item it announces must both fit.
+      if (x + 2 >= len) return {LzrwStatus::kInputOverrun, y};
       control = (unsigned{src[x]} << 8) | src[x + 1];
       x += 2;
       bits = 16;

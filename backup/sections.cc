@@ -201,8 +201,9 @@ size_t SectionReader::InflateBlock(size_t n, File& target, bool* failed) {
       WriteAll(target, b_->out, got);
       return got;
     }
-    // A damaged block, or one that decodes to more than the buffer: zlib
-    // decodes it again, writing what comes before the fault, or all of it.
+    // A damaged or unfinished block, or one that decodes to more than the
+    // buffer: zlib decodes it again, writing what comes before the fault, or
+    // all of it.
   }
 #endif
   return InflateWithZlib(n, target, failed);
@@ -232,9 +233,11 @@ size_t SectionReader::InflateWithZlib(size_t n, File& target, bool* failed) {
     WriteAll(target, b_->out, got);
     total += got;
     if (r == Z_STREAM_END) return total;
-    // A full buffer may have more to come; anything else is a damaged stream
-    // or one that does not end within the block's bytes.
+    // A full buffer may have more to come.
     if (r == Z_OK && zs.avail_out == 0) continue;
+    // Anything else is a damaged stream, or one that does not end within the
+    // block's bytes: the file would silently miss the rest of the block, so
+    // it is a decoding failure, after what came out before it was written.
     *failed = true;
     return total;
   }

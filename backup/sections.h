@@ -79,7 +79,7 @@ class SectionReader {
   void ReadEc2Section(TBackupFile& state, VolumeReader& in, File* target, bool restore);
   // Decodes one zlib block of n bytes from the input buffer into `target`.
   // Returns the bytes written; sets *failed when the stream is damaged or
-  // does not end within the n bytes.
+  // does not end within the n bytes (what it decoded so far is written).
   size_t InflateBlock(size_t n, File& target, bool* failed);
   size_t InflateWithZlib(size_t n, File& target, bool* failed);
 

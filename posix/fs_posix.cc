@@ -186,7 +186,10 @@ class PosixFileSystem final : public FileSystem {
           if (c == '/') c = '\\';
         }
         if (rest.empty()) rest = "\\";
-        return Text(1, letter) + ":" + rest;
+        Text mapped(1, letter);  // built step by step: gcc 12 warns falsely on a + chain here
+        mapped += ':';
+        mapped += rest;
+        return mapped;
       }
     }
     return FromUtf8(cwd);

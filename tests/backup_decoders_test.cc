@@ -159,6 +159,10 @@ TEST(Lzrw1KH, DamagedBlocksFailInsideTheBuffers) {
       {"second control word cut short",
        Bytes({0x00, 0x00, 0x00}) + std::string(16, 'L') + Bytes({0x00}), kEcsBlockMax,
        LzrwStatus::kInputOverrun},
+      // A control word always announces at least the item after it.
+      {"second control word with no item after it",
+       Bytes({0x00, 0x00, 0x00}) + std::string(16, 'L') + Bytes({0x00, 0x00}), kEcsBlockMax,
+       LzrwStatus::kInputOverrun},
       {"run past the output buffer", Bytes({0x00, 0x80, 0x00, 0x00, 0x0F, 0xFF, 'r'}), 4110,
        LzrwStatus::kOutputOverflow},
       {"copy past the output buffer", Bytes({0x00, 0x40, 0x00, 'q', 0x00, 0x1F}), 18,
@@ -233,6 +237,12 @@ std::string ZlibDamagedAfter(const std::string& data, size_t good) {
   deflateEnd(&zs);
   out[cut] = static_cast<char>(0x07);  // final block, type 3 (reserved)
   return out;
+}
+
+// `s` without its last n bytes.
+std::string Cut(std::string s, size_t n) {
+  s.resize(s.size() - n);
+  return s;
 }
 
 std::string Ec2Block(const std::string& zlib) { return I32(static_cast<int32_t>(zlib.size())) + zlib; }
@@ -343,6 +353,8 @@ TEST_F(SectionTest, Ec2Blocks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     state_.DoneSize = 0;
+    state_.ErrorCode = 0;
+    state_.ContinueFlag = true;
     progress_.clear();
     EXPECT_EQ(Read(kEc2 + c.body), c.written);
     EXPECT_EQ(Rest(), "TAIL");
@@ -373,8 +385,13 @@ TEST_F(SectionTest, Ec2DamagedBlocks) {
        data.substr(0, 5000)},
       {"damaged after 20000 bytes", Ec2Block(ZlibDamagedAfter(data, 20000)) + I32(0), data.substr(0, 20000)},
       {"wrong Adler-32", Ec2Block(bad_check) + I32(0), "0123456789"},
-      {"stream longer than its block", Ec2Block(good.substr(0, good.size() - 2)) + I32(0), "0123456789"},
       {"not zlib at all", Ec2Block("garbage!") + I32(0), ""},
+      // A stream that does not end within its block's bytes is not a short
+      // block: the rest of the block would be missing from the file.
+      {"stream without its check", Ec2Block(Cut(good, 4)) + I32(0), "0123456789"},
+      {"stream cut inside its check", Ec2Block(Cut(good, 2)) + I32(0), "0123456789"},
+      {"stream of 20000 bytes without its check", Ec2Block(Cut(Zlib(data.substr(0, 20000)), 4)) + I32(0),
+       data.substr(0, 20000)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

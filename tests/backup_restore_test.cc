@@ -326,6 +326,35 @@ TEST_F(RestoreTest, RestoreModes) {
   }
 }
 
+TEST_F(RestoreTest, OlderComparesDosDateTimesAsSignedNumbers) {
+  // From 2044 on a DOS date-time has its top bit set and, taken as a signed
+  // number, is less than any date before 2044.
+  const DosTime k2050 = PackDosTime({2050, 1, 1, 12, 0, 0});
+  ASSERT_LT(k2050, 0);
+  struct Case {
+    DosTime existing;
+    DosTime stored;
+    bool written;
+  } cases[] = {
+      {kEarlier, kDate, true},
+      {kLater, kDate, false},
+      {kDate, k2050, false},
+      {k2050, kDate, true},
+  };
+  for (TRestoreMode mode : {rmNewer, rmExistingNewer}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE("mode " + std::to_string(mode) + ": " + FormatDosTime(c.existing) + " against " +
+                   FormatDosTime(c.stored));
+      std::filesystem::remove_all(native_ / "out");
+      Put(Out("f.txt"), "OLD", c.existing);
+      ASSERT_EQ(fs_.FileAge(Out("f.txt")), c.existing);
+      bf_.RestoreMode = mode;
+      EXPECT_TRUE(Restore(Archive().Header().Entry("C:\\f.txt", Stored("NEW"), c.stored).End()));
+      EXPECT_EQ(Get(Out("f.txt")), c.written ? "NEW" : "OLD");
+    }
+  }
+}
+
 TEST_F(RestoreTest, FileListAndTheRestoreFileEvent) {
   Archive a;
   a.Header()
@@ -361,6 +390,38 @@ TEST_F(RestoreTest, FileListAndTheRestoreFileEvent) {
   EXPECT_NE(std::find_if(log_.begin(), log_.end(),
                          [&](const std::string& e) { return e.rfind("progress " + Out("new\\dir\\z.txt"), 0) == 0; }),
             log_.end());
+}
+
+TEST_F(RestoreTest, FileListIsPassedOverWhateverThePathSettings) {
+  // The writer's list is never written, so its name is no target to check:
+  // with full paths it would otherwise read as a path with a drive inside.
+  struct Case {
+    bool full_path;
+    bool empty_dest;
+    std::string section;
+  } cases[] = {
+      {false, false, Stored("list")}, {true, false, Stored("list")},   {true, false, EcsStored("list")},
+      {false, true, EcsStored("list")}, {true, true, EcsStored("list")},
+  };
+  const Text g = P("g.txt");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.full_path ? "full paths" : "names") + (c.empty_dest ? ", no target folder" : ""));
+    std::filesystem::remove_all(native_ / "out");
+    log_.clear();
+    Record();
+    int handler_calls = 0;
+    bf_.OnRestoreFile = [&](TBackupFile&, Text&, int32_t, bool&) { ++handler_calls; };
+    bf_.RestoreFullPath = c.full_path;
+    Archive a;
+    a.Header().Entry("FILE:LIST", c.section).Entry(c.empty_dest ? g : Text("C:\\g.txt"), Stored("g")).End();
+    EXPECT_TRUE(Restore({a.bytes}, c.empty_dest ? Text() : out_));
+    EXPECT_EQ(bf_.ErrorCode, 0);
+    EXPECT_EQ(bf_.RestoredCount, 1);
+    EXPECT_EQ(handler_calls, 1);
+    EXPECT_EQ(Get(c.empty_dest ? g : Out("g.txt")), "g");
+    EXPECT_EQ(log_.back(), "progress  100");
+    bf_.OnRestoreFile = nullptr;
+  }
 }
 
 // ---- Target paths ----
@@ -544,18 +605,39 @@ TEST_F(RestoreTest, DiskBoxWithoutHandler) {
 }
 
 TEST_F(RestoreTest, VolumeNumbersAndNames) {
-  // "010" names the extension .010 and disk 10; a name without an extension
-  // gets one.
-  Archive v1, v10;
-  v1.Header().Entry("C:\\f.txt", Stored("one")).Marker("010");
-  v10.Raw(Stored("+ten")).End();
-  Put(P("vol"), v1.bytes);
-  Put(P("vol.010"), v10.bytes);
-  std::vector<int> asked;
-  bf_.OnNeedDisk = [&](TBackupFile&, uint16_t disk, bool&) { asked.push_back(disk); };
-  EXPECT_TRUE(bf_.Restore(P("vol"), out_));
-  EXPECT_EQ(asked, std::vector<int>{10});
-  EXPECT_EQ(Get(Out("f.txt")), "one+ten");
+  // The next volume's name: the extension of the last path part replaced by
+  // the marker's digits, or appended when that part has none. "010" is disk
+  // 10.
+  struct Case {
+    Text first;
+    std::string digits;
+    Text next;
+    int disk;
+  } cases[] = {
+      {"a.BCK", "002", "a.002", 2},
+      {"vol", "010", "vol.010", 10},
+      {"two.dots.BCK", "003", "two.dots.003", 3},
+      {"set.1\\vol", "002", "set.1\\vol.002", 2},
+      {"set.1\\vol.x", "002", "set.1\\vol.002", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    std::filesystem::remove_all(native_);
+    std::filesystem::create_directories(native_);
+    Archive v1, v2;
+    v1.Header().Entry("C:\\f.txt", Stored("one")).Marker(c.digits);
+    v2.Raw(Stored("+next")).End();
+    Put(P(c.first), v1.bytes);
+    Put(P(c.next), v2.bytes);
+    std::vector<int> asked;
+    bf_.OnNeedDisk = [&](TBackupFile&, uint16_t disk, bool& cont) {
+      asked.push_back(disk);
+      cont = asked.size() < 3;  // a wrong name is never found: give up
+    };
+    EXPECT_TRUE(bf_.Restore(P(c.first), out_));
+    EXPECT_EQ(asked, std::vector<int>{c.disk});
+    EXPECT_EQ(Get(Out("f.txt")), "one+next");
+  }
 }
 
 TEST_F(RestoreTest, FirstRecordAVolumeMarker) {
