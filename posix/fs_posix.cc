@@ -185,7 +185,7 @@ class PosixFileSystem final : public FileSystem {
         for (char& c : rest) {
           if (c == '/') c = '\\';
         }
-        if (rest.empty()) rest = "\\";
+        if (rest.empty()) rest.push_back('\\');
         Text mapped(1, letter);  // built step by step: gcc 12 warns falsely on a + chain here
         mapped += ':';
         mapped += rest;
