@@ -100,6 +100,9 @@ case $cmd in
       stop_display
       exit 1
     fi
+    # One wineserver for the whole run: a server that exits between two short
+    # programs races with the next one starting ("Connection reset by peer").
+    limited 20 wineserver -p >/dev/null 2>&1 </dev/null
     ;;
   run)
     use_display
