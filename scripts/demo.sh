@@ -18,7 +18,7 @@ set_dir=$demo/set
 rm -rf "$set_dir"
 mkdir -p "$set_dir"
 
-# The installation set (see docs/installation-set.md): the record, the wizard,
+# The installation set (see "Preparing an installation set" in README.md): the record, the wizard,
 # the maintenance program, the field list and the two archives. Small stand-in
 # programs take the place of the system's own.
 sysarq=build/linux-debug/tools/sysarq/sysarq
