@@ -25,9 +25,15 @@ int main(int argc, char** argv) {
     bool text = rng.Next() % 5 < 3;
     std::string data = text ? qs::bench::TextLike(size, static_cast<uint64_t>(i))
                             : qs::bench::BinaryLike(size, static_cast<uint64_t>(i));
-    std::filesystem::path sub = dir / ("d" + std::to_string(i % 8));
+    // Names are appended piece by piece: gcc 12 warns falsely on "x" + std::string here.
+    std::string sub_name = "d";
+    sub_name += std::to_string(i % 8);
+    std::filesystem::path sub = dir / sub_name;
     std::filesystem::create_directories(sub);
-    std::filesystem::path name = sub / ((text ? "t" : "b") + std::to_string(i) + (text ? ".txt" : ".dat"));
+    std::string file_name = text ? "t" : "b";
+    file_name += std::to_string(i);
+    file_name += text ? ".txt" : ".dat";
+    std::filesystem::path name = sub / file_name;
     std::FILE* f = std::fopen(name.c_str(), "wb");
     if (!f || std::fwrite(data.data(), 1, data.size(), f) != data.size() || std::fclose(f) != 0) {
       std::fprintf(stderr, "make_dataset: cannot write %s\n", name.c_str());
