@@ -362,6 +362,25 @@ TEST_F(InstallTest, CancelAtADiskPromptEndsTheProgram) {
   }
 }
 
+// The field list leaves the drive root as soon as the ordering tool has
+// ended, before disk 1 is asked for, and once more at the very end if it has
+// turned up there again in the meantime.
+TEST_F(InstallTest, FieldListLeavesTheRootAfterTheToolAndAtTheEnd) {
+  WriteArchives();
+  stdfs::remove(src_.Native("setup.exe"));
+  bool campos_at_prompt = true;
+  host_.answers = {true};
+  host_.on_question = [&](const Text&) {
+    campos_at_prompt = c_.Exists("campos.txt");
+    c_.Write("campos.txt", "campo1\r\n");
+    src_.Write("setup.exe", "setup program");  // disk 1 is back
+  };
+  Run();
+  EXPECT_FALSE(campos_at_prompt);
+  EXPECT_FALSE(c_.Exists("campos.txt"));
+  EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded});
+}
+
 TEST_F(InstallTest, SourceAtTheRootOfADrive) {
 #ifdef _WIN32
   if (!stdfs::is_directory("D:\\")) GTEST_SKIP() << "no drive D: here; the Wine scenarios map one";
@@ -426,6 +445,17 @@ TEST_F(InstallTest, FailuresOnTheWay) {
       want.push_back(s);
     }
     EXPECT_EQ(Infos(), want);
+    // A refused record shows no status of its writing and goes straight on.
+    const Text upd = kUpdatingConfig;
+    std::vector<std::string> record_steps = {kStarting, upd, upd + "..", upd + "...."};
+    if (c.installed_record == "rebuilt") {
+      record_steps.push_back(upd + "......");
+      record_steps.push_back(upd + "........");
+    }
+    record_steps.push_back(kUpdatingProgram);
+    const std::vector<std::string> steps = Steps();
+    EXPECT_EQ(std::vector<std::string>(steps.begin(), steps.begin() + std::min(steps.size(), record_steps.size())),
+              record_steps);
     const std::string rebuilt = RebuildConfigRecord(PlainRecord(), kCompany) + "\r\n";
     // The source's record arrives by the copy's name.
     if (c.installed_record == "rebuilt") {
