@@ -23,8 +23,15 @@ Text VolumePath(const Text& first_volume, uint16_t disk) {
 
 Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processes, bck::BackupBoxes* boxes)
     : fs_(fs), shell_(shell), processes_(processes), BF(fs) {
+  // The settings the wizard window stores for its archive component; only
+  // the restore ones matter here, the writer's are kept as the form has them.
+  BF.SetBackupMode(bck::bmAll);
+  BF.CompressionLevel = bck::clMax;
   BF.RestoreMode = bck::rmAll;
+  BF.MaxSize = 1400000;
+  BF.SetArchiveFlag = false;
   BF.RestoreFullPath = false;
+  BF.SaveFileID = true;
   BF.Boxes = boxes;
   BF.OnProgress = [this](bck::TBackupFile& sender, const Text& name, bck::TPercentage percent, bool& go_on) {
     BFProgress(sender, name, percent, go_on);
