@@ -38,15 +38,7 @@ const DWORD kButtonStyle = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 
 void RegisterDialogClasses(HINSTANCE instance) {
   for (const wchar_t* cls : {kConfirmaClass, kInformaClass}) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = TModalDialog::Proc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_SETUP));
-    wc.lpszClassName = cls;
-    RegisterClassExW(&wc);
+    ui::RegisterFormClass(instance, cls, TModalDialog::Proc);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "common/cp1252.h"
+#include "win32/control_ids.h"
 
 namespace qs::ui {
 
@@ -116,6 +117,18 @@ void RegisterContainerClass(HINSTANCE instance) {
   wc.hInstance = instance;
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = kContainerClass;
+  RegisterClassExW(&wc);
+}
+
+void RegisterFormClass(HINSTANCE instance, const wchar_t* name, WNDPROC proc) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_SETUP));
+  wc.lpszClassName = name;
   RegisterClassExW(&wc);
 }
 

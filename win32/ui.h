@@ -66,6 +66,9 @@ inline constexpr wchar_t kContainerClass[] = L"QsPanel";
 // Registers the container class: a plain panel in the button-face colour that
 // hands its children's notifications to the top-level window.
 void RegisterContainerClass(HINSTANCE instance);
+// Registers the class of a top-level form (the wizard, a dialog): arrow
+// cursor, button-face background, the program's icon.
+void RegisterFormClass(HINSTANCE instance, const wchar_t* name, WNDPROC proc);
 // Makes a standard control (a group box) hand its children's notifications to
 // the top-level window.
 void ForwardNotifications(HWND control);

@@ -59,15 +59,7 @@ TForm1Window::~TForm1Window() {
 void TForm1Window::RegisterClasses(HINSTANCE instance) {
   ui::RegisterContainerClass(instance);
   RegisterDialogClasses(instance);
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = Proc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_SETUP));
-  wc.lpszClassName = kFormClass;
-  RegisterClassExW(&wc);
+  ui::RegisterFormClass(instance, kFormClass, Proc);
 }
 
 void TForm1Window::Create(HINSTANCE instance) {
