@@ -19,12 +19,6 @@ namespace qs {
 
 namespace {
 
-std::mutex g_drives_mu;
-std::map<char, std::string>& Drives() {
-  static std::map<char, std::string> drives;
-  return drives;
-}
-
 DosTime DosFromTime(time_t t) {
   struct tm tm {};
   if (localtime_r(&t, &tm) == nullptr || tm.tm_year < 80) return kNoDosTime;
@@ -102,8 +96,7 @@ class PosixFile final : public File {
   int fd_;
 };
 
-std::unique_ptr<File> OpenFd(const Text& path, int flags) {
-  std::string p = NativePath(path);
+std::unique_ptr<File> OpenFd(const std::string& p, int flags) {
   if (p.empty()) return nullptr;
   int fd = ::open(p.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
@@ -115,13 +108,18 @@ std::unique_ptr<File> OpenFd(const Text& path, int flags) {
   return std::make_unique<PosixFile>(fd);
 }
 
-class PosixFileSystem final : public FileSystem {
+std::string ResolveCase(const std::string& p);
+
+class PosixFileSystem final : public DriveMappedFileSystem {
  public:
-  std::unique_ptr<File> OpenRead(const Text& path, Share) override { return OpenFd(path, O_RDONLY); }
+  void MapDrive(char letter, const std::string& root) override;
+  std::string NativePath(const Text& path) override { return ResolveCase(MappedPath(path)); }
+
+  std::unique_ptr<File> OpenRead(const Text& path, Share) override { return OpenFd(NativePath(path), O_RDONLY); }
   std::unique_ptr<File> Create(const Text& path) override {
-    return OpenFd(path, O_RDWR | O_CREAT | O_TRUNC);
+    return OpenFd(NativePath(path), O_RDWR | O_CREAT | O_TRUNC);
   }
-  std::unique_ptr<File> OpenWrite(const Text& path) override { return OpenFd(path, O_WRONLY); }
+  std::unique_ptr<File> OpenWrite(const Text& path) override { return OpenFd(NativePath(path), O_WRONLY); }
 
   bool FileExists(const Text& path) override {
     struct stat st {};
@@ -177,8 +175,8 @@ class PosixFileSystem final : public FileSystem {
     char buf[PATH_MAX];
     if (::getcwd(buf, sizeof buf) == nullptr) return Text();
     std::string cwd = buf;
-    std::lock_guard<std::mutex> lock(g_drives_mu);
-    for (const auto& [letter, root] : Drives()) {
+    std::lock_guard<std::mutex> lock(drives_mu_);
+    for (const auto& [letter, root] : drives_) {
       if (cwd == root || (cwd.size() > root.size() && cwd.compare(0, root.size(), root) == 0 &&
                           cwd[root.size()] == '/')) {
         Text rest = FromUtf8(cwd.substr(root.size()));
@@ -194,23 +192,27 @@ class PosixFileSystem final : public FileSystem {
     }
     return FromUtf8(cwd);
   }
+
+ private:
+  // The POSIX path of a core path before its names' case is resolved; empty
+  // on a drive that is not mapped.
+  std::string MappedPath(const Text& path);
+
+  std::mutex drives_mu_;
+  std::map<char, std::string> drives_;
 };
 
-}  // namespace
-
-void MapDrive(char letter, const std::string& root) {
-  std::lock_guard<std::mutex> lock(g_drives_mu);
+void PosixFileSystem::MapDrive(char letter, const std::string& root) {
+  std::lock_guard<std::mutex> lock(drives_mu_);
   char key = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
   std::string r = root;
   while (r.size() > 1 && r.back() == '/') r.pop_back();
   if (r.empty()) {
-    Drives().erase(key);
+    drives_.erase(key);
   } else {
-    Drives()[key] = r;
+    drives_[key] = r;
   }
 }
-
-namespace {
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -257,16 +259,18 @@ std::string ResolveCase(const std::string& p) {
   return out;
 }
 
-std::string MappedPath(const Text& path) {
+}  // namespace
+
+std::string PosixFileSystem::MappedPath(const Text& path) {
   std::string p = ToUtf8(path);
   for (char& c : p) {
     if (c == '\\') c = '/';
   }
   if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) {
     char key = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
-    std::lock_guard<std::mutex> lock(g_drives_mu);
-    auto it = Drives().find(key);
-    if (it == Drives().end()) return std::string();
+    std::lock_guard<std::mutex> lock(drives_mu_);
+    auto it = drives_.find(key);
+    if (it == drives_.end()) return std::string();
     std::string rest = p.substr(2);
     if (rest.empty() || rest[0] != '/') rest = "/" + rest;
     return it->second == "/" ? rest : it->second + rest;
@@ -274,9 +278,7 @@ std::string MappedPath(const Text& path) {
   return p;
 }
 
-}  // namespace
-
-std::string NativePath(const Text& path) { return ResolveCase(MappedPath(path)); }
+std::unique_ptr<DriveMappedFileSystem> NewDriveMappedFileSystem() { return std::make_unique<PosixFileSystem>(); }
 
 FileSystem& RealFileSystem() {
   static PosixFileSystem fs;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <string>
 
 #include "common/cp1252.h"
 #include "common/dostime.h"
 #include "common/fs.h"
+#include "common/memory_fs.h"
 #include "common/text.h"
 
 namespace qs {
@@ -136,6 +138,83 @@ TEST(Paths, JoinAndDirPart) {
   EXPECT_EQ(DirPart("f"), "");
   EXPECT_EQ(DirPart("/tmp/x"), "/tmp");
   EXPECT_EQ(DirPart("/x"), "/");
+}
+
+}  // namespace
+// The in-memory layer follows Windows' rules for names: the tests of the core
+// rely on it behaving as a disk does.
+TEST(MemoryFileSystem, NamesAsWindowsReadsThem) {
+  MemoryFileSystem fs("CD");
+  ASSERT_TRUE(fs.AddFile("C:\\Pasta\\Sub\\Arquivo.txt", "abc", 0x5A210000));
+  ASSERT_TRUE(fs.SetCurrentDir("c:\\pasta"));
+  struct Case {
+    const char* path;
+    bool is_file, is_dir;
+  } cases[] = {
+      {"C:\\Pasta\\Sub\\Arquivo.txt", true, false}, {"c:/PASTA/sub/ARQUIVO.TXT", true, false},
+      {"Sub\\Arquivo.txt", true, false},             {"C:Sub\\Arquivo.txt", true, false},
+      {"\\Pasta\\Sub", false, true},                 {"C:\\Pasta\\.\\Sub\\..\\Sub", false, true},
+      {"C:\\..\\..\\Pasta", false, true},            {"C:\\", false, true},
+      {"D:\\", false, true},                         {"D:Sub", false, false},
+      {"E:\\", false, false},                        {"C:\\Pasta\\Sub\\Arquivo.txt\\x", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fs.FileExists(c.path), c.is_file) << c.path;
+    EXPECT_EQ(fs.DirExists(c.path), c.is_dir) << c.path;
+  }
+  EXPECT_EQ(fs.CurrentDir(), "C:\\pasta");
+  // Accented letters fold as Windows folds them.
+  ASSERT_TRUE(fs.AddFile("C:\\Configura\xE7\xE3o.txt", "x"));
+  EXPECT_TRUE(fs.FileExists("C:\\CONFIGURA\xC7\xC3O.TXT"));
+  EXPECT_EQ(fs.FileAge("sub\\arquivo.txt"), 0x5A210000);
+  EXPECT_FALSE(fs.AddFile("E:\\x", "x"));
+  EXPECT_FALSE(fs.AddFile("C:\\Pasta\\Sub\\Arquivo.txt\\y", "x"));
+}
+
+TEST(MemoryFileSystem, FilesAndFolders) {
+  MemoryFileSystem fs;
+  EXPECT_FALSE(fs.CreateDir("C:\\a\\b"));  // no parent
+  EXPECT_TRUE(fs.CreateDir("C:\\a"));
+  EXPECT_FALSE(fs.CreateDir("C:\\A"));  // exists
+  EXPECT_EQ(fs.Create("C:\\missing\\f"), nullptr);
+  EXPECT_EQ(fs.Create("C:\\a"), nullptr);  // a folder
+  EXPECT_EQ(fs.OpenRead("C:\\a", Share::kReadWrite), nullptr);
+
+  fs.now = 0x5A220000;
+  auto f = fs.Create("C:\\a\\f.bin");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->Write("hello", 5), 5u);
+  EXPECT_TRUE(f->Seek(1));
+  char buf[8] = {};
+  EXPECT_EQ(f->Read(buf, sizeof buf), 4);
+  EXPECT_EQ(std::string(buf, 4), "ello");
+  EXPECT_EQ(fs.FileAge("C:\\a\\f.bin"), 0x5A220000);
+  EXPECT_TRUE(f->SetDosTime(0x4A210000));
+  EXPECT_TRUE(f->Close());
+  EXPECT_EQ(fs.FileAge("C:\\a\\f.bin"), 0x4A210000);
+
+  // A file still open reads on after its name is gone, as on a disk.
+  auto open = fs.OpenRead("C:\\a\\f.bin", Share::kReadWrite);
+  EXPECT_TRUE(fs.RemoveFile("C:\\A\\F.BIN"));
+  EXPECT_FALSE(fs.RemoveFile("C:\\a\\f.bin"));
+  EXPECT_FALSE(fs.RemoveFile("C:\\a"));
+  EXPECT_EQ(open->Read(buf, sizeof buf), 5);
+
+  ASSERT_TRUE(fs.AddFile("C:\\a\\old", "old"));
+  ASSERT_TRUE(fs.AddFile("C:\\a\\new", "new"));
+  ASSERT_TRUE(fs.CreateDir("C:\\a\\sub"));
+  EXPECT_FALSE(fs.ReplaceFile("C:\\a\\new", "C:\\a\\sub"));
+  EXPECT_FALSE(fs.ReplaceFile("C:\\a\\none", "C:\\a\\old"));
+  EXPECT_TRUE(fs.ReplaceFile("C:\\a\\new", "C:\\a\\Old"));
+  EXPECT_EQ(fs.Contents("C:\\a\\old"), "new");
+  EXPECT_FALSE(fs.FileExists("C:\\a\\new"));
+
+  std::vector<DirEntry> entries = fs.List("C:\\a");
+  std::vector<std::string> names;
+  for (const auto& e : entries) names.push_back(e.name + (e.is_dir ? "\\" : ""));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Old", "sub\\"}));
+  EXPECT_TRUE(fs.List("C:\\a\\old").empty());
 }
 
 }  // namespace

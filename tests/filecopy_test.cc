@@ -9,8 +9,9 @@
 namespace qs {
 namespace {
 
-using testing::FaultyFileSystem;
+
 using testing::RecordingHost;
+using testing::DriveFileSystem;
 using testing::TempTree;
 namespace stdfs = std::filesystem;
 
@@ -27,13 +28,13 @@ TEST(CopyFileKeepDate, CopiesEverySizeAroundTheBuffer) {
     SCOPED_TRACE(size);
     t.Write("from/data.bin", Bytes(size));
     RecordingHost host;
-    CopyFileKeepDate(host, RealFileSystem(), "data.bin", t.Path("from"), t.Path("to"));
+    CopyFileKeepDate(host, DriveFileSystem(), "data.bin", t.Path("from"), t.Path("to"));
     // The target folder does not exist yet in the first round.
     if (!t.IsDir("to")) {
       EXPECT_EQ(host.Lines("info: "),
                 std::vector<std::string>{kCannotCreateFile + t.Path("to") + "\\data.bin"});
       t.MakeDir("to");
-      CopyFileKeepDate(host, RealFileSystem(), "data.bin", t.Path("from"), t.Path("to"));
+      CopyFileKeepDate(host, DriveFileSystem(), "data.bin", t.Path("from"), t.Path("to"));
       host.log.erase(host.log.begin());
     }
     EXPECT_TRUE(host.log.empty());
@@ -47,10 +48,10 @@ TEST(CopyFileKeepDate, TrailingBackslashesGiveTheSamePaths) {
   t.Write("a/x.txt", "abc");
   t.MakeDir("b");
   RecordingHost host;
-  CopyFileKeepDate(host, RealFileSystem(), "x.txt", t.Path("a") + "\\", t.Path("b") + "\\");
+  CopyFileKeepDate(host, DriveFileSystem(), "x.txt", t.Path("a") + "\\", t.Path("b") + "\\");
   EXPECT_EQ(t.Read("b/x.txt"), "abc");
   // Reported paths carry exactly one "\" before the name.
-  CopyFileKeepDate(host, RealFileSystem(), "x.txt", t.Path("a"), t.Path("missing") + "\\");
+  CopyFileKeepDate(host, DriveFileSystem(), "x.txt", t.Path("a"), t.Path("missing") + "\\");
   EXPECT_EQ(host.Lines("info: "),
             std::vector<std::string>{kCannotCreateFile + t.Path("missing") + "\\x.txt"});
 }
@@ -63,7 +64,7 @@ TEST(CopyFileKeepDate, DriveRootWithOrWithoutBackslash) {
     SCOPED_TRACE(root);
     stdfs::remove(c.Native("qs-copy-root.txt"));
     RecordingHost host;
-    CopyFileKeepDate(host, RealFileSystem(), "qs-copy-root.txt", t.Path("a"), root);
+    CopyFileKeepDate(host, DriveFileSystem(), "qs-copy-root.txt", t.Path("a"), root);
     EXPECT_TRUE(host.log.empty());
     EXPECT_EQ(c.Read("qs-copy-root.txt"), "abc");
   }
@@ -76,7 +77,7 @@ TEST(CopyFileKeepDate, NamesIgnoreCase) {
   t.Write("a/SYSARQ.DB", "new");
   t.Write("b/SysArq.Db", "old");
   RecordingHost host;
-  CopyFileKeepDate(host, RealFileSystem(), "sysarq.db", t.Path("a"), t.Path("b"));
+  CopyFileKeepDate(host, DriveFileSystem(), "sysarq.db", t.Path("a"), t.Path("b"));
   EXPECT_TRUE(host.log.empty());
   EXPECT_EQ(t.Files("b"), std::vector<std::string>{"SysArq.Db"});
   EXPECT_EQ(t.Read("b/SysArq.Db"), "new");
@@ -94,9 +95,9 @@ TEST(CopyFileKeepDate, DatesTheCopyAtTwoSecondResolution) {
   }
   stdfs::last_write_time(t.Native("a/x.txt"), when);
   RecordingHost host;
-  CopyFileKeepDate(host, RealFileSystem(), "x.txt", t.Path("a"), t.Path("b"));
+  CopyFileKeepDate(host, DriveFileSystem(), "x.txt", t.Path("a"), t.Path("b"));
   EXPECT_EQ(stdfs::last_write_time(t.Native("b/x.txt")), when - std::chrono::seconds(1));
-  EXPECT_EQ(RealFileSystem().FileAge(t.Path("b/x.txt")), RealFileSystem().FileAge(t.Path("a/x.txt")));
+  EXPECT_EQ(DriveFileSystem().FileAge(t.Path("b/x.txt")), DriveFileSystem().FileAge(t.Path("a/x.txt")));
 }
 
 TEST(CopyFileKeepDate, ReplacesALongerTargetWhole) {
@@ -104,7 +105,7 @@ TEST(CopyFileKeepDate, ReplacesALongerTargetWhole) {
   t.Write("a/x.txt", "new");
   t.Write("b/x.txt", std::string(100000, 'o'));
   RecordingHost host;
-  CopyFileKeepDate(host, RealFileSystem(), "x.txt", t.Path("a"), t.Path("b"));
+  CopyFileKeepDate(host, DriveFileSystem(), "x.txt", t.Path("a"), t.Path("b"));
   EXPECT_EQ(t.Read("b/x.txt"), "new");
   EXPECT_TRUE(host.log.empty());
 }
@@ -114,30 +115,30 @@ TEST(CopyFileKeepDate, ReplacesALongerTargetWhole) {
 TEST(CopyFileKeepDate, KeepsTheTargetWhenTheCopyFails) {
   struct Case {
     const char* name;
-    void (*arrange)(TempTree&, FaultyFileSystem&);
+    void (*arrange)(TempTree&, FaultInjectingFileSystem&);
     std::string message_head;
     bool about_source;
   };
   const Case cases[] = {
-      {"source missing", [](TempTree& t, FaultyFileSystem&) { stdfs::remove(t.Native("a/x.bin")); },
+      {"source missing", [](TempTree& t, FaultInjectingFileSystem&) { stdfs::remove(t.Native("a/x.bin")); },
        kCannotReadFile, true},
       {"source is a folder",
-       [](TempTree& t, FaultyFileSystem&) {
+       [](TempTree& t, FaultInjectingFileSystem&) {
          stdfs::remove(t.Native("a/x.bin"));
          t.MakeDir("a/x.bin");
        },
        kCannotReadFile, true},
       {"read fails after the first block",
-       [](TempTree&, FaultyFileSystem& fs) {
+       [](TempTree&, FaultInjectingFileSystem& fs) {
          fs.fail_read_after = "x.bin";
          fs.fail_read_bytes = kCopyBufferSize;
        },
        kCannotReadFile, true},
-      {"short write", [](TempTree&, FaultyFileSystem& fs) { fs.short_write = ".~cp"; }, kCannotWriteFile, false},
-      {"close fails", [](TempTree&, FaultyFileSystem& fs) { fs.fail_close = ".~cp"; }, kCannotWriteFile, false},
-      {"copy cannot be created", [](TempTree&, FaultyFileSystem& fs) { fs.fail_create = ".~cp"; },
+      {"short write", [](TempTree&, FaultInjectingFileSystem& fs) { fs.short_write = ".~cp"; }, kCannotWriteFile, false},
+      {"close fails", [](TempTree&, FaultInjectingFileSystem& fs) { fs.fail_close = ".~cp"; }, kCannotWriteFile, false},
+      {"copy cannot be created", [](TempTree&, FaultInjectingFileSystem& fs) { fs.fail_create = ".~cp"; },
        kCannotCreateFile, false},
-      {"target cannot be replaced", [](TempTree&, FaultyFileSystem& fs) { fs.fail_replace = "x.bin"; },
+      {"target cannot be replaced", [](TempTree&, FaultInjectingFileSystem& fs) { fs.fail_replace = "x.bin"; },
        kCannotCreateFile, false},
   };
   for (const auto& c : cases) {
@@ -145,7 +146,7 @@ TEST(CopyFileKeepDate, KeepsTheTargetWhenTheCopyFails) {
     TempTree t("copyfault");
     t.Write("a/x.bin", Bytes(3 * kCopyBufferSize));
     t.Write("b/x.bin", "previous contents");
-    FaultyFileSystem fs(RealFileSystem());
+    FaultInjectingFileSystem fs(DriveFileSystem());
     c.arrange(t, fs);
     RecordingHost host;
     CopyFileKeepDate(host, fs, "x.bin", t.Path("a"), t.Path("b"));

@@ -16,9 +16,10 @@ namespace {
 
 using namespace install_text;
 using testing::FakeShell;
-using testing::FaultyFileSystem;
+
 using testing::ProgramEnded;
 using testing::RecordingHost;
+using testing::DriveFileSystem;
 using testing::TempTree;
 namespace stdfs = std::filesystem;
 
@@ -135,7 +136,7 @@ class InstallTest : public ::testing::Test {
     installer_->wait_slice_ms = 50;
     EXPECT_THROW(installer_->Instalar(values_, host_), ProgramEnded);
   }
-  void Run() { Run(RealFileSystem()); }
+  void Run() { Run(DriveFileSystem()); }
 
   std::vector<std::string> Infos() const { return host_.Lines("info: "); }
   std::vector<std::string> Questions() const { return host_.Lines("ask: "); }
@@ -168,7 +169,7 @@ TEST_F(InstallTest, SetInOneFolder) {
   Text folder_while_running;
   shell_.on_start = [&] {
     campos_while_running = c_.Exists("campos.txt");
-    folder_while_running = RealFileSystem().CurrentDir();
+    folder_while_running = DriveFileSystem().CurrentDir();
     processes_.ordem_running = 1;
   };
   shell_.on_wait = [&] { processes_.ordem_running = 0; };
@@ -193,12 +194,12 @@ TEST_F(InstallTest, SetInOneFolder) {
   // files moved into intl.
   for (const auto& f : system_files_) {
     EXPECT_EQ(c_.Read("Quentaro/SIS/" + f.name), f.contents) << f.name;
-    EXPECT_EQ(RealFileSystem().FileAge("C:\\Quentaro\\SIS\\" + f.name), f.date) << f.name;
+    EXPECT_EQ(DriveFileSystem().FileAge("C:\\Quentaro\\SIS\\" + f.name), f.date) << f.name;
   }
   EXPECT_EQ(c_.Read("Quentaro/SIS/fbclient.dll"), "client");
   EXPECT_EQ(c_.Files("Quentaro/SIS/intl"), (std::vector<std::string>{"fbintl.conf", "fbintl.dll"}));
   EXPECT_EQ(c_.Read("Quentaro/SIS/intl/fbintl.dll"), engine_files_[0].contents);
-  EXPECT_EQ(RealFileSystem().FileAge("C:\\Quentaro\\SIS\\intl\\fbintl.conf"), kDate2);
+  EXPECT_EQ(DriveFileSystem().FileAge("C:\\Quentaro\\SIS\\intl\\fbintl.conf"), kDate2);
   EXPECT_FALSE(c_.Exists("Quentaro/SIS/fbintl.dll"));
   EXPECT_FALSE(c_.Exists("Quentaro/SIS/fbintl.conf"));
   EXPECT_EQ(c_.Read("Quentaro/SIS/config.exe"), "config program");
@@ -215,7 +216,7 @@ TEST_F(InstallTest, SetInOneFolder) {
   EXPECT_FALSE(c_.Exists("campos.txt"));
   EXPECT_EQ(shell_.started, std::vector<Text>{"C:\\Quentaro\\SIS|Ordem.exe"});
   EXPECT_EQ(folder_while_running, "C:\\Quentaro\\SIS");
-  EXPECT_EQ(RealFileSystem().CurrentDir(), "C:\\Quentaro\\SIS");
+  EXPECT_EQ(DriveFileSystem().CurrentDir(), "C:\\Quentaro\\SIS");
 
   EXPECT_EQ(shell_.commands.size(), 5u);
   ASSERT_EQ(shell_.shortcuts.size(), 1u);
@@ -284,7 +285,7 @@ TEST_F(InstallTest, FloppiesAskForTheVolumeTheRestoreNeeds) {
   std::vector<Text> folders;  // the current folder at each question
   host_.answers = {true, true, true, true};
   host_.on_question = [&](const Text&) {
-    folders.push_back(RealFileSystem().CurrentDir());
+    folders.push_back(DriveFileSystem().CurrentDir());
     for (const auto& f : disks[next]) stdfs::rename(away / f, src_.Native(f));
     ++next;
   };
@@ -402,32 +403,32 @@ TEST_F(InstallTest, SourceAtTheRootOfADrive) {
 TEST_F(InstallTest, FailuresOnTheWay) {
   struct Case {
     const char* name;
-    void (*arrange)(InstallTest&, FaultyFileSystem&);
+    void (*arrange)(InstallTest&, FaultInjectingFileSystem&);
     std::vector<std::string> infos;  // with "$S" for the source folder
     bool completes;
     std::string installed_record;  // "rebuilt" or "source"
   };
   const Case cases[] = {
       {"read-only source",
-       [](InstallTest&, FaultyFileSystem& fs) { fs.fail_create = "sysarq.db.~cp"; },
+       [](InstallTest&, FaultInjectingFileSystem& fs) { fs.fail_create = "sysarq.db.~cp"; },
        {kCannotCreateFile + std::string("$S\\sysarq.db"), kSucceeded}, true, "rebuilt"},
       {"record refused in the target",
-       [](InstallTest&, FaultyFileSystem& fs) { fs.fail_create = "SIS\\SYSARQ.DB"; },
+       [](InstallTest&, FaultInjectingFileSystem& fs) { fs.fail_create = "SIS\\SYSARQ.DB"; },
        {kSucceeded}, true, "source"},
       {"no language files",
-       [](InstallTest& t, FaultyFileSystem&) {
+       [](InstallTest& t, FaultInjectingFileSystem&) {
          t.engine_files_.erase(t.engine_files_.begin(), t.engine_files_.begin() + 2);
        },
        {kSucceeded}, true, "rebuilt"},
       {"no help file",
-       [](InstallTest& t, FaultyFileSystem&) { t.system_files_.erase(t.system_files_.begin() + 1); },
+       [](InstallTest& t, FaultInjectingFileSystem&) { t.system_files_.erase(t.system_files_.begin() + 1); },
        {kSucceeded}, true, "rebuilt"},
-      {"no engine archive", [](InstallTest&, FaultyFileSystem&) {}, {kSucceeded}, true, "rebuilt"},
+      {"no engine archive", [](InstallTest&, FaultInjectingFileSystem&) {}, {kSucceeded}, true, "rebuilt"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     InstallTest& t = *this;
-    FaultyFileSystem fs(RealFileSystem());
+    FaultInjectingFileSystem fs(DriveFileSystem());
     c.arrange(t, fs);
     host_ = RecordingHost();
     shell_ = FakeShell();
@@ -498,7 +499,7 @@ TEST_F(InstallTest, ErrorsThatStopTheSequence) {
   {
     SCOPED_TRACE("the record cannot be written");
     WriteArchives();
-    FaultyFileSystem fs(RealFileSystem());
+    FaultInjectingFileSystem fs(DriveFileSystem());
     fs.short_write = "SIS\\SYSARQ.DB";
     installer_ = std::make_unique<Installer>(fs, shell_, processes_, &boxes_);
     EXPECT_THROW(installer_->Instalar(values_, host_), std::runtime_error);
@@ -508,7 +509,7 @@ TEST_F(InstallTest, ErrorsThatStopTheSequence) {
     SCOPED_TRACE("the archive's header cannot be read");
     src_.Write("SIS.BCK", "EC");
     values_.ConfigRecord = PlainRecord();
-    installer_ = std::make_unique<Installer>(RealFileSystem(), shell_, processes_, &boxes_);
+    installer_ = std::make_unique<Installer>(DriveFileSystem(), shell_, processes_, &boxes_);
     try {
       installer_->Instalar(values_, host_);
       ADD_FAILURE() << "no error";
@@ -523,7 +524,7 @@ TEST_F(InstallTest, ErrorsThatStopTheSequence) {
     values_.ConfigRecord = PlainRecord();
     host_ = RecordingHost();
     shell_.shell_link_available = false;
-    installer_ = std::make_unique<Installer>(RealFileSystem(), shell_, processes_, &boxes_);
+    installer_ = std::make_unique<Installer>(DriveFileSystem(), shell_, processes_, &boxes_);
     EXPECT_THROW(installer_->Instalar(values_, host_), std::runtime_error);
     EXPECT_TRUE(Infos().empty());  // no closing message
   }

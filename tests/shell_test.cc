@@ -12,6 +12,7 @@ namespace {
 using namespace shell_text;
 using testing::FakeShell;
 using testing::RecordingHost;
+using testing::DriveFileSystem;
 using testing::TempTree;
 
 const Text kTitle17 = "Sistema Comercial";  // 17 characters
@@ -57,7 +58,7 @@ TEST(ProgramGroup, SendsTheGroupAndItemsInOrder) {
     InstallValues v = Values("C:\\Quentaro\\SIS");
     RecordingHost host;
     FakeShell shell;
-    CreateProgramGroup(host, shell, RealFileSystem(), v);
+    CreateProgramGroup(host, shell, DriveFileSystem(), v);
 
     std::vector<Text> want = {"[CreateGroup(\"Quentaro Ltda.\")]\r\n",
                               "[AddItem(\"C:\\Quentaro\\SIS\\SIS.exe\",\"" + kTitle40 + "\")]\r\n"};
@@ -103,7 +104,7 @@ TEST(ProgramGroup, FailuresAreToldAndTheRestGoesOn) {
     FakeShell shell;
     shell.progman_answers = c.progman_answers;
     shell.refuse = c.refuse;
-    CreateProgramGroup(host, shell, RealFileSystem(), Values(c.target));
+    CreateProgramGroup(host, shell, DriveFileSystem(), Values(c.target));
     EXPECT_EQ(host.Lines("info: "), c.infos);
     EXPECT_EQ(shell.commands.size(), c.sent);
     for (const Text& command : shell.commands) EXPECT_LT(command.size(), kCommandBufferSize);

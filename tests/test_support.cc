@@ -26,39 +26,12 @@ stdfs::path Relative(const std::string& rel) {
   return stdfs::path(r);
 }
 
-// Wraps a file to fail reads past a limit, shorten writes or fail closing.
-class FaultyFile : public File {
- public:
-  FaultyFile(std::unique_ptr<File> base, int64_t read_limit, bool short_write, bool fail_close)
-      : base_(std::move(base)), read_limit_(read_limit), short_write_(short_write), fail_close_(fail_close) {}
-  int64_t Read(void* buf, size_t n) override {
-    if (read_limit_ >= 0 && read_ + static_cast<int64_t>(n) > read_limit_) return -1;
-    int64_t got = base_->Read(buf, n);
-    if (got > 0) read_ += got;
-    return got;
-  }
-  size_t Write(const void* buf, size_t n) override {
-    if (short_write_ && n > 0) return base_->Write(buf, n - 1);
-    return base_->Write(buf, n);
-  }
-  bool Seek(int64_t pos) override { return base_->Seek(pos); }
-  bool SeekEnd() override { return base_->SeekEnd(); }
-  int64_t Position() override { return base_->Position(); }
-  int64_t Size() override { return base_->Size(); }
-  bool SetDosTime(DosTime when) override { return base_->SetDosTime(when); }
-  bool Close() override { return base_->Close() && !fail_close_; }
-
- private:
-  std::unique_ptr<File> base_;
-  int64_t read_limit_;
-  int64_t read_ = 0;
-  bool short_write_;
-  bool fail_close_;
-};
-
-bool Matches(const std::string& pattern, const Text& path) {
-  return !pattern.empty() && EndsWith(path, pattern);
+#ifndef _WIN32
+DriveMappedFileSystem& MappedDrives() {
+  static std::unique_ptr<DriveMappedFileSystem> fs = NewDriveMappedFileSystem();
+  return *fs;
 }
+#endif
 
 stdfs::path FreshFolder(const std::string& tag) {
 #ifdef _WIN32
@@ -75,6 +48,14 @@ stdfs::path FreshFolder(const std::string& tag) {
 
 }  // namespace
 
+FileSystem& DriveFileSystem() {
+#ifdef _WIN32
+  return RealFileSystem();
+#else
+  return MappedDrives();
+#endif
+}
+
 bool EndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -89,7 +70,7 @@ TempTree::TempTree(const std::string& tag, char drive) : drive_(drive) {
   for (const auto& e : stdfs::directory_iterator(root_, ec)) existing_.push_back(e.path().filename());
 #else
   root_ = FreshFolder(tag);
-  MapDrive(drive, root_.string());
+  MappedDrives().MapDrive(drive, root_.string());
 #endif
 }
 
@@ -110,7 +91,7 @@ TempTree::~TempTree() {
     return;
   }
 #else
-  if (drive_ != 0) MapDrive(drive_, "");
+  if (drive_ != 0) MappedDrives().MapDrive(drive_, "");
 #endif
   // Read-only files and folders that a test made are opened up before removal.
   for (auto it = stdfs::recursive_directory_iterator(root_, ec); it != stdfs::recursive_directory_iterator();
@@ -182,26 +163,6 @@ std::vector<std::string> RecordingHost::Lines(const std::string& prefix) const {
     if (l.compare(0, prefix.size(), prefix) == 0) out.push_back(l.substr(prefix.size()));
   }
   return out;
-}
-
-std::unique_ptr<File> FaultyFileSystem::OpenRead(const Text& path, Share share) {
-  auto f = base_.OpenRead(path, share);
-  if (!f || !Matches(fail_read_after, path)) return f;
-  return std::make_unique<FaultyFile>(std::move(f), static_cast<int64_t>(fail_read_bytes), false, false);
-}
-
-std::unique_ptr<File> FaultyFileSystem::Create(const Text& path) {
-  if (Matches(fail_create, path)) return nullptr;
-  auto f = base_.Create(path);
-  if (!f) return f;
-  bool shorten = Matches(short_write, path), close_fails = Matches(fail_close, path);
-  if (!shorten && !close_fails) return f;
-  return std::make_unique<FaultyFile>(std::move(f), -1, shorten, close_fails);
-}
-
-bool FaultyFileSystem::ReplaceFile(const Text& from, const Text& to) {
-  if (Matches(fail_replace, to)) return false;
-  return base_.ReplaceFile(from, to);
 }
 
 }  // namespace qs::testing

@@ -1,5 +1,5 @@
 // Test helpers of the installation tests: temporary folders, drive letters
-// pointed at them, a recording host and a file layer that injects faults.
+// pointed at them and a recording host.
 #ifndef QS_TESTS_TEST_SUPPORT_H_
 #define QS_TESTS_TEST_SUPPORT_H_
 
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "assist/install_host.h"
+#include "common/fault_fs.h"
 #include "common/fs.h"
 #include "common/text.h"
 
@@ -21,12 +22,17 @@ namespace qs::testing {
 
 namespace stdfs = std::filesystem;
 
+// The file layer on which the drive trees below are seen: natively a posix
+// layer of the tests' own whose drive letters the trees map, on Windows the
+// machine's.
+FileSystem& DriveFileSystem();
+
 // A fresh folder under the system's temporary folder, removed at the end.
 class TempTree {
  public:
   explicit TempTree(const std::string& tag);
   // A tree that is the root of drive `drive`: natively a temporary folder
-  // that the posix file layer maps to the letter; on Windows the drive itself
+  // that DriveFileSystem() maps to the letter; on Windows the drive itself
   // (C: of the test run's own Wine prefix), where only what the test adds is
   // removed at the end. Path() then gives "X:\..." names.
   TempTree(const std::string& tag, char drive);
@@ -76,37 +82,6 @@ class RecordingHost : public InstallHost {
   // Called before each question is answered (a test moves files there).
   std::function<void(const Text& text)> on_question;
   int pumps = 0;
-};
-
-// A file layer over another that fails on request, to show what the callers
-// do with faults that a real disk gives rarely.
-class FaultyFileSystem : public FileSystem {
- public:
-  explicit FaultyFileSystem(FileSystem& base) : base_(base) {}
-
-  // Paths are matched by their ending ("\x.txt" matches "C:\d\x.txt").
-  std::string fail_read_after;   // reads of this file fail once this many bytes came
-  size_t fail_read_bytes = 0;
-  std::string short_write;       // writes to files ending so store one byte less
-  std::string fail_close;        // closing files ending so reports failure
-  std::string fail_create;       // creating files ending so fails
-  std::string fail_replace;      // replacing files ending so fails
-
-  std::unique_ptr<File> OpenRead(const Text& path, Share share) override;
-  std::unique_ptr<File> Create(const Text& path) override;
-  std::unique_ptr<File> OpenWrite(const Text& path) override { return base_.OpenWrite(path); }
-  bool FileExists(const Text& path) override { return base_.FileExists(path); }
-  bool DirExists(const Text& path) override { return base_.DirExists(path); }
-  DosTime FileAge(const Text& path) override { return base_.FileAge(path); }
-  bool CreateDir(const Text& path) override { return base_.CreateDir(path); }
-  bool RemoveFile(const Text& path) override { return base_.RemoveFile(path); }
-  bool ReplaceFile(const Text& from, const Text& to) override;
-  std::vector<DirEntry> List(const Text& dir) override { return base_.List(dir); }
-  bool SetCurrentDir(const Text& path) override { return base_.SetCurrentDir(path); }
-  Text CurrentDir() override { return base_.CurrentDir(); }
-
- private:
-  FileSystem& base_;
 };
 
 bool EndsWith(const std::string& text, const std::string& tail);

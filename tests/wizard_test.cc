@@ -1,26 +1,19 @@
-// The wizard's page logic with a recording view and the real file layer on a
-// temporary folder standing for drives C and D.
+// The wizard's page logic with a recording view and an in-memory file layer
+// with drives C and D.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "assist/record.h"
 #include "assist/wizard.h"
-#include "posix/fs_posix.h"
+#include "common/memory_fs.h"
 
 namespace qs {
 namespace {
 
-namespace fsys = std::filesystem;
 namespace wt = wizard_text;
 
 // Thrown by the fake's EndProgram so that a test sees where the program ended.
@@ -132,31 +125,23 @@ Text MakeRecord(const Text& name, const Text& company, const Text& title, const 
 class WizardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qs-wizard-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-    fsys::create_directories(root_ / "c");
-    fsys::create_directories(root_ / "d" / "set");
-    MapDrive('C', (root_ / "c").string());
-    MapDrive('D', (root_ / "d").string());
-    old_cwd_ = fsys::current_path();
+    ASSERT_TRUE(fs_.CreateDir("D:\\set"));
     // The wizard starts in the installation set's folder.
-    fsys::current_path(D("set"));
+    ASSERT_TRUE(fs_.SetCurrentDir("D:\\set"));
     view_.folder = "D:\\set\\";
-  }
-  void TearDown() override {
-    fsys::current_path(old_cwd_);
-    MapDrive('C', "");
-    MapDrive('D', "");
-    fsys::remove_all(root_);
   }
 
   // Writes a scrambled SYSARQ.DB (the line as given, then CR LF).
-  void WriteSysarq(const fsys::path& where, const Text& unscrambled) {
-    std::ofstream(where / "SYSARQ.DB", std::ios::binary) << ScrambleText(unscrambled) << "\r\n";
+  void WriteSysarq(const Text& where, const Text& unscrambled) {
+    ASSERT_TRUE(fs_.AddFile(JoinPath(where, "SYSARQ.DB"), ScrambleText(unscrambled) + "\r\n"));
   }
-  fsys::path C(const std::string& rel = "") { return root_ / "c" / rel; }
-  fsys::path D(const std::string& rel = "") { return root_ / "d" / rel; }
+  static Text C(const std::string& rel = "") { return OnDrive('C', rel); }
+  static Text D(const std::string& rel = "") { return OnDrive('D', rel); }
+  static Text OnDrive(char drive, std::string rel) {
+    std::replace(rel.begin(), rel.end(), '/', '\\');
+    return Text(1, drive) + ":\\" + rel;
+  }
+  bool Exists(const Text& path) { return fs_.FileExists(path) || fs_.DirExists(path); }
 
   // Page 1's forward button, the program's end turned into a flag.
   bool PressOk() {
@@ -168,10 +153,10 @@ class WizardTest : public ::testing::Test {
     }
   }
 
-  fsys::path root_, old_cwd_;
+  MemoryFileSystem fs_{"CD"};
   FakeView view_;
   FakeSequence sequence_;
-  TForm1 form_{view_, RealFileSystem(), sequence_};
+  TForm1 form_{view_, fs_, sequence_};
 };
 
 TEST_F(WizardTest, FormCreateShowsPageOneDriveCAndCurrentFolder) {
@@ -186,7 +171,7 @@ TEST_F(WizardTest, FormCreateShowsPageOneDriveCAndCurrentFolder) {
 
 TEST_F(WizardTest, NewInstallationReachesPageTwo) {
   WriteSysarq(D("set"), MakeRecord("  Vendas  ", "ACME Ltda", "Controle de Vendas", "12345678901", 'X'));
-  fsys::create_directories(C("Quentaro/Other"));  // another system of the same maker
+  ForceDirectories(fs_, C("Quentaro/Other"));  // another system of the same maker
   form_.FormCreate();
   ASSERT_FALSE(PressOk());
 
@@ -197,8 +182,8 @@ TEST_F(WizardTest, NewInstallationReachesPageTwo) {
   EXPECT_EQ(v.CompanyName, "ACME Ltda");
   EXPECT_EQ(v.ConfigRecord.size(), kRecordLength);
   EXPECT_EQ(view_.label1, "12345678901");
-  EXPECT_TRUE(fsys::is_directory(C("Quentaro/Vendas/intl")));
-  EXPECT_TRUE(fsys::is_directory(C("Quentaro/Other")));
+  EXPECT_TRUE(fs_.DirExists(C("Quentaro/Vendas/intl")));
+  EXPECT_TRUE(fs_.DirExists(C("Quentaro/Other")));
   EXPECT_TRUE(view_.Logged("status Criando pasta C:\\Quentaro\\Vendas"));
 
   EXPECT_EQ(form_.Page(), WizardPage::kPagina2);
@@ -270,11 +255,11 @@ TEST_F(WizardTest, PageOneRefusals) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    fsys::remove(D("set/SYSARQ.DB"));
+    fs_.RemoveFile(D("set/SYSARQ.DB"));
     if (c.write_record) {
       if (c.record.size() > kMaxRecordText) {
         // Too long to scramble: the unscrambled bytes are just as long.
-        std::ofstream(D("set/SYSARQ.DB"), std::ios::binary) << c.record << "\r\n";
+        ASSERT_TRUE(fs_.AddFile(D("set/SYSARQ.DB"), c.record + "\r\n"));
       } else {
         WriteSysarq(D("set"), c.record);
       }
@@ -285,7 +270,7 @@ TEST_F(WizardTest, PageOneRefusals) {
     EXPECT_EQ(form_.Page(), WizardPage::kPagina1);
     ASSERT_FALSE(view_.log.empty());
     EXPECT_EQ(view_.log.front(), c.expected);
-    EXPECT_FALSE(fsys::exists(C("Quentaro")));
+    EXPECT_FALSE(Exists(C("Quentaro")));
     EXPECT_EQ(form_.values.TargetFolder, "");
   }
   EXPECT_EQ(view_.log.back(), std::string("info ") + wt::kRecordTooLong + "D:\\set\\SYSARQ.DB");
@@ -324,11 +309,11 @@ class ReinstallTest : public WizardTest {
   void SetUp() override {
     WizardTest::SetUp();
     WriteSysarq(D("set"), MakeRecord("Vendas", "Nova Empresa", "Novo Titulo", "22222222222", 'N'));
-    fsys::create_directories(C("Quentaro/Vendas/intl"));
-    fsys::create_directories(C("Quentaro/Vendas/dados"));
-    std::ofstream(C("Quentaro/Vendas/a.exe")) << "x";
-    std::ofstream(C("Quentaro/Vendas/.hidden")) << "x";
-    std::ofstream(C("Quentaro/Vendas/intl/fbintl.dll")) << "x";
+    ForceDirectories(fs_, C("Quentaro/Vendas/intl"));
+    ForceDirectories(fs_, C("Quentaro/Vendas/dados"));
+    fs_.AddFile(C("Quentaro/Vendas/a.exe"), "x");
+    fs_.AddFile(C("Quentaro/Vendas/.hidden"), "x");
+    fs_.AddFile(C("Quentaro/Vendas/intl/fbintl.dll"), "x");
   }
   std::string Question() const {
     return std::string("ask ") + wt::kReinstallCaption + ": " + wt::kReinstall1 + "C:\\Quentaro\\Vendas" +
@@ -342,19 +327,19 @@ TEST_F(ReinstallTest, DeclinedEndsTheProgramAndDeletesNothing) {
   EXPECT_TRUE(PressOk());
   EXPECT_EQ(view_.log.back(), "end");
   EXPECT_TRUE(view_.Logged(Question()));
-  EXPECT_TRUE(fsys::exists(C("Quentaro/Vendas/a.exe")));
-  EXPECT_TRUE(fsys::exists(C("Quentaro/Vendas/SYSARQ.DB")));
+  EXPECT_TRUE(Exists(C("Quentaro/Vendas/a.exe")));
+  EXPECT_TRUE(Exists(C("Quentaro/Vendas/SYSARQ.DB")));
 }
 
 TEST_F(ReinstallTest, AcceptedEmptiesTheFolderAndKeepsThePreviousRecord) {
   WriteSysarq(C("Quentaro/Vendas"), MakeRecord("Vendas", "Velha Empresa", "Velho Titulo", "11111111111", 'V'));
   view_.answers = {true};
   ASSERT_FALSE(PressOk());
-  EXPECT_FALSE(fsys::exists(C("Quentaro/Vendas/a.exe")));
-  EXPECT_FALSE(fsys::exists(C("Quentaro/Vendas/.hidden")));
-  EXPECT_FALSE(fsys::exists(C("Quentaro/Vendas/SYSARQ.DB")));
-  EXPECT_TRUE(fsys::exists(C("Quentaro/Vendas/intl/fbintl.dll")));
-  EXPECT_TRUE(fsys::is_directory(C("Quentaro/Vendas/dados")));
+  EXPECT_FALSE(Exists(C("Quentaro/Vendas/a.exe")));
+  EXPECT_FALSE(Exists(C("Quentaro/Vendas/.hidden")));
+  EXPECT_FALSE(Exists(C("Quentaro/Vendas/SYSARQ.DB")));
+  EXPECT_TRUE(Exists(C("Quentaro/Vendas/intl/fbintl.dll")));
+  EXPECT_TRUE(fs_.DirExists(C("Quentaro/Vendas/dados")));
   EXPECT_TRUE(view_.Logged("status Excluindo arquivo a.exe"));
 
   // The previous installation's columns, the new source's field 141; the
@@ -401,11 +386,11 @@ TEST_F(ReinstallTest, NoReadablePreviousRecordKeepsTheSourceRecord) {
 }
 
 TEST_F(ReinstallTest, OverlongPreviousRecordIsRefusedBeforeDeleting) {
-  std::ofstream(C("Quentaro/Vendas/SYSARQ.DB"), std::ios::binary) << Text(70000, 'A');
+  fs_.AddFile(C("Quentaro/Vendas/SYSARQ.DB"), Text(70000, 'A'));
   view_.answers = {true};
   ASSERT_FALSE(PressOk());
   EXPECT_EQ(view_.log.back(), std::string("info ") + wt::kRecordTooLong + "C:\\Quentaro\\Vendas\\SYSARQ.DB");
-  EXPECT_TRUE(fsys::exists(C("Quentaro/Vendas/a.exe")));
+  EXPECT_TRUE(Exists(C("Quentaro/Vendas/a.exe")));
   EXPECT_EQ(form_.Page(), WizardPage::kPagina1);
 }
 
@@ -437,7 +422,7 @@ TEST_F(WizardTest, BackAndForwardAgainAsksToReinstall) {
   EXPECT_FALSE(view_.anterior_enabled);
   EXPECT_EQ(view_.rsocial, "ACME");
   EXPECT_TRUE(view_.answers.empty());  // the question was asked
-  EXPECT_TRUE(fsys::is_directory(C("Quentaro/Vendas/intl")));
+  EXPECT_TRUE(fs_.DirExists(C("Quentaro/Vendas/intl")));
 }
 
 TEST_F(WizardTest, CancelarOnEitherPage) {

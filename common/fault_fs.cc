@@ -1,0 +1,71 @@
+#include "common/fault_fs.h"
+
+namespace qs {
+
+namespace {
+
+// Wraps a file to fail reads past a limit, shorten writes or fail closing.
+class FaultyFile final : public File {
+ public:
+  FaultyFile(std::unique_ptr<File> base, int64_t read_limit, bool short_write, bool fail_close)
+      : base_(std::move(base)), read_limit_(read_limit), short_write_(short_write), fail_close_(fail_close) {}
+  int64_t Read(void* buf, size_t n) override {
+    if (read_limit_ >= 0 && read_ + static_cast<int64_t>(n) > read_limit_) return -1;
+    int64_t got = base_->Read(buf, n);
+    if (got > 0) read_ += got;
+    return got;
+  }
+  size_t Write(const void* buf, size_t n) override {
+    if (short_write_ && n > 0) return base_->Write(buf, n - 1);
+    return base_->Write(buf, n);
+  }
+  bool Seek(int64_t pos) override { return base_->Seek(pos); }
+  bool SeekEnd() override { return base_->SeekEnd(); }
+  int64_t Position() override { return base_->Position(); }
+  int64_t Size() override { return base_->Size(); }
+  bool SetDosTime(DosTime when) override { return base_->SetDosTime(when); }
+  bool Close() override { return base_->Close() && !fail_close_; }
+
+ private:
+  std::unique_ptr<File> base_;
+  int64_t read_limit_;
+  int64_t read_ = 0;
+  bool short_write_;
+  bool fail_close_;
+};
+
+bool Matches(const std::string& rule, const Text& path) {
+  return !rule.empty() && path.size() >= rule.size() &&
+         path.compare(path.size() - rule.size(), rule.size(), rule) == 0;
+}
+
+}  // namespace
+
+std::unique_ptr<File> FaultInjectingFileSystem::OpenRead(const Text& path, Share share) {
+  auto f = base_.OpenRead(path, share);
+  if (!f || !Matches(fail_read_after, path)) return f;
+  return std::make_unique<FaultyFile>(std::move(f), static_cast<int64_t>(fail_read_bytes), false, false);
+}
+
+std::unique_ptr<File> FaultInjectingFileSystem::Create(const Text& path) {
+  if (Matches(fail_create, path)) return nullptr;
+  auto f = base_.Create(path);
+  if (!f) return f;
+  bool shorten = Matches(short_write, path), close_fails = Matches(fail_close, path);
+  if (!shorten && !close_fails) return f;
+  return std::make_unique<FaultyFile>(std::move(f), -1, shorten, close_fails);
+}
+
+bool FaultInjectingFileSystem::CreateDir(const Text& path) {
+  return !Matches(fail_create_dir, path) && base_.CreateDir(path);
+}
+
+bool FaultInjectingFileSystem::RemoveFile(const Text& path) {
+  return !Matches(fail_remove, path) && base_.RemoveFile(path);
+}
+
+bool FaultInjectingFileSystem::ReplaceFile(const Text& from, const Text& to) {
+  return !Matches(fail_replace, to) && base_.ReplaceFile(from, to);
+}
+
+}  // namespace qs

@@ -1,0 +1,50 @@
+// A file layer that passes every call to another one and fails chosen calls,
+// to show what callers do with faults that a real disk gives rarely (a read
+// error part way, a full disk, a failed close, a locked file).
+//
+// Faults are chosen by the end of a path ("\x.txt" matches "C:\d\x.txt");
+// an empty rule matches nothing. The wrapped layer must outlive the wrapper.
+#ifndef QS_COMMON_FAULT_FS_H_
+#define QS_COMMON_FAULT_FS_H_
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "common/fs.h"
+
+namespace qs {
+
+class FaultInjectingFileSystem : public FileSystem {
+ public:
+  explicit FaultInjectingFileSystem(FileSystem& base) : base_(base) {}
+
+  std::string fail_read_after;  // reads of this file fail once this many bytes came
+  size_t fail_read_bytes = 0;
+  std::string short_write;      // writes to files created so store one byte less
+  std::string fail_close;       // closing files created so reports failure
+  std::string fail_create;      // creating files so fails
+  std::string fail_replace;     // replacing files so (the target) fails
+  std::string fail_create_dir;  // creating folders so fails
+  std::string fail_remove;      // removing files so fails
+
+  std::unique_ptr<File> OpenRead(const Text& path, Share share) override;
+  std::unique_ptr<File> Create(const Text& path) override;
+  std::unique_ptr<File> OpenWrite(const Text& path) override { return base_.OpenWrite(path); }
+  bool FileExists(const Text& path) override { return base_.FileExists(path); }
+  bool DirExists(const Text& path) override { return base_.DirExists(path); }
+  DosTime FileAge(const Text& path) override { return base_.FileAge(path); }
+  bool CreateDir(const Text& path) override;
+  bool RemoveFile(const Text& path) override;
+  bool ReplaceFile(const Text& from, const Text& to) override;
+  std::vector<DirEntry> List(const Text& dir) override { return base_.List(dir); }
+  bool SetCurrentDir(const Text& path) override { return base_.SetCurrentDir(path); }
+  Text CurrentDir() override { return base_.CurrentDir(); }
+
+ private:
+  FileSystem& base_;
+};
+
+}  // namespace qs
+
+#endif  // QS_COMMON_FAULT_FS_H_

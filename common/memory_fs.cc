@@ -1,0 +1,238 @@
+#include "common/memory_fs.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace qs {
+
+struct MemoryFileSystem::Node {
+  bool is_dir = false;
+  Text name;  // the last name as it was made
+  std::string bytes;
+  DosTime time = kNoDosTime;
+};
+
+namespace {
+
+// Windows compares names by case-folding; for Windows-1252 that is ASCII and
+// the accented letters 0xE0-0xFE (0xF7 is the division sign).
+std::string Fold(const Text& path) {
+  std::string out = path;
+  for (char& c : out) {
+    auto u = static_cast<unsigned char>(c);
+    if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7)) c = static_cast<char>(u - 0x20);
+  }
+  return out;
+}
+
+class MemoryFile final : public File {
+ public:
+  MemoryFile(std::shared_ptr<MemoryFileSystem::Node> node, const DosTime& now) : node_(std::move(node)), now_(now) {}
+
+  int64_t Read(void* buf, size_t n) override {
+    const std::string& bytes = node_->bytes;
+    if (pos_ >= bytes.size()) return 0;
+    size_t got = std::min(n, bytes.size() - pos_);
+    std::memcpy(buf, bytes.data() + pos_, got);
+    pos_ += got;
+    return static_cast<int64_t>(got);
+  }
+  size_t Write(const void* buf, size_t n) override {
+    std::string& bytes = node_->bytes;
+    if (bytes.size() < pos_ + n) bytes.resize(pos_ + n);
+    std::memcpy(bytes.data() + pos_, buf, n);
+    pos_ += n;
+    node_->time = now_;
+    return n;
+  }
+  bool Seek(int64_t pos) override {
+    if (pos < 0) return false;
+    pos_ = static_cast<size_t>(pos);
+    return true;
+  }
+  bool SeekEnd() override {
+    pos_ = node_->bytes.size();
+    return true;
+  }
+  int64_t Position() override { return static_cast<int64_t>(pos_); }
+  int64_t Size() override { return static_cast<int64_t>(node_->bytes.size()); }
+  bool SetDosTime(DosTime when) override {
+    node_->time = when;
+    return true;
+  }
+  bool Close() override { return true; }
+
+ private:
+  std::shared_ptr<MemoryFileSystem::Node> node_;
+  const DosTime& now_;
+  size_t pos_ = 0;
+};
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+}  // namespace
+
+MemoryFileSystem::MemoryFileSystem(std::string_view drives) {
+  for (char d : drives) {
+    Text root = Text(1, d) + ":\\";
+    auto node = std::make_shared<Node>();
+    node->is_dir = true;
+    node->name = root;
+    nodes_[Fold(root)] = node;
+    if (current_.empty()) current_ = Fold(root);
+  }
+}
+
+Text MemoryFileSystem::FullPath(const Text& path) const {
+  Text p = path;
+  std::replace(p.begin(), p.end(), '/', '\\');
+  Text drive;
+  if (p.size() >= 2 && p[1] == ':') {
+    drive = Fold(p.substr(0, 2));
+    p = p.substr(2);
+    // "C:x" is relative to the current folder when that is on drive C.
+    if (!p.starts_with('\\') && current_.compare(0, 2, drive) == 0) p = current_.substr(2) + "\\" + p;
+  } else {
+    drive = current_.substr(0, 2);
+    if (!p.starts_with('\\')) p = current_.substr(2) + "\\" + p;
+  }
+  std::vector<Text> names;
+  size_t pos = 0;
+  while (pos <= p.size()) {
+    size_t end = p.find('\\', pos);
+    if (end == Text::npos) end = p.size();
+    Text name = p.substr(pos, end - pos);
+    if (name == "..") {
+      if (!names.empty()) names.pop_back();
+    } else if (!name.empty() && name != ".") {
+      names.push_back(name);
+    }
+    pos = end + 1;
+  }
+  Text full = drive + "\\";
+  for (size_t i = 0; i < names.size(); ++i) full += (i == 0 ? "" : "\\") + names[i];
+  if (nodes_.count(Fold(drive + "\\")) == 0) return Text();
+  return full;
+}
+
+std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::Find(const Text& full) const {
+  if (full.empty()) return nullptr;
+  auto it = nodes_.find(Fold(full));
+  return it == nodes_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::Parent(const Text& full) const {
+  if (full.size() <= 3) return nullptr;  // a root has none
+  Text dir = full.substr(0, full.find_last_of('\\'));
+  if (dir.size() == 2) dir += '\\';
+  auto node = Find(dir);
+  return node != nullptr && node->is_dir ? node : nullptr;
+}
+
+std::unique_ptr<File> MemoryFileSystem::OpenNode(std::shared_ptr<Node> node, bool truncate) {
+  if (node == nullptr || node->is_dir) return nullptr;
+  if (truncate) {
+    node->bytes.clear();
+    node->time = now;
+  }
+  return std::make_unique<MemoryFile>(std::move(node), now);
+}
+
+bool MemoryFileSystem::AddFile(const Text& path, std::string_view bytes, DosTime time) {
+  Text full = FullPath(path);
+  if (full.empty() || !ForceDirectories(*this, DirPart(full))) return false;
+  auto file = Create(full);
+  if (file == nullptr || file->Write(bytes.data(), bytes.size()) != bytes.size()) return false;
+  return time == kNoDosTime || file->SetDosTime(time);
+}
+
+std::optional<std::string> MemoryFileSystem::Contents(const Text& path) const {
+  auto node = Find(FullPath(path));
+  if (node == nullptr || node->is_dir) return std::nullopt;
+  return node->bytes;
+}
+
+std::unique_ptr<File> MemoryFileSystem::OpenRead(const Text& path, Share) {
+  return OpenNode(Find(FullPath(path)), false);
+}
+
+std::unique_ptr<File> MemoryFileSystem::Create(const Text& path) {
+  Text full = FullPath(path);
+  if (auto node = Find(full)) return OpenNode(node, true);
+  if (Parent(full) == nullptr) return nullptr;
+  auto node = std::make_shared<Node>();
+  node->name = full.substr(full.find_last_of('\\') + 1);
+  nodes_[Fold(full)] = node;
+  return OpenNode(node, true);
+}
+
+std::unique_ptr<File> MemoryFileSystem::OpenWrite(const Text& path) { return OpenNode(Find(FullPath(path)), false); }
+
+bool MemoryFileSystem::FileExists(const Text& path) {
+  auto node = Find(FullPath(path));
+  return node != nullptr && !node->is_dir;
+}
+
+bool MemoryFileSystem::DirExists(const Text& path) {
+  auto node = Find(FullPath(path));
+  return node != nullptr && node->is_dir;
+}
+
+DosTime MemoryFileSystem::FileAge(const Text& path) {
+  auto node = Find(FullPath(path));
+  return node != nullptr && !node->is_dir ? node->time : kNoDosTime;
+}
+
+bool MemoryFileSystem::CreateDir(const Text& path) {
+  Text full = FullPath(path);
+  if (Find(full) != nullptr || Parent(full) == nullptr) return false;
+  auto node = std::make_shared<Node>();
+  node->is_dir = true;
+  node->name = full.substr(full.find_last_of('\\') + 1);
+  nodes_[Fold(full)] = node;
+  return true;
+}
+
+bool MemoryFileSystem::RemoveFile(const Text& path) {
+  Text full = FullPath(path);
+  auto node = Find(full);
+  if (node == nullptr || node->is_dir) return false;
+  nodes_.erase(Fold(full));
+  return true;
+}
+
+bool MemoryFileSystem::ReplaceFile(const Text& from, const Text& to) {
+  Text source = FullPath(from), target = FullPath(to);
+  auto node = Find(source);
+  if (node == nullptr || node->is_dir || Parent(target) == nullptr) return false;
+  if (auto old = Find(target); old != nullptr && old->is_dir) return false;
+  if (Fold(source) == Fold(target)) return true;
+  nodes_.erase(Fold(source));
+  node->name = target.substr(target.find_last_of('\\') + 1);
+  nodes_[Fold(target)] = node;
+  return true;
+}
+
+std::vector<DirEntry> MemoryFileSystem::List(const Text& dir) {
+  std::vector<DirEntry> out;
+  Text full = FullPath(dir);
+  auto node = Find(full);
+  if (node == nullptr || !node->is_dir) return out;
+  std::string prefix = Fold(full);
+  if (!IsSeparator(prefix.back())) prefix += '\\';
+  for (auto it = nodes_.lower_bound(prefix); it != nodes_.end() && it->first.starts_with(prefix); ++it) {
+    if (it->first.find('\\', prefix.size()) != std::string::npos) continue;  // deeper down
+    out.push_back({it->second->name, it->second->is_dir});
+  }
+  return out;
+}
+
+bool MemoryFileSystem::SetCurrentDir(const Text& path) {
+  Text full = FullPath(path);
+  if (!DirExists(full)) return false;
+  current_ = full;
+  return true;
+}
+
+}  // namespace qs

@@ -1,0 +1,69 @@
+// A file layer held in memory, for tests and for tools that want no disk.
+//
+// It follows Windows' rules for the core's paths: drive letters ("C:\a\b"),
+// "\" or "/" between names, names compared without regard to case (ASCII and
+// the accented letters of Windows-1252), "." and ".." taken away, relative
+// names read from the current folder. Only the drives given at construction
+// exist, each with an empty root. Writes date a file with the layer's clock
+// (`now`), as a disk dates it with the time of day. Files stay readable after
+// they are removed or replaced, as long as they are open; the layer must
+// outlive every File it hands out. Share modes are not enforced.
+#ifndef QS_COMMON_MEMORY_FS_H_
+#define QS_COMMON_MEMORY_FS_H_
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/fs.h"
+
+namespace qs {
+
+class MemoryFileSystem final : public FileSystem {
+ public:
+  // A layer with the drives named in `drives` ("C", "CD"), current folder the
+  // first drive's root.
+  explicit MemoryFileSystem(std::string_view drives = "C");
+
+  // The date that writes and new files get.
+  DosTime now = 0x5A210000;  // 1 January 2025, midnight
+
+  // Puts a file in place, making the folders above it; false when a folder is
+  // in the way or the drive does not exist.
+  bool AddFile(const Text& path, std::string_view bytes, DosTime time = kNoDosTime);
+  // The bytes of a file, nothing for a missing file or a folder.
+  std::optional<std::string> Contents(const Text& path) const;
+
+  std::unique_ptr<File> OpenRead(const Text& path, Share share) override;
+  std::unique_ptr<File> Create(const Text& path) override;
+  std::unique_ptr<File> OpenWrite(const Text& path) override;
+  bool FileExists(const Text& path) override;
+  bool DirExists(const Text& path) override;
+  DosTime FileAge(const Text& path) override;
+  bool CreateDir(const Text& path) override;
+  bool RemoveFile(const Text& path) override;
+  bool ReplaceFile(const Text& from, const Text& to) override;
+  std::vector<DirEntry> List(const Text& dir) override;
+  bool SetCurrentDir(const Text& path) override;
+  Text CurrentDir() override { return current_; }
+
+  struct Node;
+
+ private:
+  // The full path ("C:\a\b", a root "C:\") of `path`; empty when it names no
+  // drive of this layer.
+  Text FullPath(const Text& path) const;
+  std::shared_ptr<Node> Find(const Text& full) const;
+  // The folder that holds `full`, null when it is missing or not a folder.
+  std::shared_ptr<Node> Parent(const Text& full) const;
+  std::unique_ptr<File> OpenNode(std::shared_ptr<Node> node, bool truncate);
+
+  std::map<std::string, std::shared_ptr<Node>> nodes_;  // by folded full path
+  Text current_;
+};
+
+}  // namespace qs
+
+#endif  // QS_COMMON_MEMORY_FS_H_
