@@ -140,7 +140,7 @@ TEST(Paths, JoinAndDirPart) {
   EXPECT_EQ(DirPart("/x"), "/");
 }
 
-}  // namespace
+
 // The in-memory layer follows Windows' rules for names: the tests of the core
 // rely on it behaving as a disk does.
 TEST(MemoryFileSystem, NamesAsWindowsReadsThem) {
