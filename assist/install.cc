@@ -22,50 +22,50 @@ Text VolumePath(const Text& first_volume, uint16_t disk) {
 }
 
 Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processes, bck::BackupBoxes* boxes)
-    : fs_(fs), shell_(shell), processes_(processes), BF(fs) {
+    : fs_(fs), shell_(shell), processes_(processes), restorer_(fs) {
   // The settings the wizard window stores for its archive component; only
   // the restore ones matter here, the writer's are kept as the form has them.
-  BF.SetBackupMode(bck::bmAll);
-  BF.CompressionLevel = bck::clMax;
-  BF.RestoreMode = bck::rmAll;
-  BF.MaxSize = 1400000;
-  BF.SetArchiveFlag = false;
-  BF.RestoreFullPath = false;
-  BF.SaveFileID = true;
-  BF.Boxes = boxes;
-  BF.OnProgress = [this](bck::TBackupFile& sender, const Text& name, bck::TPercentage percent, bool& go_on) {
-    BFProgress(sender, name, percent, go_on);
+  restorer_.SetBackupMode(bck::bmAll);
+  restorer_.CompressionLevel = bck::clMax;
+  restorer_.RestoreMode = bck::rmAll;
+  restorer_.MaxSize = 1400000;
+  restorer_.SetArchiveFlag = false;
+  restorer_.RestoreFullPath = false;
+  restorer_.SaveFileID = true;
+  restorer_.Boxes = boxes;
+  restorer_.OnProgress = [this](bck::TBackupFile& sender, const Text& name, bck::TPercentage percent, bool& go_on) {
+    OnRestoreProgress(sender, name, percent, go_on);
   };
-  BF.OnNeedDisk = [this](bck::TBackupFile& sender, uint16_t disk, bool& go_on) { BFNeedDisk(sender, disk, go_on); };
-  BF.ProcessMessages = [this] {
+  restorer_.OnNeedDisk = [this](bck::TBackupFile& sender, uint16_t disk, bool& go_on) { OnNeedVolume(sender, disk, go_on); };
+  restorer_.ProcessMessages = [this] {
     if (host_ != nullptr) host_->ProcessMessages();
   };
 }
 
-void Installer::Instalar(InstallValues& values, InstallHost& host) {
+void Installer::Install(InstallValues& values, InstallHost& host) {
   values_ = &values;
   host_ = &host;
-  const Text root = values.TargetFolder.substr(0, 3);
+  const Text root = values.target_folder.substr(0, 3);
 
   host.DisableNavigation();
   host.ShowOccurrence(kStarting);
   WriteRecord();
 
-  CopyFileKeepDate(host, fs_, "config.exe", values.SourceFolder, values.TargetFolder);
-  fs_.SetCurrentDir(values.TargetFolder);
+  CopyFileKeepDate(host, fs_, "config.exe", values.source_folder, values.target_folder);
+  fs_.SetCurrentDir(values.target_folder);
 
   RestoreArchives();
   MoveLanguageFiles();
 
   host.ShowOccurrence(Text(kChecking) + Text(10, '.'));
-  CopyFileKeepDate(host, fs_, "campos.txt", values.SourceFolder, root);
+  CopyFileKeepDate(host, fs_, "campos.txt", values.source_folder, root);
   RunOrderingTool();
   if (fs_.FileExists(root + "campos.txt")) fs_.RemoveFile(root + "campos.txt");
   fs_.SetCurrentDir(root);
   host.ShowOccurrence(Text(kChecking) + Text(12, '.'));
 
   AskForDisk1();
-  fs_.SetCurrentDir(values.TargetFolder);
+  fs_.SetCurrentDir(values.target_folder);
 
   CreateProgramGroup(host, shell_, fs_, values);
   CreateDesktopShortcut(host, shell_, values);
@@ -77,11 +77,11 @@ void Installer::Instalar(InstallValues& values, InstallHost& host) {
 void Installer::WriteRecord() {
   InstallValues& v = *values_;
   InstallHost& host = *host_;
-  v.ConfigRecord = RebuildConfigRecord(v.ConfigRecord, v.CompanyName);
+  v.config_record = RebuildConfigRecord(v.config_record, v.company_name);
   host.ShowOccurrence(kUpdatingConfig);
   host.ShowOccurrence(Text(kUpdatingConfig) + "..");
   host.ShowOccurrence(Text(kUpdatingConfig) + "....");
-  const bool created = WriteConfigRecord(fs_, v.TargetFolder + "\\" + kRecordFile, v.ConfigRecord,
+  const bool created = WriteConfigRecord(fs_, v.target_folder + "\\" + kRecordFile, v.config_record,
                                          [&host](RecordWriteStep step) {
                                            host.ShowOccurrence(Text(kUpdatingConfig) +
                                                                (step == RecordWriteStep::kCreated ? "......"
@@ -89,13 +89,13 @@ void Installer::WriteRecord() {
                                          });
   if (!created) {
     // The installed record then lacks the company name.
-    CopyFileKeepDate(host, fs_, kRecordCopy, v.SourceFolder, v.TargetFolder);
+    CopyFileKeepDate(host, fs_, kRecordCopy, v.source_folder, v.target_folder);
     return;
   }
   // The installation set remembers the company name; a read-only set is
   // normal, and the copy tells the user itself.
   try {
-    CopyFileKeepDate(host, fs_, kRecordCopy, v.TargetFolder, v.SourceFolder);
+    CopyFileKeepDate(host, fs_, kRecordCopy, v.target_folder, v.source_folder);
   } catch (const std::exception&) {
   }
 }
@@ -103,17 +103,17 @@ void Installer::WriteRecord() {
 void Installer::RestoreArchives() {
   InstallValues& v = *values_;
   host_->ShowOccurrence(kUpdatingProgram);
-  BF.RestoreMode = bck::rmAll;
-  archive_ = v.SourceFolder + "\\" + TrimRightSpaces(v.SystemName) + ".BCK";
-  BF.Restore(archive_, v.TargetFolder);
-  BF.RestoreMode = bck::rmAll;
-  archive_ = v.SourceFolder + "\\fire2.BCK";
-  BF.Restore(archive_, v.TargetFolder);
+  restorer_.RestoreMode = bck::rmAll;
+  archive_ = v.source_folder + "\\" + TrimRightSpaces(v.system_name) + ".BCK";
+  restorer_.Restore(archive_, v.target_folder);
+  restorer_.RestoreMode = bck::rmAll;
+  archive_ = v.source_folder + "\\fire2.BCK";
+  restorer_.Restore(archive_, v.target_folder);
   archive_.clear();
 }
 
 void Installer::MoveLanguageFiles() {
-  const Text& target = values_->TargetFolder;
+  const Text& target = values_->target_folder;
   if (!fs_.FileExists(target + "\\fbintl.dll")) return;
   const Text intl = target + "\\intl";
   CopyFileKeepDate(*host_, fs_, "fbintl.dll", target, intl);
@@ -123,7 +123,7 @@ void Installer::MoveLanguageFiles() {
 }
 
 void Installer::RunOrderingTool() {
-  const Text& target = values_->TargetFolder;
+  const Text& target = values_->target_folder;
   fs_.SetCurrentDir(target);
   std::unique_ptr<StartedProgram> program = shell_.StartHidden("Ordem.exe", target);
   // While the started tool runs there is an Ordem process for sure: sleep on
@@ -143,17 +143,17 @@ void Installer::RunOrderingTool() {
 }
 
 void Installer::AskForDisk1() {
-  const Text setup = values_->SourceFolder + "\\setup.exe";
+  const Text setup = values_->source_folder + "\\setup.exe";
   while (!fs_.FileExists(setup)) {
     if (!host_->AskConfirmation(kInsertDisk1 + DriveLetterClosed(), kCaption)) Cancel();
   }
 }
 
-void Installer::BFProgress(bck::TBackupFile&, const Text& Filename, bck::TPercentage, bool&) {
+void Installer::OnRestoreProgress(bck::TBackupFile&, const Text& Filename, bck::TPercentage, bool&) {
   if (host_ != nullptr) host_->ShowOccurrence(kInstallingFile + Filename);
 }
 
-void Installer::BFNeedDisk(bck::TBackupFile&, uint16_t DiskID, bool&) {
+void Installer::OnNeedVolume(bck::TBackupFile&, uint16_t DiskID, bool&) {
   if (host_ == nullptr) return;
   // The volume this restore needs, of whichever archive it is.
   if (fs_.FileExists(VolumePath(archive_, DiskID))) return;
@@ -166,7 +166,7 @@ void Installer::Cancel() {
 }
 
 Text Installer::DriveLetterClosed() const {
-  const Text& source = values_->SourceFolder;
+  const Text& source = values_->source_folder;
   Text closed;
   if (!source.empty()) closed += source[0];
   closed += '>';

@@ -1,7 +1,7 @@
 // The installation sequence: everything the wizard does after the user has
 // confirmed the company name on page 2, and the archive component's two events.
 //
-// Instalar writes the record, copies the maintenance program, restores the
+// Install writes the record, copies the maintenance program, restores the
 // system's and the database engine's archives, moves the engine's language
 // files, runs the file-ordering tool and waits for it, asks for disk 1 again,
 // registers the system with the shell and ends the program. It reports each
@@ -48,11 +48,11 @@ class Installer : public InstallSequence {
   // component's report is then dropped).
   Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processes, bck::BackupBoxes* boxes);
 
-  void Instalar(InstallValues& values, InstallHost& host) override;
+  void Install(InstallValues& values, InstallHost& host) override;
 
-  // The archive component's events while Instalar restores.
-  void BFProgress(bck::TBackupFile& Sender, const Text& Filename, bck::TPercentage Percent, bool& Continue);
-  void BFNeedDisk(bck::TBackupFile& Sender, uint16_t DiskID, bool& Continue);
+  // The archive component's events while Install restores.
+  void OnRestoreProgress(bck::TBackupFile& Sender, const Text& Filename, bck::TPercentage Percent, bool& Continue);
+  void OnNeedVolume(bck::TBackupFile& Sender, uint16_t DiskID, bool& Continue);
 
   // The longest the wait for the ordering tool sleeps between two counts of
   // its processes; it wakes earlier when the tool ends or the window has
@@ -73,8 +73,8 @@ class Installer : public InstallSequence {
   FileSystem& fs_;
   ShellPlatform& shell_;
   ProcessList& processes_;
-  bck::TBackupFile BF;
-  // Set while Instalar runs.
+  bck::TBackupFile restorer_;
+  // Set while Install runs.
   InstallValues* values_ = nullptr;
   InstallHost* host_ = nullptr;
   // The first volume of the archive being restored.

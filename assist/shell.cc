@@ -49,17 +49,17 @@ Text SystemTitle(const Text& scrambled_record) {
 }
 
 std::vector<GroupItem> GroupItems(FileSystem& fs, const InstallValues& values) {
-  const Text& target = values.TargetFolder;
-  const Text& name = values.SystemName;
+  const Text& target = values.target_folder;
+  const Text& name = values.system_name;
   std::vector<GroupItem> items;
-  items.push_back({kSystemItem, Quoted(target + "\\" + name + ".exe"), SystemTitle(values.ConfigRecord)});
+  items.push_back({kSystemItem, Quoted(target + "\\" + name + ".exe"), SystemTitle(values.config_record)});
   if (fs.FileExists(target + "\\" + name + ".hlp")) {
     items.push_back({kHelpItem, Quoted(target + "\\" + name + ".hlp"),
-                     kHelpPrefix + SystemTitle(values.ConfigRecord)});
+                     kHelpPrefix + SystemTitle(values.config_record)});
   }
   items.push_back({kMaintenanceItem, Quoted(target + "\\config.exe") + " " + name,
-                   kMaintenancePrefix + SystemTitle(values.ConfigRecord)});
-  items.push_back({kOrderingItem, Quoted(target + "\\Ordem.exe"), kOrderingPrefix + SystemTitle(values.ConfigRecord)});
+                   kMaintenancePrefix + SystemTitle(values.config_record)});
+  items.push_back({kOrderingItem, Quoted(target + "\\Ordem.exe"), kOrderingPrefix + SystemTitle(values.config_record)});
   return items;
 }
 
@@ -72,12 +72,12 @@ Text ShortcutFileName(const Text& title) {
 }
 
 ShortcutSettings DesktopShortcut(const InstallValues& values, const Text& desktop_folder) {
-  const Text title = SystemTitle(values.ConfigRecord);
+  const Text title = SystemTitle(values.config_record);
   ShortcutSettings link;
   link.description = title;
   link.arguments = "";
-  link.path = values.TargetFolder + "\\" + values.SystemName + ".EXE";
-  link.working_folder = values.TargetFolder;
+  link.path = values.target_folder + "\\" + values.system_name + ".EXE";
+  link.working_folder = values.target_folder;
   link.file = desktop_folder + "\\" + ShortcutFileName(title);
   return link;
 }

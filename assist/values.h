@@ -10,15 +10,15 @@ namespace qs {
 struct InstallValues {
   // The folder chosen in the directory list, one trailing "\" removed ("D:" for
   // the root of drive D).
-  Text SourceFolder;
-  // "<D>:\Quentaro\<SystemName>".
-  Text TargetFolder;
+  Text source_folder;
+  // "<D>:\Quentaro\<system name>".
+  Text target_folder;
   // Columns 1-10 of the record, blanks removed on both sides.
-  Text SystemName;
+  Text system_name;
   // The customer's company name: from the record, then as typed on page 2.
-  Text CompanyName;
+  Text company_name;
   // The record: unscrambled until the installation rebuilds it, scrambled after.
-  Text ConfigRecord;
+  Text config_record;
 };
 
 }  // namespace qs

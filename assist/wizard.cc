@@ -45,52 +45,52 @@ bool IsUsableSystemName(const Text& name) {
   return !IsDeviceName(name);
 }
 
-TForm1::TForm1(WizardView& view, FileSystem& fs, InstallSequence& sequence)
+WizardController::WizardController(WizardView& view, FileSystem& fs, InstallSequence& sequence)
     : view_(view), fs_(fs), sequence_(sequence) {}
 
-void TForm1::FormCreate() {
+void WizardController::Start() {
   // Page 1 is the notebook's page from the start: no page-change event.
-  page_ = WizardPage::kPagina1;
+  page_ = WizardPage::kSourcePage;
   view_.ShowPage(page_);
   view_.SetTargetDrive('C');
   view_.SetSourceFolder(fs_.CurrentDir());
 }
 
-void TForm1::SetPage(WizardPage page) {
+void WizardController::SetPage(WizardPage page) {
   if (page == page_) return;
   page_ = page;
   view_.ShowPage(page);
-  BookPageChanged();
+  OnPageChanged();
 }
 
-void TForm1::BookPageChanged() {
-  if (page_ != WizardPage::kPagina2) return;
+void WizardController::OnPageChanged() {
+  if (page_ != WizardPage::kCompanyPage) return;
   view_.SetCaption(wizard_text::kCaptionPrefix +
-                   Columns(values.ConfigRecord, RecordColumns::kTitleFirst, RecordColumns::kTitleLast));
-  view_.SetText(WizardText::kRSocial, values.CompanyName);
-  view_.Focus(WizardFocus::kRSocial);
+                   Columns(values.config_record, RecordColumns::kTitleFirst, RecordColumns::kTitleLast));
+  view_.SetText(WizardText::kCompanyName, values.company_name);
+  view_.Focus(WizardFocus::kCompanyName);
 }
 
-void TForm1::butAnteriorClick() {
-  if (page_ == WizardPage::kPagina2) SetPage(WizardPage::kPagina1);
-  view_.EnableButton(WizardButton::kAnterior, page_ == WizardPage::kPagina2);
+void WizardController::OnBack() {
+  if (page_ == WizardPage::kCompanyPage) SetPage(WizardPage::kSourcePage);
+  view_.EnableButton(WizardButton::kBack, page_ == WizardPage::kCompanyPage);
 }
 
-void TForm1::butCancelarClick() {
+void WizardController::OnCancel() {
   if (view_.AskConfirmation(wizard_text::kAskCancel, wizard_text::kAskCancelCaption)) {
     view_.CloseWindow();
   }
 }
 
-void TForm1::butOkClick() {
-  if (page_ == WizardPage::kPagina1) {
-    OkOnPagina1();
+void WizardController::OnNext() {
+  if (page_ == WizardPage::kSourcePage) {
+    NextOnSourcePage();
   } else {
-    OkOnPagina2();
+    NextOnCompanyPage();
   }
 }
 
-bool TForm1::ReadRecord(const Text& path, Text& record) {
+bool WizardController::ReadRecord(const Text& path, Text& record) {
   try {
     record = ReadConfigRecord(fs_, path);
     return true;
@@ -100,7 +100,7 @@ bool TForm1::ReadRecord(const Text& path, Text& record) {
   }
 }
 
-void TForm1::OkOnPagina1() {
+void WizardController::NextOnSourcePage() {
   char drive = Upper(view_.TargetDrive());
   if (drive < 'C') {
     view_.ShowInformation(wizard_text::kBadTargetDrive);
@@ -109,12 +109,12 @@ void TForm1::OkOnPagina1() {
 
   Text source = view_.SelectedFolder();
   if (!source.empty() && source.back() == '\\') source.pop_back();
-  values.SourceFolder = source;
+  values.source_folder = source;
 
   Text config_path = source + "\\SYSARQ.DB";
   if (!fs_.FileExists(config_path)) {
     view_.ShowPlainMessage(wizard_text::kNoConfigFile);
-    view_.Focus(WizardFocus::kOrigem);
+    view_.Focus(WizardFocus::kSourceFolders);
     return;
   }
 
@@ -126,15 +126,15 @@ void TForm1::OkOnPagina1() {
     view_.ShowInformation(wizard_text::kBadSystemName);
     return;
   }
-  values.ConfigRecord = record;
-  values.SystemName = system_name;
+  values.config_record = record;
+  values.system_name = system_name;
 
-  view_.SetText(WizardText::kLabel1,
+  view_.SetText(WizardText::kSerialNumber,
                 Columns(record, RecordColumns::kSerialFirst, RecordColumns::kSerialLast));
   view_.ProcessMessages();
 
-  values.TargetFolder = Text(1, drive) + ":\\Quentaro\\" + values.SystemName;
-  const Text& target = values.TargetFolder;
+  values.target_folder = Text(1, drive) + ":\\Quentaro\\" + values.system_name;
+  const Text& target = values.target_folder;
 
   if (!fs_.SetCurrentDir(target)) {
     view_.ShowOccurrence(wizard_text::kCreatingFolder + target);
@@ -145,34 +145,34 @@ void TForm1::OkOnPagina1() {
     Text previous;
     if (!ReadRecord(target + "\\SYSARQ.DB", previous)) return;
     EmptyTargetFolder();
-    values.ConfigRecord = MergeConfigRecord(previous, values.ConfigRecord);
+    values.config_record = MergeConfigRecord(previous, values.config_record);
   }
 
   fs_.CreateDir(target + "\\intl");
-  values.CompanyName =
-      TrimRightSpaces(Columns(values.ConfigRecord, RecordColumns::kCompanyFirst, RecordColumns::kCompanyLast));
-  SetPage(WizardPage::kPagina2);
+  values.company_name =
+      TrimRightSpaces(Columns(values.config_record, RecordColumns::kCompanyFirst, RecordColumns::kCompanyLast));
+  SetPage(WizardPage::kCompanyPage);
 }
 
-void TForm1::EmptyTargetFolder() {
+void WizardController::EmptyTargetFolder() {
   // Every entry is deleted as a file: sub-folders, read-only files and files
   // in use stay, without a message.
-  for (const DirEntry& entry : fs_.List(values.TargetFolder)) {
+  for (const DirEntry& entry : fs_.List(values.target_folder)) {
     view_.ShowOccurrence(wizard_text::kDeletingFile + entry.name);
-    fs_.RemoveFile(values.TargetFolder + "\\" + entry.name);
+    fs_.RemoveFile(values.target_folder + "\\" + entry.name);
   }
 }
 
-void TForm1::OkOnPagina2() {
-  Text typed = view_.RSocialText();
+void WizardController::NextOnCompanyPage() {
+  Text typed = view_.CompanyNameText();
   if (TrimRightSpaces(typed).empty()) {
     view_.ShowInformation(wizard_text::kBlankCompany);
-    view_.Focus(WizardFocus::kRSocial);
+    view_.Focus(WizardFocus::kCompanyName);
     return;
   }
-  values.CompanyName = typed;
+  values.company_name = typed;
   view_.ShowStatusGroup();
-  sequence_.Instalar(values, view_);
+  sequence_.Install(values, view_);
 }
 
 }  // namespace qs

@@ -1,7 +1,7 @@
-// The wizard's page logic: the handlers of the two-page window `Form1`.
+// The wizard's page logic: what its two pages do.
 //
-// TForm1 decides everything the wizard does between the start of the program
-// and the installation sequence: which page shows, which buttons are live, the
+// WizardController decides everything the wizard does between the start of
+// the program and the installation sequence: which page shows, which buttons are live, the
 // check of the installation set, the reading of its SYSARQ.DB and the
 // preparation of the target folder. It talks to the window only through
 // WizardView and to the disk only through FileSystem, so it runs natively under
@@ -23,7 +23,7 @@ namespace qs {
 class InstallSequence {
  public:
   virtual ~InstallSequence() = default;
-  virtual void Instalar(InstallValues& values, InstallHost& host) = 0;
+  virtual void Install(InstallValues& values, InstallHost& host) = 0;
 };
 
 // The wizard's own texts (Windows-1252).
@@ -60,32 +60,33 @@ inline constexpr char kBlankCompany[] = "Raz\xE3o Social em branco";
 // (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, also followed by an extension).
 bool IsUsableSystemName(const Text& name);
 
-class TForm1 {
+class WizardController {
  public:
-  // `view`, `fs` and `sequence` must outlive the form.
-  TForm1(WizardView& view, FileSystem& fs, InstallSequence& sequence);
+  // `view`, `fs` and `sequence` must outlive the controller.
+  WizardController(WizardView& view, FileSystem& fs, InstallSequence& sequence);
 
   // Shows page 1, the target drive C and the process's current folder in the
   // directory list.
-  void FormCreate();
-  // After the notebook has switched: page 2 sets the caption from the record's
-  // title, fills RSocial with CompanyName and focuses it.
-  void BookPageChanged();
+  void Start();
+  // After the page has switched: the company page sets the caption from the
+  // record's title, fills the company-name box with values.company_name and
+  // focuses it.
+  void OnPageChanged();
   // "Voltar": back to page 1 from page 2; leaves the button disabled.
-  void butAnteriorClick();
+  void OnBack();
   // "Cancelar": asks, then closes the window when confirmed.
-  void butCancelarClick();
+  void OnCancel();
   // "Avançar": page 1 checks the source and prepares the target, page 2
   // checks the company name and runs the installation sequence.
-  void butOkClick();
+  void OnNext();
 
   WizardPage Page() const { return page_; }
   InstallValues values;
 
  private:
   void SetPage(WizardPage page);
-  void OkOnPagina1();
-  void OkOnPagina2();
+  void NextOnSourcePage();
+  void NextOnCompanyPage();
   // Reads a record; on a record outside the format tells the user and returns false.
   bool ReadRecord(const Text& path, Text& record);
   void EmptyTargetFolder();
@@ -93,7 +94,7 @@ class TForm1 {
   WizardView& view_;
   FileSystem& fs_;
   InstallSequence& sequence_;
-  WizardPage page_ = WizardPage::kPagina1;
+  WizardPage page_ = WizardPage::kSourcePage;
 };
 
 }  // namespace qs

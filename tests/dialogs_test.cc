@@ -52,15 +52,15 @@ TEST_F(DialogsTest, FiftyCharacterRule) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.confirma ? "confirma " : "informa ") + std::to_string(c.length));
     Text text(c.length, 'x');
-    TDlgConfirma confirma;
-    TDlgInforma informa;
+    ConfirmDialog confirma;
+    InfoDialog informa;
     HWND label;
     if (c.confirma) {
       confirma.SetMessage(text, "t");
-      label = confirma.labDialog1;
+      label = confirma.question;
     } else {
       informa.SetMessage(text);
-      label = informa.labInforma;
+      label = informa.message;
     }
     RECT r = ClientRectOf(label);
     EXPECT_EQ(r.top, ui::Scale(c.top));
@@ -70,20 +70,20 @@ TEST_F(DialogsTest, FiftyCharacterRule) {
 }
 
 TEST_F(DialogsTest, ControlsSitWhereTheLayoutPutsThem) {
-  TDlgConfirma confirma;
-  TDlgInforma informa;
+  ConfirmDialog confirma;
+  InfoDialog informa;
   struct Case {
     HWND control;
     const char* name;
     int x, y, w, h;
   } cases[] = {
-      {confirma.Bevel1, "DlgConfirma.Bevel1", 9, 8, 320, 65},
-      {confirma.labDialog1, "labDialog1", 24, 19, 297, 46},
-      {confirma.butIgnorar, "butIgnorar", 9, 84, 100, 27},
-      {confirma.butCancelar, "DlgConfirma.butCancelar", 229, 84, 100, 27},
-      {informa.Bevel1, "DlgInforma.Bevel1", 9, 8, 257, 73},
-      {informa.labInforma, "labInforma", 14, 16, 245, 58},
-      {informa.butCancelar, "DlgInforma.butCancelar", 88, 90, 100, 25},
+      {confirma.frame, "dialog.frame", 9, 8, 320, 65},
+      {confirma.question, "question", 24, 19, 297, 46},
+      {confirma.confirm_button, "confirm_button", 9, 84, 100, 27},
+      {confirma.cancel_button, "dialog.cancel_button", 229, 84, 100, 27},
+      {informa.frame, "dialog.frame", 9, 8, 257, 73},
+      {informa.message, "message", 14, 16, 245, 58},
+      {informa.cancel_button, "dialog.cancel_button", 88, 90, 100, 25},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,29 +101,29 @@ TEST_F(DialogsTest, ControlsSitWhereTheLayoutPutsThem) {
   }
   EXPECT_TRUE(GetWindowLongPtrW(confirma.hwnd, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME);
   // The messages in bold Verdana, the buttons in the form's plain Verdana.
-  for (HWND c : {confirma.labDialog1, informa.labInforma, confirma.butIgnorar, informa.butCancelar}) {
+  for (HWND c : {confirma.question, informa.message, confirma.confirm_button, informa.cancel_button}) {
     LOGFONTW lf{};
     GetObjectW(reinterpret_cast<HFONT>(SendMessageW(c, WM_GETFONT, 0, 0)), sizeof lf, &lf);
     EXPECT_STREQ(lf.lfFaceName, L"Verdana");
-    bool label = c == confirma.labDialog1 || c == informa.labInforma;
+    bool label = c == confirma.question || c == informa.message;
     EXPECT_EQ(lf.lfWeight >= FW_BOLD, label);
   }
 }
 
 TEST_F(DialogsTest, FreshDialogKeepsNoSmallerFont) {
   for (size_t length : {51u, 10u}) {
-    TDlgConfirma d;
+    ConfirmDialog d;
     d.SetMessage(Text(length, 'x'), "t");
     if (length == 10) {
-      EXPECT_EQ(FontHeight(d.labDialog1), PointHeight(9));
+      EXPECT_EQ(FontHeight(d.question), PointHeight(9));
     }
   }
 }
 
 TEST_F(DialogsTest, WindowsAndTexts) {
-  TDlgConfirma confirma;
+  ConfirmDialog confirma;
   confirma.SetMessage("P&D", "Instala\xE7\xE3o");
-  TDlgInforma informa;
+  InfoDialog informa;
   informa.SetMessage("P&D");
 
   RECT r;
@@ -136,11 +136,11 @@ TEST_F(DialogsTest, WindowsAndTexts) {
 
   EXPECT_EQ(ui::GetText(confirma.hwnd), "Instala\xE7\xE3o");
   EXPECT_EQ(ui::GetText(informa.hwnd), "Aten\xE7\xE3o !!!");
-  EXPECT_EQ(ui::GetText(informa.butCancelar), "O&k");
-  EXPECT_EQ(ui::GetText(confirma.butIgnorar), "&Confirma");
-  EXPECT_EQ(ui::GetText(confirma.butCancelar), "Cance&la");
+  EXPECT_EQ(ui::GetText(informa.cancel_button), "O&k");
+  EXPECT_EQ(ui::GetText(confirma.confirm_button), "&Confirma");
+  EXPECT_EQ(ui::GetText(confirma.cancel_button), "Cance&la");
   // Ampersands are shown as typed.
-  for (HWND label : {confirma.labDialog1, informa.labInforma}) {
+  for (HWND label : {confirma.question, informa.message}) {
     EXPECT_EQ(ui::GetText(label), "P&D");
     EXPECT_TRUE(GetWindowLongPtrW(label, GWL_STYLE) & SS_NOPREFIX);
   }
@@ -151,7 +151,7 @@ TEST_F(DialogsTest, WindowsAndTexts) {
 // What the user does, posted before the modal loop runs.
 enum class Act { kEnter, kEsc, kTabEnter, kCloseBox, kFirstButton, kSecondButton };
 
-void Post(TModalDialog& d, HWND first, HWND second, Act act) {
+void Post(ModalDialog& d, HWND first, HWND second, Act act) {
   auto key = [](HWND to, WPARAM vk) { PostMessageW(to, WM_KEYDOWN, vk, 1); };
   auto click = [&](HWND b) {
     PostMessageW(d.hwnd, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(b), BN_CLICKED), reinterpret_cast<LPARAM>(b));
@@ -173,17 +173,17 @@ TEST_F(DialogsTest, ConfirmationResults) {
   struct Case {
     Act act;
     const char* what;
-    int result;
+    DialogResult result;
   } cases[] = {
-      {Act::kEnter, "Enter at once", mrIgnore},       {Act::kFirstButton, "&Confirma", mrIgnore},
-      {Act::kSecondButton, "Cance&la", mrCancel},     {Act::kEsc, "Esc", mrCancel},
-      {Act::kCloseBox, "close box", mrCancel},        {Act::kTabEnter, "Enter on Cance&la", mrCancel},
+      {Act::kEnter, "Enter at once", DialogResult::kConfirmed},       {Act::kFirstButton, "&Confirma", DialogResult::kConfirmed},
+      {Act::kSecondButton, "Cance&la", DialogResult::kCancelled},     {Act::kEsc, "Esc", DialogResult::kCancelled},
+      {Act::kCloseBox, "close box", DialogResult::kCancelled},        {Act::kTabEnter, "Enter on Cance&la", DialogResult::kCancelled},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    TDlgConfirma d;
+    ConfirmDialog d;
     d.SetMessage("Confirma?", "t");
-    Post(d, d.butIgnorar, d.butCancelar, c.act);
+    Post(d, d.confirm_button, d.cancel_button, c.act);
     EXPECT_EQ(d.ShowModal(nullptr), c.result);
   }
 }
@@ -191,10 +191,10 @@ TEST_F(DialogsTest, ConfirmationResults) {
 TEST_F(DialogsTest, InformationClosesEveryWay) {
   for (Act act : {Act::kEnter, Act::kEsc, Act::kCloseBox, Act::kFirstButton}) {
     SCOPED_TRACE(static_cast<int>(act));
-    TDlgInforma d;
+    InfoDialog d;
     d.SetMessage("Aviso");
-    Post(d, d.butCancelar, d.butCancelar, act);
-    EXPECT_EQ(d.ShowModal(nullptr), mrCancel);
+    Post(d, d.cancel_button, d.cancel_button, act);
+    EXPECT_EQ(d.ShowModal(nullptr), DialogResult::kCancelled);
   }
 }
 

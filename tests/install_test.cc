@@ -85,11 +85,11 @@ std::vector<ArchiveFile> EngineFiles() {
 class InstallTest : public ::testing::Test {
  public:
   InstallTest() : src_("set"), c_("drive", 'C') {
-    values_.SourceFolder = src_.Path();
-    values_.TargetFolder = "C:\\Quentaro\\SIS";
-    values_.SystemName = "SIS";
-    values_.CompanyName = kCompany;
-    values_.ConfigRecord = PlainRecord();
+    values_.source_folder = src_.Path();
+    values_.target_folder = "C:\\Quentaro\\SIS";
+    values_.system_name = "SIS";
+    values_.company_name = kCompany;
+    values_.config_record = PlainRecord();
     // What page 1 has prepared.
     c_.MakeDir("Quentaro/SIS/intl");
 
@@ -134,7 +134,7 @@ class InstallTest : public ::testing::Test {
   void Run(FileSystem& fs) {
     installer_ = std::make_unique<Installer>(fs, shell_, processes_, &boxes_);
     installer_->wait_slice_ms = 50;
-    EXPECT_THROW(installer_->Instalar(values_, host_), ProgramEnded);
+    EXPECT_THROW(installer_->Install(values_, host_), ProgramEnded);
   }
   void Run() { Run(DriveFileSystem()); }
 
@@ -206,7 +206,7 @@ TEST_F(InstallTest, SetInOneFolder) {
 
   // The record with the company name, in the target and back in the set.
   const Text record = RebuildConfigRecord(PlainRecord(), kCompany) + "\r\n";
-  EXPECT_EQ(values_.ConfigRecord + "\r\n", record);
+  EXPECT_EQ(values_.config_record + "\r\n", record);
   EXPECT_EQ(c_.Read("Quentaro/SIS/SYSARQ.DB"), record);
   EXPECT_EQ(src_.Read("SYSARQ.DB"), record);
 
@@ -292,7 +292,7 @@ TEST_F(InstallTest, FloppiesAskForTheVolumeTheRestoreNeeds) {
   Run();
   stdfs::remove_all(away);
 
-  const Text letter(1, values_.SourceFolder[0]);
+  const Text letter(1, values_.source_folder[0]);
   const std::string need =
       "ask: Instala\xE7\xE3o | Coloque o disco 4/4 ou 1/3 da Instala\xE7\xE3o no drive <" + letter + "> -> yes";
   const std::string disk1 =
@@ -323,7 +323,7 @@ TEST_F(InstallTest, AsksWhileTheNeededVolumeIsMissing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempTree src("set");
-    values_.SourceFolder = src.Path();
+    values_.source_folder = src.Path();
     src.Write("config.exe", "x");
     src.Write("campos.txt", "x");
     src.Write("setup.exe", "x");
@@ -388,7 +388,7 @@ TEST_F(InstallTest, SourceAtTheRootOfADrive) {
 #endif
   TempTree d("drive-d", 'D');
   for (const auto& f : src_.Files()) d.Write(f, src_.Read(f));
-  values_.SourceFolder = "D:";
+  values_.source_folder = "D:";
   WriteArchive(d, "", "SIS", system_files_, 0);
   WriteArchive(d, "", "fire2", engine_files_, 0);
   d.Write("SIS.hlp", "");
@@ -432,7 +432,7 @@ TEST_F(InstallTest, FailuresOnTheWay) {
     c.arrange(t, fs);
     host_ = RecordingHost();
     shell_ = FakeShell();
-    values_.ConfigRecord = PlainRecord();
+    values_.config_record = PlainRecord();
     src_.Write("SYSARQ.DB", ScrambleText(PlainRecord()) + "\r\n");
     stdfs::current_path(stdfs::temp_directory_path());
     stdfs::remove_all(c_.Native("Quentaro/SIS"));
@@ -442,7 +442,7 @@ TEST_F(InstallTest, FailuresOnTheWay) {
     Run(fs);
     std::vector<std::string> want;
     for (std::string s : c.infos) {
-      if (size_t at = s.find("$S"); at != std::string::npos) s.replace(at, 2, values_.SourceFolder);
+      if (size_t at = s.find("$S"); at != std::string::npos) s.replace(at, 2, values_.source_folder);
       want.push_back(s);
     }
     EXPECT_EQ(Infos(), want);
@@ -502,16 +502,16 @@ TEST_F(InstallTest, ErrorsThatStopTheSequence) {
     FaultInjectingFileSystem fs(DriveFileSystem());
     fs.short_write = "SIS\\SYSARQ.DB";
     installer_ = std::make_unique<Installer>(fs, shell_, processes_, &boxes_);
-    EXPECT_THROW(installer_->Instalar(values_, host_), std::runtime_error);
+    EXPECT_THROW(installer_->Install(values_, host_), std::runtime_error);
     EXPECT_FALSE(c_.Exists("Quentaro/SIS/config.exe"));
   }
   {
     SCOPED_TRACE("the archive's header cannot be read");
     src_.Write("SIS.BCK", "EC");
-    values_.ConfigRecord = PlainRecord();
+    values_.config_record = PlainRecord();
     installer_ = std::make_unique<Installer>(DriveFileSystem(), shell_, processes_, &boxes_);
     try {
-      installer_->Instalar(values_, host_);
+      installer_->Install(values_, host_);
       ADD_FAILURE() << "no error";
     } catch (const bck::EBackupError& e) {
       EXPECT_STREQ(e.what(), bck::kCannotReadArchive);
@@ -521,11 +521,11 @@ TEST_F(InstallTest, ErrorsThatStopTheSequence) {
   {
     SCOPED_TRACE("no shell-link object");
     WriteArchives();
-    values_.ConfigRecord = PlainRecord();
+    values_.config_record = PlainRecord();
     host_ = RecordingHost();
     shell_.shell_link_available = false;
     installer_ = std::make_unique<Installer>(DriveFileSystem(), shell_, processes_, &boxes_);
-    EXPECT_THROW(installer_->Instalar(values_, host_), std::runtime_error);
+    EXPECT_THROW(installer_->Install(values_, host_), std::runtime_error);
     EXPECT_TRUE(Infos().empty());  // no closing message
   }
 }

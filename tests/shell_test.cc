@@ -23,10 +23,10 @@ InstallValues Values(const Text& target, const Text& title = kTitle40) {
   Text plain = PadRight("SIS", 10, " ") + Spaces(15) + PadRight("Padaria", 40, " ") + PadRight(title, 40, " ") +
                Spaces(20) + "12345678901" + "    " + "N";
   InstallValues v;
-  v.SystemName = "SIS";
-  v.TargetFolder = target;
-  v.CompanyName = "Padaria";
-  v.ConfigRecord = RebuildConfigRecord(plain, v.CompanyName);
+  v.system_name = "SIS";
+  v.target_folder = target;
+  v.company_name = "Padaria";
+  v.config_record = RebuildConfigRecord(plain, v.company_name);
   return v;
 }
 

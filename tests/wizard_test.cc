@@ -26,11 +26,11 @@ class FakeView final : public WizardView {
   std::deque<bool> answers;  // for AskConfirmation; running out fails the test
   Text folder = "D:\\";
   char drive = 'C';
-  Text rsocial;
-  bool ok_enabled = true, anterior_enabled = true, cancelar_enabled = true;
+  Text company_name;
+  bool next_enabled = true, back_enabled = true, cancel_enabled = true;
   Text caption = wt::kFormCaption;
-  WizardPage shown = WizardPage::kPagina1;
-  Text label1;
+  WizardPage shown = WizardPage::kSourcePage;
+  Text serial_number;
 
   bool AskConfirmation(const Text& text, const Text& cap) override {
     log.push_back("ask " + cap + ": " + text);
@@ -46,7 +46,7 @@ class FakeView final : public WizardView {
   void ShowOccurrence(const Text& text) override { log.push_back("status " + text); }
   void ProcessMessages() override { log.push_back("process"); }
   void DisableNavigation() override {
-    ok_enabled = anterior_enabled = false;
+    next_enabled = back_enabled = false;
     log.push_back("disable navigation");
   }
   [[noreturn]] void EndProgram() override {
@@ -55,38 +55,33 @@ class FakeView final : public WizardView {
   }
   void ShowPage(WizardPage page) override {
     shown = page;
-    log.push_back(page == WizardPage::kPagina1 ? "page 1" : "page 2");
+    log.push_back(page == WizardPage::kSourcePage ? "page 1" : "page 2");
   }
   void EnableButton(WizardButton button, bool enabled) override {
-    (button == WizardButton::kOk ? ok_enabled
-     : button == WizardButton::kAnterior ? anterior_enabled
-                                          : cancelar_enabled) = enabled;
-  }
-  bool ButtonEnabled(WizardButton button) override {
-    return button == WizardButton::kOk ? ok_enabled
-           : button == WizardButton::kAnterior ? anterior_enabled
-                                                : cancelar_enabled;
+    (button == WizardButton::kNext ? next_enabled
+     : button == WizardButton::kBack ? back_enabled
+                                          : cancel_enabled) = enabled;
   }
   void SetCaption(const Text& text) override {
     caption = text;
     log.push_back("caption " + text);
   }
   void SetText(WizardText control, const Text& text) override {
-    if (control == WizardText::kLabel1) {
-      label1 = text;
-      log.push_back("label1 " + text);
+    if (control == WizardText::kSerialNumber) {
+      serial_number = text;
+      log.push_back("serial " + text);
     } else {
-      rsocial = text;
-      log.push_back("rsocial " + text);
+      company_name = text;
+      log.push_back("company " + text);
     }
   }
-  Text RSocialText() override { return rsocial; }
+  Text CompanyNameText() override { return company_name; }
   void SetSourceFolder(const Text& f) override { folder = f; }
   Text SelectedFolder() override { return folder; }
   void SetTargetDrive(char letter) override { drive = letter; }
   char TargetDrive() override { return drive; }
   void Focus(WizardFocus control) override {
-    log.push_back(control == WizardFocus::kOrigem ? "focus origem" : "focus RSocial");
+    log.push_back(control == WizardFocus::kSourceFolders ? "focus source_folders" : "focus company_name");
   }
   void ShowStatusGroup() override { log.push_back("show status group"); }
   void ShowPlainMessage(const Text& text) override { log.push_back("box " + text); }
@@ -104,7 +99,7 @@ class FakeSequence final : public InstallSequence {
  public:
   int runs = 0;
   InstallValues seen;
-  void Instalar(InstallValues& values, InstallHost&) override {
+  void Install(InstallValues& values, InstallHost&) override {
     ++runs;
     seen = values;
   }
@@ -144,9 +139,9 @@ class WizardTest : public ::testing::Test {
   bool Exists(const Text& path) { return fs_.FileExists(path) || fs_.DirExists(path); }
 
   // Page 1's forward button, the program's end turned into a flag.
-  bool PressOk() {
+  bool PressNext() {
     try {
-      form_.butOkClick();
+      form_.OnNext();
       return false;
     } catch (ProgramEnded&) {
       return true;
@@ -156,41 +151,41 @@ class WizardTest : public ::testing::Test {
   MemoryFileSystem fs_{"CD"};
   FakeView view_;
   FakeSequence sequence_;
-  TForm1 form_{view_, fs_, sequence_};
+  WizardController form_{view_, fs_, sequence_};
 };
 
-TEST_F(WizardTest, FormCreateShowsPageOneDriveCAndCurrentFolder) {
+TEST_F(WizardTest, StartShowsPageOneDriveCAndCurrentFolder) {
   view_.drive = 'D';
-  form_.FormCreate();
-  EXPECT_EQ(view_.shown, WizardPage::kPagina1);
+  form_.Start();
+  EXPECT_EQ(view_.shown, WizardPage::kSourcePage);
   EXPECT_EQ(view_.drive, 'C');
   EXPECT_EQ(view_.folder, "D:\\set");
   EXPECT_EQ(view_.caption, wt::kFormCaption);
-  EXPECT_TRUE(view_.ok_enabled && view_.anterior_enabled && view_.cancelar_enabled);
+  EXPECT_TRUE(view_.next_enabled && view_.back_enabled && view_.cancel_enabled);
 }
 
 TEST_F(WizardTest, NewInstallationReachesPageTwo) {
   WriteSysarq(D("set"), MakeRecord("  Vendas  ", "ACME Ltda", "Controle de Vendas", "12345678901", 'X'));
   ForceDirectories(fs_, C("Quentaro/Other"));  // another system of the same maker
-  form_.FormCreate();
-  ASSERT_FALSE(PressOk());
+  form_.Start();
+  ASSERT_FALSE(PressNext());
 
   const InstallValues& v = form_.values;
-  EXPECT_EQ(v.SourceFolder, "D:\\set");
-  EXPECT_EQ(v.SystemName, "Vendas");
-  EXPECT_EQ(v.TargetFolder, "C:\\Quentaro\\Vendas");
-  EXPECT_EQ(v.CompanyName, "ACME Ltda");
-  EXPECT_EQ(v.ConfigRecord.size(), kRecordLength);
-  EXPECT_EQ(view_.label1, "12345678901");
+  EXPECT_EQ(v.source_folder, "D:\\set");
+  EXPECT_EQ(v.system_name, "Vendas");
+  EXPECT_EQ(v.target_folder, "C:\\Quentaro\\Vendas");
+  EXPECT_EQ(v.company_name, "ACME Ltda");
+  EXPECT_EQ(v.config_record.size(), kRecordLength);
+  EXPECT_EQ(view_.serial_number, "12345678901");
   EXPECT_TRUE(fs_.DirExists(C("Quentaro/Vendas/intl")));
   EXPECT_TRUE(fs_.DirExists(C("Quentaro/Other")));
   EXPECT_TRUE(view_.Logged("status Criando pasta C:\\Quentaro\\Vendas"));
 
-  EXPECT_EQ(form_.Page(), WizardPage::kPagina2);
-  EXPECT_EQ(view_.shown, WizardPage::kPagina2);
+  EXPECT_EQ(form_.Page(), WizardPage::kCompanyPage);
+  EXPECT_EQ(view_.shown, WizardPage::kCompanyPage);
   EXPECT_EQ(view_.caption, "Instalando " + Text("Controle de Vendas") + Text(22, ' '));
-  EXPECT_EQ(view_.rsocial, "ACME Ltda");
-  EXPECT_EQ(view_.log.back(), "focus RSocial");
+  EXPECT_EQ(view_.company_name, "ACME Ltda");
+  EXPECT_EQ(view_.log.back(), "focus company_name");
   EXPECT_EQ(sequence_.runs, 0);
 }
 
@@ -199,36 +194,36 @@ TEST_F(WizardTest, NewInstallationReachesPageTwo) {
 // then page 2 filled and focused.
 TEST_F(WizardTest, PageOneStepsInOrderForANewInstallation) {
   WriteSysarq(D("set"), MakeRecord("Vendas", "ACME Ltda", "Controle de Vendas", "12345678901"));
-  form_.FormCreate();
+  form_.Start();
   view_.log.clear();
-  ASSERT_FALSE(PressOk());
+  ASSERT_FALSE(PressNext());
   EXPECT_EQ(view_.log, (std::vector<std::string>{
-                           "label1 12345678901",
+                           "serial 12345678901",
                            "process",
                            "status Criando pasta C:\\Quentaro\\Vendas",
                            "page 2",
                            "caption Instalando Controle de Vendas" + std::string(22, ' '),
-                           "rsocial ACME Ltda",
-                           "focus RSocial",
+                           "company ACME Ltda",
+                           "focus company_name",
                        }));
 }
 
 TEST_F(WizardTest, SourceAtDriveRootDropsTheBackslash) {
   WriteSysarq(D(), MakeRecord("ROOT", "X", "T", "1"));
   view_.folder = "D:\\";
-  ASSERT_FALSE(PressOk());
-  EXPECT_EQ(form_.values.SourceFolder, "D:");
-  EXPECT_EQ(form_.Page(), WizardPage::kPagina2);
+  ASSERT_FALSE(PressNext());
+  EXPECT_EQ(form_.values.source_folder, "D:");
+  EXPECT_EQ(form_.Page(), WizardPage::kCompanyPage);
 }
 
 TEST_F(WizardTest, RecordShorterThanItsColumnsReadsAsShortTexts) {
   WriteSysarq(D("set"), "CURTO     " + Text(15, ' ') + "Empresa");
-  ASSERT_FALSE(PressOk());
-  EXPECT_EQ(form_.values.SystemName, "CURTO");
-  EXPECT_EQ(form_.values.CompanyName, "Empresa");
-  EXPECT_EQ(view_.label1, "");
+  ASSERT_FALSE(PressNext());
+  EXPECT_EQ(form_.values.system_name, "CURTO");
+  EXPECT_EQ(form_.values.company_name, "Empresa");
+  EXPECT_EQ(view_.serial_number, "");
   EXPECT_EQ(view_.caption, "Instalando ");
-  EXPECT_EQ(form_.Page(), WizardPage::kPagina2);
+  EXPECT_EQ(form_.Page(), WizardPage::kCompanyPage);
 }
 
 // Refusals on page 1: the wizard stays there and no folder is made.
@@ -266,20 +261,20 @@ TEST_F(WizardTest, PageOneRefusals) {
     }
     view_.log.clear();
     view_.drive = c.drive;
-    ASSERT_FALSE(PressOk());
-    EXPECT_EQ(form_.Page(), WizardPage::kPagina1);
+    ASSERT_FALSE(PressNext());
+    EXPECT_EQ(form_.Page(), WizardPage::kSourcePage);
     ASSERT_FALSE(view_.log.empty());
     EXPECT_EQ(view_.log.front(), c.expected);
     EXPECT_FALSE(Exists(C("Quentaro")));
-    EXPECT_EQ(form_.values.TargetFolder, "");
+    EXPECT_EQ(form_.values.target_folder, "");
   }
   EXPECT_EQ(view_.log.back(), std::string("info ") + wt::kRecordTooLong + "D:\\set\\SYSARQ.DB");
 }
 
 TEST_F(WizardTest, MissingRecordFocusesTheDirectoryList) {
-  ASSERT_FALSE(PressOk());
-  EXPECT_EQ(view_.log, (std::vector<std::string>{std::string("box ") + wt::kNoConfigFile, "focus origem"}));
-  EXPECT_EQ(form_.values.SourceFolder, "D:\\set");
+  ASSERT_FALSE(PressNext());
+  EXPECT_EQ(view_.log, (std::vector<std::string>{std::string("box ") + wt::kNoConfigFile, "focus source_folders"}));
+  EXPECT_EQ(form_.values.source_folder, "D:\\set");
 }
 
 TEST(SystemName, Usable) {
@@ -324,7 +319,7 @@ class ReinstallTest : public WizardTest {
 TEST_F(ReinstallTest, DeclinedEndsTheProgramAndDeletesNothing) {
   WriteSysarq(C("Quentaro/Vendas"), MakeRecord("Vendas", "Velha", "T", "1"));
   view_.answers = {false};
-  EXPECT_TRUE(PressOk());
+  EXPECT_TRUE(PressNext());
   EXPECT_EQ(view_.log.back(), "end");
   EXPECT_TRUE(view_.Logged(Question()));
   EXPECT_TRUE(Exists(C("Quentaro/Vendas/a.exe")));
@@ -334,7 +329,7 @@ TEST_F(ReinstallTest, DeclinedEndsTheProgramAndDeletesNothing) {
 TEST_F(ReinstallTest, AcceptedEmptiesTheFolderAndKeepsThePreviousRecord) {
   WriteSysarq(C("Quentaro/Vendas"), MakeRecord("Vendas", "Velha Empresa", "Velho Titulo", "11111111111", 'V'));
   view_.answers = {true};
-  ASSERT_FALSE(PressOk());
+  ASSERT_FALSE(PressNext());
   EXPECT_FALSE(Exists(C("Quentaro/Vendas/a.exe")));
   EXPECT_FALSE(Exists(C("Quentaro/Vendas/.hidden")));
   EXPECT_FALSE(Exists(C("Quentaro/Vendas/SYSARQ.DB")));
@@ -344,17 +339,17 @@ TEST_F(ReinstallTest, AcceptedEmptiesTheFolderAndKeepsThePreviousRecord) {
 
   // The previous installation's columns, the new source's field 141; the
   // serial shown is the source's.
-  EXPECT_EQ(form_.values.ConfigRecord, MakeRecord("Vendas", "Velha Empresa", "Velho Titulo", "11111111111", 'N'));
-  EXPECT_EQ(form_.values.CompanyName, "Velha Empresa");
-  EXPECT_EQ(view_.rsocial, "Velha Empresa");
-  EXPECT_EQ(view_.label1, "22222222222");
-  EXPECT_EQ(form_.Page(), WizardPage::kPagina2);
+  EXPECT_EQ(form_.values.config_record, MakeRecord("Vendas", "Velha Empresa", "Velho Titulo", "11111111111", 'N'));
+  EXPECT_EQ(form_.values.company_name, "Velha Empresa");
+  EXPECT_EQ(view_.company_name, "Velha Empresa");
+  EXPECT_EQ(view_.serial_number, "22222222222");
+  EXPECT_EQ(form_.Page(), WizardPage::kCompanyPage);
 }
 
 TEST_F(ReinstallTest, StepsInOrder) {
   WriteSysarq(C("Quentaro/Vendas"), MakeRecord("Vendas", "Velha Empresa", "Velho Titulo", "11111111111", 'V'));
   view_.answers = {true};
-  ASSERT_FALSE(PressOk());
+  ASSERT_FALSE(PressNext());
   // Every entry but "." and "..", sub-folders too, is announced before its
   // deletion is tried; the listing's order is the file system's.
   std::vector<std::string> deleting(view_.log.begin() + 3, view_.log.begin() + 3 + 5);
@@ -368,48 +363,48 @@ TEST_F(ReinstallTest, StepsInOrder) {
                       }));
   view_.log.erase(view_.log.begin() + 3, view_.log.begin() + 3 + 5);
   EXPECT_EQ(view_.log, (std::vector<std::string>{
-                           "label1 22222222222",
+                           "serial 22222222222",
                            "process",
                            Question(),
                            "page 2",
                            "caption Instalando Velho Titulo" + std::string(28, ' '),
-                           "rsocial Velha Empresa",
-                           "focus RSocial",
+                           "company Velha Empresa",
+                           "focus company_name",
                        }));
 }
 
 TEST_F(ReinstallTest, NoReadablePreviousRecordKeepsTheSourceRecord) {
   view_.answers = {true};
-  ASSERT_FALSE(PressOk());
-  EXPECT_EQ(form_.values.ConfigRecord, MakeRecord("Vendas", "Nova Empresa", "Novo Titulo", "22222222222", 'N'));
-  EXPECT_EQ(form_.values.CompanyName, "Nova Empresa");
+  ASSERT_FALSE(PressNext());
+  EXPECT_EQ(form_.values.config_record, MakeRecord("Vendas", "Nova Empresa", "Novo Titulo", "22222222222", 'N'));
+  EXPECT_EQ(form_.values.company_name, "Nova Empresa");
 }
 
 TEST_F(ReinstallTest, OverlongPreviousRecordIsRefusedBeforeDeleting) {
   fs_.AddFile(C("Quentaro/Vendas/SYSARQ.DB"), Text(70000, 'A'));
   view_.answers = {true};
-  ASSERT_FALSE(PressOk());
+  ASSERT_FALSE(PressNext());
   EXPECT_EQ(view_.log.back(), std::string("info ") + wt::kRecordTooLong + "C:\\Quentaro\\Vendas\\SYSARQ.DB");
   EXPECT_TRUE(Exists(C("Quentaro/Vendas/a.exe")));
-  EXPECT_EQ(form_.Page(), WizardPage::kPagina1);
+  EXPECT_EQ(form_.Page(), WizardPage::kSourcePage);
 }
 
-TEST_F(WizardTest, VoltarOnPageOneOnlyDisablesIt) {
-  form_.FormCreate();
-  form_.butAnteriorClick();
-  EXPECT_EQ(form_.Page(), WizardPage::kPagina1);
-  EXPECT_FALSE(view_.anterior_enabled);
+TEST_F(WizardTest, BackOnPageOneOnlyDisablesIt) {
+  form_.Start();
+  form_.OnBack();
+  EXPECT_EQ(form_.Page(), WizardPage::kSourcePage);
+  EXPECT_FALSE(view_.back_enabled);
   EXPECT_EQ(view_.caption, wt::kFormCaption);
 }
 
 TEST_F(WizardTest, BackAndForwardAgainAsksToReinstall) {
   WriteSysarq(D("set"), MakeRecord("Vendas", "ACME", "Titulo", "1"));
-  form_.FormCreate();
-  ASSERT_FALSE(PressOk());
-  view_.rsocial = "typed";
-  form_.butAnteriorClick();
-  EXPECT_EQ(form_.Page(), WizardPage::kPagina1);
-  EXPECT_FALSE(view_.anterior_enabled);
+  form_.Start();
+  ASSERT_FALSE(PressNext());
+  view_.company_name = "typed";
+  form_.OnBack();
+  EXPECT_EQ(form_.Page(), WizardPage::kSourcePage);
+  EXPECT_FALSE(view_.back_enabled);
   EXPECT_TRUE(view_.caption.starts_with("Instalando "));
   EXPECT_EQ(view_.drive, 'C');
 
@@ -417,21 +412,21 @@ TEST_F(WizardTest, BackAndForwardAgainAsksToReinstall) {
   // no record yet, so the source's stays.
   view_.answers = {true};
   view_.log.clear();
-  ASSERT_FALSE(PressOk());
-  EXPECT_EQ(form_.Page(), WizardPage::kPagina2);
-  EXPECT_FALSE(view_.anterior_enabled);
-  EXPECT_EQ(view_.rsocial, "ACME");
+  ASSERT_FALSE(PressNext());
+  EXPECT_EQ(form_.Page(), WizardPage::kCompanyPage);
+  EXPECT_FALSE(view_.back_enabled);
+  EXPECT_EQ(view_.company_name, "ACME");
   EXPECT_TRUE(view_.answers.empty());  // the question was asked
   EXPECT_TRUE(fs_.DirExists(C("Quentaro/Vendas/intl")));
 }
 
-TEST_F(WizardTest, CancelarOnEitherPage) {
+TEST_F(WizardTest, CancelOnEitherPage) {
   WriteSysarq(D("set"), MakeRecord("Vendas", "ACME", "Titulo", "1"));
   const std::string ask = std::string("ask ") + wt::kAskCancelCaption + ": " + wt::kAskCancel;
-  form_.FormCreate();
-  for (WizardPage page : {WizardPage::kPagina1, WizardPage::kPagina2}) {
-    if (page == WizardPage::kPagina2) {
-      ASSERT_FALSE(PressOk());
+  form_.Start();
+  for (WizardPage page : {WizardPage::kSourcePage, WizardPage::kCompanyPage}) {
+    if (page == WizardPage::kCompanyPage) {
+      ASSERT_FALSE(PressNext());
     }
     SCOPED_TRACE(static_cast<int>(page));
     InstallValues before = form_.values;
@@ -439,16 +434,16 @@ TEST_F(WizardTest, CancelarOnEitherPage) {
 
     view_.log.clear();
     view_.answers = {false};
-    form_.butCancelarClick();
+    form_.OnCancel();
     EXPECT_EQ(view_.log, std::vector<std::string>{ask});
     EXPECT_EQ(form_.Page(), page);
     EXPECT_EQ(view_.caption, caption);
-    EXPECT_EQ(form_.values.TargetFolder, before.TargetFolder);
-    EXPECT_TRUE(view_.ok_enabled && view_.anterior_enabled);
+    EXPECT_EQ(form_.values.target_folder, before.target_folder);
+    EXPECT_TRUE(view_.next_enabled && view_.back_enabled);
 
     view_.log.clear();
     view_.answers = {true};
-    form_.butCancelarClick();
+    form_.OnCancel();
     EXPECT_EQ(view_.log, (std::vector<std::string>{ask, "close"}));
   }
 }
@@ -458,8 +453,8 @@ class PageTwoTest : public WizardTest {
   void SetUp() override {
     WizardTest::SetUp();
     WriteSysarq(D("set"), MakeRecord("Vendas", "ACME", "Titulo", "1"));
-    form_.FormCreate();
-    ASSERT_FALSE(PressOk());
+    form_.Start();
+    ASSERT_FALSE(PressNext());
     view_.log.clear();
   }
 };
@@ -478,20 +473,20 @@ TEST_F(PageTwoTest, CompanyName) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     view_.log.clear();
-    view_.rsocial = c.typed;
+    view_.company_name = c.typed;
     int runs = sequence_.runs;
-    form_.butOkClick();
+    form_.OnNext();
     if (c.accepted) {
       EXPECT_EQ(sequence_.runs, runs + 1);
-      EXPECT_EQ(sequence_.seen.CompanyName, c.typed);
-      EXPECT_EQ(sequence_.seen.TargetFolder, "C:\\Quentaro\\Vendas");
+      EXPECT_EQ(sequence_.seen.company_name, c.typed);
+      EXPECT_EQ(sequence_.seen.target_folder, "C:\\Quentaro\\Vendas");
       EXPECT_EQ(view_.log, std::vector<std::string>{"show status group"});
     } else {
       EXPECT_EQ(sequence_.runs, runs);
-      EXPECT_EQ(view_.log, (std::vector<std::string>{std::string("info ") + wt::kBlankCompany, "focus RSocial"}));
-      EXPECT_EQ(form_.values.CompanyName, "ACME");
+      EXPECT_EQ(view_.log, (std::vector<std::string>{std::string("info ") + wt::kBlankCompany, "focus company_name"}));
+      EXPECT_EQ(form_.values.company_name, "ACME");
     }
-    EXPECT_EQ(form_.Page(), WizardPage::kPagina2);
+    EXPECT_EQ(form_.Page(), WizardPage::kCompanyPage);
   }
 }
 

@@ -4,36 +4,36 @@
 #ifndef QS_WIN32_CONTROL_IDS_H_
 #define QS_WIN32_CONTROL_IDS_H_
 
-// Wizard window Form1.
-#define IDC_PANEL2 100
-#define IDC_IMAGE1 101
-#define IDC_IMAGE3 102
-#define IDC_BOOK 103
-#define IDC_PAGINA1 104
-#define IDC_PAGINA2 105
-#define IDC_PANEL1 110
-#define IDC_GROUPBOX5 111
-#define IDC_DRIVE 112
-#define IDC_ORIGEM 113
-#define IDC_GB1 114
-#define IDC_DESTINO 115
-#define IDC_PANEL3 120
-#define IDC_GROUPBOX2 121
-#define IDC_OCORRE 122
-#define IDC_GROUPBOX1 123
-#define IDC_LABEL1 124
-#define IDC_GROUPBOX3 125
-#define IDC_RSOCIAL 126
-#define IDC_BUTCANCELAR 130
-#define IDC_BUTANTERIOR 131
-#define IDC_BUTOK 132
+// The wizard window.
+#define IDC_SIDE_PANEL 100
+#define IDC_SIDE_PICTURE 101
+#define IDC_LOGO 102
+#define IDC_PAGES 103
+#define IDC_SOURCE_PAGE 104
+#define IDC_COMPANY_PAGE 105
+#define IDC_SOURCE_FRAME 110
+#define IDC_SOURCE_GROUP 111
+#define IDC_SOURCE_DRIVE 112
+#define IDC_SOURCE_FOLDERS 113
+#define IDC_TARGET_GROUP 114
+#define IDC_TARGET_DRIVE 115
+#define IDC_COMPANY_FRAME 120
+#define IDC_STATUS_GROUP 121
+#define IDC_STATUS 122
+#define IDC_SERIAL_GROUP 123
+#define IDC_SERIAL_NUMBER 124
+#define IDC_COMPANY_GROUP 125
+#define IDC_COMPANY_NAME 126
+#define IDC_CANCEL 130
+#define IDC_BACK 131
+#define IDC_NEXT 132
 
-// Dialogs TDlgConfirma and TDlgInforma (each has its own window).
-#define IDC_BEVEL1 200
-#define IDC_LABDIALOG1 201
-#define IDC_LABINFORMA 202
-#define IDC_BUTIGNORAR 203
-#define IDC_DLG_BUTCANCELAR 204
+// Dialogs ConfirmDialog and InfoDialog (each has its own window).
+#define IDC_DIALOG_FRAME 200
+#define IDC_QUESTION 201
+#define IDC_INFORMATION 202
+#define IDC_CONFIRM 203
+#define IDC_DIALOG_CANCEL 204
 
 // Resources.
 #define IDI_SETUP 1

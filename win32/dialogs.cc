@@ -8,8 +8,8 @@ namespace qs {
 
 namespace {
 
-constexpr wchar_t kConfirmaClass[] = L"TDlgConfirma";
-constexpr wchar_t kInformaClass[] = L"TDlgInforma";
+constexpr wchar_t kConfirmClass[] = L"ConfirmDialog";
+constexpr wchar_t kInfoClass[] = L"InfoDialog";
 constexpr size_t kShortMessage = 50;
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
@@ -37,12 +37,12 @@ const DWORD kButtonStyle = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 }  // namespace
 
 void RegisterDialogClasses(HINSTANCE instance) {
-  for (const wchar_t* cls : {kConfirmaClass, kInformaClass}) {
-    ui::RegisterFormClass(instance, cls, TModalDialog::Proc);
+  for (const wchar_t* cls : {kConfirmClass, kInfoClass}) {
+    ui::RegisterFormClass(instance, cls, ModalDialog::Proc);
   }
 }
 
-TModalDialog::~TModalDialog() {
+ModalDialog::~ModalDialog() {
   // The one place where the window is destroyed, whatever ended the dialog.
   if (hwnd != nullptr && IsWindow(hwnd)) DestroyWindow(hwnd);
   // The buttons use the lists until they are destroyed.
@@ -50,7 +50,7 @@ TModalDialog::~TModalDialog() {
   if (glyphs2_ != nullptr) ImageList_Destroy(glyphs2_);
 }
 
-void TModalDialog::CreateForm(const wchar_t* cls, DWORD style, DWORD ex_style, int w, int h) {
+void ModalDialog::CreateForm(const wchar_t* cls, DWORD style, DWORD ex_style, int w, int h) {
   hwnd = CreateWindowExW(ex_style | WS_EX_CONTROLPARENT, cls, L"", style, 0, 0, 100, 100, nullptr, nullptr,
                          Instance(), this);
   SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
@@ -58,18 +58,18 @@ void TModalDialog::CreateForm(const wchar_t* cls, DWORD style, DWORD ex_style, i
   ui::CenterOnScreen(hwnd);
 }
 
-LRESULT CALLBACK TModalDialog::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK ModalDialog::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
     auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-    static_cast<TModalDialog*>(cs->lpCreateParams)->hwnd = hwnd;
+    static_cast<ModalDialog*>(cs->lpCreateParams)->hwnd = hwnd;
   }
-  auto* self = reinterpret_cast<TModalDialog*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* self = reinterpret_cast<ModalDialog*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (self == nullptr) return DefWindowProcW(hwnd, msg, wp, lp);
   return self->Handle(msg, wp, lp);
 }
 
-LRESULT TModalDialog::Handle(UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT ModalDialog::Handle(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_COMMAND:
       if (HIWORD(wp) == BN_CLICKED || lp == 0) {
@@ -87,7 +87,7 @@ LRESULT TModalDialog::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       return MAKELRESULT(on_button ? GetDlgCtrlID(focus) : DefaultButton(), DC_HASDEFID);
     }
     case WM_CLOSE:
-      FormClose();
+      OnClose();
       return 0;
     case WM_CTLCOLORSTATIC: {
       HDC dc = reinterpret_cast<HDC>(wp);
@@ -100,9 +100,9 @@ LRESULT TModalDialog::Handle(UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
-void TModalDialog::FormClose() { ModalResult = mrCancel; }
+void ModalDialog::OnClose() { result = DialogResult::kCancelled; }
 
-int TModalDialog::ShowModal(HWND owner) {
+DialogResult ModalDialog::ShowModal(HWND owner) {
   if (owner != nullptr) SetWindowLongPtrW(hwnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
   MessageBeep(0);
   bool owner_was_enabled = owner != nullptr && IsWindowEnabled(owner);
@@ -111,11 +111,11 @@ int TModalDialog::ShowModal(HWND owner) {
   SetForegroundWindow(hwnd);
   SetFocus(FirstFocus());
   MSG msg;
-  while (ModalResult == mrNone) {
+  while (result == DialogResult::kNone) {
     BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got == 0) {  // the program is ending: hand the quit on and cancel
       PostQuitMessage(static_cast<int>(msg.wParam));
-      ModalResult = mrCancel;
+      result = DialogResult::kCancelled;
       break;
     }
     if (got < 0) break;
@@ -127,79 +127,79 @@ int TModalDialog::ShowModal(HWND owner) {
   if (owner_was_enabled) EnableWindow(owner, TRUE);
   ShowWindow(hwnd, SW_HIDE);
   if (owner != nullptr) SetActiveWindow(owner);
-  return ModalResult;
+  return result;
 }
 
-TDlgConfirma::TDlgConfirma() {
-  CreateForm(kConfirmaClass, WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, 338, 119);
+ConfirmDialog::ConfirmDialog() {
+  CreateForm(kConfirmClass, WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, 338, 119);
   glyphs_ = Glyphs(IDB_GLYPH_CONFIRM);
-  Bevel1 = ui::Child(hwnd, L"STATIC", "", WS_VISIBLE | SS_ETCHEDFRAME, 9, 8, 320, 65, IDC_BEVEL1, nullptr);
-  labDialog1 = ui::Child(hwnd, L"STATIC", "", kLabelStyle, 24, 19, 297, 46, IDC_LABDIALOG1, label_font_.get());
-  butIgnorar = ui::Child(hwnd, L"BUTTON", "&Confirma", kButtonStyle | BS_DEFPUSHBUTTON, 9, 84, 100, 27,
-                         IDC_BUTIGNORAR, font_.get());
-  butCancelar = ui::Child(hwnd, L"BUTTON", "Cance&la", kButtonStyle, 229, 84, 100, 27, IDC_DLG_BUTCANCELAR,
+  frame = ui::Child(hwnd, L"STATIC", "", WS_VISIBLE | SS_ETCHEDFRAME, 9, 8, 320, 65, IDC_DIALOG_FRAME, nullptr);
+  question = ui::Child(hwnd, L"STATIC", "", kLabelStyle, 24, 19, 297, 46, IDC_QUESTION, label_font_.get());
+  confirm_button = ui::Child(hwnd, L"BUTTON", "&Confirma", kButtonStyle | BS_DEFPUSHBUTTON, 9, 84, 100, 27,
+                         IDC_CONFIRM, font_.get());
+  cancel_button = ui::Child(hwnd, L"BUTTON", "Cance&la", kButtonStyle, 229, 84, 100, 27, IDC_DIALOG_CANCEL,
                           font_.get());
   glyphs2_ = Glyphs(IDB_GLYPH_CANCEL);
-  SetGlyph(butIgnorar, glyphs_);
-  SetGlyph(butCancelar, glyphs2_);
+  SetGlyph(confirm_button, glyphs_);
+  SetGlyph(cancel_button, glyphs2_);
 }
 
-void TDlgConfirma::SetMessage(const Text& text, const Text& caption) {
+void ConfirmDialog::SetMessage(const Text& text, const Text& caption) {
   ui::SetText(hwnd, caption);
-  ui::SetText(labDialog1, text);
+  ui::SetText(question, text);
   if (text.size() <= kShortMessage) {
     // A short message sits lower in the frame; its bottom edge stays at 65.
-    SetWindowPos(labDialog1, nullptr, ui::Scale(24), ui::Scale(30), ui::Scale(297), ui::Scale(35),
+    SetWindowPos(question, nullptr, ui::Scale(24), ui::Scale(30), ui::Scale(297), ui::Scale(35),
                  SWP_NOZORDER | SWP_NOACTIVATE);
   } else {
     small_font_ = ui::MakePointFont(L"Verdana", 7, true);
-    SendMessageW(labDialog1, WM_SETFONT, reinterpret_cast<WPARAM>(small_font_.get()), TRUE);
+    SendMessageW(question, WM_SETFONT, reinterpret_cast<WPARAM>(small_font_.get()), TRUE);
   }
 }
 
-int TDlgConfirma::DefaultButton() const { return IDC_BUTIGNORAR; }
+int ConfirmDialog::DefaultButton() const { return IDC_CONFIRM; }
 
-void TDlgConfirma::Click(int id) {
-  if (id == IDC_BUTIGNORAR) ModalResult = mrIgnore;
-  if (id == IDC_DLG_BUTCANCELAR || id == IDCANCEL) ModalResult = mrCancel;
+void ConfirmDialog::Click(int id) {
+  if (id == IDC_CONFIRM) result = DialogResult::kConfirmed;
+  if (id == IDC_DIALOG_CANCEL || id == IDCANCEL) result = DialogResult::kCancelled;
 }
 
-TDlgInforma::TDlgInforma() {
-  CreateForm(kInformaClass, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_BORDER, WS_EX_TOPMOST, 275, 123);
+InfoDialog::InfoDialog() {
+  CreateForm(kInfoClass, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_BORDER, WS_EX_TOPMOST, 275, 123);
   glyphs_ = Glyphs(IDB_GLYPH_CONFIRM);
-  Bevel1 = ui::Child(hwnd, L"STATIC", "", WS_VISIBLE | SS_ETCHEDFRAME, 9, 8, 257, 73, IDC_BEVEL1, nullptr);
-  labInforma = ui::Child(hwnd, L"STATIC", "", kLabelStyle, 14, 16, 245, 58, IDC_LABINFORMA, label_font_.get());
-  butCancelar = ui::Child(hwnd, L"BUTTON", "", kButtonStyle | BS_DEFPUSHBUTTON, 88, 90, 100, 25,
-                          IDC_DLG_BUTCANCELAR, font_.get());
-  SetGlyph(butCancelar, glyphs_);
+  frame = ui::Child(hwnd, L"STATIC", "", WS_VISIBLE | SS_ETCHEDFRAME, 9, 8, 257, 73, IDC_DIALOG_FRAME, nullptr);
+  message = ui::Child(hwnd, L"STATIC", "", kLabelStyle, 14, 16, 245, 58, IDC_INFORMATION, label_font_.get());
+  cancel_button = ui::Child(hwnd, L"BUTTON", "", kButtonStyle | BS_DEFPUSHBUTTON, 88, 90, 100, 25,
+                          IDC_DIALOG_CANCEL, font_.get());
+  SetGlyph(cancel_button, glyphs_);
 }
 
-void TDlgInforma::SetMessage(const Text& text) {
+void InfoDialog::SetMessage(const Text& text) {
   ui::SetText(hwnd, "Aten\xE7\xE3o !!!");
-  ui::SetText(labInforma, text);
-  ui::SetText(butCancelar, "O&k");
+  ui::SetText(message, text);
+  ui::SetText(cancel_button, "O&k");
   if (text.size() > kShortMessage) {
     small_font_ = ui::MakePointFont(L"Verdana", 7, true);
-    SendMessageW(labInforma, WM_SETFONT, reinterpret_cast<WPARAM>(small_font_.get()), TRUE);
+    SendMessageW(message, WM_SETFONT, reinterpret_cast<WPARAM>(small_font_.get()), TRUE);
   }
 }
 
-int TDlgInforma::DefaultButton() const { return IDC_DLG_BUTCANCELAR; }
+int InfoDialog::DefaultButton() const { return IDC_DIALOG_CANCEL; }
 
-void TDlgInforma::Click(int id) {
-  if (id == IDC_DLG_BUTCANCELAR || id == IDCANCEL) ModalResult = mrCancel;
+void InfoDialog::Click(int id) {
+  if (id == IDC_DIALOG_CANCEL || id == IDCANCEL) result = DialogResult::kCancelled;
 }
 
 bool AskConfirmationDialog(HWND owner, const Text& text, const Text& caption) {
-  TDlgConfirma DlgConfirma;
-  DlgConfirma.SetMessage(text, caption);
-  return DlgConfirma.ShowModal(owner) != mrCancel;
+  ConfirmDialog dialog;
+  dialog.SetMessage(text, caption);
+  return dialog.ShowModal(owner) != DialogResult::kCancelled;
 }
 
 void ShowInformationDialog(HWND owner, const Text& text) {
-  TDlgInforma DlgInforma;
-  DlgInforma.SetMessage(text);
-  DlgInforma.ShowModal(owner);
+  InfoDialog dialog;
+  dialog.SetMessage(text);
+  dialog.ShowModal(owner);
 }
 
 }  // namespace qs

@@ -1,5 +1,5 @@
-// The two modal message dialogs: the confirmation dialog TDlgConfirma and the
-// information dialog TDlgInforma.
+// The two modal message dialogs: the confirmation dialog ConfirmDialog and the
+// information dialog InfoDialog.
 //
 // Each call of AskConfirmation / ShowInformation makes a fresh dialog, shows it
 // modally over `owner` (which is disabled meanwhile), and destroys it before
@@ -17,25 +17,25 @@
 namespace qs {
 
 // Modal results, as the dialogs' buttons set them.
-enum ModalResult { mrNone = 0, mrCancel = 2, mrIgnore = 5 };
+enum class DialogResult { kNone, kCancelled, kConfirmed };
 
 // Common part of the two dialogs: window, fonts and the modal loop.
-class TModalDialog {
+class ModalDialog {
  public:
-  TModalDialog(const TModalDialog&) = delete;
-  TModalDialog& operator=(const TModalDialog&) = delete;
-  virtual ~TModalDialog();
+  ModalDialog(const ModalDialog&) = delete;
+  ModalDialog& operator=(const ModalDialog&) = delete;
+  virtual ~ModalDialog();
 
   // Beeps, shows the dialog over `owner` and runs its loop until a button,
   // Enter, Esc or the close box ends it.
-  int ShowModal(HWND owner);
+  DialogResult ShowModal(HWND owner);
 
   HWND hwnd = nullptr;
-  HWND Bevel1 = nullptr;
-  int ModalResult = mrNone;
+  HWND frame = nullptr;
+  DialogResult result = DialogResult::kNone;
 
  protected:
-  TModalDialog() = default;
+  ModalDialog() = default;
   // Creates the window with a client area of w x h (96 dpi).
   void CreateForm(const wchar_t* cls, DWORD style, DWORD ex_style, int w, int h);
   // The button that Enter presses when no button has the focus.
@@ -43,7 +43,7 @@ class TModalDialog {
   virtual HWND FirstFocus() const = 0;
   virtual void Click(int id) = 0;
   // The form's close event: the close box cancels.
-  void FormClose();
+  void OnClose();
 
   ui::Font font_ = ui::MakeFont(L"Verdana", 12, false);
   ui::Font label_font_ = ui::MakeFont(L"Verdana", 12, true);
@@ -57,34 +57,34 @@ class TModalDialog {
   LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
 };
 
-class TDlgConfirma final : public TModalDialog {
+class ConfirmDialog final : public ModalDialog {
  public:
-  TDlgConfirma();
+  ConfirmDialog();
   // Title, message and the 50-character rule.
   void SetMessage(const Text& text, const Text& caption);
 
-  HWND labDialog1 = nullptr;
-  HWND butIgnorar = nullptr;
-  HWND butCancelar = nullptr;
+  HWND question = nullptr;
+  HWND confirm_button = nullptr;
+  HWND cancel_button = nullptr;
 
  private:
   int DefaultButton() const override;
-  HWND FirstFocus() const override { return butIgnorar; }
+  HWND FirstFocus() const override { return confirm_button; }
   void Click(int id) override;
   ui::Font small_font_;
 };
 
-class TDlgInforma final : public TModalDialog {
+class InfoDialog final : public ModalDialog {
  public:
-  TDlgInforma();
+  InfoDialog();
   void SetMessage(const Text& text);
 
-  HWND labInforma = nullptr;
-  HWND butCancelar = nullptr;
+  HWND message = nullptr;
+  HWND cancel_button = nullptr;
 
  private:
   int DefaultButton() const override;
-  HWND FirstFocus() const override { return butCancelar; }
+  HWND FirstFocus() const override { return cancel_button; }
   void Click(int id) override;
   ui::Font small_font_;
 };

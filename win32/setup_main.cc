@@ -25,10 +25,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     auto shell = qs::NewShellPlatform();
     auto boxes = qs::NewBackupBoxes();
     qs::Installer sequence(qs::RealFileSystem(), *shell, qs::RunningProcesses(), boxes.get());
-    qs::TForm1Window::RegisterClasses(instance);
-    qs::TForm1Window form1(qs::RealFileSystem(), sequence);
-    form1.Create(instance);
-    code = form1.Run();
+    qs::WizardWindow::RegisterClasses(instance);
+    qs::WizardWindow window(qs::RealFileSystem(), sequence);
+    window.Create(instance);
+    code = window.Run();
   }
   CoUninitialize();
   return code;

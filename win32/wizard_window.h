@@ -1,8 +1,8 @@
-// The wizard window Form1: the Win32 controls of both pages and the view that
-// the page logic TForm1 drives.
+// The wizard window: the Win32 controls of both pages and the view that
+// the page logic WizardController drives.
 //
 // The window creates and lays out its controls, turns their notifications into
-// the handlers of TForm1 and carries out what the logic asks. It decides
+// the handlers of WizardController and carries out what the logic asks. It decides
 // nothing itself. An exception that a handler lets through is shown in a
 // message box and the wizard stays where it was.
 #ifndef QS_WIN32_WIZARD_WINDOW_H_
@@ -18,16 +18,16 @@
 
 namespace qs {
 
-class TForm1Window final : public WizardView {
+class WizardWindow final : public WizardView {
  public:
-  TForm1Window(FileSystem& fs, InstallSequence& sequence);
-  ~TForm1Window() override;
-  TForm1Window(const TForm1Window&) = delete;
-  TForm1Window& operator=(const TForm1Window&) = delete;
+  WizardWindow(FileSystem& fs, InstallSequence& sequence);
+  ~WizardWindow() override;
+  WizardWindow(const WizardWindow&) = delete;
+  WizardWindow& operator=(const WizardWindow&) = delete;
 
   // Registers the window classes; once per process.
   static void RegisterClasses(HINSTANCE instance);
-  // Creates the window and its controls, runs FormCreate and shows it.
+  // Creates the window and its controls, runs Start and shows it.
   void Create(HINSTANCE instance);
   // The GUI event loop; returns the exit code when the window has closed.
   int Run();
@@ -41,10 +41,9 @@ class TForm1Window final : public WizardView {
   [[noreturn]] void EndProgram() override;
   void ShowPage(WizardPage page) override;
   void EnableButton(WizardButton button, bool enabled) override;
-  bool ButtonEnabled(WizardButton button) override;
   void SetCaption(const Text& caption) override;
   void SetText(WizardText control, const Text& text) override;
-  Text RSocialText() override;
+  Text CompanyNameText() override;
   void SetSourceFolder(const Text& folder) override;
   Text SelectedFolder() override;
   void SetTargetDrive(char letter) override;
@@ -55,14 +54,14 @@ class TForm1Window final : public WizardView {
   void CloseWindow() override;
 
   HWND hwnd = nullptr;
-  HWND Panel2 = nullptr, Image1 = nullptr, Image3 = nullptr;
-  HWND Book = nullptr, Pagina1 = nullptr, Pagina2 = nullptr;
-  HWND Panel1 = nullptr, GroupBox5 = nullptr, GB1 = nullptr;
-  DriveCombo drive, destino;
-  DirectoryList origem;
-  HWND Panel3 = nullptr, GroupBox2 = nullptr, ocorre = nullptr;
-  HWND GroupBox1 = nullptr, Label1 = nullptr, GroupBox3 = nullptr, RSocial = nullptr;
-  HWND butCancelar = nullptr, butAnterior = nullptr, butOk = nullptr;
+  HWND side_panel = nullptr, side_picture = nullptr, logo_picture = nullptr;
+  HWND pages = nullptr, source_page = nullptr, company_page = nullptr;
+  HWND source_frame = nullptr, source_group = nullptr, target_group = nullptr;
+  DriveCombo source_drive, target_drive;
+  DirectoryList source_folders;
+  HWND company_frame = nullptr, status_group = nullptr, status_text = nullptr;
+  HWND serial_group = nullptr, serial_number = nullptr, company_group = nullptr, company_name = nullptr;
+  HWND cancel_button = nullptr, back_button = nullptr, next_button = nullptr;
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
@@ -70,17 +69,17 @@ class TForm1Window final : public WizardView {
   void CreateControls();
 
   // Handlers; each runs the page logic's handler of the same name.
-  void FormCreate();
-  void butOkClick();
-  void butAnteriorClick();
-  void butCancelarClick();
-  void driveChange();
-  void FormClose();
+  void Start();
+  void OnNext();
+  void OnBack();
+  void OnCancel();
+  void OnSourceDriveChange();
+  void OnClose();
   // Runs a handler; an exception it lets through is reported in a message box.
   template <typename F>
   void Guarded(F handler);
 
-  TForm1 form_;
+  WizardController form_;
   ui::Font font_ = ui::MakeFont(L"Verdana", 12, false);
   ui::Font ocorre_font_ = ui::MakeFont(L"MS Sans Serif", 12, true);
   ui::Font label1_font_ = ui::MakeFont(L"MS Sans Serif", 13, true);

@@ -6,7 +6,9 @@
 // starting with "#" are skipped; %NAME% is replaced by the environment variable.
 // A TEXT in double quotes keeps its leading and trailing blanks.
 // Each command works on the current window, chosen by `window`. Controls are
-// named as in the window ("butOk", "RSocial", "labDialog1") or given by ID. Every `expect`
+// named by their caption without "&" ("Avançar", "Confirma"), by the name of
+// their ID in win32/control_ids.h ("IDC_COMPANY_NAME") or by the number. A
+// caption of several words cannot be named so: use the ID. Every `expect`
 // retries for up to 10 seconds before it fails, so scripts need no sleeps.
 //
 //   start EXE [DIR]        start a program, DIR its current folder
@@ -55,20 +57,35 @@ struct Name {
   const wchar_t* name;
   int id;
 };
-// Controls by their names in the wizard window and in the two dialogs.
-const Name kFormNames[] = {
-    {L"Panel2", IDC_PANEL2},       {L"Image1", IDC_IMAGE1},           {L"Image3", IDC_IMAGE3},
-    {L"Book", IDC_BOOK},           {L"Pagina1", IDC_PAGINA1},         {L"Pagina2", IDC_PAGINA2},
-    {L"Panel1", IDC_PANEL1},       {L"GroupBox5", IDC_GROUPBOX5},     {L"drive", IDC_DRIVE},
-    {L"origem", IDC_ORIGEM},       {L"GB1", IDC_GB1},                 {L"destino", IDC_DESTINO},
-    {L"Panel3", IDC_PANEL3},       {L"GroupBox2", IDC_GROUPBOX2},     {L"ocorre", IDC_OCORRE},
-    {L"GroupBox1", IDC_GROUPBOX1}, {L"Label1", IDC_LABEL1},           {L"GroupBox3", IDC_GROUPBOX3},
-    {L"RSocial", IDC_RSOCIAL},     {L"butCancelar", IDC_BUTCANCELAR}, {L"butAnterior", IDC_BUTANTERIOR},
-    {L"butOk", IDC_BUTOK},
-};
-const Name kDialogNames[] = {
-    {L"Bevel1", IDC_BEVEL1},         {L"labDialog1", IDC_LABDIALOG1},        {L"labInforma", IDC_LABINFORMA},
-    {L"butIgnorar", IDC_BUTIGNORAR}, {L"butCancelar", IDC_DLG_BUTCANCELAR},
+// Controls by the names of their IDs in win32/control_ids.h.
+const Name kIdNames[] = {
+    {L"IDC_SIDE_PANEL", IDC_SIDE_PANEL},
+    {L"IDC_SIDE_PICTURE", IDC_SIDE_PICTURE},
+    {L"IDC_LOGO", IDC_LOGO},
+    {L"IDC_PAGES", IDC_PAGES},
+    {L"IDC_SOURCE_PAGE", IDC_SOURCE_PAGE},
+    {L"IDC_COMPANY_PAGE", IDC_COMPANY_PAGE},
+    {L"IDC_SOURCE_FRAME", IDC_SOURCE_FRAME},
+    {L"IDC_SOURCE_GROUP", IDC_SOURCE_GROUP},
+    {L"IDC_SOURCE_DRIVE", IDC_SOURCE_DRIVE},
+    {L"IDC_SOURCE_FOLDERS", IDC_SOURCE_FOLDERS},
+    {L"IDC_TARGET_GROUP", IDC_TARGET_GROUP},
+    {L"IDC_TARGET_DRIVE", IDC_TARGET_DRIVE},
+    {L"IDC_COMPANY_FRAME", IDC_COMPANY_FRAME},
+    {L"IDC_STATUS_GROUP", IDC_STATUS_GROUP},
+    {L"IDC_STATUS", IDC_STATUS},
+    {L"IDC_SERIAL_GROUP", IDC_SERIAL_GROUP},
+    {L"IDC_SERIAL_NUMBER", IDC_SERIAL_NUMBER},
+    {L"IDC_COMPANY_GROUP", IDC_COMPANY_GROUP},
+    {L"IDC_COMPANY_NAME", IDC_COMPANY_NAME},
+    {L"IDC_CANCEL", IDC_CANCEL},
+    {L"IDC_BACK", IDC_BACK},
+    {L"IDC_NEXT", IDC_NEXT},
+    {L"IDC_DIALOG_FRAME", IDC_DIALOG_FRAME},
+    {L"IDC_QUESTION", IDC_QUESTION},
+    {L"IDC_INFORMATION", IDC_INFORMATION},
+    {L"IDC_CONFIRM", IDC_CONFIRM},
+    {L"IDC_DIALOG_CANCEL", IDC_DIALOG_CANCEL},
 };
 
 std::wstring FromUtf8(const std::string& s) {
@@ -159,16 +176,37 @@ HWND Driver::FindWindowByTitle(const std::wstring& title) {
   return search.found;
 }
 
+// A caption without its "&" marks, as the user reads it.
+std::wstring Caption(HWND hwnd) {
+  std::wstring text = WindowText(hwnd), out;
+  for (wchar_t c : text) {
+    if (c != L'&') out += c;
+  }
+  return out;
+}
+
 HWND Driver::Control(const std::wstring& id_text) {
   NeedWindow();
   int id = _wtoi(id_text.c_str());
-  std::wstring cls = ClassOf(current_);
-  bool dialog = cls == L"TDlgConfirma" || cls == L"TDlgInforma";
-  for (const Name& n : kFormNames) {
-    if (!dialog && id_text == n.name) id = n.id;
+  for (const Name& n : kIdNames) {
+    if (id_text == n.name) id = n.id;
   }
-  for (const Name& n : kDialogNames) {
-    if (dialog && id_text == n.name) id = n.id;
+  if (id == 0 && id_text != L"0") {
+    // A caption: the first control that shows it.
+    struct Search {
+      std::wstring caption;
+      HWND found = nullptr;
+    } search{id_text};
+    EnumChildWindows(
+        current_,
+        [](HWND hwnd, LPARAM lp) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(lp);
+          if (Caption(hwnd) != s->caption) return TRUE;
+          s->found = hwnd;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (search.found != nullptr) return search.found;
   }
   if (id == 0 && id_text != L"0") throw Failure{"unknown control " + ToUtf8(id_text)};
   if (id == 0) return current_;
