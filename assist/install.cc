@@ -1,7 +1,7 @@
 #include "assist/install.h"
 
 #include "assist/record.h"
-#include "common/filecopy.h"
+#include "assist/filecopy.h"
 
 namespace qs {
 

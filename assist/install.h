@@ -86,10 +86,6 @@ class Installer : public InstallSequence {
 // "C:\S\SIS.002").
 Text VolumePath(const Text& first_volume, uint16_t disk);
 
-// The archive component's boxes on the machine the program runs on: a modal
-// message box on Windows, standard error natively.
-std::unique_ptr<bck::BackupBoxes> NewBackupBoxes();
-
 }  // namespace qs
 
 #endif  // QS_ASSIST_INSTALL_H_

@@ -4,7 +4,7 @@
 #ifndef QS_ASSIST_INSTALL_HOST_H_
 #define QS_ASSIST_INSTALL_HOST_H_
 
-#include "common/messages.h"
+#include "assist/messages.h"
 
 namespace qs {
 

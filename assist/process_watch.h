@@ -7,24 +7,10 @@
 #ifndef QS_ASSIST_PROCESS_WATCH_H_
 #define QS_ASSIST_PROCESS_WATCH_H_
 
-#include <vector>
-
+#include "common/processes.h"
 #include "common/text.h"
 
 namespace qs {
-
-// The running processes, listed by executable file name.
-class ProcessList {
- public:
-  virtual ~ProcessList() = default;
-  // One name per running process ("Ordem.exe", with or without a folder in
-  // front), in no particular order; empty when the processes cannot be listed.
-  virtual std::vector<Text> ExecutableNames() = 0;
-};
-
-// The processes of the machine the program runs on. Every call takes a fresh
-// listing.
-ProcessList& RunningProcesses();
 
 // The file-name part of `path` (after its last "\" or ":") cut before its
 // first "."; a name without a dot comes back whole.

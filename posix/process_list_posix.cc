@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "assist/process_watch.h"
+#include "common/processes.h"
 #include "common/cp1252.h"
 
 namespace qs {

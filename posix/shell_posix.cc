@@ -2,7 +2,7 @@
 // shell-link object and no program to start; waiting is sleeping.
 #include <time.h>
 
-#include "assist/shell.h"
+#include "common/shell_platform.h"
 
 namespace qs {
 

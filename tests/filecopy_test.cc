@@ -1,4 +1,4 @@
-#include "common/filecopy.h"
+#include "assist/filecopy.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "assist/record.h"
 #include "common/dostime.h"
-#include "common/filecopy.h"
+#include "assist/filecopy.h"
 #include "tests/fake_shell.h"
 #include "tests/test_support.h"
 #include "tools/bck/archive_writer.h"

@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
-#include "assist/process_watch.h"
+#include "common/processes.h"
 #include "common/cp1252.h"
 
 namespace qs {

@@ -13,6 +13,7 @@
 #include "assist/shell.h"
 #include "assist/wizard.h"
 #include "common/fs.h"
+#include "win32/archive_boxes.h"
 #include "win32/wizard_window.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
@@ -23,8 +24,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   int code = 0;
   {
     auto shell = qs::NewShellPlatform();
-    auto boxes = qs::NewBackupBoxes();
-    qs::Installer sequence(qs::RealFileSystem(), *shell, qs::RunningProcesses(), boxes.get());
+    qs::ArchiveMessageBoxes boxes;
+    qs::Installer sequence(qs::RealFileSystem(), *shell, qs::RunningProcesses(), &boxes);
     qs::WizardWindow::RegisterClasses(instance);
     qs::WizardWindow window(qs::RealFileSystem(), sequence);
     window.Create(instance);

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "assist/shell.h"
+#include "common/shell_platform.h"
 #include "common/cp1252.h"
 
 namespace qs {

@@ -5,13 +5,13 @@
 // file beside the target, and only a complete copy replaces the target. Every
 // failure is told to the user through ShowInformation and the routine returns
 // normally; the caller goes on with its work.
-#ifndef QS_COMMON_FILECOPY_H_
-#define QS_COMMON_FILECOPY_H_
+#ifndef QS_ASSIST_FILECOPY_H_
+#define QS_ASSIST_FILECOPY_H_
 
 #include <cstddef>
 
 #include "common/fs.h"
-#include "common/messages.h"
+#include "assist/messages.h"
 #include "common/text.h"
 
 namespace qs {
@@ -41,4 +41,4 @@ inline constexpr char kCannotWriteFile[] = "Imposs\xEDvel gravar arquivo ";
 
 }  // namespace qs
 
-#endif  // QS_COMMON_FILECOPY_H_
+#endif  // QS_ASSIST_FILECOPY_H_

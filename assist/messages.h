@@ -4,8 +4,8 @@
 // The wizard's window class implements this on Windows; tests use a recording
 // fake that answers from a script. Every routine runs on the GUI thread; the
 // dialogs are modal and each call shows a fresh one.
-#ifndef QS_COMMON_MESSAGES_H_
-#define QS_COMMON_MESSAGES_H_
+#ifndef QS_ASSIST_MESSAGES_H_
+#define QS_ASSIST_MESSAGES_H_
 
 #include "common/text.h"
 
@@ -28,4 +28,4 @@ class Messages {
 
 }  // namespace qs
 
-#endif  // QS_COMMON_MESSAGES_H_
+#endif  // QS_ASSIST_MESSAGES_H_

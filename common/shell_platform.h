@@ -1,0 +1,73 @@
+// The machine's shell as the installer needs it: the Program Manager's DDE
+// service, the shell-link object, the user's desktop folder, and starting a
+// program and waiting for it.
+//
+// The win32 implementation talks to Windows; the posix one is a stand-in for
+// native runs with no Program Manager, no shell link and no program to start.
+// This interface only carries what the installer composed (assist/shell.h
+// builds every command and setting); it shows nothing to the user.
+#ifndef QS_COMMON_SHELL_PLATFORM_H_
+#define QS_COMMON_SHELL_PLATFORM_H_
+
+#include <cstdint>
+#include <memory>
+
+#include "common/text.h"
+
+namespace qs {
+
+struct ShortcutSettings {
+  Text description;
+  Text arguments;
+  Text path;            // the program the shortcut starts
+  Text working_folder;
+  Text file;            // where the .lnk file is saved
+};
+
+// A program started through the shell, held until it is no longer awaited.
+class StartedProgram {
+ public:
+  virtual ~StartedProgram() = default;
+};
+
+class ShellPlatform {
+ public:
+  virtual ~ShellPlatform() = default;
+
+  // Opens the DDE conversation with Program Manager (service and topic
+  // "Progman") unless it is open already; it stays open until the platform
+  // object goes. False when no server answers.
+  virtual bool OpenProgman() = 0;
+  // Sends `command` (without its terminating zero) as a DDE execute
+  // transaction and returns without waiting for it to be carried out. True
+  // when the transaction was handed to the server; false when no conversation
+  // is open or the transaction cannot be started.
+  virtual bool ExecuteAsync(const Text& command) = 0;
+
+  // Creates a shell-link object, gives it the settings and saves it to
+  // `link.file` without making that its current file. Throws
+  // std::runtime_error with the system's text when the object or its
+  // interfaces cannot be had; failures of the setters and of the save are not
+  // reported.
+  virtual void SaveShortcut(const ShortcutSettings& link) = 0;
+  // The user's desktop folder: the "Desktop" value under the current user's
+  // Explorer "Shell Folders" key, read without write access, or the shell's
+  // own desktop folder when the value is missing. Empty when neither is known.
+  virtual Text DesktopFolder() = 0;
+
+  // Starts `file` through the shell with the verb "open", no parameters, in
+  // `folder`, its window hidden, owned by the program's active window. Null
+  // when it did not start or the shell gave no process to wait for.
+  virtual std::unique_ptr<StartedProgram> StartHidden(const Text& file, const Text& folder) = 0;
+  // Waits up to `ms` milliseconds: less when `program` (may be null) ends or
+  // a window message arrives for this thread. True when `program` has ended.
+  virtual bool Wait(StartedProgram* program, uint32_t ms) = 0;
+};
+
+// The shell of the machine the program runs on. On Linux a stand-in: no
+// Program Manager answers, shortcuts are not saved, nothing is started.
+std::unique_ptr<ShellPlatform> NewShellPlatform();
+
+}  // namespace qs
+
+#endif  // QS_COMMON_SHELL_PLATFORM_H_
