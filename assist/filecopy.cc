@@ -4,6 +4,8 @@
 
 namespace qs {
 
+using namespace texts;
+
 namespace {
 
 // <dir>\<name>, with one trailing "\" of `dir` taken off first.

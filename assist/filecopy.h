@@ -13,6 +13,7 @@
 #include "common/fs.h"
 #include "assist/messages.h"
 #include "common/text.h"
+#include "assist/texts.h"
 
 namespace qs {
 
@@ -33,11 +34,6 @@ inline constexpr size_t kCopyBufferSize = 32768;
 // In each case the target is left as it was before the call.
 void CopyFileKeepDate(Messages& messages, FileSystem& fs, const Text& name, const Text& fromDir,
                       const Text& toDir);
-
-// The messages' fixed parts, Windows-1252.
-inline constexpr char kCannotCreateFile[] = "Imposs\xEDvel criar arquivo ";
-inline constexpr char kCannotReadFile[] = "Imposs\xEDvel ler arquivo ";
-inline constexpr char kCannotWriteFile[] = "Imposs\xEDvel gravar arquivo ";
 
 }  // namespace qs
 

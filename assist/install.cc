@@ -5,7 +5,7 @@
 
 namespace qs {
 
-using namespace install_text;
+using namespace texts;
 
 namespace {
 
@@ -145,7 +145,7 @@ void Installer::RunOrderingTool() {
 void Installer::AskForDisk1() {
   const Text setup = values_->source_folder + "\\setup.exe";
   while (!fs_.FileExists(setup)) {
-    if (!host_->AskConfirmation(kInsertDisk1 + DriveLetterClosed(), kCaption)) Cancel();
+    if (!host_->AskConfirmation(kInsertDisk1 + DriveLetterClosed(), kInstallationCaption)) Cancel();
   }
 }
 
@@ -157,11 +157,11 @@ void Installer::OnNeedVolume(bck::TBackupFile&, uint16_t DiskID, bool&) {
   if (host_ == nullptr) return;
   // The volume this restore needs, of whichever archive it is.
   if (fs_.FileExists(VolumePath(archive_, DiskID))) return;
-  if (!host_->AskConfirmation(kInsertDisk + DriveLetterClosed(), kCaption)) Cancel();
+  if (!host_->AskConfirmation(kInsertDisk + DriveLetterClosed(), kInstallationCaption)) Cancel();
 }
 
 void Installer::Cancel() {
-  host_->ShowInformation(kCancelled);
+  host_->ShowInformation(kInstallationCancelled);
   host_->EndProgram();
 }
 

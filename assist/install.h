@@ -25,22 +25,9 @@
 #include "backup/backup_file.h"
 #include "common/fs.h"
 #include "common/text.h"
+#include "assist/texts.h"
 
 namespace qs {
-
-// The sequence's texts (Windows-1252).
-namespace install_text {
-inline constexpr char kStarting[] = "Iniciando a instala\xE7\xE3o";
-inline constexpr char kUpdatingConfig[] = "Atualizando arquivo de configura\xE7\xE3o";  // then 2, 4, 6, 8 dots
-inline constexpr char kUpdatingProgram[] = "Atualizando m\xF3" "dulo execut\xE1vel";
-inline constexpr char kInstallingFile[] = "Instalando arquivo ";  // + the archive's file name
-inline constexpr char kChecking[] = "Verificando integridade dos arquivos. AGUARDE";  // then 10 or 12 dots
-inline constexpr char kCaption[] = "Instala\xE7\xE3o";
-inline constexpr char kInsertDisk[] = "Coloque o disco 4/4 ou 1/3 da Instala\xE7\xE3o no drive <";  // + letter + ">"
-inline constexpr char kInsertDisk1[] = "Coloque novamente o disco 1 da Instala\xE7\xE3o no drive <";  // + letter + ">"
-inline constexpr char kCancelled[] = "Instala\xE7\xE3o cancelada !";
-inline constexpr char kSucceeded[] = "Instala\xE7\xE3o executada com sucesso";
-}  // namespace install_text
 
 class Installer : public InstallSequence {
  public:

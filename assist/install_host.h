@@ -8,12 +8,20 @@
 
 namespace qs {
 
+// Thrown by EndProgram: it unwinds the handler that ends the program up to
+// the window's event loop, which closes the window and returns `exit_code`
+// from the program (every destructor on the way runs). Not a std::exception:
+// the wizard's general error report does not take it.
+struct ProgramEnd {
+  int exit_code = 0;
+};
+
 class InstallHost : public Messages {
  public:
   // Disables "Voltar" and "Avançar" for good; "Cancelar" stays live.
   virtual void DisableNavigation() = 0;
-  // Ends the program at once with exit status 0, without returning to the
-  // window. Fakes throw instead, so that a test can see where it ended.
+  // Ends the program with exit status 0 without going back to the wizard:
+  // throws ProgramEnd. Test hosts record the call and throw it too.
   [[noreturn]] virtual void EndProgram() = 0;
 };
 

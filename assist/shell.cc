@@ -4,7 +4,7 @@
 
 namespace qs {
 
-using namespace shell_text;
+using namespace texts;
 
 namespace {
 

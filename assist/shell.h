@@ -25,24 +25,9 @@
 #include "common/shell_platform.h"
 #include "assist/messages.h"
 #include "common/text.h"
+#include "assist/texts.h"
 
 namespace qs {
-
-// The texts of this module (Windows-1252).
-namespace shell_text {
-inline constexpr char kGroupName[] = "Quentaro Ltda.";
-inline constexpr char kCreatingGroup[] = "Criando o grupo Quentaro";
-inline constexpr char kCannotCreateGroup[] = "N\xE3o posso criar o grupo Quentaro Ltda.";
-inline constexpr char kCannotCreateItem[] = "N\xE3o posso criar o item ";  // + the item's title
-inline constexpr char kCreatingShortcut[] = "Criando o atalho em seu desktop";
-inline constexpr char kSystemItem[] = "Criando item do sistema";
-inline constexpr char kHelpItem[] = "Criando item de ajuda do sistema";
-inline constexpr char kMaintenanceItem[] = "Criando item de manuten\xE7\xE3o do sistema";
-inline constexpr char kOrderingItem[] = "Criando item de ordena\xE7\xE3o de arquivos";
-inline constexpr char kHelpPrefix[] = "Ajuda de ";
-inline constexpr char kMaintenancePrefix[] = "Manuten\xE7\xE3o ";
-inline constexpr char kOrderingPrefix[] = "Ordena\xE7\xE3o ";
-}  // namespace shell_text
 
 // Each command is copied, zero-terminated, into a buffer of this size before
 // it is sent: at most 255 characters.

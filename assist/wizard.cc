@@ -65,7 +65,7 @@ void WizardController::SetPage(WizardPage page) {
 
 void WizardController::OnPageChanged() {
   if (page_ != WizardPage::kCompanyPage) return;
-  view_.SetCaption(wizard_text::kCaptionPrefix +
+  view_.SetCaption(texts::kInstallingTitlePrefix +
                    Columns(values.config_record, RecordColumns::kTitleFirst, RecordColumns::kTitleLast));
   view_.SetText(WizardText::kCompanyName, values.company_name);
   view_.Focus(WizardFocus::kCompanyName);
@@ -77,7 +77,7 @@ void WizardController::OnBack() {
 }
 
 void WizardController::OnCancel() {
-  if (view_.AskConfirmation(wizard_text::kAskCancel, wizard_text::kAskCancelCaption)) {
+  if (view_.AskConfirmation(texts::kAskCancel, texts::kInstallationCaption)) {
     view_.CloseWindow();
   }
 }
@@ -95,7 +95,7 @@ bool WizardController::ReadRecord(const Text& path, Text& record) {
     record = ReadConfigRecord(fs_, path);
     return true;
   } catch (const RecordError&) {
-    view_.ShowInformation(wizard_text::kRecordTooLong + path);
+    view_.ShowInformation(texts::kRecordTooLong + path);
     return false;
   }
 }
@@ -103,7 +103,7 @@ bool WizardController::ReadRecord(const Text& path, Text& record) {
 void WizardController::NextOnSourcePage() {
   char drive = Upper(view_.TargetDrive());
   if (drive < 'C') {
-    view_.ShowInformation(wizard_text::kBadTargetDrive);
+    view_.ShowInformation(texts::kBadTargetDrive);
     return;
   }
 
@@ -113,7 +113,7 @@ void WizardController::NextOnSourcePage() {
 
   Text config_path = source + "\\SYSARQ.DB";
   if (!fs_.FileExists(config_path)) {
-    view_.ShowPlainMessage(wizard_text::kNoConfigFile);
+    view_.ShowPlainMessage(texts::kNoConfigFile);
     view_.Focus(WizardFocus::kSourceFolders);
     return;
   }
@@ -123,7 +123,7 @@ void WizardController::NextOnSourcePage() {
   if (!ReadRecord(config_path, record)) return;
   Text system_name = TrimSpaces(Columns(record, RecordColumns::kSystemFirst, RecordColumns::kSystemLast));
   if (!IsUsableSystemName(system_name)) {
-    view_.ShowInformation(wizard_text::kBadSystemName);
+    view_.ShowInformation(texts::kBadSystemName);
     return;
   }
   values.config_record = record;
@@ -137,11 +137,11 @@ void WizardController::NextOnSourcePage() {
   const Text& target = values.target_folder;
 
   if (!fs_.SetCurrentDir(target)) {
-    view_.ShowOccurrence(wizard_text::kCreatingFolder + target);
+    view_.ShowOccurrence(texts::kCreatingFolder + target);
     ForceDirectories(fs_, target);
   } else {
-    Text question = wizard_text::kReinstall1 + target + wizard_text::kReinstall2 + wizard_text::kReinstall3;
-    if (!view_.AskConfirmation(question, wizard_text::kReinstallCaption)) view_.EndProgram();
+    Text question = texts::kReinstall1 + target + texts::kReinstall2 + texts::kReinstall3;
+    if (!view_.AskConfirmation(question, texts::kAttentionCaption)) view_.EndProgram();
     Text previous;
     if (!ReadRecord(target + "\\SYSARQ.DB", previous)) return;
     EmptyTargetFolder();
@@ -158,7 +158,7 @@ void WizardController::EmptyTargetFolder() {
   // Every entry is deleted as a file: sub-folders, read-only files and files
   // in use stay, without a message.
   for (const DirEntry& entry : fs_.List(values.target_folder)) {
-    view_.ShowOccurrence(wizard_text::kDeletingFile + entry.name);
+    view_.ShowOccurrence(texts::kDeletingFile + entry.name);
     fs_.RemoveFile(values.target_folder + "\\" + entry.name);
   }
 }
@@ -166,7 +166,7 @@ void WizardController::EmptyTargetFolder() {
 void WizardController::NextOnCompanyPage() {
   Text typed = view_.CompanyNameText();
   if (TrimRightSpaces(typed).empty()) {
-    view_.ShowInformation(wizard_text::kBlankCompany);
+    view_.ShowInformation(texts::kBlankCompany);
     view_.Focus(WizardFocus::kCompanyName);
     return;
   }

@@ -15,6 +15,7 @@
 #include "assist/wizard_view.h"
 #include "common/fs.h"
 #include "common/text.h"
+#include "assist/texts.h"
 
 namespace qs {
 
@@ -25,34 +26,6 @@ class InstallSequence {
   virtual ~InstallSequence() = default;
   virtual void Install(InstallValues& values, InstallHost& host) = 0;
 };
-
-// The wizard's own texts (Windows-1252).
-namespace wizard_text {
-inline constexpr char kFormCaption[] = "Instala\xE7\xE3o de Software";
-inline constexpr char kCaptionPrefix[] = "Instalando ";
-inline constexpr char kAskCancel[] = "Confirma o abandono da instala\xE7\xE3o?";
-inline constexpr char kAskCancelCaption[] = "Instala\xE7\xE3o";
-inline constexpr char kBadTargetDrive[] = "Drive de Destino inv\xE1lido";
-inline constexpr char kNoConfigFile[] =
-    "N\xE3o existe Arquivo de Configura\xE7\xE3o no Drive de Origem. Se estiver executando o "
-    "instalador dentro de um arquivo compactado, descompacte-o em uma pasta criada somente com "
-    "esta finalidade e execute o instalador desta pasta. Em caso de d\xFAvida, entre em contato "
-    "com nosso suporte pelo telefax (11) 3061-0840 ou pelo e-mail suporte@quentaro.com.br.";
-inline constexpr char kBadSystemName[] =
-    "Arquivo de Configura\xE7\xE3o inv\xE1lido: nome do sistema ausente ou inv\xE1lido";
-// Followed by the file's path.
-inline constexpr char kRecordTooLong[] =
-    "Arquivo de Configura\xE7\xE3o inv\xE1lido (linha com mais de 65.535 caracteres): ";
-inline constexpr char kCreatingFolder[] = "Criando pasta ";
-inline constexpr char kReinstallCaption[] = "Aten\xE7\xE3o !!!";
-inline constexpr char kReinstall1[] =
-    "Sistema j\xE1 foi instalado previamente. Para continuar com a instala\xE7\xE3o, todos os "
-    "arquivos da pasta ";
-inline constexpr char kReinstall2[] = " ser\xE3o exclu\xED" "dos. ";
-inline constexpr char kReinstall3[] = "Continua com a instala\xE7\xE3o?";
-inline constexpr char kDeletingFile[] = "Excluindo arquivo ";
-inline constexpr char kBlankCompany[] = "Raz\xE3o Social em branco";
-}  // namespace wizard_text
 
 // Whether `name` can stand as the last folder of C:\Quentaro\<name>: not empty,
 // not made of dots only (".", ".." would name Quentaro or the drive root), no

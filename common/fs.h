@@ -24,10 +24,13 @@ using DosTime = int32_t;
 constexpr DosTime kNoDosTime = -1;
 
 // An open file. Closing happens in the destructor; Close() reports whether the
-// last buffered writes reached the disk.
+// last buffered writes reached the disk. A File owns its handle: it can be
+// moved, never copied (a copy would close the handle twice).
 class File {
  public:
   virtual ~File() = default;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
   // Reads up to n bytes. Returns the count read (0 at the end of the file) or
   // -1 when the read failed.
   virtual int64_t Read(void* buf, size_t n) = 0;
@@ -45,6 +48,11 @@ class File {
   virtual bool SetDosTime(DosTime when) = 0;
   // Closes the file; false when the system reported a failure.
   virtual bool Close() = 0;
+
+ protected:
+  File() = default;
+  File(File&&) = default;
+  File& operator=(File&&) = default;
 };
 
 enum class Share {

@@ -7,6 +7,8 @@
 #include "tests/test_support.h"
 
 namespace qs {
+
+using namespace texts;
 namespace {
 
 

@@ -14,10 +14,9 @@
 namespace qs {
 namespace {
 
-using namespace install_text;
+using namespace texts;
 using testing::FakeShell;
 
-using testing::ProgramEnded;
 using testing::RecordingHost;
 using testing::DriveFileSystem;
 using testing::TempTree;
@@ -134,7 +133,7 @@ class InstallTest : public ::testing::Test {
   void Run(FileSystem& fs) {
     installer_ = std::make_unique<Installer>(fs, shell_, processes_, &boxes_);
     installer_->wait_slice_ms = 50;
-    EXPECT_THROW(installer_->Install(values_, host_), ProgramEnded);
+    EXPECT_THROW(installer_->Install(values_, host_), ProgramEnd);
   }
   void Run() { Run(DriveFileSystem()); }
 
@@ -178,9 +177,9 @@ TEST_F(InstallTest, SetInOneFolder) {
   const Text upd = kUpdatingConfig, chk = kChecking;
   EXPECT_EQ(Steps(), (std::vector<std::string>{
                          kStarting, upd, upd + "..", upd + "....", upd + "......", upd + "........",
-                         kUpdatingProgram, chk + Text(10, '.'), chk + Text(12, '.'), shell_text::kCreatingGroup,
-                         shell_text::kSystemItem, shell_text::kHelpItem, shell_text::kMaintenanceItem,
-                         shell_text::kOrderingItem, shell_text::kCreatingShortcut}));
+                         kUpdatingProgram, chk + Text(10, '.'), chk + Text(12, '.'), texts::kCreatingGroup,
+                         texts::kSystemItem, texts::kHelpItem, texts::kMaintenanceItem,
+                         texts::kOrderingItem, texts::kCreatingShortcut}));
   EXPECT_EQ(host_.log.front(), "disable navigation");
   EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded});
   EXPECT_TRUE(Questions().empty());
@@ -355,7 +354,7 @@ TEST_F(InstallTest, CancelAtADiskPromptEndsTheProgram) {
     else stdfs::remove(src_.Native("setup.exe"));
     host_.answers = {false};
     Run();
-    EXPECT_EQ(Infos(), std::vector<std::string>{kCancelled});
+    EXPECT_EQ(Infos(), std::vector<std::string>{kInstallationCancelled});
     EXPECT_EQ(host_.log.back(), "end");
     EXPECT_TRUE(shell_.commands.empty());
     EXPECT_TRUE(shell_.shortcuts.empty());

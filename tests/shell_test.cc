@@ -9,7 +9,7 @@
 namespace qs {
 namespace {
 
-using namespace shell_text;
+using namespace texts;
 using testing::FakeShell;
 using testing::RecordingHost;
 using testing::DriveFileSystem;

@@ -58,8 +58,6 @@ class TempTree {
   std::vector<stdfs::path> existing_;  // drive trees on Windows: what was there before
 };
 
-// Thrown by RecordingHost::EndProgram.
-struct ProgramEnded {};
 
 // Records every message as a line; answers AskConfirmation from a script.
 class RecordingHost : public InstallHost {
@@ -71,7 +69,7 @@ class RecordingHost : public InstallHost {
   void DisableNavigation() override { log.push_back("disable navigation"); }
   [[noreturn]] void EndProgram() override {
     log.push_back("end");
-    throw ProgramEnded{};
+    throw ProgramEnd{};
   }
 
   // Lines starting with `prefix` ("info: ", "status: ", "ask: ").

@@ -14,10 +14,7 @@
 namespace qs {
 namespace {
 
-namespace wt = wizard_text;
 
-// Thrown by the fake's EndProgram so that a test sees where the program ended.
-struct ProgramEnded {};
 
 // Records every call as one line and answers from a script.
 class FakeView final : public WizardView {
@@ -28,7 +25,7 @@ class FakeView final : public WizardView {
   char drive = 'C';
   Text company_name;
   bool next_enabled = true, back_enabled = true, cancel_enabled = true;
-  Text caption = wt::kFormCaption;
+  Text caption = texts::kWizardTitle;
   WizardPage shown = WizardPage::kSourcePage;
   Text serial_number;
 
@@ -51,7 +48,7 @@ class FakeView final : public WizardView {
   }
   [[noreturn]] void EndProgram() override {
     log.push_back("end");
-    throw ProgramEnded{};
+    throw ProgramEnd{};
   }
   void ShowPage(WizardPage page) override {
     shown = page;
@@ -143,7 +140,7 @@ class WizardTest : public ::testing::Test {
     try {
       form_.OnNext();
       return false;
-    } catch (ProgramEnded&) {
+    } catch (const ProgramEnd&) {
       return true;
     }
   }
@@ -160,7 +157,7 @@ TEST_F(WizardTest, StartShowsPageOneDriveCAndCurrentFolder) {
   EXPECT_EQ(view_.shown, WizardPage::kSourcePage);
   EXPECT_EQ(view_.drive, 'C');
   EXPECT_EQ(view_.folder, "D:\\set");
-  EXPECT_EQ(view_.caption, wt::kFormCaption);
+  EXPECT_EQ(view_.caption, texts::kWizardTitle);
   EXPECT_TRUE(view_.next_enabled && view_.back_enabled && view_.cancel_enabled);
 }
 
@@ -236,17 +233,17 @@ TEST_F(WizardTest, PageOneRefusals) {
     std::string expected;  // the one message shown
   } cases[] = {
       {"target drive before C", 'B', true, MakeRecord("S", "C", "T", "1"),
-       std::string("info ") + wt::kBadTargetDrive},
-      {"no SYSARQ.DB", 'C', false, "", std::string("box ") + wt::kNoConfigFile},
-      {"empty record", 'C', true, "", std::string("info ") + wt::kBadSystemName},
-      {"blank name", 'C', true, MakeRecord("", "C", "T", "1"), std::string("info ") + wt::kBadSystemName},
+       std::string("info ") + texts::kBadTargetDrive},
+      {"no SYSARQ.DB", 'C', false, "", std::string("box ") + texts::kNoConfigFile},
+      {"empty record", 'C', true, "", std::string("info ") + texts::kBadSystemName},
+      {"blank name", 'C', true, MakeRecord("", "C", "T", "1"), std::string("info ") + texts::kBadSystemName},
       {"name going up", 'C', true, MakeRecord("..", "C", "T", "1"),
-       std::string("info ") + wt::kBadSystemName},
-      {"separator", 'C', true, MakeRecord("a\\b", "C", "T", "1"), std::string("info ") + wt::kBadSystemName},
+       std::string("info ") + texts::kBadSystemName},
+      {"separator", 'C', true, MakeRecord("a\\b", "C", "T", "1"), std::string("info ") + texts::kBadSystemName},
       {"device name", 'C', true, MakeRecord("nul.txt", "C", "T", "1"),
-       std::string("info ") + wt::kBadSystemName},
+       std::string("info ") + texts::kBadSystemName},
       {"line over 65,535", 'C', true, Text(65536, 'A'),
-       std::string("info ") + wt::kRecordTooLong + "D:\\set\\SYSARQ.DB"},
+       std::string("info ") + texts::kRecordTooLong + "D:\\set\\SYSARQ.DB"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -268,12 +265,12 @@ TEST_F(WizardTest, PageOneRefusals) {
     EXPECT_FALSE(Exists(C("Quentaro")));
     EXPECT_EQ(form_.values.target_folder, "");
   }
-  EXPECT_EQ(view_.log.back(), std::string("info ") + wt::kRecordTooLong + "D:\\set\\SYSARQ.DB");
+  EXPECT_EQ(view_.log.back(), std::string("info ") + texts::kRecordTooLong + "D:\\set\\SYSARQ.DB");
 }
 
 TEST_F(WizardTest, MissingRecordFocusesTheDirectoryList) {
   ASSERT_FALSE(PressNext());
-  EXPECT_EQ(view_.log, (std::vector<std::string>{std::string("box ") + wt::kNoConfigFile, "focus source_folders"}));
+  EXPECT_EQ(view_.log, (std::vector<std::string>{std::string("box ") + texts::kNoConfigFile, "focus source_folders"}));
   EXPECT_EQ(form_.values.source_folder, "D:\\set");
 }
 
@@ -311,8 +308,8 @@ class ReinstallTest : public WizardTest {
     fs_.AddFile(C("Quentaro/Vendas/intl/fbintl.dll"), "x");
   }
   std::string Question() const {
-    return std::string("ask ") + wt::kReinstallCaption + ": " + wt::kReinstall1 + "C:\\Quentaro\\Vendas" +
-           wt::kReinstall2 + wt::kReinstall3;
+    return std::string("ask ") + texts::kAttentionCaption + ": " + texts::kReinstall1 + "C:\\Quentaro\\Vendas" +
+           texts::kReinstall2 + texts::kReinstall3;
   }
 };
 
@@ -384,7 +381,7 @@ TEST_F(ReinstallTest, OverlongPreviousRecordIsRefusedBeforeDeleting) {
   fs_.AddFile(C("Quentaro/Vendas/SYSARQ.DB"), Text(70000, 'A'));
   view_.answers = {true};
   ASSERT_FALSE(PressNext());
-  EXPECT_EQ(view_.log.back(), std::string("info ") + wt::kRecordTooLong + "C:\\Quentaro\\Vendas\\SYSARQ.DB");
+  EXPECT_EQ(view_.log.back(), std::string("info ") + texts::kRecordTooLong + "C:\\Quentaro\\Vendas\\SYSARQ.DB");
   EXPECT_TRUE(Exists(C("Quentaro/Vendas/a.exe")));
   EXPECT_EQ(form_.Page(), WizardPage::kSourcePage);
 }
@@ -394,7 +391,7 @@ TEST_F(WizardTest, BackOnPageOneOnlyDisablesIt) {
   form_.OnBack();
   EXPECT_EQ(form_.Page(), WizardPage::kSourcePage);
   EXPECT_FALSE(view_.back_enabled);
-  EXPECT_EQ(view_.caption, wt::kFormCaption);
+  EXPECT_EQ(view_.caption, texts::kWizardTitle);
 }
 
 TEST_F(WizardTest, BackAndForwardAgainAsksToReinstall) {
@@ -422,7 +419,7 @@ TEST_F(WizardTest, BackAndForwardAgainAsksToReinstall) {
 
 TEST_F(WizardTest, CancelOnEitherPage) {
   WriteSysarq(D("set"), MakeRecord("Vendas", "ACME", "Titulo", "1"));
-  const std::string ask = std::string("ask ") + wt::kAskCancelCaption + ": " + wt::kAskCancel;
+  const std::string ask = std::string("ask ") + texts::kInstallationCaption + ": " + texts::kAskCancel;
   form_.Start();
   for (WizardPage page : {WizardPage::kSourcePage, WizardPage::kCompanyPage}) {
     if (page == WizardPage::kCompanyPage) {
@@ -483,7 +480,7 @@ TEST_F(PageTwoTest, CompanyName) {
       EXPECT_EQ(view_.log, std::vector<std::string>{"show status group"});
     } else {
       EXPECT_EQ(sequence_.runs, runs);
-      EXPECT_EQ(view_.log, (std::vector<std::string>{std::string("info ") + wt::kBlankCompany, "focus company_name"}));
+      EXPECT_EQ(view_.log, (std::vector<std::string>{std::string("info ") + texts::kBlankCompany, "focus company_name"}));
       EXPECT_EQ(form_.values.company_name, "ACME");
     }
     EXPECT_EQ(form_.Page(), WizardPage::kCompanyPage);

@@ -203,18 +203,14 @@ TEST_F(WizardWindowTest, SerialLabelGrowsToItsText) {
   EXPECT_GE(r.right - r.left, size.cx);
 }
 
-using WizardWindowDeathTest = WizardWindowTest;
-
-TEST_F(WizardWindowDeathTest, ClosedWhileWorkPumpsMessagesEndsTheProgram) {
+TEST_F(WizardWindowTest, ClosedWhileWorkPumpsMessagesEndsTheProgram) {
   // "Cancelar" or the close box handled inside the status line's pump: the
-  // work does not go on, the program ends with status 0.
-  EXPECT_EXIT(
-      {
-        PostMessageW(window_.hwnd, WM_CLOSE, 0, 0);
-        window_.ShowOccurrence("Atualizando");
-        std::exit(7);
-      },
-      ::testing::ExitedWithCode(0), "");
+  // work does not go on (the program's end unwinds it) and the event loop
+  // returns status 0.
+  PostMessageW(window_.hwnd, WM_CLOSE, 0, 0);
+  EXPECT_THROW(window_.ShowOccurrence("Atualizando"), ProgramEnd);
+  EXPECT_EQ(window_.hwnd, nullptr);
+  EXPECT_EQ(window_.Run(), 0);
 }
 
 }  // namespace

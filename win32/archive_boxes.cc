@@ -2,16 +2,17 @@
 
 #include <windows.h>
 
+#include "assist/texts.h"
 #include "common/cp1252.h"
 
 namespace qs {
 
 void ArchiveMessageBoxes::ShowError(const Text& text) {
-  MessageBoxW(GetActiveWindow(), ToWide(text).c_str(), L"Error", MB_OK | MB_ICONERROR);
+  MessageBoxW(GetActiveWindow(), ToWide(text).c_str(), ToWide(texts::kArchiveErrorTitle).c_str(), MB_OK | MB_ICONERROR);
 }
 
 bool ArchiveMessageBoxes::AskNextDisk(const Text& text) {
-  return MessageBoxW(GetActiveWindow(), ToWide(text).c_str(), L"Information", MB_OKCANCEL | MB_ICONINFORMATION) ==
+  return MessageBoxW(GetActiveWindow(), ToWide(text).c_str(), ToWide(texts::kArchiveDiskTitle).c_str(), MB_OKCANCEL | MB_ICONINFORMATION) ==
          IDOK;
 }
 

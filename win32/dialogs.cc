@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "assist/texts.h"
 #include "win32/control_ids.h"
 
 namespace qs {
@@ -14,23 +15,6 @@ constexpr size_t kShortMessage = 50;
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
-// A 16 x 16 glyph list from a bitmap resource whose magenta is transparent.
-HIMAGELIST Glyphs(int resource) {
-  HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 1, 0);
-  HBITMAP bmp = static_cast<HBITMAP>(
-      LoadImageW(Instance(), MAKEINTRESOURCEW(resource), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-  if (bmp != nullptr) {
-    ImageList_AddMasked(list, bmp, RGB(255, 0, 255));
-    DeleteObject(bmp);
-  }
-  return list;
-}
-
-void SetGlyph(HWND button, HIMAGELIST list) {
-  BUTTON_IMAGELIST bil{list, {ui::Scale(4), 0, 0, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
-  SendMessageW(button, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&bil));
-}
-
 const DWORD kLabelStyle = WS_VISIBLE | SS_CENTER | SS_NOPREFIX;
 const DWORD kButtonStyle = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 
@@ -38,35 +22,12 @@ const DWORD kButtonStyle = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 
 void RegisterDialogClasses(HINSTANCE instance) {
   for (const wchar_t* cls : {kConfirmClass, kInfoClass}) {
-    ui::RegisterFormClass(instance, cls, ModalDialog::Proc);
+    ui::RegisterFormClass(instance, cls, ui::TopLevelWindow::Proc);
   }
 }
 
-ModalDialog::~ModalDialog() {
-  // The one place where the window is destroyed, whatever ended the dialog.
-  if (hwnd != nullptr && IsWindow(hwnd)) DestroyWindow(hwnd);
-  // The buttons use the lists until they are destroyed.
-  if (glyphs_ != nullptr) ImageList_Destroy(glyphs_);
-  if (glyphs2_ != nullptr) ImageList_Destroy(glyphs2_);
-}
-
-void ModalDialog::CreateForm(const wchar_t* cls, DWORD style, DWORD ex_style, int w, int h) {
-  hwnd = CreateWindowExW(ex_style | WS_EX_CONTROLPARENT, cls, L"", style, 0, 0, 100, 100, nullptr, nullptr,
-                         Instance(), this);
-  SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-  ui::SetClientSize(hwnd, w, h);
-  ui::CenterOnScreen(hwnd);
-}
-
-LRESULT CALLBACK ModalDialog::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) {
-    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-    static_cast<ModalDialog*>(cs->lpCreateParams)->hwnd = hwnd;
-  }
-  auto* self = reinterpret_cast<ModalDialog*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (self == nullptr) return DefWindowProcW(hwnd, msg, wp, lp);
-  return self->Handle(msg, wp, lp);
+void ModalDialog::CreateDialogWindow(const wchar_t* cls, DWORD style, DWORD ex_style, int w, int h) {
+  CreateTopLevel(Instance(), cls, "", style, ex_style, w, h, font_.get());
 }
 
 LRESULT ModalDialog::Handle(UINT msg, WPARAM wp, LPARAM lp) {
@@ -89,14 +50,8 @@ LRESULT ModalDialog::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CLOSE:
       OnClose();
       return 0;
-    case WM_CTLCOLORSTATIC: {
-      HDC dc = reinterpret_cast<HDC>(wp);
-      SetTextColor(dc, RGB(0, 0, 0));
-      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-    }
     default:
-      return DefWindowProcW(hwnd, msg, wp, lp);
+      return HandleDefault(msg, wp, lp);
   }
 }
 
@@ -131,17 +86,17 @@ DialogResult ModalDialog::ShowModal(HWND owner) {
 }
 
 ConfirmDialog::ConfirmDialog() {
-  CreateForm(kConfirmClass, WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, 338, 119);
-  glyphs_ = Glyphs(IDB_GLYPH_CONFIRM);
+  CreateDialogWindow(kConfirmClass, WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, 338, 119);
+  confirm_glyph_ = ui::LoadGlyphs(Instance(), IDB_GLYPH_CONFIRM);
   frame = ui::Child(hwnd, L"STATIC", "", WS_VISIBLE | SS_ETCHEDFRAME, 9, 8, 320, 65, IDC_DIALOG_FRAME, nullptr);
   question = ui::Child(hwnd, L"STATIC", "", kLabelStyle, 24, 19, 297, 46, IDC_QUESTION, label_font_.get());
-  confirm_button = ui::Child(hwnd, L"BUTTON", "&Confirma", kButtonStyle | BS_DEFPUSHBUTTON, 9, 84, 100, 27,
+  confirm_button = ui::Child(hwnd, L"BUTTON", texts::kConfirmButton, kButtonStyle | BS_DEFPUSHBUTTON, 9, 84, 100, 27,
                          IDC_CONFIRM, font_.get());
-  cancel_button = ui::Child(hwnd, L"BUTTON", "Cance&la", kButtonStyle, 229, 84, 100, 27, IDC_DIALOG_CANCEL,
+  cancel_button = ui::Child(hwnd, L"BUTTON", texts::kDialogCancelButton, kButtonStyle, 229, 84, 100, 27, IDC_DIALOG_CANCEL,
                           font_.get());
-  glyphs2_ = Glyphs(IDB_GLYPH_CANCEL);
-  SetGlyph(confirm_button, glyphs_);
-  SetGlyph(cancel_button, glyphs2_);
+  cancel_glyph_ = ui::LoadGlyphs(Instance(), IDB_GLYPH_CANCEL);
+  ui::SetGlyph(confirm_button, confirm_glyph_.get(), BUTTON_IMAGELIST_ALIGN_LEFT, false);
+  ui::SetGlyph(cancel_button, cancel_glyph_.get(), BUTTON_IMAGELIST_ALIGN_LEFT, false);
 }
 
 void ConfirmDialog::SetMessage(const Text& text, const Text& caption) {
@@ -152,7 +107,7 @@ void ConfirmDialog::SetMessage(const Text& text, const Text& caption) {
     SetWindowPos(question, nullptr, ui::Scale(24), ui::Scale(30), ui::Scale(297), ui::Scale(35),
                  SWP_NOZORDER | SWP_NOACTIVATE);
   } else {
-    small_font_ = ui::MakePointFont(L"Verdana", 7, true);
+    small_font_ = ui::MakeFont(L"Verdana", 7, true, ui::FontUnit::kPoints);
     SendMessageW(question, WM_SETFONT, reinterpret_cast<WPARAM>(small_font_.get()), TRUE);
   }
 }
@@ -165,21 +120,21 @@ void ConfirmDialog::Click(int id) {
 }
 
 InfoDialog::InfoDialog() {
-  CreateForm(kInfoClass, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_BORDER, WS_EX_TOPMOST, 275, 123);
-  glyphs_ = Glyphs(IDB_GLYPH_CONFIRM);
+  CreateDialogWindow(kInfoClass, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_BORDER, WS_EX_TOPMOST, 275, 123);
+  confirm_glyph_ = ui::LoadGlyphs(Instance(), IDB_GLYPH_CONFIRM);
   frame = ui::Child(hwnd, L"STATIC", "", WS_VISIBLE | SS_ETCHEDFRAME, 9, 8, 257, 73, IDC_DIALOG_FRAME, nullptr);
   message = ui::Child(hwnd, L"STATIC", "", kLabelStyle, 14, 16, 245, 58, IDC_INFORMATION, label_font_.get());
   cancel_button = ui::Child(hwnd, L"BUTTON", "", kButtonStyle | BS_DEFPUSHBUTTON, 88, 90, 100, 25,
                           IDC_DIALOG_CANCEL, font_.get());
-  SetGlyph(cancel_button, glyphs_);
+  ui::SetGlyph(cancel_button, confirm_glyph_.get(), BUTTON_IMAGELIST_ALIGN_LEFT, false);
 }
 
 void InfoDialog::SetMessage(const Text& text) {
-  ui::SetText(hwnd, "Aten\xE7\xE3o !!!");
+  ui::SetText(hwnd, texts::kAttentionCaption);
   ui::SetText(message, text);
-  ui::SetText(cancel_button, "O&k");
+  ui::SetText(cancel_button, texts::kOkButton);
   if (text.size() > kShortMessage) {
-    small_font_ = ui::MakePointFont(L"Verdana", 7, true);
+    small_font_ = ui::MakeFont(L"Verdana", 7, true, ui::FontUnit::kPoints);
     SendMessageW(message, WM_SETFONT, reinterpret_cast<WPARAM>(small_font_.get()), TRUE);
   }
 }

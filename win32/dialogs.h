@@ -19,42 +19,36 @@ namespace qs {
 // Modal results, as the dialogs' buttons set them.
 enum class DialogResult { kNone, kCancelled, kConfirmed };
 
-// Common part of the two dialogs: window, fonts and the modal loop.
-class ModalDialog {
+// Common part of the two dialogs: fonts, glyphs and the modal loop.
+class ModalDialog : public ui::TopLevelWindow {
  public:
-  ModalDialog(const ModalDialog&) = delete;
-  ModalDialog& operator=(const ModalDialog&) = delete;
-  virtual ~ModalDialog();
+  ~ModalDialog() override { Destroy(); }
 
   // Beeps, shows the dialog over `owner` and runs its loop until a button,
   // Enter, Esc or the close box ends it.
   DialogResult ShowModal(HWND owner);
 
-  HWND hwnd = nullptr;
   HWND frame = nullptr;
   DialogResult result = DialogResult::kNone;
 
  protected:
   ModalDialog() = default;
   // Creates the window with a client area of w x h (96 dpi).
-  void CreateForm(const wchar_t* cls, DWORD style, DWORD ex_style, int w, int h);
+  void CreateDialogWindow(const wchar_t* cls, DWORD style, DWORD ex_style, int w, int h);
   // The button that Enter presses when no button has the focus.
   virtual int DefaultButton() const = 0;
   virtual HWND FirstFocus() const = 0;
   virtual void Click(int id) = 0;
-  // The form's close event: the close box cancels.
+  // The close box cancels.
   void OnClose();
 
   ui::Font font_ = ui::MakeFont(L"Verdana", 12, false);
   ui::Font label_font_ = ui::MakeFont(L"Verdana", 12, true);
-  HIMAGELIST glyphs_ = nullptr;
-  HIMAGELIST glyphs2_ = nullptr;
-
- public:
-  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  win::ImageList confirm_glyph_;
+  win::ImageList cancel_glyph_;
 
  private:
-  LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp) override;
 };
 
 class ConfirmDialog final : public ModalDialog {

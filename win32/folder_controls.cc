@@ -11,11 +11,11 @@ namespace qs {
 
 namespace {
 
-HICON FolderIcon(bool open) {
+win::Icon FolderIcon(bool open) {
   SHFILEINFOW info{};
   UINT flags = SHGFI_USEFILEATTRIBUTES | SHGFI_ICON | SHGFI_SMALLICON | (open ? SHGFI_OPENICON : 0);
   SHGetFileInfoW(L"folder", FILE_ATTRIBUTE_DIRECTORY, &info, sizeof info, flags);
-  return info.hIcon;
+  return win::Icon(info.hIcon);
 }
 
 std::wstring Normalize(const std::wstring& folder) {
@@ -77,11 +77,6 @@ wchar_t DriveCombo::Drive() const {
   return letters_[static_cast<size_t>(i)];
 }
 
-DirectoryList::~DirectoryList() {
-  if (closed_icon_ != nullptr) DestroyIcon(closed_icon_);
-  if (open_icon_ != nullptr) DestroyIcon(open_icon_);
-}
-
 void DirectoryList::Create(HWND parent, int x, int y, int w, int h, int id, HFONT font) {
   hwnd = ui::Child(parent, L"LISTBOX", "",
                    WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
@@ -115,13 +110,13 @@ bool DirectoryList::SetFolder(const std::wstring& folder) {
   std::vector<std::wstring> subs;
   WIN32_FIND_DATAW fd;
   std::wstring pattern = (full.back() == L'\\' ? full : full + L"\\") + L"*";
-  HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &fd, FindExSearchLimitToDirectories, nullptr, 0);
-  if (find != INVALID_HANDLE_VALUE) {
+  win::FindHandle find(
+      FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &fd, FindExSearchLimitToDirectories, nullptr, 0));
+  if (find) {
     do {
       std::wstring name = fd.cFileName;
       if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..") subs.push_back(name);
-    } while (FindNextFileW(find, &fd));
-    FindClose(find);
+    } while (FindNextFileW(find.get(), &fd));
   }
   std::sort(subs.begin(), subs.end(), [](const std::wstring& a, const std::wstring& b) {
     return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_LESS_THAN;
@@ -154,7 +149,7 @@ void DirectoryList::Draw(const DRAWITEMSTRUCT& di) {
   FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
   int x = r.left + ui::Scale(2 + item.level * 8);
   int icon = ui::Scale(16);
-  DrawIconEx(dc, x, r.top + (r.bottom - r.top - icon) / 2, item.open ? open_icon_ : closed_icon_, icon, icon, 0,
+  DrawIconEx(dc, x, r.top + (r.bottom - r.top - icon) / 2, (item.open ? open_icon_ : closed_icon_).get(), icon, icon, 0,
              nullptr, DI_NORMAL);
   RECT text = r;
   text.left = x + icon + ui::Scale(3);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "win32/scoped_win.h"
+
 namespace qs {
 
 class DriveCombo {
@@ -32,10 +34,6 @@ class DriveCombo {
 
 class DirectoryList {
  public:
-  DirectoryList() = default;
-  DirectoryList(const DirectoryList&) = delete;
-  DirectoryList& operator=(const DirectoryList&) = delete;
-  ~DirectoryList();
   void Create(HWND parent, int x, int y, int w, int h, int id, HFONT font);
   // Moves to `folder` (a full path); a folder that does not exist leaves the
   // list where it was and returns false.
@@ -56,7 +54,7 @@ class DirectoryList {
   };
   std::vector<Item> items_;
   std::wstring folder_;
-  HICON closed_icon_ = nullptr, open_icon_ = nullptr;
+  win::Icon closed_icon_, open_icon_;
 };
 
 }  // namespace qs

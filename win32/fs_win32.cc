@@ -5,6 +5,7 @@
 
 #include "common/cp1252.h"
 #include "common/fs.h"
+#include "win32/scoped_win.h"
 
 namespace qs {
 
@@ -12,8 +13,7 @@ namespace {
 
 class Win32File final : public File {
  public:
-  explicit Win32File(HANDLE h) : h_(h) {}
-  ~Win32File() override { Close(); }
+  explicit Win32File(win::UniqueHandle h) : h_(std::move(h)) {}
 
   int64_t Read(void* buf, size_t n) override {
     size_t done = 0;
@@ -21,7 +21,7 @@ class Win32File final : public File {
     while (done < n) {
       DWORD chunk = static_cast<DWORD>(std::min<size_t>(n - done, 1u << 30));
       DWORD got = 0;
-      if (!ReadFile(h_, p + done, chunk, &got, nullptr)) return -1;
+      if (!ReadFile(h_.get(), p + done, chunk, &got, nullptr)) return -1;
       if (got == 0) break;
       done += got;
     }
@@ -34,7 +34,7 @@ class Win32File final : public File {
     while (done < n) {
       DWORD chunk = static_cast<DWORD>(std::min<size_t>(n - done, 1u << 30));
       DWORD put = 0;
-      if (!WriteFile(h_, p + done, chunk, &put, nullptr) || put == 0) break;
+      if (!WriteFile(h_.get(), p + done, chunk, &put, nullptr) || put == 0) break;
       done += put;
     }
     return done;
@@ -43,20 +43,20 @@ class Win32File final : public File {
   bool Seek(int64_t pos) override {
     LARGE_INTEGER li;
     li.QuadPart = pos;
-    return pos >= 0 && SetFilePointerEx(h_, li, nullptr, FILE_BEGIN);
+    return pos >= 0 && SetFilePointerEx(h_.get(), li, nullptr, FILE_BEGIN);
   }
   bool SeekEnd() override {
     LARGE_INTEGER zero{};
-    return SetFilePointerEx(h_, zero, nullptr, FILE_END);
+    return SetFilePointerEx(h_.get(), zero, nullptr, FILE_END);
   }
   int64_t Position() override {
     LARGE_INTEGER zero{}, now{};
-    if (!SetFilePointerEx(h_, zero, &now, FILE_CURRENT)) return -1;
+    if (!SetFilePointerEx(h_.get(), zero, &now, FILE_CURRENT)) return -1;
     return now.QuadPart;
   }
   int64_t Size() override {
     LARGE_INTEGER size{};
-    return GetFileSizeEx(h_, &size) ? size.QuadPart : -1;
+    return GetFileSizeEx(h_.get(), &size) ? size.QuadPart : -1;
   }
 
   bool SetDosTime(DosTime when) override {
@@ -64,25 +64,20 @@ class Win32File final : public File {
     auto u = static_cast<DWORD>(when);
     if (!DosDateTimeToFileTime(HIWORD(u), LOWORD(u), &local)) return false;
     if (!LocalFileTimeToFileTime(&local, &utc)) return false;
-    return SetFileTime(h_, nullptr, nullptr, &utc);
+    return SetFileTime(h_.get(), nullptr, nullptr, &utc);
   }
 
-  bool Close() override {
-    if (h_ == INVALID_HANDLE_VALUE) return true;
-    BOOL ok = CloseHandle(h_);
-    h_ = INVALID_HANDLE_VALUE;
-    return ok;
-  }
+  bool Close() override { return !h_.valid() || CloseHandle(h_.Release()); }
 
  private:
-  HANDLE h_;
+  win::UniqueHandle h_;
 };
 
 std::unique_ptr<File> OpenHandle(const Text& path, DWORD access, DWORD share, DWORD disposition) {
-  HANDLE h = CreateFileW(ToWide(path).c_str(), access, share, nullptr, disposition,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return nullptr;
-  return std::make_unique<Win32File>(h);
+  win::UniqueHandle h(
+      CreateFileW(ToWide(path).c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h) return nullptr;
+  return std::make_unique<Win32File>(std::move(h));
 }
 
 DWORD ShareFlags(Share share) {
@@ -135,14 +130,13 @@ class Win32FileSystem final : public FileSystem {
   std::vector<DirEntry> List(const Text& dir) override {
     std::vector<DirEntry> out;
     WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW(ToWide(JoinPath(dir, "*.*")).c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return out;
+    win::FindHandle find(FindFirstFileW(ToWide(JoinPath(dir, "*.*")).c_str(), &fd));
+    if (!find) return out;
     do {
       std::wstring name = fd.cFileName;
       if (name == L"." || name == L"..") continue;
       out.push_back({FromWide(name), (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
+    } while (FindNextFileW(find.get(), &fd));
     return out;
   }
   bool SetCurrentDir(const Text& path) override {

@@ -4,6 +4,7 @@
 
 #include "common/processes.h"
 #include "common/cp1252.h"
+#include "win32/scoped_win.h"
 
 namespace qs {
 
@@ -14,14 +15,13 @@ class ToolhelpProcessList final : public ProcessList {
   std::vector<Text> ExecutableNames() override {
     std::vector<Text> names;
     // Processes only: the names are all the watch needs.
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return names;
+    win::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) return names;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
       names.push_back(FromWide(entry.szExeFile));
     }
-    CloseHandle(snapshot);
     return names;
   }
 };

@@ -14,10 +14,11 @@
 #include "assist/wizard.h"
 #include "common/fs.h"
 #include "win32/archive_boxes.h"
+#include "win32/scoped_win.h"
 #include "win32/wizard_window.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  qs::win::ComApartment com;
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&icc);
 
@@ -31,6 +32,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     window.Create(instance);
     code = window.Run();
   }
-  CoUninitialize();
   return code;
 }

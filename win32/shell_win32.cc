@@ -14,6 +14,7 @@
 
 #include "common/shell_platform.h"
 #include "common/cp1252.h"
+#include "win32/scoped_win.h"
 
 namespace qs {
 
@@ -32,58 +33,29 @@ std::runtime_error ComError(const char* what, HRESULT hr) {
   return std::runtime_error(std::string(what) + ": " + (text.empty() ? std::string(code) : FromWide(text)));
 }
 
-// A COM interface pointer released when it goes.
-template <typename T>
-class ComPtr {
- public:
-  ComPtr() = default;
-  ~ComPtr() {
-    if (p_ != nullptr) p_->Release();
+// A string value of a registry key, environment references expanded; empty
+// when the key or the value is missing.
+std::wstring RegistryString(HKEY root, const wchar_t* path, const wchar_t* name) {
+  win::RegKey key;
+  if (RegOpenKeyExW(root, path, 0, KEY_READ, key.Out()) != ERROR_SUCCESS) return {};
+  DWORD type = 0, size = 0;
+  if (RegQueryValueExW(key.get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+      (type != REG_SZ && type != REG_EXPAND_SZ) || size == 0) {
+    return {};
   }
-  ComPtr(const ComPtr&) = delete;
-  ComPtr& operator=(const ComPtr&) = delete;
-  T* operator->() const { return p_; }
-  T** Out() { return &p_; }
-  void** OutVoid() { return reinterpret_cast<void**>(&p_); }
-
- private:
-  T* p_ = nullptr;
-};
-
-// A registry key opened for reading, closed when it goes.
-class RegKey {
- public:
-  RegKey(HKEY root, const wchar_t* path) { ok_ = RegOpenKeyExW(root, path, 0, KEY_READ, &key_) == ERROR_SUCCESS; }
-  ~RegKey() {
-    if (ok_) RegCloseKey(key_);
+  std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
+  if (RegQueryValueExW(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) !=
+      ERROR_SUCCESS) {
+    return {};
   }
-  RegKey(const RegKey&) = delete;
-  RegKey& operator=(const RegKey&) = delete;
-  // A string value, environment references expanded; empty when missing.
-  std::wstring String(const wchar_t* name) const {
-    if (!ok_) return {};
-    DWORD type = 0, size = 0;
-    if (RegQueryValueExW(key_, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-        (type != REG_SZ && type != REG_EXPAND_SZ) || size == 0) {
-      return {};
-    }
-    std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
-    if (RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) != ERROR_SUCCESS) {
-      return {};
-    }
-    value.resize(wcsnlen(value.c_str(), value.size()));
-    if (type == REG_EXPAND_SZ) {
-      wchar_t expanded[MAX_PATH * 2];
-      DWORD n = ExpandEnvironmentStringsW(value.c_str(), expanded, MAX_PATH * 2);
-      if (n > 0 && n <= MAX_PATH * 2) value = expanded;
-    }
-    return value;
+  value.resize(wcsnlen(value.c_str(), value.size()));
+  if (type == REG_EXPAND_SZ) {
+    wchar_t expanded[MAX_PATH * 2];
+    DWORD n = ExpandEnvironmentStringsW(value.c_str(), expanded, MAX_PATH * 2);
+    if (n > 0 && n <= MAX_PATH * 2) value = expanded;
   }
-
- private:
-  HKEY key_ = nullptr;
-  bool ok_ = false;
-};
+  return value;
+}
 
 HDDEDATA CALLBACK DdeCallback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) { return nullptr; }
 
@@ -127,13 +99,10 @@ class DdeClient {
 class ProcessHandle final : public StartedProgram {
  public:
   explicit ProcessHandle(HANDLE h) : h_(h) {}
-  ~ProcessHandle() override { CloseHandle(h_); }
-  ProcessHandle(const ProcessHandle&) = delete;
-  ProcessHandle& operator=(const ProcessHandle&) = delete;
-  HANDLE handle() const { return h_; }
+  HANDLE handle() const { return h_.get(); }
 
  private:
-  HANDLE h_;
+  win::UniqueHandle h_;
 };
 
 class Win32Shell final : public ShellPlatform {
@@ -143,12 +112,11 @@ class Win32Shell final : public ShellPlatform {
   bool ExecuteAsync(const Text& command) override { return dde_.ExecuteAsync(ToWide(command)); }
 
   void SaveShortcut(const ShortcutSettings& link) override {
-    ComPtr<IShellLinkW> shell_link;
-    HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
-                                  IID_IShellLinkW, shell_link.OutVoid());
+    win::ComPtr<IShellLinkW> shell_link;
+    HRESULT hr = shell_link.Create(CLSID_ShellLink, IID_IShellLinkW);
     if (FAILED(hr)) throw ComError("CLSID_ShellLink", hr);
-    ComPtr<IPersistFile> file;
-    hr = shell_link->QueryInterface(IID_IPersistFile, file.OutVoid());
+    win::ComPtr<IPersistFile> file;
+    hr = file.QueryFrom(shell_link, IID_IPersistFile);
     if (FAILED(hr)) throw ComError("IPersistFile", hr);
     shell_link->SetDescription(ToWide(link.description).c_str());
     shell_link->SetArguments(ToWide(link.arguments).c_str());
@@ -158,8 +126,8 @@ class Win32Shell final : public ShellPlatform {
   }
 
   Text DesktopFolder() override {
-    RegKey key(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
-    std::wstring folder = key.String(L"Desktop");
+    std::wstring folder = RegistryString(
+        HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", L"Desktop");
     if (folder.empty()) {
       wchar_t* known = nullptr;
       if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Desktop, 0, nullptr, &known))) folder = known;

@@ -11,9 +11,8 @@ namespace {
 
 int ScreenDpi() {
   static const int dpi = [] {
-    HDC dc = GetDC(nullptr);
-    int d = GetDeviceCaps(dc, LOGPIXELSY);
-    ReleaseDC(nullptr, dc);
+    win::WindowDc screen(nullptr);
+    int d = GetDeviceCaps(screen.get(), LOGPIXELSY);
     return d > 0 ? d : 96;
   }();
   return dpi;
@@ -69,7 +68,6 @@ LRESULT CALLBACK ForwardProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR
 
 int Scale(int px96) { return MulDiv(px96, ScreenDpi(), 96); }
 
-std::wstring Wide(const Text& text) { return ToWide(text); }
 
 Text GetText(HWND hwnd) {
   int n = GetWindowTextLengthW(hwnd);
@@ -79,11 +77,11 @@ Text GetText(HWND hwnd) {
   return FromWide(w);
 }
 
-void SetText(HWND hwnd, const Text& text) { SetWindowTextW(hwnd, Wide(text).c_str()); }
+void SetText(HWND hwnd, const Text& text) { SetWindowTextW(hwnd, ToWide(text).c_str()); }
 
-Font MakeFont(const wchar_t* face, int pixels96, bool bold) {
+Font MakeFont(const wchar_t* face, int size, bool bold, FontUnit unit) {
   LOGFONTW lf{};
-  lf.lfHeight = -Scale(pixels96);
+  lf.lfHeight = unit == FontUnit::kPoints ? -MulDiv(size, ScreenDpi(), 72) : -Scale(size);
   lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
   lf.lfCharSet = DEFAULT_CHARSET;
   lf.lfQuality = CLEARTYPE_QUALITY;
@@ -91,19 +89,22 @@ Font MakeFont(const wchar_t* face, int pixels96, bool bold) {
   return Font(CreateFontIndirectW(&lf));
 }
 
-Font MakePointFont(const wchar_t* face, int points, bool bold) {
-  LOGFONTW lf{};
-  lf.lfHeight = -MulDiv(points, ScreenDpi(), 72);
-  lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-  lf.lfCharSet = DEFAULT_CHARSET;
-  lf.lfQuality = CLEARTYPE_QUALITY;
-  lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
-  return Font(CreateFontIndirectW(&lf));
+win::ImageList LoadGlyphs(HINSTANCE instance, int resource) {
+  win::ImageList list(ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 1, 0));
+  Bitmap bitmap(static_cast<HBITMAP>(
+      LoadImageW(instance, MAKEINTRESOURCEW(resource), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+  if (list && bitmap) ImageList_AddMasked(list.get(), bitmap.get(), RGB(255, 0, 255));
+  return list;
+}
+
+void SetGlyph(HWND button, HIMAGELIST list, UINT align, bool right_margin) {
+  BUTTON_IMAGELIST bil{list, {Scale(4), 0, right_margin ? Scale(4) : 0, 0}, align};
+  SendMessageW(button, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&bil));
 }
 
 HWND Child(HWND parent, const wchar_t* cls, const Text& text, DWORD style, int x, int y, int w, int h, int id,
            HFONT font, DWORD ex_style) {
-  HWND hwnd = CreateWindowExW(ex_style, cls, Wide(text).c_str(), WS_CHILD | style, Scale(x), Scale(y), Scale(w),
+  HWND hwnd = CreateWindowExW(ex_style, cls, ToWide(text).c_str(), WS_CHILD | style, Scale(x), Scale(y), Scale(w),
                               Scale(h), parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                               reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
   if (hwnd != nullptr && font != nullptr) SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -164,6 +165,49 @@ bool PumpWaiting(HWND dialog_root) {
     DispatchMessageW(&msg);
   }
   return true;
+}
+
+TopLevelWindow::~TopLevelWindow() { Destroy(); }
+
+void TopLevelWindow::Destroy() {
+  if (hwnd != nullptr && IsWindow(hwnd)) DestroyWindow(hwnd);
+  hwnd = nullptr;
+}
+
+void TopLevelWindow::CreateTopLevel(HINSTANCE instance, const wchar_t* cls, const Text& title, DWORD style,
+                                    DWORD ex_style, int w96, int h96, HFONT font) {
+  CreateWindowExW(ex_style | WS_EX_CONTROLPARENT, cls, ToWide(title).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                  100, 100, nullptr, nullptr, instance, this);
+  SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  SetClientSize(hwnd, w96, h96);
+  CenterOnScreen(hwnd);
+}
+
+LRESULT CALLBACK TopLevelWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    auto* self = static_cast<TopLevelWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    self->hwnd = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<TopLevelWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcW(hwnd, msg, wp, lp);
+  if (msg == WM_NCDESTROY) {
+    // The object may outlive its window (or go first): they part here.
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    self->hwnd = nullptr;
+    return DefWindowProcW(hwnd, msg, wp, lp);
+  }
+  return self->Handle(msg, wp, lp);
+}
+
+LRESULT TopLevelWindow::HandleDefault(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_CTLCOLORSTATIC) {
+    HDC dc = reinterpret_cast<HDC>(wp);
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 }  // namespace qs::ui

@@ -1,6 +1,6 @@
 // Small helpers shared by the wizard window and its dialogs: sizes scaled from
-// 96 dpi, fonts, owned GDI objects, child-control creation, a container window
-// class, the message pump, and the one place where texts become UTF-16.
+// 96 dpi, fonts, glyphs, child-control creation, a container window class, the
+// message pump, and the base of the program's top-level windows.
 #ifndef QS_WIN32_UI_H_
 #define QS_WIN32_UI_H_
 
@@ -9,51 +9,30 @@
 #include <string>
 
 #include "common/text.h"
+#include "win32/scoped_win.h"
 
 namespace qs::ui {
 
 // A length in pixels at 96 dpi, scaled to the screen's dpi.
 int Scale(int px96);
 
-// Windows-1252 text to and from the wide APIs.
-std::wstring Wide(const Text& text);
+// A window's text, Windows-1252 in and out (common/cp1252.h converts).
 Text GetText(HWND hwnd);
 void SetText(HWND hwnd, const Text& text);
 
-// Owns one GDI object (font, bitmap, brush).
-template <typename H>
-class GdiObject {
- public:
-  GdiObject() = default;
-  explicit GdiObject(H h) : h_(h) {}
-  GdiObject(const GdiObject&) = delete;
-  GdiObject& operator=(const GdiObject&) = delete;
-  GdiObject(GdiObject&& o) noexcept : h_(o.h_) { o.h_ = nullptr; }
-  GdiObject& operator=(GdiObject&& o) noexcept {
-    if (this != &o) {
-      Reset();
-      h_ = o.h_;
-      o.h_ = nullptr;
-    }
-    return *this;
-  }
-  ~GdiObject() { Reset(); }
-  void Reset() {
-    if (h_ != nullptr) DeleteObject(h_);
-    h_ = nullptr;
-  }
-  H get() const { return h_; }
+using Font = win::Font;
+using Bitmap = win::Bitmap;
 
- private:
-  H h_ = nullptr;
-};
-using Font = GdiObject<HFONT>;
-using Bitmap = GdiObject<HBITMAP>;
+// How a font's size is given: a character height in pixels at 96 dpi, or points.
+enum class FontUnit { kPixels96, kPoints };
+// A font of `size` (in `unit`), scaled to the screen's dpi.
+Font MakeFont(const wchar_t* face, int size, bool bold, FontUnit unit = FontUnit::kPixels96);
 
-// A font whose character height is `pixels96` at 96 dpi.
-Font MakeFont(const wchar_t* face, int pixels96, bool bold);
-// A font of `points` points.
-Font MakePointFont(const wchar_t* face, int points, bool bold);
+// A 16 x 16 glyph list from a bitmap resource whose magenta is transparent.
+win::ImageList LoadGlyphs(HINSTANCE instance, int resource);
+// Puts a glyph list on a push button, `align` one of BUTTON_IMAGELIST_ALIGN_*,
+// with margins of 4 pixels at 96 dpi on its left and, when `right_margin`, right.
+void SetGlyph(HWND button, HIMAGELIST list, UINT align, bool right_margin);
 
 // Creates a child control; position and size are at 96 dpi, relative to `parent`.
 HWND Child(HWND parent, const wchar_t* cls, const Text& text, DWORD style, int x, int y, int w, int h, int id,
@@ -83,6 +62,36 @@ void SetClientSize(HWND hwnd, int w96, int h96);
 // Returns false when a WM_QUIT was taken from the queue (posted again for the
 // outer loop).
 bool PumpWaiting(HWND dialog_root);
+
+// The base of the program's top-level windows (the wizard and its dialogs):
+// it ties the window to its object, destroys the window with the object and
+// paints static texts black on the button face. Classes registered with
+// RegisterFormClass(..., TopLevelWindow::Proc) create windows of this kind.
+class TopLevelWindow {
+ public:
+  // Destroys the window if the derived class has not (see Destroy).
+  virtual ~TopLevelWindow();
+  TopLevelWindow(const TopLevelWindow&) = delete;
+  TopLevelWindow& operator=(const TopLevelWindow&) = delete;
+
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+  HWND hwnd = nullptr;
+
+ protected:
+  TopLevelWindow() = default;
+  // Creates the window, gives it `font`, a client area of w96 x h96 and the
+  // middle of the screen. It stays hidden.
+  void CreateTopLevel(HINSTANCE instance, const wchar_t* cls, const Text& title, DWORD style, DWORD ex_style,
+                      int w96, int h96, HFONT font);
+  // The window's own messages; the rest goes to HandleDefault.
+  virtual LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp) = 0;
+  LRESULT HandleDefault(UINT msg, WPARAM wp, LPARAM lp);
+  // Destroys the window now. A derived class that owns the fonts, pictures
+  // and glyphs its controls show calls it from its destructor, so that no
+  // control outlives them.
+  void Destroy();
+};
 
 }  // namespace qs::ui
 

@@ -1,7 +1,5 @@
 #include "win32/wizard_window.h"
 
-#include <objbase.h>
-
 #include <algorithm>
 #include <exception>
 
@@ -14,24 +12,6 @@ namespace qs {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"WizardWindow";
-// The title of the program's plain message boxes and error reports.
-constexpr wchar_t kProgramTitle[] = L"Setup";
-
-HIMAGELIST LoadGlyph(HINSTANCE instance, int resource) {
-  HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 1, 0);
-  HBITMAP bmp = static_cast<HBITMAP>(
-      LoadImageW(instance, MAKEINTRESOURCEW(resource), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-  if (bmp != nullptr) {
-    ImageList_AddMasked(list, bmp, RGB(255, 0, 255));
-    DeleteObject(bmp);
-  }
-  return list;
-}
-
-void SetGlyph(HWND button, HIMAGELIST list, UINT align) {
-  BUTTON_IMAGELIST bil{list, {ui::Scale(4), 0, ui::Scale(4), 0}, align};
-  SendMessageW(button, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&bil));
-}
 
 HWND Container(HWND parent, int x, int y, int w, int h, int id, HFONT font, DWORD bevel) {
   return ui::Child(parent, ui::kContainerClass, "", WS_VISIBLE | WS_CLIPCHILDREN | bevel, x, y, w, h, id, font,
@@ -47,30 +27,20 @@ HWND GroupBox(HWND parent, const Text& caption, int x, int y, int w, int h, int 
 
 }  // namespace
 
-WizardWindow::WizardWindow(FileSystem& fs, InstallSequence& sequence) : form_(*this, fs, sequence) {}
-
-WizardWindow::~WizardWindow() {
-  if (hwnd != nullptr && IsWindow(hwnd)) DestroyWindow(hwnd);
-  for (HIMAGELIST list : {glyph_ok_, glyph_back_, glyph_cancel_}) {
-    if (list != nullptr) ImageList_Destroy(list);
-  }
-}
+WizardWindow::WizardWindow(FileSystem& fs, InstallSequence& sequence) : controller_(*this, fs, sequence) {}
 
 void WizardWindow::RegisterClasses(HINSTANCE instance) {
   ui::RegisterContainerClass(instance);
   RegisterDialogClasses(instance);
-  ui::RegisterFormClass(instance, kWindowClass, Proc);
+  ui::RegisterFormClass(instance, kWindowClass, TopLevelWindow::Proc);
 }
 
 void WizardWindow::Create(HINSTANCE instance) {
-  CreateWindowExW(WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME, kWindowClass, ui::Wide(wizard_text::kFormCaption).c_str(),
-                  WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 100, 100,
-                  nullptr, nullptr, instance, this);
-  SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-  ui::SetClientSize(hwnd, 542, 313);
-  ui::CenterOnScreen(hwnd);
+  CreateTopLevel(instance, kWindowClass, texts::kWizardTitle,
+                 WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, WS_EX_DLGMODALFRAME, 542, 313,
+                 font_.get());
   CreateControls();
-  Start();
+  Guarded([&] { controller_.Start(); });
   ShowWindow(hwnd, SW_SHOW);
   UpdateWindow(hwnd);
 }
@@ -101,50 +71,38 @@ void WizardWindow::CreateControls() {
 
   // Page 1: source folder above target drive.
   source_frame = Container(source_page, 6, 9, 380, 230, IDC_SOURCE_FRAME, f, ui::kBevelRaised);
-  source_group = GroupBox(source_frame, "Pasta de Origem", 40, 8, 300, 145, IDC_SOURCE_GROUP, f);
+  source_group = GroupBox(source_frame, texts::kSourceFolderGroup, 40, 8, 300, 145, IDC_SOURCE_GROUP, f);
   source_drive.Create(source_group, 10, 16, 280, IDC_SOURCE_DRIVE, f, false, true);
   // Along the group box's bottom edge, inside its 2-pixel border.
   source_folders.Create(source_group, 2, 145 - 2 - 97, 296, 97, IDC_SOURCE_FOLDERS, f);
-  target_group = GroupBox(source_frame, "Drive de Destino", 40, 160, 300, 57, IDC_TARGET_GROUP, f);
+  target_group = GroupBox(source_frame, texts::kTargetDriveGroup, 40, 160, 300, 57, IDC_TARGET_GROUP, f);
   target_drive.Create(target_group, 10, 23, 280, IDC_TARGET_DRIVE, f, true, false);
 
   // Page 2. The serial number and company name groups lie over company_frame on
   // the page; they are made company_frame's children at the same places on screen.
   company_frame = Container(company_page, 6, 9, 380, 230, IDC_COMPANY_FRAME, f, ui::kBevelRaised);
-  serial_group = GroupBox(company_frame, "N\xFAmero de S\xE9rie", 96 - 6, 31 - 9, 200, 50, IDC_SERIAL_GROUP, f);
+  serial_group = GroupBox(company_frame, texts::kSerialNumberGroup, 96 - 6, 31 - 9, 200, 50, IDC_SERIAL_GROUP, f);
   serial_number = ui::Child(serial_group, L"STATIC", "", WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 54, 17, 92, 16, IDC_SERIAL_NUMBER,
-                     label1_font_.get());
-  company_group = GroupBox(company_frame, "Raz\xE3o Social", 41 - 6, 95 - 9, 310, 50, IDC_COMPANY_GROUP, f);
+                     serial_font_.get());
+  company_group = GroupBox(company_frame, texts::kCompanyNameGroup, 41 - 6, 95 - 9, 310, 50, IDC_COMPANY_GROUP, f);
   company_name = ui::Child(company_group, L"EDIT", "", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 5, 18, 300, 22, IDC_COMPANY_NAME,
                       f, WS_EX_CLIENTEDGE);
   SendMessageW(company_name, EM_LIMITTEXT, 40, 0);
-  status_group = GroupBox(company_frame, "Ocorr\xEAncia", 8, 160, 366, 65, IDC_STATUS_GROUP, f);
+  status_group = GroupBox(company_frame, texts::kStatusGroup, 8, 160, 366, 65, IDC_STATUS_GROUP, f);
   status_text = ui::Child(status_group, L"STATIC", "", WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 10, 14, 345, 37, IDC_STATUS,
-                     ocorre_font_.get());
+                     status_font_.get());
   ShowWindow(status_group, SW_HIDE);
 
   // The three buttons below the notebook.
-  glyph_ok_ = LoadGlyph(instance, IDB_GLYPH_OK);
-  glyph_back_ = LoadGlyph(instance, IDB_GLYPH_BACK);
-  glyph_cancel_ = LoadGlyph(instance, IDB_GLYPH_CANCEL);
-  cancel_button = ui::Child(hwnd, L"BUTTON", "Cancelar", kButton, 232, 280, 100, 22, IDC_CANCEL, f);
-  back_button = ui::Child(hwnd, L"BUTTON", "Voltar", kButton, 335, 280, 100, 22, IDC_BACK, f);
-  next_button = ui::Child(hwnd, L"BUTTON", "Avan\xE7" "ar", kButton, 438, 280, 100, 22, IDC_NEXT, f);
-  SetGlyph(cancel_button, glyph_cancel_, BUTTON_IMAGELIST_ALIGN_LEFT);
-  SetGlyph(back_button, glyph_back_, BUTTON_IMAGELIST_ALIGN_LEFT);
-  SetGlyph(next_button, glyph_ok_, BUTTON_IMAGELIST_ALIGN_RIGHT);
-}
-
-LRESULT CALLBACK WizardWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) {
-    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
-    auto* self = static_cast<WizardWindow*>(cs->lpCreateParams);
-    self->hwnd = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<WizardWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (self == nullptr) return DefWindowProcW(hwnd, msg, wp, lp);
-  return self->Handle(msg, wp, lp);
+  glyph_next_ = ui::LoadGlyphs(instance, IDB_GLYPH_OK);
+  glyph_back_ = ui::LoadGlyphs(instance, IDB_GLYPH_BACK);
+  glyph_cancel_ = ui::LoadGlyphs(instance, IDB_GLYPH_CANCEL);
+  cancel_button = ui::Child(hwnd, L"BUTTON", texts::kCancelButton, kButton, 232, 280, 100, 22, IDC_CANCEL, f);
+  back_button = ui::Child(hwnd, L"BUTTON", texts::kBackButton, kButton, 335, 280, 100, 22, IDC_BACK, f);
+  next_button = ui::Child(hwnd, L"BUTTON", texts::kNextButton, kButton, 438, 280, 100, 22, IDC_NEXT, f);
+  ui::SetGlyph(cancel_button, glyph_cancel_.get(), BUTTON_IMAGELIST_ALIGN_LEFT, true);
+  ui::SetGlyph(back_button, glyph_back_.get(), BUTTON_IMAGELIST_ALIGN_LEFT, true);
+  ui::SetGlyph(next_button, glyph_next_.get(), BUTTON_IMAGELIST_ALIGN_RIGHT, true);
 }
 
 LRESULT WizardWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
@@ -170,44 +128,38 @@ LRESULT WizardWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       }
       break;
     }
-    case WM_CTLCOLORSTATIC: {
-      HDC dc = reinterpret_cast<HDC>(wp);
-      SetTextColor(dc, RGB(0, 0, 0));
-      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-    }
     case WM_CLOSE:
       OnClose();
       return 0;
     case WM_DESTROY:
-      PostQuitMessage(0);
+      PostQuitMessage(exit_code_);
       return 0;
     default:
       break;
   }
-  return DefWindowProcW(hwnd, msg, wp, lp);
+  return HandleDefault(msg, wp, lp);
 }
 
 template <typename F>
 void WizardWindow::Guarded(F handler) {
   try {
     handler();
+  } catch (const ProgramEnd& end) {
+    exit_code_ = end.exit_code;
+    if (hwnd != nullptr) DestroyWindow(hwnd);
   } catch (const std::exception& e) {
-    MessageBoxW(hwnd, ui::Wide(e.what()).c_str(), kProgramTitle, MB_OK | MB_ICONERROR);
+    MessageBoxW(hwnd, ToWide(e.what()).c_str(), ToWide(texts::kProgramTitle).c_str(), MB_OK | MB_ICONERROR);
   }
 }
 
-void WizardWindow::Start() {
-  Guarded([&] { form_.Start(); });
-}
 void WizardWindow::OnNext() {
-  Guarded([&] { form_.OnNext(); });
+  Guarded([&] { controller_.OnNext(); });
 }
 void WizardWindow::OnBack() {
-  Guarded([&] { form_.OnBack(); });
+  Guarded([&] { controller_.OnBack(); });
 }
 void WizardWindow::OnCancel() {
-  Guarded([&] { form_.OnCancel(); });
+  Guarded([&] { controller_.OnCancel(); });
 }
 void WizardWindow::OnSourceDriveChange() {
   wchar_t letter = source_drive.Drive();
@@ -251,10 +203,7 @@ void WizardWindow::DisableNavigation() {
   EnableWindow(next_button, FALSE);
 }
 
-void WizardWindow::EndProgram() {
-  CoUninitialize();
-  ExitProcess(0);
-}
+void WizardWindow::EndProgram() { throw ProgramEnd{0}; }
 
 void WizardWindow::ShowPage(WizardPage page) {
   bool second = page == WizardPage::kCompanyPage;
@@ -277,13 +226,13 @@ void WizardWindow::SetText(WizardText control, const Text& text) {
   ui::SetText(serial_number, text);
   // The serial number's label sizes itself to its text, as a plain label does:
   // a substituted font may be wider than the one the layout was drawn with.
-  std::wstring wide = ui::Wide(text);
-  HDC dc = GetDC(serial_number);
-  HGDIOBJ old = SelectObject(dc, label1_font_.get());
+  std::wstring wide = ToWide(text);
   SIZE size{};
-  GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-  SelectObject(dc, old);
-  ReleaseDC(serial_number, dc);
+  {
+    win::WindowDc dc(serial_number);
+    win::SelectedObject font(dc.get(), serial_font_.get());
+    GetTextExtentPoint32W(dc.get(), wide.c_str(), static_cast<int>(wide.size()), &size);
+  }
   SetWindowPos(serial_number, nullptr, 0, 0, std::max<int>(size.cx, ui::Scale(92)), ui::Scale(16),
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -308,7 +257,7 @@ void WizardWindow::Focus(WizardFocus control) { SetFocus(control == WizardFocus:
 void WizardWindow::ShowStatusGroup() { ShowWindow(status_group, SW_SHOW); }
 
 void WizardWindow::ShowPlainMessage(const Text& text) {
-  MessageBoxW(hwnd, ui::Wide(text).c_str(), kProgramTitle, MB_OK);
+  MessageBoxW(hwnd, ToWide(text).c_str(), ToWide(texts::kProgramTitle).c_str(), MB_OK);
 }
 
 void WizardWindow::CloseWindow() { SendMessageW(hwnd, WM_CLOSE, 0, 0); }

@@ -4,7 +4,8 @@
 // The window creates and lays out its controls, turns their notifications into
 // the handlers of WizardController and carries out what the logic asks. It decides
 // nothing itself. An exception that a handler lets through is shown in a
-// message box and the wizard stays where it was.
+// message box and the wizard stays where it was; ProgramEnd closes the window
+// and Run returns its exit code.
 #ifndef QS_WIN32_WIZARD_WINDOW_H_
 #define QS_WIN32_WIZARD_WINDOW_H_
 
@@ -18,18 +19,17 @@
 
 namespace qs {
 
-class WizardWindow final : public WizardView {
+class WizardWindow final : public ui::TopLevelWindow, public WizardView {
  public:
   WizardWindow(FileSystem& fs, InstallSequence& sequence);
-  ~WizardWindow() override;
-  WizardWindow(const WizardWindow&) = delete;
-  WizardWindow& operator=(const WizardWindow&) = delete;
+  ~WizardWindow() override { Destroy(); }
 
   // Registers the window classes; once per process.
   static void RegisterClasses(HINSTANCE instance);
   // Creates the window and its controls, runs Start and shows it.
   void Create(HINSTANCE instance);
-  // The GUI event loop; returns the exit code when the window has closed.
+  // The GUI event loop; returns the exit code when the window has closed
+  // (0, or the code of the ProgramEnd that closed it).
   int Run();
 
   // WizardView.
@@ -53,7 +53,6 @@ class WizardWindow final : public WizardView {
   void ShowPlainMessage(const Text& text) override;
   void CloseWindow() override;
 
-  HWND hwnd = nullptr;
   HWND side_panel = nullptr, side_picture = nullptr, logo_picture = nullptr;
   HWND pages = nullptr, source_page = nullptr, company_page = nullptr;
   HWND source_frame = nullptr, source_group = nullptr, target_group = nullptr;
@@ -64,27 +63,27 @@ class WizardWindow final : public WizardView {
   HWND cancel_button = nullptr, back_button = nullptr, next_button = nullptr;
 
  private:
-  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-  LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp) override;
   void CreateControls();
 
   // Handlers; each runs the page logic's handler of the same name.
-  void Start();
   void OnNext();
   void OnBack();
   void OnCancel();
   void OnSourceDriveChange();
   void OnClose();
-  // Runs a handler; an exception it lets through is reported in a message box.
+  // Runs a handler; an exception it lets through is reported in a message
+  // box, and the program's end closes the window.
   template <typename F>
   void Guarded(F handler);
 
-  WizardController form_;
+  WizardController controller_;
+  int exit_code_ = 0;
   ui::Font font_ = ui::MakeFont(L"Verdana", 12, false);
-  ui::Font ocorre_font_ = ui::MakeFont(L"MS Sans Serif", 12, true);
-  ui::Font label1_font_ = ui::MakeFont(L"MS Sans Serif", 13, true);
+  ui::Font status_font_ = ui::MakeFont(L"MS Sans Serif", 12, true);
+  ui::Font serial_font_ = ui::MakeFont(L"MS Sans Serif", 13, true);
   ui::Bitmap side_, logo_;
-  HIMAGELIST glyph_ok_ = nullptr, glyph_back_ = nullptr, glyph_cancel_ = nullptr;
+  win::ImageList glyph_next_, glyph_back_, glyph_cancel_;
 };
 
 }  // namespace qs

@@ -1,0 +1,89 @@
+// Every text the wizard and the installation show the user, in one table, as
+// installers keep them: Windows-1252, exactly as the user reads them.
+//
+// Texts followed by "+" in a comment are the fixed part of a message that the
+// caller completes (a path, a name, a drive letter).
+#ifndef QS_ASSIST_TEXTS_H_
+#define QS_ASSIST_TEXTS_H_
+
+namespace qs::texts {
+
+// Titles shared by several windows.
+inline constexpr char kProgramTitle[] = "Setup";  // plain message boxes and the general error report
+inline constexpr char kArchiveErrorTitle[] = "Error";        // the restore component's error box
+inline constexpr char kArchiveDiskTitle[] = "Information";   // its next-disk question
+inline constexpr char kInstallationCaption[] = "Instala\xE7\xE3o";  // questions, disk prompts
+inline constexpr char kAttentionCaption[] = "Aten\xE7\xE3o !!!";    // the information dialog, the reinstall question
+
+// The wizard window's captions.
+inline constexpr char kSourceFolderGroup[] = "Pasta de Origem";
+inline constexpr char kTargetDriveGroup[] = "Drive de Destino";
+inline constexpr char kSerialNumberGroup[] = "N\xFAmero de S\xE9rie";
+inline constexpr char kCompanyNameGroup[] = "Raz\xE3o Social";
+inline constexpr char kStatusGroup[] = "Ocorr\xEAncia";
+inline constexpr char kCancelButton[] = "Cancelar";
+inline constexpr char kBackButton[] = "Voltar";
+inline constexpr char kNextButton[] = "Avan\xE7" "ar";
+
+// The dialogs' buttons.
+inline constexpr char kConfirmButton[] = "&Confirma";
+inline constexpr char kDialogCancelButton[] = "Cance&la";
+inline constexpr char kOkButton[] = "O&k";
+
+// The wizard's pages.
+inline constexpr char kWizardTitle[] = "Instala\xE7\xE3o de Software";
+inline constexpr char kInstallingTitlePrefix[] = "Instalando ";
+inline constexpr char kAskCancel[] = "Confirma o abandono da instala\xE7\xE3o?";
+inline constexpr char kBadTargetDrive[] = "Drive de Destino inv\xE1lido";
+inline constexpr char kNoConfigFile[] =
+    "N\xE3o existe Arquivo de Configura\xE7\xE3o no Drive de Origem. Se estiver executando o "
+    "instalador dentro de um arquivo compactado, descompacte-o em uma pasta criada somente com "
+    "esta finalidade e execute o instalador desta pasta. Em caso de d\xFAvida, entre em contato "
+    "com nosso suporte pelo telefax (11) 3061-0840 ou pelo e-mail suporte@quentaro.com.br.";
+inline constexpr char kBadSystemName[] =
+    "Arquivo de Configura\xE7\xE3o inv\xE1lido: nome do sistema ausente ou inv\xE1lido";
+// Followed by the file's path.
+inline constexpr char kRecordTooLong[] =
+    "Arquivo de Configura\xE7\xE3o inv\xE1lido (linha com mais de 65.535 caracteres): ";
+inline constexpr char kCreatingFolder[] = "Criando pasta ";
+inline constexpr char kReinstall1[] =
+    "Sistema j\xE1 foi instalado previamente. Para continuar com a instala\xE7\xE3o, todos os "
+    "arquivos da pasta ";
+inline constexpr char kReinstall2[] = " ser\xE3o exclu\xED" "dos. ";
+inline constexpr char kReinstall3[] = "Continua com a instala\xE7\xE3o?";
+inline constexpr char kDeletingFile[] = "Excluindo arquivo ";
+inline constexpr char kBlankCompany[] = "Raz\xE3o Social em branco";
+
+// The installation sequence.
+inline constexpr char kStarting[] = "Iniciando a instala\xE7\xE3o";
+inline constexpr char kUpdatingConfig[] = "Atualizando arquivo de configura\xE7\xE3o";  // then 2, 4, 6, 8 dots
+inline constexpr char kUpdatingProgram[] = "Atualizando m\xF3" "dulo execut\xE1vel";
+inline constexpr char kInstallingFile[] = "Instalando arquivo ";  // + the archive's file name
+inline constexpr char kChecking[] = "Verificando integridade dos arquivos. AGUARDE";  // then 10 or 12 dots
+inline constexpr char kInsertDisk[] = "Coloque o disco 4/4 ou 1/3 da Instala\xE7\xE3o no drive <";  // + letter + ">"
+inline constexpr char kInsertDisk1[] = "Coloque novamente o disco 1 da Instala\xE7\xE3o no drive <";  // + letter + ">"
+inline constexpr char kInstallationCancelled[] = "Instala\xE7\xE3o cancelada !";
+inline constexpr char kSucceeded[] = "Instala\xE7\xE3o executada com sucesso";
+
+// The Program Manager group and the desktop shortcut.
+inline constexpr char kGroupName[] = "Quentaro Ltda.";
+inline constexpr char kCreatingGroup[] = "Criando o grupo Quentaro";
+inline constexpr char kCannotCreateGroup[] = "N\xE3o posso criar o grupo Quentaro Ltda.";
+inline constexpr char kCannotCreateItem[] = "N\xE3o posso criar o item ";  // + the item's title
+inline constexpr char kCreatingShortcut[] = "Criando o atalho em seu desktop";
+inline constexpr char kSystemItem[] = "Criando item do sistema";
+inline constexpr char kHelpItem[] = "Criando item de ajuda do sistema";
+inline constexpr char kMaintenanceItem[] = "Criando item de manuten\xE7\xE3o do sistema";
+inline constexpr char kOrderingItem[] = "Criando item de ordena\xE7\xE3o de arquivos";
+inline constexpr char kHelpPrefix[] = "Ajuda de ";
+inline constexpr char kMaintenancePrefix[] = "Manuten\xE7\xE3o ";
+inline constexpr char kOrderingPrefix[] = "Ordena\xE7\xE3o ";
+
+// The file copy; + the path.
+inline constexpr char kCannotCreateFile[] = "Imposs\xEDvel criar arquivo ";
+inline constexpr char kCannotReadFile[] = "Imposs\xEDvel ler arquivo ";
+inline constexpr char kCannotWriteFile[] = "Imposs\xEDvel gravar arquivo ";
+
+}  // namespace qs::texts
+
+#endif  // QS_ASSIST_TEXTS_H_
