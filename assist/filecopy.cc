@@ -8,12 +8,8 @@ using namespace texts;
 
 namespace {
 
-// <dir>\<name>, with one trailing "\" of `dir` taken off first.
-Text InFolder(const Text& dir, const Text& name) {
-  Text d = dir;
-  if (!d.empty() && d.back() == '\\') d.pop_back();
-  return d + "\\" + name;
-}
+// <dir>\<name>: "C:" and "C:\" both give "C:\<name>".
+Text InFolder(const Text& dir, const Text& name) { return dir.empty() ? "\\" + name : JoinPath(dir, name); }
 
 // The temporary copy beside the target; it replaces the target when complete.
 Text TemporaryName(const Text& target) { return target + ".~cp"; }

@@ -9,8 +9,7 @@ char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 
 }  // namespace
 
 Text FileNameNoExt(const Text& path) {
-  size_t cut = path.find_last_of("\\:");
-  Text name = cut == Text::npos ? path : path.substr(cut + 1);
+  Text name = FileNamePart(path);
   size_t dot = name.find('.');
   return dot == Text::npos ? name : name.substr(0, dot);
 }

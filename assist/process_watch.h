@@ -7,13 +7,14 @@
 #ifndef QS_ASSIST_PROCESS_WATCH_H_
 #define QS_ASSIST_PROCESS_WATCH_H_
 
+#include "common/fs.h"
 #include "common/processes.h"
 #include "common/text.h"
 
 namespace qs {
 
-// The file-name part of `path` (after its last "\" or ":") cut before its
-// first "."; a name without a dot comes back whole.
+// The file-name part of `path` (FileNamePart) cut before its first "."; a
+// name without a dot comes back whole.
 Text FileNameNoExt(const Text& path);
 
 // How many listed processes have an executable name whose part before the

@@ -52,14 +52,14 @@ std::vector<GroupItem> GroupItems(FileSystem& fs, const InstallValues& values) {
   const Text& target = values.target_folder;
   const Text& name = values.system_name;
   std::vector<GroupItem> items;
-  items.push_back({kSystemItem, Quoted(target + "\\" + name + ".exe"), SystemTitle(values.config_record)});
-  if (fs.FileExists(target + "\\" + name + ".hlp")) {
-    items.push_back({kHelpItem, Quoted(target + "\\" + name + ".hlp"),
+  items.push_back({kSystemItem, Quoted(JoinPath(target, name + ".exe")), SystemTitle(values.config_record)});
+  if (fs.FileExists(JoinPath(target, name + ".hlp"))) {
+    items.push_back({kHelpItem, Quoted(JoinPath(target, name + ".hlp")),
                      kHelpPrefix + SystemTitle(values.config_record)});
   }
-  items.push_back({kMaintenanceItem, Quoted(target + "\\config.exe") + " " + name,
+  items.push_back({kMaintenanceItem, Quoted(JoinPath(target, "config.exe")) + " " + name,
                    kMaintenancePrefix + SystemTitle(values.config_record)});
-  items.push_back({kOrderingItem, Quoted(target + "\\Ordem.exe"), kOrderingPrefix + SystemTitle(values.config_record)});
+  items.push_back({kOrderingItem, Quoted(JoinPath(target, "Ordem.exe")), kOrderingPrefix + SystemTitle(values.config_record)});
   return items;
 }
 
@@ -76,9 +76,9 @@ ShortcutSettings DesktopShortcut(const InstallValues& values, const Text& deskto
   ShortcutSettings link;
   link.description = title;
   link.arguments = "";
-  link.path = values.target_folder + "\\" + values.system_name + ".EXE";
+  link.path = JoinPath(values.target_folder, values.system_name + ".EXE");
   link.working_folder = values.target_folder;
-  link.file = desktop_folder + "\\" + ShortcutFileName(title);
+  link.file = JoinPath(desktop_folder, ShortcutFileName(title));
   return link;
 }
 

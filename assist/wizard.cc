@@ -111,7 +111,7 @@ void WizardController::NextOnSourcePage() {
   if (!source.empty() && source.back() == '\\') source.pop_back();
   values.source_folder = source;
 
-  Text config_path = source + "\\SYSARQ.DB";
+  Text config_path = JoinPath(source, "SYSARQ.DB");
   if (!fs_.FileExists(config_path)) {
     view_.ShowPlainMessage(texts::kNoConfigFile);
     view_.Focus(WizardFocus::kSourceFolders);
@@ -133,7 +133,7 @@ void WizardController::NextOnSourcePage() {
                 Columns(record, RecordColumns::kSerialFirst, RecordColumns::kSerialLast));
   view_.ProcessMessages();
 
-  values.target_folder = Text(1, drive) + ":\\Quentaro\\" + values.system_name;
+  values.target_folder = JoinPath(Text(1, drive) + ":\\Quentaro", values.system_name);
   const Text& target = values.target_folder;
 
   if (!fs_.SetCurrentDir(target)) {
@@ -143,12 +143,12 @@ void WizardController::NextOnSourcePage() {
     Text question = texts::kReinstall1 + target + texts::kReinstall2 + texts::kReinstall3;
     if (!view_.AskConfirmation(question, texts::kAttentionCaption)) view_.EndProgram();
     Text previous;
-    if (!ReadRecord(target + "\\SYSARQ.DB", previous)) return;
+    if (!ReadRecord(JoinPath(target, "SYSARQ.DB"), previous)) return;
     EmptyTargetFolder();
     values.config_record = MergeConfigRecord(previous, values.config_record);
   }
 
-  fs_.CreateDir(target + "\\intl");
+  fs_.CreateDir(JoinPath(target, "intl"));
   values.company_name =
       TrimRightSpaces(Columns(values.config_record, RecordColumns::kCompanyFirst, RecordColumns::kCompanyLast));
   SetPage(WizardPage::kCompanyPage);
@@ -159,7 +159,7 @@ void WizardController::EmptyTargetFolder() {
   // in use stay, without a message.
   for (const DirEntry& entry : fs_.List(values.target_folder)) {
     view_.ShowOccurrence(texts::kDeletingFile + entry.name);
-    fs_.RemoveFile(values.target_folder + "\\" + entry.name);
+    fs_.RemoveFile(JoinPath(values.target_folder, entry.name));
   }
 }
 

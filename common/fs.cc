@@ -12,8 +12,13 @@ Text JoinPath(const Text& dir, const Text& name) {
   return dir + "\\" + name;
 }
 
+Text FileNamePart(const Text& path) {
+  size_t cut = path.find_last_of(kPathSeparators);
+  return cut == Text::npos ? path : path.substr(cut + 1);
+}
+
 Text DirPart(const Text& path) {
-  size_t cut = path.find_last_of("\\/:");
+  size_t cut = path.find_last_of(kPathSeparators);
   if (cut == Text::npos) return Text();
   if (path[cut] == ':') return path.substr(0, cut + 1);  // "C:x" -> "C:"
   // Keep the separator of a root: "C:\x" -> "C:\", "/x" -> "/".

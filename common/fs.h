@@ -106,9 +106,15 @@ bool ForceDirectories(FileSystem& fs, const Text& dir);
 // "a" + "\" + "b", without doubling a trailing "\" of `dir`.
 Text JoinPath(const Text& dir, const Text& name);
 
-// The folder part of a path (before its last "\", "/" or ":"; a drive's colon
+// Paths split at "\", "/" and a drive's ":" everywhere in the core.
+inline constexpr char kPathSeparators[] = "\\/:";
+
+// The folder part of a path (before its last separator; a drive's colon
 // is kept: "C:\x" -> "C:\", "C:x" -> "C:"), empty when there is none.
 Text DirPart(const Text& path);
+// The name part of a path: what follows its last separator ("C:\d\x.txt" ->
+// "x.txt", "D:x" -> "x", "C:\d\" -> "").
+Text FileNamePart(const Text& path);
 
 }  // namespace qs
 

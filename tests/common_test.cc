@@ -138,6 +138,11 @@ TEST(Paths, JoinAndDirPart) {
   EXPECT_EQ(DirPart("f"), "");
   EXPECT_EQ(DirPart("/tmp/x"), "/tmp");
   EXPECT_EQ(DirPart("/x"), "/");
+  // The name part splits where DirPart does.
+  const std::pair<Text, Text> names[] = {
+      {"C:\\d\\x.txt", "x.txt"}, {"D:x", "x"}, {"C:\\d\\", ""}, {"a/b", "b"}, {"x", "x"}, {"", ""},
+  };
+  for (const auto& [path, name] : names) EXPECT_EQ(FileNamePart(path), name) << path;
 }
 
 
