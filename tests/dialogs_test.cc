@@ -16,7 +16,11 @@ namespace {
 
 class DialogsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { RegisterDialogClasses(GetModuleHandleW(nullptr)); }
+  static void SetUpTestSuite() {
+    // What setup.exe's manifest declares: aware of the system's dpi.
+    SetProcessDPIAware();
+    RegisterDialogClasses(GetModuleHandleW(nullptr));
+  }
 };
 
 RECT ClientRectOf(HWND control) {

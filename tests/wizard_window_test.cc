@@ -20,7 +20,11 @@ class NoSequence final : public InstallSequence {
 
 class WizardWindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { WizardWindow::RegisterClasses(GetModuleHandleW(nullptr)); }
+  static void SetUpTestSuite() {
+    // What setup.exe's manifest declares: aware of the system's dpi.
+    SetProcessDPIAware();
+    WizardWindow::RegisterClasses(GetModuleHandleW(nullptr));
+  }
   void SetUp() override { window_.Create(GetModuleHandleW(nullptr)); }
 
   RECT InClient(int id) {
@@ -52,13 +56,39 @@ class WizardWindowTest : public ::testing::Test {
   WizardWindow window_{RealFileSystem(), sequence_};
 };
 
+// The program declares itself aware of the system's dpi: the window, its
+// controls and fonts are laid out for the screen's dpi, given at 96. The test
+// run repeats these tests at 144 dpi (QS_EXPECT_DPI), where the other tests'
+// places, which go through ui::Scale, are checked at that dpi too.
+TEST_F(WizardWindowTest, ScalesWithTheScreenDpi) {
+  const char* expected = std::getenv("QS_EXPECT_DPI");
+  const int dpi = expected != nullptr ? std::atoi(expected) : 96;
+  {
+    win::WindowDc screen(nullptr);
+    ASSERT_EQ(GetDeviceCaps(screen.get(), LOGPIXELSY), dpi);
+  }
+  RECT client;
+  GetClientRect(window_.hwnd, &client);
+  EXPECT_EQ(client.right, MulDiv(542, dpi, 96));
+  EXPECT_EQ(client.bottom, MulDiv(313, dpi, 96));
+  RECT next = InClient(IDC_NEXT);
+  EXPECT_EQ(next.left, MulDiv(438, dpi, 96));
+  EXPECT_EQ(next.right - next.left, MulDiv(100, dpi, 96));
+  LOGFONTW font{};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(window_.next_button, WM_GETFONT, 0, 0)), sizeof font, &font);
+  EXPECT_EQ(font.lfHeight, -MulDiv(12, dpi, 96));
+}
+
 TEST_F(WizardWindowTest, ControlsSitWhereTheLayoutPutsThem) {
   RECT client;
   GetClientRect(window_.hwnd, &client);
   EXPECT_EQ(client.right, ui::Scale(542));
   EXPECT_EQ(client.bottom, ui::Scale(313));
 
-  // Places in the window's client area: each parent's offset added up.
+  // Places in the window's client area: each parent's offset added up. At a
+  // dpi that is not a multiple of 96 every parent's offset is rounded on its
+  // own, so a nested place may be one pixel from the whole one's rounding.
+  const int slack = ui::Scale(96) % 96 == 0 ? 0 : 1;
   struct Case {
     int id;
     const char* name;
@@ -87,8 +117,8 @@ TEST_F(WizardWindowTest, ControlsSitWhereTheLayoutPutsThem) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RECT r = InClient(c.id);
-    EXPECT_EQ(r.left, ui::Scale(c.x));
-    EXPECT_EQ(r.top, ui::Scale(c.y));
+    EXPECT_NEAR(r.left, ui::Scale(c.x), slack);
+    EXPECT_NEAR(r.top, ui::Scale(c.y), slack);
     EXPECT_EQ(r.right - r.left, ui::Scale(c.w));
     EXPECT_EQ(r.bottom - r.top, ui::Scale(c.h));
   }
@@ -99,8 +129,8 @@ TEST_F(WizardWindowTest, ControlsSitWhereTheLayoutPutsThem) {
   for (const auto& d : drives) {
     SCOPED_TRACE(d.id);
     RECT r = InClient(d.id);
-    EXPECT_EQ(r.left, ui::Scale(200));
-    EXPECT_EQ(r.top, ui::Scale(d.top));
+    EXPECT_NEAR(r.left, ui::Scale(200), slack);
+    EXPECT_NEAR(r.top, ui::Scale(d.top), slack);
     EXPECT_EQ(r.right - r.left, ui::Scale(280));
   }
 }
