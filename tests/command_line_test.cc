@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/cp1252.h"
+
 namespace qs {
 namespace {
 
@@ -12,7 +14,11 @@ using Args = std::vector<std::u16string>;
 
 std::string Show(const Args& args) {
   std::string out;
-  for (const auto& a : args) out += "[" + std::string(a.begin(), a.end()) + "]";
+  for (const auto& a : args) {
+    out += '[';
+    out += FromUtf16(a);
+    out += ']';
+  }
   return out;
 }
 
