@@ -129,14 +129,12 @@ void ListFiles(FileSystem& fs, const Text& target, const Text& folder, int depth
 }  // namespace
 
 void FileList::Add(const InstalledFile& file) {
-  const Text key = FoldCase(file.path);
-  for (InstalledFile& known : files_) {
-    if (FoldCase(known.path) == key) {
-      known = file;
-      return;
-    }
+  auto [at, added] = index_.emplace(FoldCase(file.path), files_.size());
+  if (added) {
+    files_.push_back(file);
+  } else {
+    files_[at->second] = file;
   }
-  files_.push_back(file);
 }
 
 bool FileList::AddWritten(FileSystem& fs, const Text& target, const Text& path) {
@@ -282,6 +280,30 @@ std::vector<UninstallFailure> RemoveListedFiles(FileSystem& fs, const Text& targ
     }
   }
   return failures;
+}
+
+Text UninstallMessage(const UninstallPlan& plan, const std::vector<UninstallFailure>& failures, const Text& target) {
+  using namespace uninstall_text;
+  Text message = kRemoved;
+  auto list = [&message](const std::vector<Text>& lines) {
+    size_t shown = std::min(lines.size(), kMessageFiles);
+    for (size_t i = 0; i < shown; ++i) message += "\r\n- " + lines[i];
+    if (lines.size() > shown) message += "\r\n" + Text(kMore) + std::to_string(lines.size() - shown) + kMoreEnd;
+  };
+  std::vector<Text> kept;
+  for (const Text& path : plan.changed) kept.push_back(path + kChangedSince);
+  for (const Text& path : plan.kept) kept.push_back(path + kCreatedSince);
+  if (!kept.empty()) {
+    message += "\r\n\r\n" + Text(kKeptIn) + target + ":";
+    list(kept);
+  }
+  if (!failures.empty()) {
+    std::vector<Text> reasons;
+    for (const UninstallFailure& failure : failures) reasons.push_back(failure.reason);
+    message += "\r\n\r\n" + Text(kNotRemoved);
+    list(reasons);
+  }
+  return message;
 }
 
 UninstallRegistration MakeUninstallRegistration(const InstallValues& values, const FileList& list,

@@ -13,6 +13,7 @@
 #define QS_ASSIST_UNINSTALL_H_
 
 #include <cstdint>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -53,6 +54,7 @@ class FileList {
 
  private:
   std::vector<InstalledFile> files_;
+  std::unordered_map<Text, size_t> index_;  // path in upper case -> position in files_
 };
 
 // The text of the stored list.
@@ -106,6 +108,26 @@ struct UninstallFailure {
 // that still names files that stay lets a second run finish the work).
 // Returns the files that could not be removed.
 std::vector<UninstallFailure> RemoveListedFiles(FileSystem& fs, const Text& target, const UninstallPlan& plan);
+
+// The message at the end of an uninstall: the system removed; the files
+// kept in `target` (created or changed since the installation), then those
+// that could not be removed, at most kMessageFiles of each list with how
+// many more there were. Lines separated by CR LF.
+Text UninstallMessage(const UninstallPlan& plan, const std::vector<UninstallFailure>& failures, const Text& target);
+inline constexpr size_t kMessageFiles = 10;
+
+namespace uninstall_text {
+inline constexpr char kCaption[] = "Desinstala\xE7\xE3o";
+inline constexpr char kAsk1[] = "Confirma a remo\xE7\xE3o de ";  // + the system's title
+inline constexpr char kAsk2[] = " e de todos os seus componentes?";
+inline constexpr char kRemoved[] = "O sistema foi removido.";
+inline constexpr char kKeptIn[] = "Os arquivos abaixo foram mantidos em ";  // + the folder + ":"
+inline constexpr char kCreatedSince[] = " (criado depois da instala\xE7\xE3o)";
+inline constexpr char kChangedSince[] = " (alterado depois da instala\xE7\xE3o)";
+inline constexpr char kNotRemoved[] = "N\xE3o foi poss\xEDvel remover:";
+inline constexpr char kMore[] = "e mais ";  // + count + kMoreEnd
+inline constexpr char kMoreEnd[] = " arquivo(s).";
+}  // namespace uninstall_text
 
 // The values of the system's key under
 // HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall.

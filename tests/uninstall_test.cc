@@ -251,6 +251,34 @@ TEST_F(UninstallTest, AFailedWriteLeavesTheEarlierList) {
   }
 }
 
+TEST(UninstallMessage, NamesWhatStayed) {
+  const Text target = "C:\\Quentaro\\SISCOM";
+  UninstallPlan clean;
+  clean.remove = {"SISCOM.exe"};
+  EXPECT_EQ(UninstallMessage(clean, {}, target), "O sistema foi removido.");
+
+  UninstallPlan plan;
+  plan.changed = {"SISCOM.hlp"};
+  for (int i = 0; i < 11; ++i) plan.kept.push_back("dados\\f" + std::to_string(i) + ".dat");
+  const Text message = UninstallMessage(plan, {{"Ordem.exe", "Imposs\xEDvel excluir arquivo C:\\Q\\Ordem.exe"}}, target);
+  EXPECT_EQ(message,
+            "O sistema foi removido.\r\n\r\n"
+            "Os arquivos abaixo foram mantidos em C:\\Quentaro\\SISCOM:\r\n"
+            "- SISCOM.hlp (alterado depois da instala\xE7\xE3o)\r\n"
+            "- dados\\f0.dat (criado depois da instala\xE7\xE3o)\r\n"
+            "- dados\\f1.dat (criado depois da instala\xE7\xE3o)\r\n"
+            "- dados\\f2.dat (criado depois da instala\xE7\xE3o)\r\n"
+            "- dados\\f3.dat (criado depois da instala\xE7\xE3o)\r\n"
+            "- dados\\f4.dat (criado depois da instala\xE7\xE3o)\r\n"
+            "- dados\\f5.dat (criado depois da instala\xE7\xE3o)\r\n"
+            "- dados\\f6.dat (criado depois da instala\xE7\xE3o)\r\n"
+            "- dados\\f7.dat (criado depois da instala\xE7\xE3o)\r\n"
+            "- dados\\f8.dat (criado depois da instala\xE7\xE3o)\r\n"
+            "e mais 2 arquivo(s).\r\n\r\n"
+            "N\xE3o foi poss\xEDvel remover:\r\n"
+            "- Imposs\xEDvel excluir arquivo C:\\Q\\Ordem.exe");
+}
+
 TEST(UninstallRegistration, ValuesFromTheInstallation) {
   auto values = [](const Text& title, const Text& target) {
     Text plain = PadRight("SISCOM", 10, " ") + Spaces(15) + PadRight("Padaria", 40, " ") +
