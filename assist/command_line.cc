@@ -1,5 +1,6 @@
 #include "assist/command_line.h"
 
+#include <optional>
 #include <string>
 
 #include "assist/outcome.h"
@@ -66,7 +67,7 @@ const SwitchInfo* FindSwitch(const std::u16string& name, CommandLineProgram prog
 
 CommandLineError Error(CommandLineErrorKind kind, const std::u16string& argument, const char* reason) {
   Text shown = FromUtf16(argument);
-  return {kind, shown, Text(reason) + shown};
+  return {kind, shown, Text(reason) + shown, {}};
 }
 
 // A value's text in Windows-1252, or the reason it has none.
@@ -154,33 +155,43 @@ std::vector<std::u16string> SplitCommandLine(const std::u16string& line) {
 
 CommandLineResult ParseArguments(const std::vector<std::u16string>& arguments, CommandLineProgram program) {
   CommandLineOptions options;
+  std::optional<CommandLineError> first_error;
+  auto fail = [&first_error](CommandLineErrorKind kind, const std::u16string& argument, const char* reason) {
+    if (!first_error) first_error = Error(kind, argument, reason);
+  };
   bool silent = false, very_silent = false;
   for (const std::u16string& argument : arguments) {
     if (argument.empty()) continue;  // "" from a script's empty variable
     if (argument.front() != u'/') {
-      return Error(CommandLineErrorKind::kNotASwitch, argument, command_line_text::kNotASwitch);
+      fail(CommandLineErrorKind::kNotASwitch, argument, command_line_text::kNotASwitch);
+      continue;
     }
     size_t equals = argument.find(u'=');
     std::u16string name = argument.substr(1, equals == std::u16string::npos ? std::u16string::npos : equals - 1);
     const SwitchInfo* info = FindSwitch(name, program);
     if (info == nullptr) {
-      return Error(CommandLineErrorKind::kUnknownSwitch, argument, command_line_text::kUnknownSwitch);
+      fail(CommandLineErrorKind::kUnknownSwitch, argument, command_line_text::kUnknownSwitch);
+      continue;
     }
     const bool has_value = equals != std::u16string::npos;
     if (has_value && info->value == ValueUse::kNone) {
-      return Error(CommandLineErrorKind::kUnexpectedValue, argument, command_line_text::kUnexpectedValue);
+      fail(CommandLineErrorKind::kUnexpectedValue, argument, command_line_text::kUnexpectedValue);
+      continue;
     }
     if (!has_value && info->value == ValueUse::kRequired) {
-      return Error(CommandLineErrorKind::kMissingValue, argument, command_line_text::kMissingValue);
+      fail(CommandLineErrorKind::kMissingValue, argument, command_line_text::kMissingValue);
+      continue;
     }
 
     Text value;
     if (has_value) {
       if (const char* reason = ConvertValue(Unquote(argument.substr(equals + 1)), value)) {
-        return Error(CommandLineErrorKind::kBadValue, argument, reason);
+        fail(CommandLineErrorKind::kBadValue, argument, reason);
+        continue;
       }
       if (TrimSpaces(value).empty()) {
-        return Error(CommandLineErrorKind::kMissingValue, argument, command_line_text::kMissingValue);
+        fail(CommandLineErrorKind::kMissingValue, argument, command_line_text::kMissingValue);
+        continue;
       }
     }
 
@@ -192,7 +203,8 @@ CommandLineResult ParseArguments(const std::vector<std::u16string>& arguments, C
         // The record pads the column with blanks: trailing ones carry nothing.
         value = TrimRightSpaces(value);
         if (value.size() > kCompanyNameWidth) {
-          return Error(CommandLineErrorKind::kBadValue, argument, command_line_text::kCompanyTooLong);
+          fail(CommandLineErrorKind::kBadValue, argument, command_line_text::kCompanyTooLong);
+          continue;
         }
         options.company = value;
         break;
@@ -209,6 +221,10 @@ CommandLineResult ParseArguments(const std::vector<std::u16string>& arguments, C
     }
   }
   options.mode = very_silent ? UiMode::kVerySilent : silent ? UiMode::kSilent : UiMode::kInteractive;
+  if (first_error) {
+    first_error->understood = options;
+    return *first_error;
+  }
   return options;
 }
 

@@ -63,6 +63,10 @@ struct CommandLineError {
   Text argument;
   // The reason for the user and the log, ending with the argument.
   Text message;
+  // Every other argument, read as if the faulty ones were not there: how
+  // the run reports the error (no window with "/VERYSILENT", no box with
+  // "/SUPPRESSMSGBOXES", the log where "/LOG=" says).
+  CommandLineOptions understood;
 };
 
 using CommandLineResult = std::variant<CommandLineOptions, CommandLineError>;
@@ -77,7 +81,7 @@ std::vector<std::u16string> SplitCommandLine(const std::u16string& line);
 
 // Reads the arguments that follow the program's name. A switch given twice
 // takes its last value; "/VERYSILENT" wins over "/SILENT" in any order. The
-// first faulty argument gives the error and nothing else is returned.
+// first faulty argument gives the error.
 // Values that still carry a pair of double quotes around them (an argument
 // list that no C runtime split) lose that pair.
 CommandLineResult ParseArguments(const std::vector<std::u16string>& arguments,

@@ -150,6 +150,25 @@ TEST(ParseArguments, RefusesTheFirstFaultyArgument) {
   }
 }
 
+// The error is reported the way the rest of the line asks: no window, no box, in the named log.
+TEST(ParseArguments, AnErrorKeepsWhatTheOtherArgumentsSay) {
+  CommandLineResult result = ParseArguments(
+      {u"/VERYSILENT", u"/FOO", u"/SILENT=1", u"/SUPPRESSMSGBOXES", u"/LOG=C:\\logs\\setup.log", u"/COMPANY="});
+  ASSERT_TRUE(std::holds_alternative<CommandLineError>(result));
+  const auto& e = std::get<CommandLineError>(result);
+  EXPECT_EQ(e.argument, "/FOO");
+  EXPECT_EQ(e.understood.mode, UiMode::kVerySilent);
+  EXPECT_TRUE(e.understood.suppress_message_boxes);
+  EXPECT_EQ(e.understood.log_file, "C:\\logs\\setup.log");
+  EXPECT_EQ(e.understood.company, "");
+
+  // A faulty log name is not taken: the log goes to its default place.
+  result = ParseArguments({u"/LOG=C:\\a\tb.log", u"/SILENT"});
+  ASSERT_TRUE(std::holds_alternative<CommandLineError>(result));
+  EXPECT_EQ(std::get<CommandLineError>(result).understood.log_file, "");
+  EXPECT_EQ(std::get<CommandLineError>(result).understood.mode, UiMode::kSilent);
+}
+
 TEST(ParseCommandLine, DropsTheProgramsName) {
   CommandLineResult result = ParseCommandLine(
       u"\"D:\\set\\setup.exe\" /VERYSILENT /SUPPRESSMSGBOXES /COMPANY=\"Padaria P\u00E3o Quente\" /LOG=\"C:\\"
