@@ -209,6 +209,10 @@ CommandLineResult ParseArguments(const std::vector<std::u16string>& arguments, C
         options.company = value;
         break;
       case Switch::kSource:
+        if (value.find_first_of("\"<>|*?") != Text::npos) {
+          fail(CommandLineErrorKind::kBadValue, argument, command_line_text::kBadPath);
+          continue;
+        }
         // As the folder list gives it: one trailing "\" removed, except for
         // a path that is nothing else.
         if (value.size() > 1 && value.back() == '\\') value.pop_back();
@@ -216,7 +220,13 @@ CommandLineResult ParseArguments(const std::vector<std::u16string>& arguments, C
         break;
       case Switch::kReinstall: options.reinstall = true; break;
       case Switch::kNoIcons: options.no_icons = true; break;
-      case Switch::kLog: options.log_file = value; break;
+      case Switch::kLog:
+        if (value.find_first_of("\"<>|*?") != Text::npos) {
+          fail(CommandLineErrorKind::kBadValue, argument, command_line_text::kBadPath);
+          continue;
+        }
+        options.log_file = value;
+        break;
       case Switch::kHelp: options.show_help = true; break;
     }
   }

@@ -106,6 +106,10 @@ inline constexpr char kMissingValue[] = "Falta o valor da op\xE7\xE3o: ";
 inline constexpr char kUnexpectedValue[] = "Esta op\xE7\xE3o n\xE3o aceita valor: ";
 inline constexpr char kNotWindows1252[] = "Valor com caracteres n\xE3o suportados: ";
 inline constexpr char kControlCharacter[] = "Valor com caracteres de controle: ";
+// A path with a character that Windows refuses in names: < > | * ? or a
+// double quote (one is left in the value when a backslash before the closing
+// quote escapes it: /LOG="C:\dir\").
+inline constexpr char kBadPath[] = "Caminho com caracteres inv\xE1lidos: ";
 inline constexpr char kCompanyTooLong[] = "Raz\xE3o Social com mais de 40 caracteres: ";
 }  // namespace command_line_text
 

@@ -137,6 +137,8 @@ TEST(ParseArguments, RefusesTheFirstFaultyArgument) {
       {{u"/COMPANY=a\tb"}, K::kBadValue, "/COMPANY=a\tb", command_line_text::kControlCharacter},
       {{u"/COMPANY=a\u0081b"}, K::kBadValue, "/COMPANY=a\x81" "b", command_line_text::kControlCharacter},
       {{u"/LOG=C:\\a\nb.log"}, K::kBadValue, "/LOG=C:\\a\nb.log", command_line_text::kControlCharacter},
+      {{u"/LOG=C:\\dir\" /SILENT"}, K::kBadValue, "/LOG=C:\\dir\" /SILENT", command_line_text::kBadPath},
+      {{u"/SOURCE=D:\\*"}, K::kBadValue, "/SOURCE=D:\\*", command_line_text::kBadPath},
       {{u"/SOURCE=C:\\\u0416"}, K::kBadValue, "/SOURCE=C:\\?", command_line_text::kNotWindows1252},
   };
   for (const Case& c : cases) {
