@@ -85,6 +85,8 @@ const char* ConvertValue(const std::u16string& value, Text& out) {
   return nullptr;
 }
 
+bool IsUsablePath(const Text& path) { return path.find_first_of("\"<>|*?") == Text::npos; }
+
 std::u16string Unquote(const std::u16string& value) {
   if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"') return value.substr(1, value.size() - 2);
   return value;
@@ -209,7 +211,7 @@ CommandLineResult ParseArguments(const std::vector<std::u16string>& arguments, C
         options.company = value;
         break;
       case Switch::kSource:
-        if (value.find_first_of("\"<>|*?") != Text::npos) {
+        if (!IsUsablePath(value)) {
           fail(CommandLineErrorKind::kBadValue, argument, command_line_text::kBadPath);
           continue;
         }
@@ -221,7 +223,7 @@ CommandLineResult ParseArguments(const std::vector<std::u16string>& arguments, C
       case Switch::kReinstall: options.reinstall = true; break;
       case Switch::kNoIcons: options.no_icons = true; break;
       case Switch::kLog:
-        if (value.find_first_of("\"<>|*?") != Text::npos) {
+        if (!IsUsablePath(value)) {
           fail(CommandLineErrorKind::kBadValue, argument, command_line_text::kBadPath);
           continue;
         }
