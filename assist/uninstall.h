@@ -106,7 +106,9 @@ struct UninstallFailure {
 };
 // Removes the plan's files, then the list file when every file went (a list
 // that still names files that stay lets a second run finish the work).
-// Returns the files that could not be removed.
+// Returns the files that could not be removed. A running program cannot
+// remove its own file: the uninstaller runs from a copy of itself outside
+// the target folder, as other uninstallers do.
 std::vector<UninstallFailure> RemoveListedFiles(FileSystem& fs, const Text& target, const UninstallPlan& plan);
 
 // The message at the end of an uninstall: the system removed; the files
