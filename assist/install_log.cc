@@ -27,7 +27,7 @@ Text FilePart(const Text& path) {
 Text FreeLogPath(FileSystem& fs, const Text& folder, const Text& name) {
   const Text stem = name.substr(0, name.size() - 4);  // without ".log"
   Text path = JoinPath(folder, name);
-  for (int n = 2; fs.FileExists(path) && n < 1000; ++n) {
+  for (int n = 2; (fs.FileExists(path) || fs.DirExists(path)) && n < 1000; ++n) {
     path = JoinPath(folder, stem + " (" + std::to_string(n) + ").log");
   }
   return path;
@@ -104,7 +104,15 @@ void InstallLog::NameAfterSystem(const Text& system_name) {
 bool InstallLog::Append(const std::string& bytes) {
   if (!started_) return false;
   std::unique_ptr<File> out = fs_.OpenWrite(path_);
-  bool ok = out && out->SeekEnd() && out->Write(bytes.data(), bytes.size()) == bytes.size();
+  std::string text = bytes;
+  if (!out && !fs_.FileExists(path_)) {
+    // Removed while the run goes on (a reinstallation empties the target
+    // folder, where /LOG may point): started again, what it held is lost.
+    out = fs_.Create(path_);
+    text = kByteOrderMark + bytes;
+    complete_ = false;
+  }
+  bool ok = out && out->SeekEnd() && out->Write(text.data(), text.size()) == text.size();
   if (out) ok = out->Close() && ok;
   if (!ok) complete_ = false;
   return ok;
@@ -133,17 +141,23 @@ void InstallLog::Finish(const InstallOutcome& outcome) {
 
 bool InstallLog::CopyInto(const Text& folder) {
   if (!started_) return false;
+  // The copy is made beside its place and moved there when complete: an
+  // earlier copy survives a failure, and a log that already is in `folder`
+  // is replaced by its own contents instead of being emptied by the copy.
   const Text copy_path = JoinPath(folder, FilePart(path_));
+  const Text fresh = copy_path + ".new";
   bool ok = false;
   if (std::unique_ptr<File> in = fs_.OpenRead(path_, Share::kReadWrite)) {
-    if (std::unique_ptr<File> out = fs_.Create(copy_path)) {
+    if (std::unique_ptr<File> out = fs_.Create(fresh)) {
       ok = true;
       char buf[16384];
       for (int64_t got; ok && (got = in->Read(buf, sizeof buf)) != 0;) {
         ok = got > 0 && out->Write(buf, static_cast<size_t>(got)) == static_cast<size_t>(got);
       }
       ok = out->Close() && ok;
-      if (!ok) fs_.RemoveFile(copy_path);
+      in.reset();
+      ok = ok && fs_.ReplaceFile(fresh, copy_path);
+      if (!ok) fs_.RemoveFile(fresh);
     }
   }
   if (!ok) Line("N\xE3o foi poss\xEDvel copiar o log para " + copy_path);

@@ -4,7 +4,8 @@
 // line goes to the file as soon as it is made (the file is opened, appended
 // to and closed again, so a crash loses nothing written before it and other
 // programs can read the log while the installer runs). A line that cannot be
-// written does not stop the installation; complete() tells afterwards.
+// written does not stop the installation; complete() tells afterwards. A
+// log file removed while the run goes on is started again.
 // The log goes through the FileSystem it is given, which must outlive it; it
 // never shows anything.
 #ifndef QS_ASSIST_INSTALL_LOG_H_
@@ -45,7 +46,7 @@ class InstallLog {
   bool Start(const Text& file);
   // Starts the log in `folder` (the user's temporary folder) under
   // DefaultLogName(""): " (2)", " (3)", ... are added before ".log" while a
-  // file of that name exists. Later NameAfterSystem renames it.
+  // file or folder of that name exists. Later NameAfterSystem renames it.
   bool StartInFolder(const Text& folder);
   // Once the system is known, a log started in a folder takes the name
   // DefaultLogName(system, start time). A log started in a named file keeps
@@ -61,8 +62,9 @@ class InstallLog {
   // The last lines: the outcome and the exit code.
   void Finish(const InstallOutcome& outcome);
   // Copies the log as it is now into `folder` under the same file name (the
-  // target folder at the end of the installation). On failure a line saying
-  // so is added to the log itself and false returned.
+  // target folder at the end of the installation), replacing an earlier
+  // copy only once the new one is complete. On failure a line saying so is
+  // added to the log itself and false returned.
   bool CopyInto(const Text& folder);
 
   // The log's file; empty before Start.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -163,13 +164,31 @@ TEST(InstallLog, CopyIntoTheTargetFolder) {
   EXPECT_NE(text.find("N\xC3\xA3o foi poss\xC3\xADvel copiar o log para "), std::string::npos);
   EXPECT_FALSE(tree.Exists("gone"));
 
-  // A copy that fails part way is removed.
+  // A copy that fails part way leaves the earlier copy.
+  const std::string earlier = tree.Read("target/setup.log");
   FaultyFileSystem faulty(RealFileSystem());
-  faulty.short_write = "target\\setup.log";
+  faulty.short_write = ".new";
   InstallLog broken(faulty, TickingClock());
   ASSERT_TRUE(broken.Start(tree.Path("setup.log")));
   EXPECT_FALSE(broken.CopyInto(tree.Path("target")));
-  EXPECT_FALSE(tree.Exists("target/setup.log"));
+  EXPECT_EQ(tree.Read("target/setup.log"), earlier);
+  EXPECT_EQ(tree.Files("target"), std::vector<std::string>{"setup.log"});
+}
+
+TEST(InstallLog, ALogInsideTheTargetFolder) {
+  TempTree tree("log");
+  tree.MakeDir("target");
+  InstallLog log(RealFileSystem(), TickingClock());
+  ASSERT_TRUE(log.Start(tree.Path("target/setup.log")));
+  log.Line("one");
+  // Copying it onto itself keeps it whole.
+  EXPECT_TRUE(log.CopyInto(tree.Path("target")));
+  EXPECT_EQ(tree.Read("target/setup.log"), std::string(kBom) + "2026-12-16 08:22:17 one\r\n");
+  // Emptying the folder for a reinstallation removes it: it starts again.
+  std::filesystem::remove(tree.Native("target/setup.log"));
+  log.Line("two");
+  EXPECT_FALSE(log.complete());
+  EXPECT_EQ(tree.Read("target/setup.log"), std::string(kBom) + "2026-12-16 08:22:18 two\r\n");
 }
 
 }  // namespace
