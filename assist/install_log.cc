@@ -69,8 +69,17 @@ Text DefaultLogName(const Text& system_name, const LocalTime& t) {
 
 InstallLog::InstallLog(FileSystem& fs, Clock clock) : fs_(fs), clock_(std::move(clock)) {}
 
-bool InstallLog::Start(const Text& file) {
-  started_at_ = clock_();
+bool InstallLog::Start(const Text& file) { return Open(file, clock_()); }
+
+bool InstallLog::StartInFolder(const Text& folder) {
+  LocalTime now = clock_();
+  if (!Open(FreeLogPath(fs_, folder, DefaultLogName("", now)), now)) return false;
+  default_name_ = true;
+  return true;
+}
+
+bool InstallLog::Open(const Text& file, const LocalTime& now) {
+  started_at_ = now;
   started_ = false;
   complete_ = true;
   default_name_ = false;
@@ -81,14 +90,6 @@ bool InstallLog::Start(const Text& file) {
   ok = out->Close() && ok;
   started_ = true;
   complete_ = ok;
-  return true;
-}
-
-bool InstallLog::StartInFolder(const Text& folder) {
-  LocalTime now = clock_();
-  if (!Start(FreeLogPath(fs_, folder, DefaultLogName("", now)))) return false;
-  started_at_ = now;
-  default_name_ = true;
   return true;
 }
 

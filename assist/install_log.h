@@ -73,6 +73,7 @@ class InstallLog {
   bool complete() const { return started_ && complete_; }
 
  private:
+  bool Open(const Text& file, const LocalTime& now);
   bool Append(const std::string& bytes);
 
   FileSystem& fs_;
