@@ -6,8 +6,8 @@
 # For every library made by add_library in a CMakeLists.txt, prints the
 # libraries whose headers its sources include ("A includes B") and the ones it
 # links ("A links B"). A header belongs to the library that compiles the .cc of
-# the same name, otherwise to the last library of its folder. Then it checks
-# two rules and prints each breach:
+# the same name, otherwise to the first library of its folder (the lowest).
+# Then it checks two rules and prints each breach:
 #   - a library includes only headers of libraries it links, directly or not;
 #   - the graph of includes and links together has no cycle.
 # Exit status 0 when both rules hold for every platform asked, 1 otherwise.
@@ -24,7 +24,7 @@ graph() {
     {
       line = $0; sub(/#.*/, "", line)
       if (match(line, /add_library\([a-z0-9_]+/)) {
-        lib = substr(line, RSTART + 12, RLENGTH - 12); mode = "src"; libs[lib] = 1; lastlib[dir] = lib
+        lib = substr(line, RSTART + 12, RLENGTH - 12); mode = "src"; libs[lib] = 1; if (!(dir in firstlib)) firstlib[dir] = lib
         line = substr(line, RSTART + RLENGTH)
       } else if (match(line, /target_link_libraries\([a-z0-9_]+/)) {
         lib = substr(line, RSTART + 22, RLENGTH - 22); mode = "link"
@@ -44,7 +44,7 @@ graph() {
         print "src", src[s], s
         h = s; sub(/\.cc$/, ".h", h); print "hdr", src[s], h
       }
-      for (d in lastlib) print "dir", lastlib[d], d
+      for (d in firstlib) print "dir", firstlib[d], d
     }'
 }
 
