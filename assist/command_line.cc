@@ -77,9 +77,9 @@ const char* ConvertValue(const std::u16string& value, Text& out) {
     // A unit that does not come back from Windows-1252 unchanged (a
     // surrogate, a character the code page lacks) cannot be kept.
     Text byte = FromUtf16(std::u16string(1, unit));
-    if (ToUtf16(byte) != std::u16string(1, unit)) return command_line_text::kNotWindows1252;
+    if (ToUtf16(byte) != std::u16string(1, unit)) return texts::kNotWindows1252;
     // C0 controls, DEL and the C1 controls that the code page leaves undefined.
-    if (unit < 0x20 || (unit >= 0x7F && unit < 0xA0)) return command_line_text::kControlCharacter;
+    if (unit < 0x20 || (unit >= 0x7F && unit < 0xA0)) return texts::kControlCharacter;
     out += byte;
   }
   return nullptr;
@@ -165,23 +165,23 @@ CommandLineResult ParseArguments(const std::vector<std::u16string>& arguments, C
   for (const std::u16string& argument : arguments) {
     if (argument.empty()) continue;  // "" from a script's empty variable
     if (argument.front() != u'/') {
-      fail(CommandLineErrorKind::kNotASwitch, argument, command_line_text::kNotASwitch);
+      fail(CommandLineErrorKind::kNotASwitch, argument, texts::kNotASwitch);
       continue;
     }
     size_t equals = argument.find(u'=');
     std::u16string name = argument.substr(1, equals == std::u16string::npos ? std::u16string::npos : equals - 1);
     const SwitchInfo* info = FindSwitch(name, program);
     if (info == nullptr) {
-      fail(CommandLineErrorKind::kUnknownSwitch, argument, command_line_text::kUnknownSwitch);
+      fail(CommandLineErrorKind::kUnknownSwitch, argument, texts::kUnknownSwitch);
       continue;
     }
     const bool has_value = equals != std::u16string::npos;
     if (has_value && info->value == ValueUse::kNone) {
-      fail(CommandLineErrorKind::kUnexpectedValue, argument, command_line_text::kUnexpectedValue);
+      fail(CommandLineErrorKind::kUnexpectedValue, argument, texts::kUnexpectedValue);
       continue;
     }
     if (!has_value && info->value == ValueUse::kRequired) {
-      fail(CommandLineErrorKind::kMissingValue, argument, command_line_text::kMissingValue);
+      fail(CommandLineErrorKind::kMissingValue, argument, texts::kMissingValue);
       continue;
     }
 
@@ -192,7 +192,7 @@ CommandLineResult ParseArguments(const std::vector<std::u16string>& arguments, C
         continue;
       }
       if (TrimSpaces(value).empty()) {
-        fail(CommandLineErrorKind::kMissingValue, argument, command_line_text::kMissingValue);
+        fail(CommandLineErrorKind::kMissingValue, argument, texts::kMissingValue);
         continue;
       }
     }
@@ -205,14 +205,14 @@ CommandLineResult ParseArguments(const std::vector<std::u16string>& arguments, C
         // The record pads the column with blanks: trailing ones carry nothing.
         value = TrimRightSpaces(value);
         if (value.size() > kCompanyNameWidth) {
-          fail(CommandLineErrorKind::kBadValue, argument, command_line_text::kCompanyTooLong);
+          fail(CommandLineErrorKind::kBadValue, argument, texts::kCompanyTooLong);
           continue;
         }
         options.company = value;
         break;
       case Switch::kSource:
         if (!IsUsablePath(value)) {
-          fail(CommandLineErrorKind::kBadValue, argument, command_line_text::kBadPath);
+          fail(CommandLineErrorKind::kBadValue, argument, texts::kBadPath);
           continue;
         }
         // As the folder list gives it: one trailing "\" removed, except for
@@ -224,7 +224,7 @@ CommandLineResult ParseArguments(const std::vector<std::u16string>& arguments, C
       case Switch::kNoIcons: options.no_icons = true; break;
       case Switch::kLog:
         if (!IsUsablePath(value)) {
-          fail(CommandLineErrorKind::kBadValue, argument, command_line_text::kBadPath);
+          fail(CommandLineErrorKind::kBadValue, argument, texts::kBadPath);
           continue;
         }
         options.log_file = value;

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "assist/texts.h"
 #include "common/text.h"
 
 namespace qs {
@@ -99,20 +100,6 @@ Text HelpText(CommandLineProgram program = CommandLineProgram::kSetup);
 inline constexpr size_t kCompanyNameWidth = 40;
 
 // The reasons (Windows-1252); each is followed by the argument.
-namespace command_line_text {
-inline constexpr char kNotASwitch[] = "Par\xE2metro inv\xE1lido (as op\xE7\xF5" "es come\xE7" "am com /): ";
-inline constexpr char kUnknownSwitch[] = "Op\xE7\xE3o desconhecida: ";
-inline constexpr char kMissingValue[] = "Falta o valor da op\xE7\xE3o: ";
-inline constexpr char kUnexpectedValue[] = "Esta op\xE7\xE3o n\xE3o aceita valor: ";
-inline constexpr char kNotWindows1252[] = "Valor com caracteres n\xE3o suportados: ";
-inline constexpr char kControlCharacter[] = "Valor com caracteres de controle: ";
-// A path with a character that Windows refuses in names: < > | * ? or a
-// double quote (one is left in the value when a backslash before the closing
-// quote escapes it: /LOG="C:\dir\").
-inline constexpr char kBadPath[] = "Caminho com caracteres inv\xE1lidos: ";
-inline constexpr char kCompanyTooLong[] = "Raz\xE3o Social com mais de 40 caracteres: ";
-}  // namespace command_line_text
-
 }  // namespace qs
 
 #endif  // QS_ASSIST_COMMAND_LINE_H_

@@ -90,9 +90,9 @@ Text InstallOutcome::ClosingMessage(const Text& log_path) const {
     case ExitCode::kTargetNotPrepared:
     case ExitCode::kInstallationFailed: break;
   }
-  Text message = exit_code() == ExitCode::kCouldNotStart       ? outcome_text::kCouldNotStart
-                 : exit_code() == ExitCode::kTargetNotPrepared ? outcome_text::kTargetNotPrepared
-                                                               : outcome_text::kFailed;
+  Text message = exit_code() == ExitCode::kCouldNotStart       ? texts::kCouldNotStart
+                 : exit_code() == ExitCode::kTargetNotPrepared ? texts::kTargetNotPrepared
+                                                               : texts::kInstallationFailed;
   size_t shown = 0;
   for (const StepFailure& failure : failures_) {
     if (shown == kMessageFailures) break;
@@ -102,10 +102,10 @@ Text InstallOutcome::ClosingMessage(const Text& log_path) const {
     ++shown;
   }
   if (failures_.size() > shown) {
-    message += "\r\n" + Text(outcome_text::kMoreFailures) + std::to_string(failures_.size() - shown) +
-               outcome_text::kMoreFailuresEnd;
+    message += "\r\n" + Text(texts::kMoreFailures) + std::to_string(failures_.size() - shown) +
+               texts::kMoreFailuresEnd;
   }
-  if (!log_path.empty()) message += "\r\n\r\n" + Text(outcome_text::kSeeLog) + log_path;
+  if (!log_path.empty()) message += "\r\n\r\n" + Text(texts::kSeeLog) + log_path;
   return message;
 }
 

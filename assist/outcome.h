@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "assist/texts.h"
 #include "common/text.h"
 
 namespace qs {
@@ -96,15 +97,6 @@ class InstallOutcome {
   bool cancelled_ = false;
   bool changes_started_ = false;
 };
-
-namespace outcome_text {
-inline constexpr char kCouldNotStart[] = "A instala\xE7\xE3o n\xE3o p\xF4" "de ser iniciada:";
-inline constexpr char kTargetNotPrepared[] = "A pasta de destino n\xE3o p\xF4" "de ser preparada:";
-inline constexpr char kFailed[] = "A instala\xE7\xE3o terminou com erros:";
-inline constexpr char kMoreFailures[] = "e mais ";  // + count + kMoreFailuresEnd
-inline constexpr char kMoreFailuresEnd[] = " erro(s).";
-inline constexpr char kSeeLog[] = "Veja os detalhes no log da instala\xE7\xE3o: ";  // + path
-}  // namespace outcome_text
 
 }  // namespace qs
 

@@ -84,6 +84,41 @@ inline constexpr char kCannotCreateFile[] = "Imposs\xEDvel criar arquivo ";
 inline constexpr char kCannotReadFile[] = "Imposs\xEDvel ler arquivo ";
 inline constexpr char kCannotWriteFile[] = "Imposs\xEDvel gravar arquivo ";
 
+// The closing message of a run (silent or not).
+inline constexpr char kCouldNotStart[] = "A instala\xE7\xE3o n\xE3o p\xF4" "de ser iniciada:";
+inline constexpr char kTargetNotPrepared[] = "A pasta de destino n\xE3o p\xF4" "de ser preparada:";
+inline constexpr char kInstallationFailed[] = "A instala\xE7\xE3o terminou com erros:";
+inline constexpr char kMoreFailures[] = "e mais ";  // + count + kMoreFailuresEnd
+inline constexpr char kMoreFailuresEnd[] = " erro(s).";
+inline constexpr char kSeeLog[] = "Veja os detalhes no log da instala\xE7\xE3o: ";  // + path
+
+// The command line's refusals; each is followed by the argument.
+inline constexpr char kNotASwitch[] = "Par\xE2metro inv\xE1lido (as op\xE7\xF5" "es come\xE7" "am com /): ";
+inline constexpr char kUnknownSwitch[] = "Op\xE7\xE3o desconhecida: ";
+inline constexpr char kMissingValue[] = "Falta o valor da op\xE7\xE3o: ";
+inline constexpr char kUnexpectedValue[] = "Esta op\xE7\xE3o n\xE3o aceita valor: ";
+inline constexpr char kNotWindows1252[] = "Valor com caracteres n\xE3o suportados: ";
+inline constexpr char kControlCharacter[] = "Valor com caracteres de controle: ";
+// A path with a character that Windows refuses in names: < > | * ? or a
+// double quote (one is left in the value when a backslash before the closing
+// quote escapes it: /LOG="C:\dir\").
+inline constexpr char kBadPath[] = "Caminho com caracteres inv\xE1lidos: ";
+inline constexpr char kCompanyTooLong[] = "Raz\xE3o Social com mais de 40 caracteres: ";
+inline constexpr char kMissingCompany[] =
+    "Raz\xE3o Social em branco: informe-a com /COMPANY=\"Raz\xE3o Social\"";
+
+// Uninstalling.
+inline constexpr char kUninstallCaption[] = "Desinstala\xE7\xE3o";
+inline constexpr char kAskUninstall1[] = "Confirma a remo\xE7\xE3o de ";  // + the system's title
+inline constexpr char kAskUninstall2[] = " e de todos os seus componentes?";
+inline constexpr char kUninstalled[] = "O sistema foi removido.";
+inline constexpr char kKeptIn[] = "Os arquivos abaixo foram mantidos em ";  // + the folder + ":"
+inline constexpr char kCreatedSince[] = " (criado depois da instala\xE7\xE3o)";
+inline constexpr char kChangedSince[] = " (alterado depois da instala\xE7\xE3o)";
+inline constexpr char kNotRemoved[] = "N\xE3o foi poss\xEDvel remover:";
+inline constexpr char kMoreFiles[] = "e mais ";  // + count + kMoreFilesEnd
+inline constexpr char kMoreFilesEnd[] = " arquivo(s).";
+
 }  // namespace qs::texts
 
 #endif  // QS_ASSIST_TEXTS_H_

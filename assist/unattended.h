@@ -40,11 +40,8 @@ bool UnaskedAnswer(Question question, const CommandLineOptions& options);
 // The company name for the record: /COMPANY when given, else the record's
 // own (columns 26-65, blanks on the right removed). Empty when neither has
 // one: the interactive wizard then asks on page 2, a silent run cannot start
-// (StepFailure kCommandLine, kMissingCompany).
+// (StepFailure kCommandLine, texts::kMissingCompany).
 Text CompanyName(const CommandLineOptions& options, const Text& record_company);
-inline constexpr char kMissingCompany[] =
-    "Raz\xE3o Social em branco: informe-a com /COMPANY=\"Raz\xE3o Social\"";
-
 // "/?" or "/HELP": whether the help's message box is shown (as other
 // message boxes: not with /VERYSILENT or /SUPPRESSMSGBOXES) and the exit
 // code the run then ends with (0 after showing it, 1 when it was not shown).

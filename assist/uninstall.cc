@@ -283,12 +283,12 @@ std::vector<UninstallFailure> RemoveListedFiles(FileSystem& fs, const Text& targ
 }
 
 Text UninstallMessage(const UninstallPlan& plan, const std::vector<UninstallFailure>& failures, const Text& target) {
-  using namespace uninstall_text;
-  Text message = kRemoved;
+  using namespace texts;
+  Text message = kUninstalled;
   auto list = [&message](const std::vector<Text>& lines) {
     size_t shown = std::min(lines.size(), kMessageFiles);
     for (size_t i = 0; i < shown; ++i) message += "\r\n- " + lines[i];
-    if (lines.size() > shown) message += "\r\n" + Text(kMore) + std::to_string(lines.size() - shown) + kMoreEnd;
+    if (lines.size() > shown) message += "\r\n" + Text(kMoreFiles) + std::to_string(lines.size() - shown) + kMoreFilesEnd;
   };
   std::vector<Text> kept;
   for (const Text& path : plan.changed) kept.push_back(path + kChangedSince);

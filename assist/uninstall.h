@@ -19,6 +19,7 @@
 
 #include "assist/values.h"
 #include "common/fs.h"
+#include "assist/texts.h"
 #include "common/text.h"
 
 namespace qs {
@@ -117,19 +118,6 @@ std::vector<UninstallFailure> RemoveListedFiles(FileSystem& fs, const Text& targ
 // many more there were. Lines separated by CR LF.
 Text UninstallMessage(const UninstallPlan& plan, const std::vector<UninstallFailure>& failures, const Text& target);
 inline constexpr size_t kMessageFiles = 10;
-
-namespace uninstall_text {
-inline constexpr char kCaption[] = "Desinstala\xE7\xE3o";
-inline constexpr char kAsk1[] = "Confirma a remo\xE7\xE3o de ";  // + the system's title
-inline constexpr char kAsk2[] = " e de todos os seus componentes?";
-inline constexpr char kRemoved[] = "O sistema foi removido.";
-inline constexpr char kKeptIn[] = "Os arquivos abaixo foram mantidos em ";  // + the folder + ":"
-inline constexpr char kCreatedSince[] = " (criado depois da instala\xE7\xE3o)";
-inline constexpr char kChangedSince[] = " (alterado depois da instala\xE7\xE3o)";
-inline constexpr char kNotRemoved[] = "N\xE3o foi poss\xEDvel remover:";
-inline constexpr char kMore[] = "e mais ";  // + count + kMoreEnd
-inline constexpr char kMoreEnd[] = " arquivo(s).";
-}  // namespace uninstall_text
 
 // The values of the system's key under
 // HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall.

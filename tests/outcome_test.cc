@@ -70,7 +70,7 @@ TEST(InstallOutcome, ExitCodeIsTheFirstFailureOrCancel) {
 
 TEST(InstallOutcome, ClosingMessage) {
   const Text log = "C:\\Users\\ana\\AppData\\Local\\Temp\\Setup SISCOM 2026-12-16 08.22.16.log";
-  const Text see_log = "\r\n\r\n" + Text(outcome_text::kSeeLog) + log;
+  const Text see_log = "\r\n\r\n" + Text(texts::kSeeLog) + log;
 
   InstallOutcome success;
   success.ChangesStarted();
@@ -86,12 +86,12 @@ TEST(InstallOutcome, ClosingMessage) {
   InstallOutcome one;
   one.Failed(S::kReadRecord, "D:\\SYSARQ.DB", "arquivo ausente");
   EXPECT_EQ(one.ClosingMessage(log),
-            Text(outcome_text::kCouldNotStart) + "\r\n- D:\\SYSARQ.DB: arquivo ausente" + see_log);
+            Text(texts::kCouldNotStart) + "\r\n- D:\\SYSARQ.DB: arquivo ausente" + see_log);
 
   InstallOutcome target;
   target.Failed(S::kPrepareTarget, "C:\\Quentaro\\SISCOM", "Acesso negado.");
   EXPECT_EQ(target.ClosingMessage(""),
-            Text(outcome_text::kTargetNotPrepared) + "\r\n- C:\\Quentaro\\SISCOM: Acesso negado.");
+            Text(texts::kTargetNotPrepared) + "\r\n- C:\\Quentaro\\SISCOM: Acesso negado.");
 
   // The first three are named, the rest counted; a failure without a subject shows its error alone.
   InstallOutcome many;
@@ -102,7 +102,7 @@ TEST(InstallOutcome, ClosingMessage) {
   many.Failed(S::kCopyFile, "campos.txt", "disco cheio");
   many.Failed(S::kProgramGroup, "Quentaro Ltda.", "sem resposta");
   many.Cancelled();
-  EXPECT_EQ(many.ClosingMessage(log), Text(outcome_text::kFailed) +
+  EXPECT_EQ(many.ClosingMessage(log), Text(texts::kInstallationFailed) +
                                           "\r\n- SISCOM.BCK: CRC error in SISCOM.exe"
                                           "\r\n- sem atalho"
                                           "\r\n- config.exe: disco cheio"

@@ -185,48 +185,40 @@ std::wstring Caption(HWND hwnd) {
   return out;
 }
 
+// The first window below `parent` for which `match` holds, null when none.
+HWND FindChild(HWND parent, const std::function<bool(HWND)>& match) {
+  struct Search {
+    const std::function<bool(HWND)>* match;
+    HWND found = nullptr;
+  } search{&match};
+  EnumChildWindows(
+      parent,
+      [](HWND hwnd, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        if (!(*s->match)(hwnd)) return TRUE;
+        s->found = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 HWND Driver::Control(const std::wstring& id_text) {
   NeedWindow();
+  if (id_text == L"0") return current_;
   int id = _wtoi(id_text.c_str());
   for (const Name& n : kIdNames) {
     if (id_text == n.name) id = n.id;
   }
-  if (id == 0 && id_text != L"0") {
+  if (id == 0) {
     // A caption: the first control that shows it.
-    struct Search {
-      std::wstring caption;
-      HWND found = nullptr;
-    } search{id_text};
-    EnumChildWindows(
-        current_,
-        [](HWND hwnd, LPARAM lp) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(lp);
-          if (Caption(hwnd) != s->caption) return TRUE;
-          s->found = hwnd;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    if (search.found != nullptr) return search.found;
+    HWND found = FindChild(current_, [&](HWND hwnd) { return Caption(hwnd) == id_text; });
+    if (found == nullptr) throw Failure{"unknown control " + ToUtf8(id_text)};
+    return found;
   }
-  if (id == 0 && id_text != L"0") throw Failure{"unknown control " + ToUtf8(id_text)};
-  if (id == 0) return current_;
-  struct Search {
-    int id;
-    HWND found = nullptr;
-  } search{id};
-  EnumChildWindows(
-      current_,
-      [](HWND hwnd, LPARAM lp) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lp);
-        if (GetDlgCtrlID(hwnd) == s->id) {
-          s->found = hwnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  if (search.found == nullptr) throw Failure{"no control " + ToUtf8(id_text)};
-  return search.found;
+  HWND found = FindChild(current_, [&](HWND hwnd) { return GetDlgCtrlID(hwnd) == id; });
+  if (found == nullptr) throw Failure{"no control " + ToUtf8(id_text)};
+  return found;
 }
 
 void Driver::Expect(const std::function<bool(std::string&)>& check) {
