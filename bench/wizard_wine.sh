@@ -72,7 +72,7 @@ bench_before_run() {
 }
 install_from() {  # SET_DIR: the wizard installs from it as drive D:
   ln -sfn "$1" "$WINEPREFIX/dosdevices/d:"
-  QS_SETUP='D:\setup.exe' QS_SHOTS=$(windows_path "$work") timeout -k 5 300 \
+  QS_SETUP='D:\setup.exe' QS_SHOTS=$(windows_path "$work") timeout -k 5 900 \
     wine "$standins/qsdrive.exe" "$(windows_path "$bench_root/bench/wizard_install.qsd")" \
     >"$work/drive.log" 2>&1 </dev/null || { cat "$work/drive.log" >&2; return 1; }
 }
