@@ -55,20 +55,15 @@ std::string CaseIndex::Find(const std::string& dir, const std::string& name) {
   std::lock_guard<std::mutex> lock(mu_);
   struct stat st {};
   if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::string();
-  if (notices_ < 0) return ScanOnce(dir, name);
   const Identity id{st.st_dev, st.st_ino};
 
   // Every change reported so far lands in the index before it answers.
   Drain();
+  if (notices_ < 0) return ScanOnce(dir, name);
   int wd;
   auto known = watch_of_.find(id);
   if (known != watch_of_.end()) {
     wd = known->second;
-    Folder& folder = by_watch_.at(wd);
-    if (folder.stale) {
-      if (!Read(dir, id, folder)) return ScanOnce(dir, name);
-      Drain();
-    }
   } else {
     // Watch first, then read: a change made while the folder is read is
     // reported afterwards and applied on top of what was read.
@@ -84,8 +79,7 @@ std::string CaseIndex::Find(const std::string& dir, const std::string& name) {
     Drain();
   }
   auto folder = by_watch_.find(wd);
-  if (folder == by_watch_.end()) return std::string();  // removed meanwhile
-  if (folder->second.stale) return ScanOnce(dir, name);
+  if (folder == by_watch_.end()) return ScanOnce(dir, name);  // gone, or notices lost meanwhile
   auto it = folder->second.names.find(FoldCase(name));
   return it == folder->second.names.end() ? std::string() : it->second.front();
 }
@@ -102,7 +96,6 @@ bool CaseIndex::Read(const std::string& dir, const Identity& id, Folder& folder)
     return false;
   }
   folder.id = id;
-  folder.stale = false;
   folder.names.clear();
   while (struct dirent* e = ::readdir(d)) {
     if (IsDotOrDotDot(e->d_name)) continue;
@@ -130,25 +123,33 @@ std::string CaseIndex::ScanOnce(const std::string& dir, const std::string& name)
 
 void CaseIndex::Drain() {
   alignas(struct inotify_event) char buf[16384];
-  for (;;) {
+  while (notices_ >= 0) {
     ssize_t n = ::read(notices_, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;  // EAGAIN: nothing more reported
     for (ssize_t at = 0; at < n;) {
       const auto* ev = reinterpret_cast<const struct inotify_event*>(buf + at);
-      std::string name = ev->len > 0 ? std::string(ev->name) : std::string();
-      Apply(ev->wd, ev->mask, name);
+      if (ev->mask & IN_Q_OVERFLOW) {
+        ForgetAll();
+        break;
+      }
+      Apply(ev->wd, ev->mask, ev->len > 0 ? std::string(ev->name) : std::string());
       at += static_cast<ssize_t>(sizeof(struct inotify_event) + ev->len);
     }
   }
 }
 
+// Changes were lost (among them, perhaps, the end of a folder whose inode
+// now belongs to another): every index and watch is dropped, and folders are
+// read again as they are looked into.
+void CaseIndex::ForgetAll() {
+  ::close(notices_);
+  notices_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  by_watch_.clear();
+  watch_of_.clear();
+}
+
 void CaseIndex::Apply(int wd, uint32_t mask, const std::string& name) {
-  if (mask & IN_Q_OVERFLOW) {
-    // Changes were lost: every folder is read again when next looked into.
-    for (auto& [w, folder] : by_watch_) folder.stale = true;
-    return;
-  }
   auto it = by_watch_.find(wd);
   if (it == by_watch_.end()) return;
   Folder& folder = it->second;
@@ -157,7 +158,7 @@ void CaseIndex::Apply(int wd, uint32_t mask, const std::string& name) {
     by_watch_.erase(it);
     return;
   }
-  if (folder.stale || name.empty()) return;
+  if (name.empty()) return;
   std::vector<std::string>& spellings = folder.names[FoldCase(name)];
   auto same = std::find(spellings.begin(), spellings.end(), name);
   if (mask & (IN_CREATE | IN_MOVED_TO)) {

@@ -46,12 +46,12 @@ class CaseIndex {
   using Identity = std::pair<dev_t, ino_t>;
   struct Folder {
     Identity id;
-    bool stale = false;  // notices were lost: read it again before use
     // Names by their ASCII lower-case form; several when they differ in case.
     std::unordered_map<std::string, std::vector<std::string>> names;
   };
 
   void Drain();
+  void ForgetAll();
   void Apply(int wd, uint32_t mask, const std::string& name);
   bool Read(const std::string& dir, const Identity& id, Folder& folder);
   std::string ScanOnce(const std::string& dir, const std::string& name);
