@@ -51,10 +51,15 @@ long CaseIndex::folder_reads() const {
   return folder_reads_;
 }
 
-std::string CaseIndex::Find(const std::string& dir, const std::string& name) {
+std::string CaseIndex::Find(const std::string& dir, const std::string& name, const struct stat* dir_stat) {
   std::lock_guard<std::mutex> lock(mu_);
   struct stat st {};
-  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::string();
+  if (dir_stat != nullptr) {
+    st = *dir_stat;
+  } else if (::stat(dir.c_str(), &st) != 0) {
+    return std::string();
+  }
+  if (!S_ISDIR(st.st_mode)) return std::string();
   const Identity id{st.st_dev, st.st_ino};
 
   // Every change reported so far lands in the index before it answers.

@@ -12,6 +12,7 @@
 #ifndef QS_POSIX_CASE_INDEX_H_
 #define QS_POSIX_CASE_INDEX_H_
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <map>
@@ -36,8 +37,9 @@ class CaseIndex {
 
   // The name of an entry of folder `dir` that equals `name` ignoring ASCII
   // case (when several do, one of them); empty when none does or the folder
-  // cannot be read. `dir` is a POSIX path ("." for the current folder).
-  std::string Find(const std::string& dir, const std::string& name);
+  // cannot be read. `dir` is a POSIX path ("." for the current folder);
+  // `dir_stat`, when given, is what stat() just told of it.
+  std::string Find(const std::string& dir, const std::string& name, const struct stat* dir_stat = nullptr);
 
   // How many times a folder has been read (what the index saves).
   long folder_reads() const;

@@ -224,18 +224,25 @@ std::string ResolveCase(const std::string& p) {
   if (p.empty() || ::lstat(p.c_str(), &st) == 0) return p;
   size_t cut = p.rfind('/');
   std::string folder;  // the resolved folder with its "/", empty for the current one
+  bool folder_known = false;  // st tells of the folder (a folder as written)
   if (cut == 0) {
     folder = "/";
   } else if (cut != std::string::npos) {
-    folder = ResolveCase(p.substr(0, cut)) + "/";
-    // In a folder found under another case, the name may exist as written.
-    std::string in_folder = folder + p.substr(cut + 1);
-    if (folder != p.substr(0, cut + 1) && ::lstat(in_folder.c_str(), &st) == 0) return in_folder;
+    std::string written = p.substr(0, cut);
+    if (::lstat(written.c_str(), &st) == 0) {
+      folder = written + "/";
+      folder_known = S_ISDIR(st.st_mode);
+    } else {
+      folder = ResolveCase(written) + "/";
+      // In a folder found under another case, the name may exist as written.
+      std::string in_folder = folder + p.substr(cut + 1);
+      if (::lstat(in_folder.c_str(), &st) == 0) return in_folder;
+    }
   }
   std::string part = cut == std::string::npos ? p : p.substr(cut + 1);
   if (part.empty() || part == "." || part == "..") return folder + part;
   static CaseIndex index;
-  std::string found = index.Find(folder.empty() ? "." : folder, part);
+  std::string found = index.Find(folder.empty() ? "." : folder, part, folder_known ? &st : nullptr);
   return folder + (found.empty() ? part : found);
 }
 
