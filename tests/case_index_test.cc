@@ -110,7 +110,10 @@ TEST(CaseIndex, ReadsAFolderOnceWhileFilesAreMade) {
   TempTree t("caseindex");
   CaseIndex index;
   for (int i = 0; i < 300; ++i) {
-    std::string name = "F" + std::to_string(i) + ".TXT";
+    // Appended piece by piece: gcc 12 warns falsely on "x" + std::string here.
+    std::string name = "F";
+    name += std::to_string(i);
+    name += ".TXT";
     ASSERT_EQ(index.Find(t.root().string(), name), "");
     Touch(t.Native(FoldCase(name)));
     ASSERT_EQ(index.Find(t.root().string(), name), FoldCase(name));
