@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 
 namespace qs {
 
@@ -136,11 +137,15 @@ void CaseIndex::Drain() {
       const auto* ev = reinterpret_cast<const struct inotify_event*>(buf + at);
       if (ev->mask & IN_Q_OVERFLOW) {
         ForgetAll();
+        n = 0;
         break;
       }
       Apply(ev->wd, ev->mask, ev->len > 0 ? std::string(ev->name) : std::string());
       at += static_cast<ssize_t>(sizeof(struct inotify_event) + ev->len);
     }
+    // A read that left room for another notice took every one reported
+    // before it: no second read to learn that nothing is left.
+    if (n > 0 && static_cast<size_t>(n) + sizeof(struct inotify_event) + NAME_MAX + 1 <= sizeof buf) return;
   }
 }
 
