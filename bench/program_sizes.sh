@@ -53,6 +53,6 @@ for build in "$@"; do
         total[file] += n
       }
       END { for (f in total) printf "%10d  %s\n", total[f], f }
-    ' "$map" | sort -rn | head -n "$top" | sed 's/^/    /'
+    ' "$map" | sort -rn | awk -v top="$top" 'NR <= top { print "    " $0 }'
   done
 done
