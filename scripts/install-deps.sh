@@ -15,6 +15,7 @@ packages=(
   clang libclang-rt-14-dev
   liblnk-utils zip unzip time imagemagick
   osslsigncode openssl
+  libarchive-tools p7zip-full zstd
 )
 
 # Where the Windows builds find libdeflate's source (CMake's QS_LIBDEFLATE_SOURCE).
