@@ -48,12 +48,13 @@ bool IsUsableSystemName(const Text& name) {
 WizardController::WizardController(WizardView& view, FileSystem& fs, InstallSequence& sequence)
     : view_(view), fs_(fs), sequence_(sequence) {}
 
-void WizardController::Start() {
+void WizardController::Start(const Text& source_folder) {
   // Page 1 is the notebook's page from the start: no page-change event.
   page_ = WizardPage::kSourcePage;
   view_.ShowPage(page_);
   view_.SetTargetDrive('C');
-  view_.SetSourceFolder(fs_.CurrentDir());
+  // A program folder the system could not tell: the current folder instead.
+  view_.SetSourceFolder(source_folder.empty() ? fs_.CurrentDir() : source_folder);
 }
 
 void WizardController::SetPage(WizardPage page) {

@@ -38,9 +38,10 @@ class WizardController {
   // `view`, `fs` and `sequence` must outlive the controller.
   WizardController(WizardView& view, FileSystem& fs, InstallSequence& sequence);
 
-  // Shows page 1, the target drive C and the process's current folder in the
-  // directory list.
-  void Start();
+  // Shows page 1, the target drive C and `source_folder` (the folder that holds
+  // setup.exe: the installation set) in the directory list; the process's
+  // current folder when `source_folder` is empty.
+  void Start(const Text& source_folder);
   // After the page has switched: the company page sets the caption from the
   // record's title, fills the company-name box with values.company_name and
   // focuses it.

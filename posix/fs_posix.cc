@@ -184,33 +184,39 @@ class PosixFileSystem final : public DriveMappedFileSystem {
   Text CurrentDir() override {
     char buf[PATH_MAX];
     if (::getcwd(buf, sizeof buf) == nullptr) return Text();
-    std::string cwd = buf;
-    std::lock_guard<std::mutex> lock(drives_mu_);
-    for (const auto& [letter, root] : drives_) {
-      if (cwd == root || (cwd.size() > root.size() && cwd.compare(0, root.size(), root) == 0 &&
-                          cwd[root.size()] == '/')) {
-        Text rest = FromUtf8(cwd.substr(root.size()));
-        for (char& c : rest) {
-          if (c == '/') c = '\\';
-        }
-        if (rest.empty()) rest.push_back('\\');
-        Text mapped(1, letter);  // built step by step: gcc 12 warns falsely on a + chain here
-        mapped += ':';
-        mapped += rest;
-        return mapped;
-      }
-    }
-    return FromUtf8(cwd);
+    return DrivePath(buf);
   }
 
  private:
   // The POSIX path of a core path before its names' case is resolved; empty
   // on a drive that is not mapped.
   std::string MappedPath(const Text& path);
+  // The core path for a POSIX path: "X:\\a\\b" when it lies under drive X's
+  // root, the path itself (in Windows-1252) otherwise.
+  Text DrivePath(const std::string& local);
 
   std::mutex drives_mu_;
   std::map<char, std::string> drives_;
 };
+
+Text PosixFileSystem::DrivePath(const std::string& local) {
+  std::lock_guard<std::mutex> lock(drives_mu_);
+  for (const auto& [letter, root] : drives_) {
+    if (local == root || (local.size() > root.size() && local.compare(0, root.size(), root) == 0 &&
+                          local[root.size()] == '/')) {
+      Text rest = FromUtf8(local.substr(root.size()));
+      for (char& c : rest) {
+        if (c == '/') c = '\\';
+      }
+      if (rest.empty()) rest.push_back('\\');
+      Text mapped(1, letter);  // built step by step: gcc 12 warns falsely on a + chain here
+      mapped += ':';
+      mapped += rest;
+      return mapped;
+    }
+  }
+  return FromUtf8(local);
+}
 
 void PosixFileSystem::MapDrive(char letter, const std::string& root) {
   std::lock_guard<std::mutex> lock(drives_mu_);
@@ -282,6 +288,16 @@ std::unique_ptr<DriveMappedFileSystem> NewDriveMappedFileSystem() { return std::
 FileSystem& RealFileSystem() {
   static PosixFileSystem fs;
   return fs;
+}
+
+// The real file layer knows no drive letter: the folder as a local path.
+Text ProgramFolder() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return Text();
+  std::string exe(buf, static_cast<size_t>(n));
+  size_t slash = exe.find_last_of('/');
+  return FromUtf8(slash == 0 ? "/" : exe.substr(0, slash));
 }
 
 }  // namespace qs

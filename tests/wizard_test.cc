@@ -151,20 +151,42 @@ class WizardTest : public ::testing::Test {
   WizardController form_{view_, fs_, sequence_};
 };
 
-TEST_F(WizardTest, StartShowsPageOneDriveCAndCurrentFolder) {
-  view_.drive = 'D';
-  form_.Start();
-  EXPECT_EQ(view_.shown, WizardPage::kSourcePage);
-  EXPECT_EQ(view_.drive, 'C');
-  EXPECT_EQ(view_.folder, "D:\\set");
-  EXPECT_EQ(view_.caption, texts::kWizardTitle);
-  EXPECT_TRUE(view_.next_enabled && view_.back_enabled && view_.cancel_enabled);
+TEST_F(WizardTest, StartShowsPageOneDriveCAndTheProgramsFolder) {
+  // Started from a prompt in another folder: the list shows setup.exe's own.
+  ASSERT_TRUE(fs_.CreateDir(C("Windows")));
+  ASSERT_TRUE(fs_.SetCurrentDir(C("Windows")));
+  struct {
+    Text program_folder, shown;
+  } const cases[] = {
+      {"D:\\set", "D:\\set"},
+      {"D:\\", "D:\\"},
+      {"", "C:\\Windows"},  // the system could not tell: the current folder
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program_folder);
+    view_.drive = 'D';
+    view_.folder.clear();
+    form_.Start(c.program_folder);
+    EXPECT_EQ(view_.shown, WizardPage::kSourcePage);
+    EXPECT_EQ(view_.drive, 'C');
+    EXPECT_EQ(view_.folder, c.shown);
+    EXPECT_EQ(view_.caption, texts::kWizardTitle);
+    EXPECT_TRUE(view_.next_enabled && view_.back_enabled && view_.cancel_enabled);
+  }
+}
+
+// The running program's own folder, as the machine's file layer names it.
+TEST_F(WizardTest, ProgramFolderHoldsTheRunningProgram) {
+  Text folder = ProgramFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_TRUE(RealFileSystem().FileExists(JoinPath(folder, "wizard_test")) ||
+              RealFileSystem().FileExists(JoinPath(folder, "wizard_test.exe")));
 }
 
 TEST_F(WizardTest, NewInstallationReachesPageTwo) {
   WriteSysarq(D("set"), MakeRecord("  Vendas  ", "ACME Ltda", "Controle de Vendas", "12345678901", 'X'));
   ForceDirectories(fs_, C("Quentaro/Other"));  // another system of the same maker
-  form_.Start();
+  form_.Start("D:\\set");
   ASSERT_FALSE(PressNext());
 
   const InstallValues& v = form_.values;
@@ -191,7 +213,7 @@ TEST_F(WizardTest, NewInstallationReachesPageTwo) {
 // then page 2 filled and focused.
 TEST_F(WizardTest, PageOneStepsInOrderForANewInstallation) {
   WriteSysarq(D("set"), MakeRecord("Vendas", "ACME Ltda", "Controle de Vendas", "12345678901"));
-  form_.Start();
+  form_.Start("D:\\set");
   view_.log.clear();
   ASSERT_FALSE(PressNext());
   EXPECT_EQ(view_.log, (std::vector<std::string>{
@@ -387,7 +409,7 @@ TEST_F(ReinstallTest, OverlongPreviousRecordIsRefusedBeforeDeleting) {
 }
 
 TEST_F(WizardTest, BackOnPageOneOnlyDisablesIt) {
-  form_.Start();
+  form_.Start("D:\\set");
   form_.OnBack();
   EXPECT_EQ(form_.Page(), WizardPage::kSourcePage);
   EXPECT_FALSE(view_.back_enabled);
@@ -396,7 +418,7 @@ TEST_F(WizardTest, BackOnPageOneOnlyDisablesIt) {
 
 TEST_F(WizardTest, BackAndForwardAgainAsksToReinstall) {
   WriteSysarq(D("set"), MakeRecord("Vendas", "ACME", "Titulo", "1"));
-  form_.Start();
+  form_.Start("D:\\set");
   ASSERT_FALSE(PressNext());
   view_.company_name = "typed";
   form_.OnBack();
@@ -420,7 +442,7 @@ TEST_F(WizardTest, BackAndForwardAgainAsksToReinstall) {
 TEST_F(WizardTest, CancelOnEitherPage) {
   WriteSysarq(D("set"), MakeRecord("Vendas", "ACME", "Titulo", "1"));
   const std::string ask = std::string("ask ") + texts::kInstallationCaption + ": " + texts::kAskCancel;
-  form_.Start();
+  form_.Start("D:\\set");
   for (WizardPage page : {WizardPage::kSourcePage, WizardPage::kCompanyPage}) {
     if (page == WizardPage::kCompanyPage) {
       ASSERT_FALSE(PressNext());
@@ -450,7 +472,7 @@ class PageTwoTest : public WizardTest {
   void SetUp() override {
     WizardTest::SetUp();
     WriteSysarq(D("set"), MakeRecord("Vendas", "ACME", "Titulo", "1"));
-    form_.Start();
+    form_.Start("D:\\set");
     ASSERT_FALSE(PressNext());
     view_.log.clear();
   }

@@ -40,7 +40,7 @@ void WizardWindow::Create(HINSTANCE instance) {
                  WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, WS_EX_DLGMODALFRAME, 542, 313,
                  font_.get());
   CreateControls();
-  Guarded([&] { controller_.Start(); });
+  Guarded([&] { controller_.Start(ProgramFolder()); });
   ShowWindow(hwnd, SW_SHOW);
   UpdateWindow(hwnd);
 }

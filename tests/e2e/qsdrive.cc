@@ -156,7 +156,7 @@ HWND Driver::FindWindowByTitle(const std::wstring& title) {
     HWND found = nullptr;
   } search{title};
   EnumWindows(
-      [](HWND hwnd, LPARAM lp) -> BOOL {
+      [](HWND hwnd, LPARAM lp) CALLBACK -> BOOL {
         auto* s = reinterpret_cast<Search*>(lp);
         if (!IsWindowVisible(hwnd)) return TRUE;
         bool match;
@@ -194,7 +194,7 @@ HWND FindChild(HWND parent, const std::function<bool(HWND)>& match) {
   } search{&match};
   EnumChildWindows(
       parent,
-      [](HWND hwnd, LPARAM lp) -> BOOL {
+      [](HWND hwnd, LPARAM lp) CALLBACK -> BOOL {
         auto* s = reinterpret_cast<Search*>(lp);
         if (!(*s->match)(hwnd)) return TRUE;
         s->found = hwnd;
@@ -417,7 +417,7 @@ void Driver::Do(const std::wstring& raw) {
     std::printf("window \"%s\" class %s\n", ToUtf8(WindowText(current_)).c_str(), ToUtf8(ClassOf(current_)).c_str());
     EnumChildWindows(
         current_,
-        [](HWND hwnd, LPARAM lp) -> BOOL {
+        [](HWND hwnd, LPARAM lp) CALLBACK -> BOOL {
           RECT r;
           GetWindowRect(hwnd, &r);
           MapWindowPoints(HWND_DESKTOP, reinterpret_cast<HWND>(lp), reinterpret_cast<POINT*>(&r), 2);
