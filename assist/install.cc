@@ -1,6 +1,7 @@
 #include "assist/install.h"
 
 #include "assist/record.h"
+#include "backup/volume_name.h"
 #include "common/filecopy.h"
 
 namespace qs {
@@ -14,30 +15,14 @@ const char kRecordCopy[] = "sysarq.db";
 
 }  // namespace
 
-Text VolumePath(const Text& first_volume, uint16_t disk) {
-  size_t dot = first_volume.find_last_of('.');
-  size_t sep = first_volume.find_last_of("\\/:");
-  Text stem = (dot == Text::npos || (sep != Text::npos && dot < sep)) ? first_volume : first_volume.substr(0, dot);
-  return stem + "." + PadNumberLeft(disk, 3, "0");
-}
-
 Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processes, bck::BackupBoxes* boxes)
     : fs_(fs), shell_(shell), processes_(processes), BF(fs) {
-  // The settings the wizard window stores for its archive component; only
-  // the restore ones matter here, the writer's are kept as the form has them.
-  BF.SetBackupMode(bck::bmAll);
-  BF.CompressionLevel = bck::clMax;
-  BF.RestoreMode = bck::rmAll;
-  BF.MaxSize = 1400000;
-  BF.SetArchiveFlag = false;
-  BF.RestoreFullPath = false;
-  BF.SaveFileID = true;
-  BF.Boxes = boxes;
-  BF.OnProgress = [this](bck::TBackupFile& sender, const Text& name, bck::TPercentage percent, bool& go_on) {
-    BFProgress(sender, name, percent, go_on);
-  };
-  BF.OnNeedDisk = [this](bck::TBackupFile& sender, uint16_t disk, bool& go_on) { BFNeedDisk(sender, disk, go_on); };
-  BF.ProcessMessages = [this] {
+  BF.mode = bck::RestoreMode::kAll;
+  BF.full_path = false;
+  BF.boxes = boxes;
+  BF.on_progress = [this](const Text& name, bck::Percentage percent) { return BFProgress(name, percent); };
+  BF.on_need_disk = [this](uint16_t disk) { return BFNeedDisk(disk); };
+  BF.process_messages = [this] {
     if (host_ != nullptr) host_->ProcessMessages();
   };
 }
@@ -103,10 +88,10 @@ void Installer::WriteRecord() {
 void Installer::RestoreArchives() {
   InstallValues& v = *values_;
   host_->ShowOccurrence(kUpdatingProgram);
-  BF.RestoreMode = bck::rmAll;
+  BF.mode = bck::RestoreMode::kAll;
   archive_ = v.SourceFolder + "\\" + TrimRightSpaces(v.SystemName) + ".BCK";
   BF.Restore(archive_, v.TargetFolder);
-  BF.RestoreMode = bck::rmAll;
+  BF.mode = bck::RestoreMode::kAll;
   archive_ = v.SourceFolder + "\\fire2.BCK";
   BF.Restore(archive_, v.TargetFolder);
   archive_.clear();
@@ -149,15 +134,17 @@ void Installer::AskForDisk1() {
   }
 }
 
-void Installer::BFProgress(bck::TBackupFile&, const Text& Filename, bck::TPercentage, bool&) {
+bool Installer::BFProgress(const Text& Filename, bck::Percentage) {
   if (host_ != nullptr) host_->ShowOccurrence(kInstallingFile + Filename);
+  return true;
 }
 
-void Installer::BFNeedDisk(bck::TBackupFile&, uint16_t DiskID, bool&) {
-  if (host_ == nullptr) return;
+bool Installer::BFNeedDisk(uint16_t DiskID) {
+  if (host_ == nullptr) return true;
   // The volume this restore needs, of whichever archive it is.
-  if (fs_.FileExists(VolumePath(archive_, DiskID))) return;
+  if (fs_.FileExists(bck::VolumeName(archive_, DiskID))) return true;
   if (!host_->AskConfirmation(kInsertDisk + DriveLetterClosed(), kCaption)) Cancel();
+  return true;
 }
 
 void Installer::Cancel() {

@@ -22,7 +22,7 @@
 #include "assist/shell.h"
 #include "assist/values.h"
 #include "assist/wizard.h"
-#include "backup/backup_file.h"
+#include "backup/restorer.h"
 #include "common/fs.h"
 #include "common/text.h"
 
@@ -50,9 +50,10 @@ class Installer : public InstallSequence {
 
   void Instalar(InstallValues& values, InstallHost& host) override;
 
-  // The archive component's events while Instalar restores.
-  void BFProgress(bck::TBackupFile& Sender, const Text& Filename, bck::TPercentage Percent, bool& Continue);
-  void BFNeedDisk(bck::TBackupFile& Sender, uint16_t DiskID, bool& Continue);
+  // The archive restorer's events while Instalar restores; both answer
+  // whether the restore goes on.
+  bool BFProgress(const Text& Filename, bck::Percentage Percent);
+  bool BFNeedDisk(uint16_t DiskID);
 
   // The longest the wait for the ordering tool sleeps between two counts of
   // its processes; it wakes earlier when the tool ends or the window has
@@ -73,18 +74,13 @@ class Installer : public InstallSequence {
   FileSystem& fs_;
   ShellPlatform& shell_;
   ProcessList& processes_;
-  bck::TBackupFile BF;
+  bck::ArchiveRestorer BF;
   // Set while Instalar runs.
   InstallValues* values_ = nullptr;
   InstallHost* host_ = nullptr;
   // The first volume of the archive being restored.
   Text archive_;
 };
-
-// The volume `disk` of the archive whose first volume is `first_volume`: its
-// extension replaced by the number in three digits ("C:\S\SIS.BCK", 2 ->
-// "C:\S\SIS.002").
-Text VolumePath(const Text& first_volume, uint16_t disk);
 
 // The archive component's boxes on the machine the program runs on: a modal
 // message box on Windows, standard error natively.

@@ -105,6 +105,25 @@ class Win32FileSystem final : public FileSystem {
   std::unique_ptr<File> OpenWrite(const Text& path) override {
     return OpenHandle(path, GENERIC_WRITE, 0, OPEN_EXISTING);
   }
+  // CREATE_NEW fails on any existing name, a link among them.
+  std::unique_ptr<File> CreateNew(const Text& path) override {
+    return OpenHandle(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);
+  }
+  bool IsLink(const Text& path) override {
+    DWORD a = GetFileAttributesW(ToWide(path).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
+  }
+  Text LastErrorText() override {
+    DWORD code = GetLastError();
+    wchar_t* buf = nullptr;
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                 FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+    std::wstring text = n > 0 && buf != nullptr ? std::wstring(buf, n) : std::wstring();
+    if (buf != nullptr) LocalFree(buf);
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L'.')) text.pop_back();
+    return FromWide(text);
+  }
 
   bool FileExists(const Text& path) override {
     DWORD a = GetFileAttributesW(ToWide(path).c_str());
@@ -140,7 +159,8 @@ class Win32FileSystem final : public FileSystem {
     do {
       std::wstring name = fd.cFileName;
       if (name == L"." || name == L"..") continue;
-      out.push_back({FromWide(name), (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+      Text text = FromWide(name);
+      out.push_back({text, (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0, ToWide(text) == name});
     } while (FindNextFileW(h, &fd));
     FindClose(h);
     return out;
