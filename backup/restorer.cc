@@ -201,7 +201,7 @@ class ArchiveRestorer::Run final : public SectionListener {
     volume_.reset();
     summary_.decoded = r_.done_size_;
 
-    if (ended && !summary_.stop && summary_.entries > 0 && summary_.written == summary_.entries &&
+    if (ended && !summary_.stop && r_.total_size_ > 0 && summary_.written == summary_.entries &&
         r_.done_size_ != r_.total_size_) {
       // Everything was decoded, and it is not what the header promised: a
       // volume of another archive, volumes out of order, or damage.
@@ -239,12 +239,20 @@ class ArchiveRestorer::Run final : public SectionListener {
   // True when the list ended with its closing record; false when the restore stopped.
   bool ReadEntryList() {
     while (go_on_) {
-      int32_t name_length = reader_->ReadInt32();
-      if (name_length == 0) return true;
-      if (name_length < 0) continue;
-      if (name_length > kMaxNameLength) throw ArchiveError(ErrorKind::kDamagedData, kStreamReadError);
-      Text name(static_cast<size_t>(name_length), '\0');
-      reader_->Read(name.data(), name.size());
+      int32_t name_length = 0;
+      Text name;
+      try {
+        name_length = reader_->ReadInt32();
+        if (name_length == 0) return true;
+        if (name_length < 0) continue;
+        if (name_length > kMaxNameLength) throw ArchiveError(ErrorKind::kDamagedData, kStreamReadError);
+        name.resize(static_cast<size_t>(name_length));
+        reader_->Read(name.data(), name.size());
+      } catch (const ArchiveError&) {
+        // The entry before is whole: its section ended.
+        Commit();
+        throw;
+      }
       if (name.compare(0, kVolumeMarkerPrefix, kVolumeMarker) == 0) {
         ChangeVolume(name);
       } else {
@@ -334,7 +342,7 @@ class ArchiveRestorer::Run final : public SectionListener {
     try {
       status = sections_.ReadBody(*this, coding, *reader_, target, target != nullptr, r_.keep_going, &decoded);
     } catch (const ArchiveError& e) {
-      if (target == nullptr) throw;
+      if (target == nullptr || continuing_) throw;
       // A record cut short in the entry being written: the entry fails and
       // the restore stops there.
       Fail(RestoreError{ErrorKind::kDamagedData, pending_->result.target, e.what()}, kErrorCannotReadFile, true);
@@ -466,6 +474,7 @@ class ArchiveRestorer::Run final : public SectionListener {
         }
       }
     }
+    if (p.file && p.result.error) legacy_code_ = kErrorCannotReadFile;
     Close(&p, !p.result.error.has_value());
     Done();
   }
@@ -498,6 +507,7 @@ class ArchiveRestorer::Run final : public SectionListener {
       keep = false;
     }
     if (!keep) fs_.RemoveFile(p->temp);
+    if (p->result.error && p->result.error->kind == ErrorKind::kWriteFailed) legacy_code_ = kErrorCannotReadFile;
     p->written = keep;
   }
 
@@ -553,8 +563,10 @@ class ArchiveRestorer::Run final : public SectionListener {
     // there is nothing to continue, and the section is passed over.
     SectionReader::Coding coding = SectionReader::ReadSignature(*reader_);
     if (pending_ && pending_->file) {
-      if (!pending_->file->SeekEnd()) throw ArchiveError(ErrorKind::kWriteFailed, kStreamWriteError);
+      // A fault in a continuation reaches the caller, as one in the entry list does.
+      continuing_ = true;
       Section(coding, pending_->file.get());
+      continuing_ = false;
     } else {
       int64_t decoded = 0;
       SectionStatus status = sections_.ReadBody(*this, coding, *reader_, nullptr, false, false, &decoded);
@@ -587,6 +599,7 @@ class ArchiveRestorer::Run final : public SectionListener {
   Text dest_;
   bool in_memory_ = false;
   bool go_on_ = true;
+  bool continuing_ = false;  // reading the continuation of a split entry
   int32_t legacy_code_ = 0;
   Text current_file_;
   RestoreSummary summary_;
