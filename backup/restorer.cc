@@ -265,9 +265,9 @@ class ArchiveRestorer::Run final : public SectionListener {
 
   void FileEntry(const Text& name) {
     EntryResult result;
+    result.date = reader_->ReadInt32();
     result.index = summary_.entries++;
     result.stored_name = name;
-    result.date = reader_->ReadInt32();
     const bool file_list = name == kFileListName;
     Text target;
     if (file_list) {

@@ -406,7 +406,9 @@ TEST_F(SectionTest, Ec2DamagedBlocks) {
       EXPECT_EQ(status_, SectionStatus::kDecodingFailed);
       // Finishing reads the rest of the section, writing nothing more, so
       // that the entry list can go on.
-      if (finish) EXPECT_EQ(Rest(), "TAIL");
+      if (finish) {
+        EXPECT_EQ(Rest(), "TAIL");
+      }
     }
   }
 }
