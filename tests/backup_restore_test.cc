@@ -928,6 +928,231 @@ TEST_F(RestoreTest, ContinuationFaultsReachTheCaller) {
   EXPECT_EQ(OutNames(), std::vector<Text>{"A.txt"});
 }
 
+// ---- Hostile targets ----
+
+TEST_F(RestoreTest, DeviceNamesAreRefusedOnEveryPlatform) {
+  const Text names[] = {"CON", "nul", "AUX.txt", "com1", "LPT9.log", "con .txt", "CONIN$", "prn."};
+  for (const Text& name : names) {
+    for (bool full_path : {false, true}) {
+      SCOPED_TRACE(name + (full_path ? ", full paths" : ""));
+      std::filesystem::remove_all(native_ / "out");
+      bf_.full_path = full_path;
+      Record();
+      Archive a;
+      a.Header().Entry("C:\\d\\" + name, Stored("device")).Entry("C:\\ok.txt", Stored("ok")).End();
+      EXPECT_FALSE(Restore(a));
+      const EntryResult* r = Result(name);
+      ASSERT_TRUE(r && r->error);
+      EXPECT_EQ(r->error->kind, ErrorKind::kRefusedPath);
+      EXPECT_EQ(r->error->reason, "name refused: a device name");
+      EXPECT_EQ(Get(full_path ? Out("ok.txt") : Out("ok.txt")), "ok");
+    }
+  }
+  // A device name as a folder of a full path, and names that only begin like one.
+  bf_.full_path = true;
+  EXPECT_FALSE(Restore(Archive().Header().Entry("C:\\aux\\f.txt", Stored("x")).End()));
+  EXPECT_EQ(Result("f.txt")->error->kind, ErrorKind::kRefusedPath);
+  EXPECT_TRUE(Restore(Archive().Header().Entry("C:\\console\\com10.txt", Stored("x")).Entry("C:\\nul1", Stored("y")).End()));
+  EXPECT_EQ(Get(Out("console\\com10.txt")), "x");
+}
+
+#ifndef _WIN32
+// Links are made natively; Wine cannot make them.
+TEST_F(RestoreTest, LinksInTheDestinationAreReplacedOrRefusedNeverWrittenThrough) {
+  const std::filesystem::path out = native_ / "out";
+  const std::filesystem::path outside = native_ / "outside";
+  struct Case {
+    const char* what;
+    std::function<void()> plant;  // puts something in the way below out/
+    Text stored;
+    bool full_path;
+    bool refused;  // else written, the link replaced by the file
+  } cases[] = {
+      {"symbolic link to a file outside", [&] {
+         std::filesystem::create_symlink(outside / "victim.txt", out / "f.txt");
+       }, "C:\\f.txt", false, false},
+      {"dangling symbolic link", [&] {
+         std::filesystem::create_symlink(outside / "new.txt", out / "f.txt");
+       }, "C:\\f.txt", false, false},
+      {"hard link to a file outside", [&] {
+         std::filesystem::create_hard_link(outside / "victim.txt", out / "f.txt");
+       }, "C:\\f.txt", true, false},
+      {"symbolic link to a folder outside, with full paths", [&] {
+         std::filesystem::create_directory_symlink(outside, out / "d");
+       }, "C:\\d\\victim.txt", true, true},
+      {"dangling folder link, with full paths", [&] {
+         std::filesystem::create_directory_symlink(outside / "none", out / "d");
+       }, "C:\\d\\e\\new.txt", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(out);
+    std::filesystem::remove_all(outside);
+    std::filesystem::create_directories(out);
+    std::filesystem::create_directories(outside);
+    Put(ToText(outside / "victim.txt"), "victim");
+    c.plant();
+    bf_.full_path = c.full_path;
+    bool ok = Restore(Archive().Header().Entry(c.stored, Stored("archive")).End());
+    EXPECT_EQ(ok, !c.refused);
+    // Nothing outside changed, nothing new appeared there.
+    EXPECT_EQ(Get(ToText(outside / "victim.txt")), "victim");
+    size_t outside_files = 0;
+    for (auto it = std::filesystem::recursive_directory_iterator(outside); it != std::filesystem::end(it); ++it) {
+      ++outside_files;
+    }
+    EXPECT_EQ(outside_files, 1u);
+    if (c.refused) {
+      ASSERT_TRUE(results_.size() == 1 && results_[0].error);
+      EXPECT_EQ(results_[0].error->kind, ErrorKind::kRefusedPath);
+    } else {
+      EXPECT_FALSE(std::filesystem::is_symlink(out / "f.txt"));
+      EXPECT_EQ(Get(Out("f.txt")), "archive");
+    }
+  }
+}
+#endif
+
+TEST_F(RestoreTest, FolderCreationIsLinearInTheDepth) {
+  // Each folder of a deep full path is looked at a bounded number of times,
+  // however deep the path (the Windows build keeps within MAX_PATH).
+#ifdef _WIN32
+  const int kDepth = 60;
+#else
+  const int kDepth = 1000;
+#endif
+  Text stored = "C:";
+  for (int i = 0; i < kDepth; ++i) stored += "\\d";
+  bf_.full_path = true;
+  Archive a;
+  a.Header().Entry(stored + "\\f.txt", Stored("deep")).Entry(stored + "\\g.txt", Stored("too")).End();
+  Put(P("a.BCK"), a.bytes);
+  fs_.folder_checks = 0;
+  ASSERT_TRUE(Run(P("a.BCK"), out_));
+  EXPECT_LE(fs_.folder_checks, 3 * kDepth + 10);
+  EXPECT_EQ(Get(Out(stored.substr(3) + "\\g.txt")), "too");
+}
+
+// ---- Going on after a damaged entry ----
+
+TEST_F(RestoreTest, KeepGoingRestoresTheEntriesAfterADamagedOne) {
+  std::string corrupt = Zlibbed("some data");
+  corrupt[corrupt.size() - 6] ^= 0x55;  // inside the Adler-32 check
+  struct Case {
+    const char* what;
+    std::string section;
+    bool framing_holds;  // the entries after it can still be read
+  } cases[] = {
+      {"corrupt zlib block", corrupt, true},
+      {"corrupt zlib block among good ones", Stored("ab").substr(0, 10) + corrupt.substr(4), true},
+      {"block length beyond the limit", std::string(kSignatureEc2, 4) + I32(20000) + std::string(20000, 'z') + I32(0),
+       false},
+      {"invalid signature", "EC2X" + I32(0), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(native_ / "out");
+    Put(Out("f.txt"), "precious", kEarlier);
+    bf_.keep_going = true;
+    Archive a;
+    a.Header().Entry("C:\\e.txt", Stored("e")).Entry("C:\\f.txt", c.section).Entry("C:\\g.txt", Stored("g")).End();
+    EXPECT_FALSE(Restore(a));
+    EXPECT_EQ(Get(Out("e.txt")), "e");
+    EXPECT_EQ(Get(Out("f.txt")), "precious");
+    EXPECT_EQ(Result("f.txt")->error->kind, ErrorKind::kDamagedData);
+    EXPECT_EQ(summary_.failed, 1);
+    if (c.framing_holds) {
+      EXPECT_EQ(Get(Out("g.txt")), "g");
+      EXPECT_EQ(summary_.written, 2);
+      EXPECT_FALSE(summary_.stop);
+    } else {
+      EXPECT_EQ(Get(Out("g.txt")), std::nullopt);
+      ASSERT_TRUE(summary_.stop);
+      EXPECT_EQ(summary_.stop->subject, Out("f.txt"));
+    }
+    EXPECT_EQ(OutNames(), (c.framing_holds ? std::vector<Text>{"e.txt", "f.txt", "g.txt"}
+                                            : std::vector<Text>{"e.txt", "f.txt"}));
+  }
+}
+
+// ---- What the archive as a whole must add up to ----
+
+TEST_F(RestoreTest, DecodedTotalAgainstTheHeader) {
+  struct Case {
+    const char* what;
+    int32_t total;
+    RestoreMode mode;
+    std::optional<ErrorKind> found;
+  } cases[] = {
+      {"as the header says", 5, RestoreMode::kAll, std::nullopt},
+      {"fewer bytes than the header says", 6, RestoreMode::kAll, ErrorKind::kDamagedData},
+      {"more bytes than the header says", 4, RestoreMode::kAll, ErrorKind::kDamagedData},
+      {"no total in the header", 0, RestoreMode::kAll, std::nullopt},
+      // Entries passed over are not decoded: nothing to add up.
+      {"an entry passed over", 6, RestoreMode::kExisting, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(native_ / "out");
+    bf_.mode = c.mode;
+    Put(Out("a.txt"), "old");
+    bool ok = Restore(Archive().Header(c.total).Entry("C:\\a.txt", Stored("ab")).Entry("C:\\b.txt", Stored("cde")).End());
+    EXPECT_EQ(ok, !c.found);
+    if (c.found) {
+      ASSERT_TRUE(summary_.stop);
+      EXPECT_EQ(summary_.stop->kind, *c.found);
+      EXPECT_EQ(summary_.stop->subject, P("a.BCK"));
+    } else {
+      EXPECT_FALSE(summary_.stop) << summary_.stop->subject << ": " << summary_.stop->reason;
+    }
+  }
+}
+
+TEST_F(RestoreTest, SwappedOrForeignVolumesAreFound) {
+  // Two archives of three volumes each, same layout, other contents.
+  auto three = [](const std::string& tag) {
+    Archive v1, v2, v3;
+    v1.Header(4 + 9 + 2).Entry("C:\\s\\A.txt", Stored("aaaa")).Entry("C:\\s\\B.txt", Stored("b1")).Marker("002");
+    v2.Raw(Stored(tag + "22")).Marker("003");
+    v3.Raw(Stored(tag + "333")).Entry("C:\\s\\C.txt", Stored("cc")).End();
+    return std::vector<std::string>{v1.bytes, v2.bytes, v3.bytes};
+  };
+  std::vector<std::string> mine = three("x"), other = three("long");
+  struct Case {
+    const char* what;
+    std::vector<std::string> volumes;
+  } cases[] = {
+      {"second volume of another archive", {mine[0], other[1], mine[2]}},
+      {"third volume of another archive", {mine[0], mine[1], other[2]}},
+  };
+  AnswerDisks();
+  ASSERT_TRUE(Restore(mine, out_));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(Restore(c.volumes, out_));
+    ASSERT_TRUE(summary_.stop);
+    EXPECT_EQ(summary_.stop->kind, ErrorKind::kForeignVolume);
+    EXPECT_EQ(summary_.stop->subject, P("a.BCK"));
+  }
+}
+
+TEST_F(RestoreTest, EntriesAreCheckedAgainstTheirDigests) {
+  std::vector<EntryDigest> digests = {{1, Sha256Of("e")}, {5, Sha256Of("right")}, {1, Sha256Of("g")}};
+  bf_.expected_entries = &digests;
+  Put(Out("f.txt"), "precious", kEarlier);
+  Archive a;
+  a.Header().Entry("C:\\e.txt", Stored("e")).Entry("C:\\f.txt", Stored("wrong")).Entry("C:\\g.txt", Stored("g"));
+  EXPECT_FALSE(Restore(Archive(a).Entry("C:\\h.txt", Stored("h")).End()));
+  EXPECT_EQ(Get(Out("e.txt")), "e");
+  EXPECT_EQ(Get(Out("f.txt")), "precious");
+  EXPECT_EQ(Get(Out("g.txt")), "g");
+  EXPECT_EQ(Result("f.txt")->error->reason, "does not match the checksum list");
+  // An entry the list does not know is of another archive.
+  EXPECT_EQ(Result("h.txt")->error->kind, ErrorKind::kForeignVolume);
+  EXPECT_EQ(Get(Out("h.txt")), std::nullopt);
+  EXPECT_EQ(OutNames(), (std::vector<Text>{"e.txt", "f.txt", "g.txt"}));
+}
+
 // ---- In-memory archives ----
 
 TEST_F(RestoreTest, StreamArchiveIsReadFromItsPositionAndLeftOpen) {
