@@ -49,8 +49,9 @@ int Run(const std::vector<qs::Text>& args, const std::vector<size_t>& unfit, con
   StdConsole console;
   if (!unfit.empty()) {
     for (size_t i : unfit) {
-      console.Err("bck: " + qs::FromUtf8(raw[i]) + ": holds characters that Windows-1252 cannot (\"" +
-                  args[i] + "\" would be stored); rename the file\n");
+      // The argument as given, in the terminal's encoding.
+      std::string text = "bck: " + raw[i] + ": holds characters that Windows-1252 cannot; rename the file\n";
+      std::fwrite(text.data(), 1, text.size(), stderr);
     }
     return qs::bck::kExitDamaged;
   }
@@ -67,7 +68,10 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<size_t> unfit;
   for (int i = 1; i < argc; ++i) {
     args.push_back(qs::FromWide(argv[i]));
-    raw.push_back(qs::ToUtf8(args.back()));
+    std::wstring w = argv[i];
+    std::string utf8(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr)), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr);
+    raw.push_back(utf8);
     if (qs::ToWide(args.back()) != argv[i]) unfit.push_back(args.size() - 1);
   }
   return Run(args, unfit, raw);
