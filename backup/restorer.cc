@@ -134,6 +134,14 @@ class TargetFile final : public File {
   Text failure_;
 };
 
+// The file entry last met, while what it decodes to is not yet in place.
+struct Pending {
+  EntryResult result;
+  Text temp;
+  std::unique_ptr<TargetFile> file;  // null when the entry is not being written
+  bool written = false;              // in place
+};
+
 Text WithReason(const char* what, const Text& system_text) {
   return system_text.empty() ? Text(what) : Text(what) + ": " + system_text;
 }
@@ -228,14 +236,6 @@ class ArchiveRestorer::Run final : public SectionListener {
   }
 
  private:
-  // The file entry last met, while what it decodes to is not yet in place.
-  struct Pending {
-    EntryResult result;
-    Text temp;
-    std::unique_ptr<TargetFile> file;  // null when the entry is not being written
-    bool written = false;              // in place
-  };
-
   // True when the list ended with its closing record; false when the restore stopped.
   bool ReadEntryList() {
     while (go_on_) {
