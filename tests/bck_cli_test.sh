@@ -223,6 +223,9 @@ seq 1 40000 >data.002
 expect "create: a volume would overwrite an input" 1 "data.002 is an input" \
   create "$(p data.bck)" --volume-size=20000 one.txt data.002
 [ "$(head -1 data.002)" = 1 ] && [ ! -e data.bck ] || fail "create: data.002 survives, nothing written"
+ln keep.txt keep-link.bck
+expect "create: archive is a hard link of its input" 1 "keep.txt is an input" create "$(p keep-link.bck)" keep.txt
+grep -qx precious keep.txt || fail "create: the hard-linked input survives"
 mkdir -p inside && echo x >inside/x.txt
 expect "create: archive inside a folder being archived" 1 "inside" create "$(p inside/self.bck)" inside
 [ ! -e inside/self.bck ] || fail "create: nothing written inside the folder"

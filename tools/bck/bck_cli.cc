@@ -351,12 +351,16 @@ RestoreMode ParseMode(const Text& text) {
 // and "." / ".." resolved as far as it exists, in lower case (names that
 // differ in case only name the same file on Windows and in the posix file
 // layer), with "/" separators.
-std::string CanonicalKey(const Text& path) {
+std::filesystem::path NativePath(const Text& path) {
 #ifdef _WIN32
-  std::filesystem::path p(ToWide(path));
+  return std::filesystem::path(ToWide(path));
 #else
-  std::filesystem::path p(ToUtf8(path));
+  return std::filesystem::path(ToUtf8(path));
 #endif
+}
+
+std::string CanonicalKey(const Text& path) {
+  std::filesystem::path p = NativePath(path);
   std::error_code ec;
   std::filesystem::path c = std::filesystem::weakly_canonical(p, ec);
   if (ec) c = std::filesystem::absolute(p, ec).lexically_normal();
@@ -471,9 +475,20 @@ int Create(FileSystem& fs, Console& console, const std::vector<Text>& args) {
       }
     }
   }
+  // Outputs already there, which a hard link could make one of the inputs.
+  std::vector<std::pair<std::filesystem::path, Text>> existing;
+  for (const auto& [key, name] : outputs) {
+    if (fs.FileExists(name)) existing.emplace_back(NativePath(name), name);
+  }
   std::map<std::string, Text> stored;
   for (const Input& in : inputs.files) {
     auto it = outputs.find(CanonicalKey(in.path));
+    for (const auto& [native, name] : existing) {
+      std::error_code ec;
+      if (it == outputs.end() && std::filesystem::equivalent(NativePath(in.path), native, ec)) {
+        it = outputs.find(CanonicalKey(name));
+      }
+    }
     if (it != outputs.end()) {
       console.Err("bck: " + in.path + " is an input and would be overwritten by " + it->second +
                   "; write the archive elsewhere\n");
