@@ -539,6 +539,10 @@ class ArchiveRestorer::Run final : public SectionListener {
     for (char c : digits) numeric = numeric && c >= '0' && c <= '9';
     if (!numeric) throw ArchiveError(ErrorKind::kDamagedData, kStreamReadError);
     int number = std::stoi(digits);
+    // Volumes follow one another: a marker back to this volume or an earlier
+    // one would read them again and again.
+    if (number <= volume_number_) throw ArchiveError(ErrorKind::kDamagedData, kStreamReadError);
+    volume_number_ = number;
     Text name = VolumeName(first_volume_, number);
     do {
       if (r_.on_need_disk) {
@@ -600,6 +604,7 @@ class ArchiveRestorer::Run final : public SectionListener {
   bool in_memory_ = false;
   bool go_on_ = true;
   bool continuing_ = false;  // reading the continuation of a split entry
+  int volume_number_ = 1;    // of the volume being read
   int32_t legacy_code_ = 0;
   Text current_file_;
   RestoreSummary summary_;

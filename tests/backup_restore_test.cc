@@ -691,6 +691,27 @@ TEST_F(RestoreTest, VolumeNumbersAndNames) {
   }
 }
 
+TEST_F(RestoreTest, VolumeMarkersMustGoForward) {
+  // A marker back to the volume being read, or to an earlier one, would read
+  // the same volumes for ever.
+  AnswerDisks();
+  struct Case {
+    const char* what;
+    std::vector<std::string> volumes;
+  } cases[] = {
+      {"second volume names itself", {Archive().Header().Entry("C:\\a.txt", Stored("a")).Marker("002").bytes,
+                                      Archive().Raw(Stored("+")).Marker("002").bytes}},
+      {"third volume names the second", {Archive().Header().Entry("C:\\a.txt", Stored("a")).Marker("002").bytes,
+                                         Archive().Raw(Stored("+")).Marker("003").bytes,
+                                         Archive().Raw(Stored("+")).Marker("002").bytes}},
+      {"first volume names volume 1", {Archive().Header().Entry("C:\\a.txt", Stored("a")).Marker("001").bytes}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ExpectThrow([&] { Restore(c.volumes, out_); }), "Stream read error");
+  }
+}
+
 TEST_F(RestoreTest, FirstRecordAVolumeMarker) {
   // Nothing to continue: the continuation is consumed and nothing written.
   Archive v1, v2;
