@@ -134,7 +134,10 @@ class ProgressBar {
   // Removes the bar so that a message can take the line.
   void Clear() {
     if (!shown_) return;
-    console_.Err("\r" + Text(80, ' ') + "\r");
+    Text blank(82, ' ');
+    blank.front() = '\r';
+    blank.back() = '\r';
+    console_.Err(blank);
     shown_ = false;
     percent_ = -1;
   }
