@@ -5,9 +5,11 @@
 // reading loop go round for ever.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
-#include <future>
+#include <mutex>
 #include <map>
 #include <memory>
 #include <random>
@@ -68,6 +70,13 @@ std::vector<Input> SmallFiles(size_t noise_size) {
   return files;
 }
 
+// One run: which archive, which byte changed, and how bck ended.
+struct SweepRun {
+  std::string what;
+  bool unchanged = false;
+  int rc = -1;
+};
+
 TEST(ByteFlipSweep, EveryChangedByteEndsWithADocumentedStatus) {
   const Text archive = "A:\\SIS.BCK";
   struct Case {
@@ -80,44 +89,79 @@ TEST(ByteFlipSweep, EveryChangedByteEndsWithADocumentedStatus) {
       {"stored", Coding::kEc2Stored, 0},
       {"EC2 over two volumes", Coding::kEc2, 1024},
   };
+  std::vector<std::vector<std::string>> originals;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
     WriterOptions options;
     options.coding = c.coding;
     options.volume_size = c.volume_size;
     options.title = "T";
-    const std::vector<std::string> volumes = WriteArchiveToMemory(SmallFiles(c.volume_size > 0 ? 1100 : 300), options);
-    ASSERT_LE(volumes.size(), 3u);
-    ASSERT_EQ(volumes.size() > 1, c.volume_size > 0);
-    for (size_t v = 0; v < volumes.size(); ++v) {
-      for (size_t at = 0; at <= volumes[v].size(); ++at) {
-        // The unchanged archive first (at == size), then every byte flipped.
-        std::vector<std::string> changed = volumes;
-        if (at < changed[v].size()) changed[v][at] = static_cast<char>(~changed[v][at]);
-        auto fs = std::make_shared<VolumesFileSystem>();
-        for (size_t w = 0; w < changed.size(); ++w) {
-          fs->files[w == 0 ? archive : VolumeName(archive, static_cast<int>(w + 1))] = changed[w];
-        }
-        for (const char* cmd : {"test", "list"}) {
-          auto run = std::make_shared<std::packaged_task<int()>>([fs, archive, cmd] {
-            QuietConsole console;
-            return RunBck(*fs, {cmd, archive}, console);
-          });
-          std::future<int> done = run->get_future();
-          std::thread(&std::packaged_task<int()>::operator(), run).detach();
-          if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
-            ADD_FAILURE() << cmd << " does not end: volume " << v + 1 << ", byte " << at << " changed";
-            std::_Exit(1);  // the run cannot be stopped from here
+    originals.push_back(WriteArchiveToMemory(SmallFiles(c.volume_size > 0 ? 1100 : 300), options));
+    ASSERT_EQ(originals.back().size() > 1, c.volume_size > 0) << c.what;
+  }
+
+  // The runs go one after the other on a worker thread; this thread watches
+  // that each ends within its limit. A run that does not end cannot be
+  // stopped from here: the test then reports it and ends the process.
+  std::vector<SweepRun> runs;
+  std::atomic<size_t> finished{0};
+  std::atomic<bool> all_done{false};
+  std::string current;
+  std::mutex current_mu;
+  std::thread worker([&] {
+    for (size_t i = 0; i < originals.size(); ++i) {
+      const std::vector<std::string>& volumes = originals[i];
+      for (size_t v = 0; v < volumes.size(); ++v) {
+        for (size_t at = 0; at <= volumes[v].size(); ++at) {
+          // The unchanged archive first (at == size), then every byte flipped.
+          std::vector<std::string> changed = volumes;
+          if (at < changed[v].size()) changed[v][at] = static_cast<char>(~changed[v][at]);
+          VolumesFileSystem fs;
+          for (size_t w = 0; w < changed.size(); ++w) {
+            fs.files[w == 0 ? archive : VolumeName(archive, static_cast<int>(w + 1))] = changed[w];
           }
-          int rc = done.get();
-          if (at == changed[v].size()) {
-            EXPECT_EQ(rc, kExitOk) << cmd << ", volume " << v + 1 << " unchanged";
-          } else {
-            EXPECT_TRUE(rc == kExitOk || rc == kExitDamaged || rc == kExitCannotRead || rc == kExitMissingVolume)
-                << cmd << ": exit " << rc << ", volume " << v + 1 << ", byte " << at << " changed";
+          for (const char* cmd : {"test", "list"}) {
+            SweepRun run;
+            run.what = std::string(cases[i].what) + ", " + cmd + ", volume " + std::to_string(v + 1) +
+                       (at < changed[v].size() ? ", byte " + std::to_string(at) + " changed" : " unchanged");
+            run.unchanged = at == changed[v].size();
+            {
+              std::lock_guard<std::mutex> lock(current_mu);
+              current = run.what;
+            }
+            QuietConsole console;
+            run.rc = RunBck(fs, {cmd, archive}, console);
+            runs.push_back(run);
+            ++finished;
           }
         }
       }
+    }
+    all_done = true;
+  });
+  size_t seen = 0;
+  auto last_change = std::chrono::steady_clock::now();
+  while (!all_done) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (finished != seen) {
+      seen = finished;
+      last_change = std::chrono::steady_clock::now();
+    } else if (std::chrono::steady_clock::now() - last_change > std::chrono::seconds(20)) {
+      std::lock_guard<std::mutex> lock(current_mu);
+      ADD_FAILURE() << "does not end: " << current;
+      std::fflush(stdout);
+      std::_Exit(1);
+    }
+  }
+  worker.join();
+
+  EXPECT_GT(runs.size(), 2000u);
+  for (const SweepRun& run : runs) {
+    if (run.unchanged) {
+      EXPECT_EQ(run.rc, kExitOk) << run.what;
+    } else {
+      EXPECT_TRUE(run.rc == kExitOk || run.rc == kExitDamaged || run.rc == kExitCannotRead ||
+                  run.rc == kExitMissingVolume)
+          << run.what << ": exit " << run.rc;
     }
   }
 }
