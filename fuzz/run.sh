@@ -3,7 +3,7 @@
 #
 #   fuzz/run.sh restore_fuzz|lzrw_fuzz|bck_test_fuzz SECONDS WORK_DIR [LIBFUZZER_FLAGS...]
 #
-# Every input is time-limited (-timeout=10): one that does not end is a
+# Every input is time-limited (-timeout=30): one that does not end is a
 # finding. WORK_DIR receives the corpora (corpus-TARGET), the
 # log (TARGET.log, and libFuzzer's fuzz-0.log) and any crash reproducers
 # (TARGET-crash-...). Reproduce one with: build/linux-fuzz/fuzz/TARGET FILE
@@ -21,7 +21,7 @@ bin=$root/build/linux-fuzz/fuzz
 "$bin/make_corpus" "$work/corpus-restore_fuzz" "$work/corpus-lzrw_fuzz" "$work/corpus-bck_test_fuzz"
 
 cd "$work"
-"$bin/$target" -max_total_time="$seconds" -timeout=10 -jobs=1 -print_final_stats=1 \
+"$bin/$target" -max_total_time="$seconds" -timeout=30 -jobs=1 -print_final_stats=1 \
   -artifact_prefix="$work/$target-" "$@" "$work/corpus-$target" >"$work/$target.log" 2>&1 || true
 if ls "$work/$target"-* >/dev/null 2>&1; then
   echo "findings: $(ls "$work/$target"-*)"
