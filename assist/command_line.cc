@@ -1,0 +1,265 @@
+#include "assist/command_line.h"
+
+#include <optional>
+#include <string>
+
+#include "assist/outcome.h"
+#include "assist/uninstall.h"
+#include "common/cp1252.h"
+
+namespace qs {
+
+namespace {
+
+enum class ValueUse { kNone, kRequired, kOptional };
+
+enum class Switch { kSilent, kVerySilent, kSuppressMessageBoxes, kCompany, kSource, kReinstall, kNoIcons, kLog, kHelp };
+
+struct SwitchInfo {
+  const char* name;  // upper case, without "/"
+  Switch what;
+  ValueUse value;
+  bool setup_only;
+  const char* usage;  // the help line's left part
+  const char* help;   // its right part (Windows-1252)
+};
+
+// In the order of the help text.
+constexpr SwitchInfo kSwitches[] = {
+    {"SILENT", Switch::kSilent, ValueUse::kNone, false, "/SILENT", "Mostra o andamento, sem perguntas"},
+    {"VERYSILENT", Switch::kVerySilent, ValueUse::kNone, false, "/VERYSILENT", "N\xE3o mostra nenhuma janela"},
+    {"SUPPRESSMSGBOXES", Switch::kSuppressMessageBoxes, ValueUse::kNone, false, "/SUPPRESSMSGBOXES",
+     "N\xE3o mostra mensagens: cada pergunta recebe a resposta segura"},
+    {"COMPANY", Switch::kCompany, ValueUse::kRequired, true, "/COMPANY=\"Raz\xE3o Social\"",
+     "Raz\xE3o Social do cliente (obrigat\xF3ria nos modos silenciosos quando o arquivo de "
+     "configura\xE7\xE3o n\xE3o tiver uma)"},
+    {"SOURCE", Switch::kSource, ValueUse::kRequired, true, "/SOURCE=\"pasta\"",
+     "Pasta do conjunto de instala\xE7\xE3o (padr\xE3o: a pasta de onde o setup.exe foi iniciado)"},
+    {"REINSTALL", Switch::kReinstall, ValueUse::kNone, true, "/REINSTALL",
+     "Substitui uma instala\xE7\xE3o anterior sem perguntar"},
+    {"NOICONS", Switch::kNoIcons, ValueUse::kNone, true, "/NOICONS",
+     "N\xE3o cria o grupo de programas nem o atalho na \xE1rea de trabalho"},
+    {"LOG", Switch::kLog, ValueUse::kOptional, false, "/LOG[=\"arquivo\"]",
+     "Grava o log neste arquivo (padr\xE3o: na pasta tempor\xE1ria do usu\xE1rio)"},
+    {"?", Switch::kHelp, ValueUse::kNone, false, "/? ou /HELP", "Mostra esta ajuda"},
+    {"HELP", Switch::kHelp, ValueUse::kNone, false, nullptr, nullptr},
+};
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+std::u16string UpperAscii(std::u16string text) {
+  for (char16_t& c : text) {
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  }
+  return text;
+}
+
+const SwitchInfo* FindSwitch(const std::u16string& name, CommandLineProgram program) {
+  std::u16string upper = UpperAscii(name);
+  for (const SwitchInfo& info : kSwitches) {
+    std::u16string candidate(info.name, info.name + std::char_traits<char>::length(info.name));
+    if (candidate != upper) continue;
+    if (info.setup_only && program != CommandLineProgram::kSetup) return nullptr;
+    return &info;
+  }
+  return nullptr;
+}
+
+CommandLineError Error(CommandLineErrorKind kind, const std::u16string& argument, const char* reason) {
+  Text shown = FromUtf16(argument);
+  return {kind, shown, Text(reason) + shown, {}};
+}
+
+// A value's text in Windows-1252, or the reason it has none.
+const char* ConvertValue(const std::u16string& value, Text& out) {
+  out.clear();
+  for (char16_t unit : value) {
+    // A unit that does not come back from Windows-1252 unchanged (a
+    // surrogate, a character the code page lacks) cannot be kept.
+    Text byte = FromUtf16(std::u16string(1, unit));
+    if (ToUtf16(byte) != std::u16string(1, unit)) return command_line_text::kNotWindows1252;
+    // C0 controls, DEL and the C1 controls that the code page leaves undefined.
+    if (unit < 0x20 || (unit >= 0x7F && unit < 0xA0)) return command_line_text::kControlCharacter;
+    out += byte;
+  }
+  return nullptr;
+}
+
+bool IsUsablePath(const Text& path) { return path.find_first_of("\"<>|*?") == Text::npos; }
+
+std::u16string Unquote(const std::u16string& value) {
+  if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"') return value.substr(1, value.size() - 2);
+  return value;
+}
+
+}  // namespace
+
+std::vector<std::u16string> SplitCommandLine(const std::u16string& line) {
+  std::vector<std::u16string> args;
+  size_t i = 0;
+  const size_t n = line.size();
+
+  // The program's name: quotes delimit, backslashes are plain characters.
+  std::u16string program;
+  bool quoted = false;
+  for (; i < n; ++i) {
+    char16_t c = line[i];
+    if (c == u'"') {
+      quoted = !quoted;
+    } else if (!quoted && IsBlank(c)) {
+      break;
+    } else {
+      program += c;
+    }
+  }
+  args.push_back(program);
+
+  while (true) {
+    while (i < n && IsBlank(line[i])) ++i;
+    if (i >= n) break;
+    std::u16string arg;
+    quoted = false;
+    while (i < n && (quoted || !IsBlank(line[i]))) {
+      if (line[i] == u'\\') {
+        size_t slashes = 0;
+        while (i < n && line[i] == u'\\') {
+          ++slashes;
+          ++i;
+        }
+        if (i < n && line[i] == u'"') {
+          arg.append(slashes / 2, u'\\');
+          if (slashes % 2 == 1) {
+            arg += u'"';
+            ++i;
+          }
+          // An even count leaves the quote to group below.
+        } else {
+          arg.append(slashes, u'\\');
+        }
+        continue;
+      }
+      if (line[i] == u'"') {
+        if (quoted && i + 1 < n && line[i + 1] == u'"') {
+          arg += u'"';
+          i += 2;
+          continue;
+        }
+        quoted = !quoted;
+        ++i;
+        continue;
+      }
+      arg += line[i++];
+    }
+    args.push_back(arg);
+  }
+  return args;
+}
+
+CommandLineResult ParseArguments(const std::vector<std::u16string>& arguments, CommandLineProgram program) {
+  CommandLineOptions options;
+  std::optional<CommandLineError> first_error;
+  auto fail = [&first_error](CommandLineErrorKind kind, const std::u16string& argument, const char* reason) {
+    if (!first_error) first_error = Error(kind, argument, reason);
+  };
+  bool silent = false, very_silent = false;
+  for (const std::u16string& argument : arguments) {
+    if (argument.empty()) continue;  // "" from a script's empty variable
+    if (argument.front() != u'/') {
+      fail(CommandLineErrorKind::kNotASwitch, argument, command_line_text::kNotASwitch);
+      continue;
+    }
+    size_t equals = argument.find(u'=');
+    std::u16string name = argument.substr(1, equals == std::u16string::npos ? std::u16string::npos : equals - 1);
+    const SwitchInfo* info = FindSwitch(name, program);
+    if (info == nullptr) {
+      fail(CommandLineErrorKind::kUnknownSwitch, argument, command_line_text::kUnknownSwitch);
+      continue;
+    }
+    const bool has_value = equals != std::u16string::npos;
+    if (has_value && info->value == ValueUse::kNone) {
+      fail(CommandLineErrorKind::kUnexpectedValue, argument, command_line_text::kUnexpectedValue);
+      continue;
+    }
+    if (!has_value && info->value == ValueUse::kRequired) {
+      fail(CommandLineErrorKind::kMissingValue, argument, command_line_text::kMissingValue);
+      continue;
+    }
+
+    Text value;
+    if (has_value) {
+      if (const char* reason = ConvertValue(Unquote(argument.substr(equals + 1)), value)) {
+        fail(CommandLineErrorKind::kBadValue, argument, reason);
+        continue;
+      }
+      if (TrimSpaces(value).empty()) {
+        fail(CommandLineErrorKind::kMissingValue, argument, command_line_text::kMissingValue);
+        continue;
+      }
+    }
+
+    switch (info->what) {
+      case Switch::kSilent: silent = true; break;
+      case Switch::kVerySilent: very_silent = true; break;
+      case Switch::kSuppressMessageBoxes: options.suppress_message_boxes = true; break;
+      case Switch::kCompany:
+        // The record pads the column with blanks: trailing ones carry nothing.
+        value = TrimRightSpaces(value);
+        if (value.size() > kCompanyNameWidth) {
+          fail(CommandLineErrorKind::kBadValue, argument, command_line_text::kCompanyTooLong);
+          continue;
+        }
+        options.company = value;
+        break;
+      case Switch::kSource:
+        if (!IsUsablePath(value)) {
+          fail(CommandLineErrorKind::kBadValue, argument, command_line_text::kBadPath);
+          continue;
+        }
+        // As the folder list gives it: one trailing "\" removed, except for
+        // a path that is nothing else.
+        if (value.size() > 1 && value.back() == '\\') value.pop_back();
+        options.source = value;
+        break;
+      case Switch::kReinstall: options.reinstall = true; break;
+      case Switch::kNoIcons: options.no_icons = true; break;
+      case Switch::kLog:
+        if (!IsUsablePath(value)) {
+          fail(CommandLineErrorKind::kBadValue, argument, command_line_text::kBadPath);
+          continue;
+        }
+        options.log_file = value;
+        break;
+      case Switch::kHelp: options.show_help = true; break;
+    }
+  }
+  options.mode = very_silent ? UiMode::kVerySilent : silent ? UiMode::kSilent : UiMode::kInteractive;
+  if (first_error) {
+    first_error->understood = options;
+    return *first_error;
+  }
+  return options;
+}
+
+CommandLineResult ParseCommandLine(const std::u16string& line, CommandLineProgram program) {
+  std::vector<std::u16string> args = SplitCommandLine(line);
+  args.erase(args.begin());
+  return ParseArguments(args, program);
+}
+
+Text HelpText(CommandLineProgram program) {
+  Text text = Text("Uso: ") + (program == CommandLineProgram::kSetup ? "setup.exe" : kUninstallerName) +
+              " [op\xE7\xF5" "es]";
+  text += "\r\n";
+  for (const SwitchInfo& info : kSwitches) {
+    if (info.usage == nullptr) continue;
+    if (info.setup_only && program != CommandLineProgram::kSetup) continue;
+    text += "\r\n" + PadRight(info.usage, 26, " ") + " " + info.help;
+  }
+  text += "\r\n\r\nC\xF3" "digos de sa\xED" "da:";
+  for (int code = 0; code <= 5; ++code) {
+    text += "\r\n" + std::to_string(code) + "  " + ExitCodeMeaning(static_cast<ExitCode>(code));
+  }
+  return text;
+}
+
+}  // namespace qs

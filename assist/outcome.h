@@ -1,0 +1,111 @@
+// The outcome of one run of the installer: what failed, whether the user
+// cancelled, the exit code and the closing message.
+//
+// Every step of the installation (command line, record, target, copies,
+// restore, shell entries, uninstall data) reports its failures here and
+// nowhere else decides the exit code. The outcome only collects: it shows
+// nothing and writes nothing; the log and the wizard read it.
+#ifndef QS_ASSIST_OUTCOME_H_
+#define QS_ASSIST_OUTCOME_H_
+
+#include <optional>
+#include <vector>
+
+#include "common/text.h"
+
+namespace qs {
+
+// The process's exit code, as deployment tools read it.
+enum class ExitCode : int {
+  kSuccess = 0,
+  kCouldNotStart = 1,                // bad command line, no or invalid SYSARQ.DB, no log
+  kCancelledBeforeChanges = 2,       // nothing was changed (a declined reinstallation included)
+  kTargetNotPrepared = 3,            // target folder, free space, set check
+  kInstallationFailed = 4,           // a step of the installation itself failed
+  kCancelledDuringInstallation = 5,  // cancelled after the machine began to change
+};
+
+// What the exit code means, in Portuguese, for the help text and the log.
+Text ExitCodeMeaning(ExitCode code);
+
+// The steps that can fail. Each belongs to one phase, whose exit code its
+// failure gives (FailureExitCode).
+enum class InstallStep {
+  // Starting: exit code 1.
+  kCommandLine,
+  kLog,
+  kReadRecord,
+  // Preparing the target: exit code 3.
+  kPrepareTarget,
+  kFreeSpace,
+  kCheckSet,
+  // Installing: exit code 4.
+  kWriteRecord,
+  kCopyFile,
+  kRestoreArchive,
+  kMoveLanguageFiles,
+  kOrderingTool,
+  kProgramGroup,
+  kDesktopShortcut,
+  kUninstallData,
+  kUninstallEntry,
+};
+
+ExitCode FailureExitCode(InstallStep step);
+// The step's short Portuguese name for the log ("Restauração de arquivos").
+Text StepName(InstallStep step);
+
+struct StepFailure {
+  InstallStep step;
+  Text subject;  // the file, folder or item concerned; may be empty
+  Text error;    // the system's error text
+};
+
+class InstallOutcome {
+ public:
+  // A step failed. The run may go on (a damaged entry does not stop the
+  // rest of the restore) or end; the caller decides.
+  void Failed(InstallStep step, Text subject, Text error);
+  // Called once the installation starts to change the machine (the target
+  // folder is created or emptied): a cancel from then on is exit code 5.
+  void ChangesStarted() { changes_started_ = true; }
+  // The user cancelled (or a silent run declined to go on).
+  void Cancelled();
+
+  bool succeeded() const { return !ended_by_.has_value(); }
+  bool cancelled() const { return cancelled_; }
+  bool changes_started() const { return changes_started_; }
+  const std::vector<StepFailure>& failures() const { return failures_; }
+
+  // 0 when nothing failed and nobody cancelled; otherwise the code of the
+  // first failure or cancel, which is what ended or spoiled the run (a
+  // cancel after a damaged archive still reports the damage: 4).
+  ExitCode exit_code() const { return ended_by_.value_or(ExitCode::kSuccess); }
+
+  // The message the wizard shows at the end: "Instalação executada com
+  // sucesso" on success, "Instalação cancelada !" after a cancel; after
+  // failures a heading for the phase, the first kMessageFailures failures
+  // ("- subject: error"), how many more there were, and `log_path`.
+  Text ClosingMessage(const Text& log_path) const;
+
+  static constexpr size_t kMessageFailures = 3;
+
+ private:
+  std::vector<StepFailure> failures_;
+  std::optional<ExitCode> ended_by_;
+  bool cancelled_ = false;
+  bool changes_started_ = false;
+};
+
+namespace outcome_text {
+inline constexpr char kCouldNotStart[] = "A instala\xE7\xE3o n\xE3o p\xF4" "de ser iniciada:";
+inline constexpr char kTargetNotPrepared[] = "A pasta de destino n\xE3o p\xF4" "de ser preparada:";
+inline constexpr char kFailed[] = "A instala\xE7\xE3o terminou com erros:";
+inline constexpr char kMoreFailures[] = "e mais ";  // + count + kMoreFailuresEnd
+inline constexpr char kMoreFailuresEnd[] = " erro(s).";
+inline constexpr char kSeeLog[] = "Veja os detalhes no log da instala\xE7\xE3o: ";  // + path
+}  // namespace outcome_text
+
+}  // namespace qs
+
+#endif  // QS_ASSIST_OUTCOME_H_

@@ -1,0 +1,56 @@
+// What a run does without a person at the keyboard: which windows and
+// message boxes it shows, the answer each question takes when nobody is
+// asked, and where the company name comes from.
+//
+// Only decisions from CommandLineOptions; the wizard and the installation
+// sequence act on them. Nothing here shows or changes anything.
+#ifndef QS_ASSIST_UNATTENDED_H_
+#define QS_ASSIST_UNATTENDED_H_
+
+#include "assist/command_line.h"
+#include "assist/outcome.h"
+#include "common/text.h"
+
+namespace qs {
+
+// The wizard's pages: only without /SILENT and /VERYSILENT.
+bool ShowsWizardPages(const CommandLineOptions& options);
+// The progress window of /SILENT (the wizard's pages show their own).
+bool ShowsProgressWindow(const CommandLineOptions& options);
+// Information and error boxes: not with /SUPPRESSMSGBOXES or /VERYSILENT
+// (which shows no window at all).
+bool ShowsMessageBoxes(const CommandLineOptions& options);
+// Questions reach the user only in the interactive wizard with message boxes.
+bool AsksQuestions(const CommandLineOptions& options);
+
+// The installer's questions, and what each answer means.
+enum class Question {
+  kReinstall,     // "replace the previous installation?" no: exit code 2, nothing touched
+  kNextDisk,      // "is the disk with the next volume in the drive now?" no: the volume is missing
+  kDiskOneAgain,  // "wait until disk 1 is back?" no: go on without it, nothing is read from it any more
+  kAbandon,       // "abandon the installation?" (Cancelar was pressed) yes: cancel
+};
+
+// The answer a question takes when AsksQuestions is false: /REINSTALL for a
+// reinstallation; no for a disk (a missing volume is a failure, exit code 4,
+// not a cancel); no wait for disk 1; yes to abandoning, the press of
+// Cancelar in the progress window being the answer itself.
+bool UnaskedAnswer(Question question, const CommandLineOptions& options);
+
+// The company name for the record: /COMPANY when given, else the record's
+// own (columns 26-65, blanks on the right removed). Empty when neither has
+// one: the interactive wizard then asks on page 2, a silent run cannot start
+// (StepFailure kCommandLine, kMissingCompany).
+Text CompanyName(const CommandLineOptions& options, const Text& record_company);
+inline constexpr char kMissingCompany[] =
+    "Raz\xE3o Social em branco: informe-a com /COMPANY=\"Raz\xE3o Social\"";
+
+// "/?" or "/HELP": whether the help's message box is shown (as other
+// message boxes: not with /VERYSILENT or /SUPPRESSMSGBOXES) and the exit
+// code the run then ends with (0 after showing it, 1 when it was not shown).
+bool ShowsHelp(const CommandLineOptions& options);
+ExitCode HelpExitCode(const CommandLineOptions& options);
+
+}  // namespace qs
+
+#endif  // QS_ASSIST_UNATTENDED_H_

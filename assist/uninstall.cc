@@ -1,0 +1,338 @@
+#include "assist/uninstall.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "assist/shell.h"
+#include "common/dostime.h"
+
+namespace qs {
+
+namespace {
+
+// Windows-1252 letters to upper case, for comparing names as Windows does.
+Text FoldCase(const Text& text) {
+  Text out = text;
+  for (char& c : out) {
+    auto u = static_cast<unsigned char>(c);
+    if (u >= 'a' && u <= 'z') u = static_cast<unsigned char>(u - 32);
+    else if (u >= 0xE0 && u <= 0xFE && u != 0xF7) u = static_cast<unsigned char>(u - 32);
+    else if (u == 0x9A || u == 0x9C || u == 0x9E) u = static_cast<unsigned char>(u - 16);
+    else if (u == 0xFF) u = 0x9F;
+    c = static_cast<char>(u);
+  }
+  return out;
+}
+
+// Why a stored path could leave the target folder or name nothing; null
+// when it is a sound relative path.
+const char* PathFault(const Text& path) {
+  if (path.empty()) return "caminho vazio";
+  size_t start = 0;
+  while (true) {
+    size_t end = path.find_first_of("\\/", start);
+    Text part = path.substr(start, end == Text::npos ? Text::npos : end - start);
+    if (part.empty()) return "caminho absoluto ou com parte vazia";
+    if (part.find_first_not_of(". ") == Text::npos) return "caminho com \".\" ou \"..\"";
+    if (part.back() == '.' || part.back() == ' ') return "nome terminado em ponto ou espa\xE7o";
+    for (char c : part) {
+      auto u = static_cast<unsigned char>(c);
+      if (u < 0x20 || u == 0x7F) return "caractere de controle no caminho";
+      if (Text(":<>\"|?*").find(c) != Text::npos) return "caractere inv\xE1lido no caminho";
+    }
+    if (end == Text::npos) break;
+    start = end + 1;
+  }
+  return nullptr;
+}
+
+bool ParseNumber(const Text& text, size_t first, size_t count, int& out) {
+  out = 0;
+  for (size_t i = first; i < first + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    out = out * 10 + (text[i] - '0');
+  }
+  return true;
+}
+
+// "YYYY-MM-DD HH:MM:SS" back to a DosTime.
+bool ParseDate(const Text& text, DosTime& out) {
+  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
+      text[16] != ':') {
+    return false;
+  }
+  DosFields f;
+  if (!ParseNumber(text, 0, 4, f.year) || !ParseNumber(text, 5, 2, f.month) || !ParseNumber(text, 8, 2, f.day) ||
+      !ParseNumber(text, 11, 2, f.hour) || !ParseNumber(text, 14, 2, f.minute) ||
+      !ParseNumber(text, 17, 2, f.second)) {
+    return false;
+  }
+  if (f.year < 1980 || f.year > 2107 || f.month < 1 || f.month > 12 || f.day < 1 || f.day > 31 || f.hour > 23 ||
+      f.minute > 59 || f.second > 59) {
+    return false;
+  }
+  out = PackDosTime(f);
+  return true;
+}
+
+bool ParseSize(const Text& text, int64_t& out) {
+  if (text.empty() || text.size() > 18) return false;
+  out = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    out = out * 10 + (c - '0');
+  }
+  return true;
+}
+
+// Seconds since 1980-01-01 of a DosTime, for comparing two of them.
+int64_t DosSeconds(DosTime t) {
+  DosFields f = UnpackDosTime(t);
+  // Days from the civil date (proleptic Gregorian calendar).
+  int y = f.year - (f.month <= 2 ? 1 : 0);
+  int era = y / 400;
+  int yoe = y - era * 400;
+  int doy = (153 * (f.month + (f.month > 2 ? -3 : 9)) + 2) / 5 + f.day - 1;
+  int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  int64_t days = int64_t{era} * 146097 + doe;
+  return days * 86400 + f.hour * 3600 + f.minute * 60 + f.second;
+}
+
+int64_t SizeOf(FileSystem& fs, const Text& path) {
+  std::unique_ptr<File> file = fs.OpenRead(path, Share::kReadWrite);
+  return file ? file->Size() : -1;
+}
+
+size_t Depth(const Text& path) { return static_cast<size_t>(std::count(path.begin(), path.end(), '\\')); }
+
+// Every file under `folder` (relative to the target, "" for the target
+// itself). Folders deeper than this are not looked into: a link that loops
+// back cannot keep the walk going.
+constexpr int kMaxDepth = 32;
+void ListFiles(FileSystem& fs, const Text& target, const Text& folder, int depth, std::vector<Text>& out) {
+  if (depth > kMaxDepth) return;
+  for (const DirEntry& entry : fs.List(folder.empty() ? target : JoinPath(target, folder))) {
+    Text relative = folder.empty() ? entry.name : folder + "\\" + entry.name;
+    if (entry.is_dir) {
+      ListFiles(fs, target, relative, depth + 1, out);
+    } else {
+      out.push_back(relative);
+    }
+  }
+}
+
+}  // namespace
+
+void FileList::Add(const InstalledFile& file) {
+  auto [at, added] = index_.emplace(FoldCase(file.path), files_.size());
+  if (added) {
+    files_.push_back(file);
+  } else {
+    files_[at->second] = file;
+  }
+}
+
+bool FileList::AddWritten(FileSystem& fs, const Text& target, const Text& path) {
+  const Text full = JoinPath(target, path);
+  int64_t size = SizeOf(fs, full);
+  DosTime written = fs.FileAge(full);
+  if (size < 0 || written == kNoDosTime) return false;
+  Add({path, size, written});
+  return true;
+}
+
+int64_t FileList::TotalSize() const {
+  int64_t total = 0;
+  for (const InstalledFile& file : files_) total += file.size;
+  return total;
+}
+
+Text FormatFileList(const FileList& list) {
+  Text text = Text(kFileListHeader) + "\r\n";
+  for (const InstalledFile& file : list.files()) {
+    text += std::to_string(file.size) + "\t" + FormatDosTime(file.written) + "\t" + file.path + "\r\n";
+  }
+  return text;
+}
+
+std::variant<FileList, FileListError> ParseFileList(const Text& bytes) {
+  FileList list;
+  size_t line_number = 0;
+  size_t pos = 0;
+  bool header_seen = false;
+  while (pos < bytes.size()) {
+    size_t end = bytes.find('\n', pos);
+    Text line = bytes.substr(pos, end == Text::npos ? Text::npos : end - pos);
+    pos = end == Text::npos ? bytes.size() : end + 1;
+    ++line_number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!header_seen) {
+      if (line != kFileListHeader) return FileListError{line_number, "n\xE3o \xE9 uma lista de arquivos instalados"};
+      header_seen = true;
+      continue;
+    }
+    if (line.empty()) continue;
+    size_t tab1 = line.find('\t');
+    size_t tab2 = tab1 == Text::npos ? Text::npos : line.find('\t', tab1 + 1);
+    if (tab2 == Text::npos) return FileListError{line_number, "linha fora do formato"};
+    InstalledFile file;
+    file.path = line.substr(tab2 + 1);
+    if (!ParseSize(line.substr(0, tab1), file.size)) return FileListError{line_number, "tamanho inv\xE1lido"};
+    if (!ParseDate(line.substr(tab1 + 1, tab2 - tab1 - 1), file.written)) {
+      return FileListError{line_number, "data inv\xE1lida"};
+    }
+    if (const char* fault = PathFault(file.path)) return FileListError{line_number, fault};
+    list.Add(file);
+  }
+  if (!header_seen) return FileListError{0, "lista de arquivos instalados vazia"};
+  return list;
+}
+
+std::variant<FileList, FileListError> ReadFileList(FileSystem& fs, const Text& target) {
+  std::unique_ptr<File> in = fs.OpenRead(JoinPath(target, kFileListName), Share::kDenyWrite);
+  if (!in) return FileListError{0, Text("n\xE3o foi poss\xEDvel abrir ") + kFileListName};
+  Text bytes;
+  char buf[16384];
+  for (int64_t got; (got = in->Read(buf, sizeof buf)) != 0;) {
+    if (got < 0) return FileListError{0, Text("n\xE3o foi poss\xEDvel ler ") + kFileListName};
+    bytes.append(buf, static_cast<size_t>(got));
+    // Far beyond any real list; a damaged file is not read into memory whole.
+    if (bytes.size() > (64u << 20)) return FileListError{0, "lista de arquivos instalados grande demais"};
+  }
+  return ParseFileList(bytes);
+}
+
+bool WriteFileList(FileSystem& fs, const Text& target, const FileList& list) {
+  // Written beside the list and moved over it when complete: a failure
+  // leaves the earlier list as it was.
+  const Text path = JoinPath(target, kFileListName);
+  const Text fresh = path + ".new";
+  std::unique_ptr<File> out = fs.Create(fresh);
+  if (!out) return false;
+  const Text text = FormatFileList(list);
+  bool ok = out->Write(text.data(), text.size()) == text.size();
+  ok = out->Close() && ok;
+  ok = ok && fs.ReplaceFile(fresh, path);
+  if (!ok) fs.RemoveFile(fresh);
+  return ok;
+}
+
+bool StillAsWritten(const InstalledFile& written, int64_t size_now, DosTime date_now) {
+  if (size_now != written.size || date_now == kNoDosTime || written.written == kNoDosTime) return false;
+  int64_t apart = std::llabs(DosSeconds(date_now) - DosSeconds(written.written));
+  return apart == 0 || apart == 3600;
+}
+
+UninstallPlan PlanUninstall(FileSystem& fs, const Text& target, const FileList& list) {
+  UninstallPlan plan;
+  std::set<Text> listed{FoldCase(kFileListName)};
+  std::set<Text> folders;
+  for (const InstalledFile& file : list.files()) {
+    listed.insert(FoldCase(file.path));
+    for (size_t cut = file.path.find('\\'); cut != Text::npos; cut = file.path.find('\\', cut + 1)) {
+      folders.insert(file.path.substr(0, cut));
+    }
+    const Text full = JoinPath(target, file.path);
+    if (!fs.FileExists(full)) {
+      plan.gone.push_back(file.path);
+      continue;
+    }
+    // A file that cannot be opened (in use) is judged by its date alone;
+    // removing it will then fail and be reported.
+    int64_t size_now = SizeOf(fs, full);
+    if (size_now < 0) size_now = file.size;
+    if (StillAsWritten(file, size_now, fs.FileAge(full))) {
+      plan.remove.push_back(file.path);
+    } else {
+      plan.changed.push_back(file.path);
+    }
+  }
+
+  std::vector<Text> present;
+  ListFiles(fs, target, "", 0, present);
+  for (const Text& path : present) {
+    if (!listed.count(FoldCase(path))) plan.kept.push_back(path);
+  }
+
+  plan.folders.assign(folders.begin(), folders.end());
+  std::stable_sort(plan.folders.begin(), plan.folders.end(),
+                   [](const Text& a, const Text& b) { return Depth(a) > Depth(b); });
+  plan.folders.push_back("");
+  return plan;
+}
+
+std::vector<UninstallFailure> RemoveListedFiles(FileSystem& fs, const Text& target, const UninstallPlan& plan) {
+  std::vector<UninstallFailure> failures;
+  for (const Text& path : plan.remove) {
+    if (!fs.RemoveFile(JoinPath(target, path))) {
+      failures.push_back({path, Text("Imposs\xEDvel excluir arquivo ") + JoinPath(target, path)});
+    }
+  }
+  if (failures.empty()) {
+    const Text list = JoinPath(target, kFileListName);
+    if (fs.FileExists(list) && !fs.RemoveFile(list)) {
+      failures.push_back({kFileListName, Text("Imposs\xEDvel excluir arquivo ") + list});
+    }
+  }
+  return failures;
+}
+
+Text UninstallMessage(const UninstallPlan& plan, const std::vector<UninstallFailure>& failures, const Text& target) {
+  using namespace uninstall_text;
+  Text message = kRemoved;
+  auto list = [&message](const std::vector<Text>& lines) {
+    size_t shown = std::min(lines.size(), kMessageFiles);
+    for (size_t i = 0; i < shown; ++i) message += "\r\n- " + lines[i];
+    if (lines.size() > shown) message += "\r\n" + Text(kMore) + std::to_string(lines.size() - shown) + kMoreEnd;
+  };
+  std::vector<Text> kept;
+  for (const Text& path : plan.changed) kept.push_back(path + kChangedSince);
+  for (const Text& path : plan.kept) kept.push_back(path + kCreatedSince);
+  if (!kept.empty()) {
+    message += "\r\n\r\n" + Text(kKeptIn) + target + ":";
+    list(kept);
+  }
+  if (!failures.empty()) {
+    std::vector<Text> reasons;
+    for (const UninstallFailure& failure : failures) reasons.push_back(failure.reason);
+    message += "\r\n\r\n" + Text(kNotRemoved);
+    list(reasons);
+  }
+  return message;
+}
+
+UninstallRegistration MakeUninstallRegistration(const InstallValues& values, const FileList& list,
+                                                DosTime program_date) {
+  UninstallRegistration entry;
+  entry.key_name = "Quentaro " + values.SystemName;
+  Text title = SystemTitle(values.ConfigRecord);
+  for (char& c : title) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) c = ' ';
+  }
+  title = TrimSpaces(title);
+  entry.display_name = title.empty() ? values.SystemName : title;
+  entry.publisher = shell_text::kGroupName;
+  entry.install_location = values.TargetFolder;
+  entry.display_icon = JoinPath(values.TargetFolder, values.SystemName + ".exe") + ",0";
+  if (program_date != kNoDosTime) {
+    DosFields f = UnpackDosTime(program_date);
+    char version[16];
+    std::snprintf(version, sizeof version, "%04d.%02d.%02d", f.year, f.month, f.day);
+    entry.display_version = version;
+  }
+  const Text uninstaller = "\"" + JoinPath(values.TargetFolder, kUninstallerName) + "\"";
+  entry.uninstall_string = uninstaller;
+  entry.quiet_uninstall_string = uninstaller + " /VERYSILENT /SUPPRESSMSGBOXES";
+  const int64_t kib = (list.TotalSize() + 1023) / 1024;
+  entry.estimated_size_kib =
+      static_cast<uint32_t>(std::min<int64_t>(kib, std::numeric_limits<uint32_t>::max()));
+  return entry;
+}
+
+}  // namespace qs

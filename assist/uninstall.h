@@ -1,0 +1,157 @@
+// What an installation leaves to undo itself, and what undoing it removes.
+//
+// The installation lists every file it wrote in the target folder (relative
+// paths, sizes, dates) in kFileListName. The uninstaller reads the list and
+// removes exactly the listed files that are still as the installation wrote
+// them. A listed file that was changed since (another size or date) is kept
+// and reported, as are the files the system created afterwards (its data):
+// nothing the user may still need is removed. The entry in Windows' list of
+// installed programs is computed here as plain values; writing it to the
+// registry, removing emptied folders and the shell items is the platform's.
+// Everything goes through the FileSystem it is given; nothing is shown.
+#ifndef QS_ASSIST_UNINSTALL_H_
+#define QS_ASSIST_UNINSTALL_H_
+
+#include <cstdint>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "assist/values.h"
+#include "common/fs.h"
+#include "common/text.h"
+
+namespace qs {
+
+// In the target folder: the list of installed files and the uninstaller.
+inline constexpr char kFileListName[] = "Desinstalar.lst";
+inline constexpr char kUninstallerName[] = "Desinstalar.exe";
+
+// One file the installation wrote, as it was written.
+struct InstalledFile {
+  Text path;  // relative to the target folder, "\" between folders
+  int64_t size = 0;
+  DosTime written = kNoDosTime;
+};
+
+// The stored list. Windows-1252 text, CR LF after each line: the first line
+// is kFileListHeader, then one line per file: the size in decimal, a tab, the
+// date "YYYY-MM-DD HH:MM:SS", a tab, the relative path.
+inline constexpr char kFileListHeader[] = "Quentaro Setup: arquivos instalados 1";
+
+class FileList {
+ public:
+  // Adds a file, or replaces the entry of the same path (letters compared
+  // without case, as Windows names them) so that the last write counts.
+  void Add(const InstalledFile& file);
+  // Looks at <target>\<path> as it is now and adds it. False when the file
+  // cannot be opened or its date read (nothing is added).
+  bool AddWritten(FileSystem& fs, const Text& target, const Text& path);
+
+  const std::vector<InstalledFile>& files() const { return files_; }
+  // The sum of the sizes.
+  int64_t TotalSize() const;
+
+ private:
+  std::vector<InstalledFile> files_;
+  std::unordered_map<Text, size_t> index_;  // path in upper case -> position in files_
+};
+
+// The text of the stored list.
+Text FormatFileList(const FileList& list);
+
+struct FileListError {
+  size_t line;  // 1-based; 0 for the file as a whole
+  Text reason;
+};
+
+// Reads the stored list. A list with any line out of form is refused as a
+// whole: a damaged list could otherwise name files outside the target
+// folder. A path must be relative and stay inside the folder: not empty, no
+// drive, no leading "\" or "/", no "." or ".." part, no empty part, no ":",
+// no control character.
+std::variant<FileList, FileListError> ParseFileList(const Text& bytes);
+// ParseFileList of <target>\kFileListName; a list that cannot be read gives
+// an error with line 0.
+std::variant<FileList, FileListError> ReadFileList(FileSystem& fs, const Text& target);
+// Writes <target>\kFileListName anew. False when it cannot be written
+// completely; an earlier list then stays as it was.
+bool WriteFileList(FileSystem& fs, const Text& target, const FileList& list);
+
+// Whether the file at hand is still the one that was written: the same size
+// and the same date, or a date exactly one hour apart (a daylight-saving
+// change between installing and uninstalling moves every local date by one
+// hour; an edit does not).
+bool StillAsWritten(const InstalledFile& written, int64_t size_now, DosTime date_now);
+
+// What an uninstall does with each file. Paths are relative to the target.
+struct UninstallPlan {
+  std::vector<Text> remove;   // listed and as written: removed
+  std::vector<Text> changed;  // listed but changed since: kept and reported
+  std::vector<Text> gone;     // listed but no longer there: nothing to do
+  std::vector<Text> kept;     // in the folder but not listed (the system's data): kept and reported
+  // Folders that held listed files, deepest first, the target itself ("")
+  // last: removed when nothing is left in them.
+  std::vector<Text> folders;
+};
+
+// Compares the list with the target folder as it is now. The list file
+// itself is neither removed by the plan nor reported as kept: it goes last,
+// once the files are gone.
+UninstallPlan PlanUninstall(FileSystem& fs, const Text& target, const FileList& list);
+
+struct UninstallFailure {
+  Text path;    // relative to the target
+  Text reason;  // Windows-1252, for the message and the log
+};
+// Removes the plan's files, then the list file when every file went (a list
+// that still names files that stay lets a second run finish the work).
+// Returns the files that could not be removed. A running program cannot
+// remove its own file: the uninstaller runs from a copy of itself outside
+// the target folder, as other uninstallers do.
+std::vector<UninstallFailure> RemoveListedFiles(FileSystem& fs, const Text& target, const UninstallPlan& plan);
+
+// The message at the end of an uninstall: the system removed; the files
+// kept in `target` (created or changed since the installation), then those
+// that could not be removed, at most kMessageFiles of each list with how
+// many more there were. Lines separated by CR LF.
+Text UninstallMessage(const UninstallPlan& plan, const std::vector<UninstallFailure>& failures, const Text& target);
+inline constexpr size_t kMessageFiles = 10;
+
+namespace uninstall_text {
+inline constexpr char kCaption[] = "Desinstala\xE7\xE3o";
+inline constexpr char kAsk1[] = "Confirma a remo\xE7\xE3o de ";  // + the system's title
+inline constexpr char kAsk2[] = " e de todos os seus componentes?";
+inline constexpr char kRemoved[] = "O sistema foi removido.";
+inline constexpr char kKeptIn[] = "Os arquivos abaixo foram mantidos em ";  // + the folder + ":"
+inline constexpr char kCreatedSince[] = " (criado depois da instala\xE7\xE3o)";
+inline constexpr char kChangedSince[] = " (alterado depois da instala\xE7\xE3o)";
+inline constexpr char kNotRemoved[] = "N\xE3o foi poss\xEDvel remover:";
+inline constexpr char kMore[] = "e mais ";  // + count + kMoreEnd
+inline constexpr char kMoreEnd[] = " arquivo(s).";
+}  // namespace uninstall_text
+
+// The values of the system's key under
+// HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall.
+struct UninstallRegistration {
+  Text key_name;          // "Quentaro <SystemName>"
+  Text display_name;      // the record's title, or the system's name when it has none
+  Text publisher;         // "Quentaro Ltda."
+  Text install_location;  // the target folder
+  Text display_icon;      // "<target>\<SystemName>.exe,0"
+  Text display_version;   // the system program's date "YYYY.MM.DD"; empty when unknown
+  Text uninstall_string;  // the uninstaller's path in double quotes
+  Text quiet_uninstall_string;  // the same with " /VERYSILENT /SUPPRESSMSGBOXES"
+  uint32_t estimated_size_kib = 0;  // the listed files' sizes, rounded up
+  bool no_modify = true;
+  bool no_repair = true;
+};
+
+// `values` after the installation (the record scrambled); `program_date` the
+// date of <target>\<SystemName>.exe (kNoDosTime when unknown).
+UninstallRegistration MakeUninstallRegistration(const InstallValues& values, const FileList& list,
+                                                DosTime program_date);
+
+}  // namespace qs
+
+#endif  // QS_ASSIST_UNINSTALL_H_

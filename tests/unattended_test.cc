@@ -1,0 +1,74 @@
+#include "assist/unattended.h"
+
+#include <gtest/gtest.h>
+
+namespace qs {
+namespace {
+
+CommandLineOptions Options(UiMode mode, bool suppress, bool reinstall = false) {
+  CommandLineOptions o;
+  o.mode = mode;
+  o.suppress_message_boxes = suppress;
+  o.reinstall = reinstall;
+  return o;
+}
+
+TEST(Unattended, WhatEachModeShows) {
+  struct Case {
+    UiMode mode;
+    bool suppress;
+    bool pages, progress, boxes, asks;
+    ExitCode help;
+  } cases[] = {
+      {UiMode::kInteractive, false, true, false, true, true, ExitCode::kSuccess},
+      {UiMode::kInteractive, true, true, false, false, false, ExitCode::kCouldNotStart},
+      {UiMode::kSilent, false, false, true, true, false, ExitCode::kSuccess},
+      {UiMode::kSilent, true, false, true, false, false, ExitCode::kCouldNotStart},
+      {UiMode::kVerySilent, false, false, false, false, false, ExitCode::kCouldNotStart},
+      {UiMode::kVerySilent, true, false, false, false, false, ExitCode::kCouldNotStart},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode) * 2 + c.suppress);
+    const CommandLineOptions o = Options(c.mode, c.suppress);
+    EXPECT_EQ(ShowsWizardPages(o), c.pages);
+    EXPECT_EQ(ShowsProgressWindow(o), c.progress);
+    EXPECT_EQ(ShowsMessageBoxes(o), c.boxes);
+    EXPECT_EQ(AsksQuestions(o), c.asks);
+    EXPECT_EQ(ShowsHelp(o), c.boxes);
+    EXPECT_EQ(HelpExitCode(o), c.help);
+  }
+}
+
+TEST(Unattended, SafeAnswers) {
+  const CommandLineOptions plain = Options(UiMode::kVerySilent, true);
+  const CommandLineOptions reinstall = Options(UiMode::kVerySilent, true, true);
+  // Without /REINSTALL a previous installation is never replaced.
+  EXPECT_FALSE(UnaskedAnswer(Question::kReinstall, plain));
+  EXPECT_TRUE(UnaskedAnswer(Question::kReinstall, reinstall));
+  for (const CommandLineOptions* o : {&plain, &reinstall}) {
+    EXPECT_FALSE(UnaskedAnswer(Question::kNextDisk, *o));      // no waiting for a disk nobody brings
+    EXPECT_FALSE(UnaskedAnswer(Question::kDiskOneAgain, *o));
+    EXPECT_TRUE(UnaskedAnswer(Question::kAbandon, *o));
+  }
+}
+
+TEST(Unattended, CompanyNameFromTheCommandLineOrTheRecord) {
+  struct Case {
+    Text given;
+    Text record;
+    Text want;
+  } cases[] = {
+      {"Padaria P\xE3o Quente", "Outra Ltda" + Text(30, ' '), "Padaria P\xE3o Quente"},
+      {"", "Outra Ltda" + Text(30, ' '), "Outra Ltda"},
+      {"", Text(40, ' '), ""},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    CommandLineOptions o;
+    o.company = c.given;
+    EXPECT_EQ(CompanyName(o, c.record), c.want) << c.given << "|" << c.record;
+  }
+}
+
+}  // namespace
+}  // namespace qs

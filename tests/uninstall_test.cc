@@ -1,0 +1,319 @@
+#include "assist/uninstall.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "assist/record.h"
+#include "common/dostime.h"
+#include "tests/test_support.h"
+
+namespace qs {
+namespace {
+
+using testing::FaultyFileSystem;
+using testing::TempTree;
+
+const DosTime kWritten = PackDosTime({2026, 3, 14, 15, 9, 26});
+
+FileList ListOf(const std::vector<InstalledFile>& files) {
+  FileList list;
+  for (const auto& f : files) list.Add(f);
+  return list;
+}
+
+FileList Parsed(const std::variant<FileList, FileListError>& result) {
+  if (const auto* error = std::get_if<FileListError>(&result)) {
+    ADD_FAILURE() << "line " << error->line << ": " << error->reason;
+    return {};
+  }
+  return std::get<FileList>(result);
+}
+
+TEST(FileList, StoredFormRoundTrips) {
+  FileList list = ListOf({{"SISCOM.exe", 1234567, kWritten},
+                          {"intl\\fbintl.dll", 0, PackDosTime({1980, 1, 1, 0, 0, 0})},
+                          {"Relat\xF3rios\\Cl\xE1usulas & Notas.txt", 99, PackDosTime({2107, 12, 31, 23, 59, 58})}});
+  const Text text = FormatFileList(list);
+  EXPECT_EQ(text.substr(0, text.find('\n') + 1), Text(kFileListHeader) + "\r\n");
+  EXPECT_NE(text.find("1234567\t2026-03-14 15:09:26\tSISCOM.exe\r\n"), Text::npos);
+
+  FileList back = Parsed(ParseFileList(text));
+  ASSERT_EQ(back.files().size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(back.files()[i].path, list.files()[i].path);
+    EXPECT_EQ(back.files()[i].size, list.files()[i].size);
+    EXPECT_EQ(back.files()[i].written, list.files()[i].written);
+  }
+  EXPECT_EQ(back.TotalSize(), 1234666);
+
+  // An editor that kept LF alone, or left blank lines, changes nothing.
+  Text lf = text;
+  for (size_t at; (at = lf.find("\r\n")) != Text::npos;) lf.replace(at, 2, "\n\n");
+  EXPECT_EQ(Parsed(ParseFileList(lf)).files().size(), 3u);
+}
+
+TEST(FileList, ASecondWriteOfAFileReplacesItsEntry) {
+  FileList list;
+  list.Add({"intl\\fbintl.dll", 10, kWritten});
+  list.Add({"SYSARQ.DB", 143, kWritten});
+  list.Add({"INTL\\FBINTL.DLL", 20, kWritten + 1});
+  list.Add({"sysarq.db", 145, kWritten});
+  ASSERT_EQ(list.files().size(), 2u);
+  EXPECT_EQ(list.files()[0].path, "INTL\\FBINTL.DLL");
+  EXPECT_EQ(list.files()[0].size, 20);
+  EXPECT_EQ(list.files()[1].size, 145);
+}
+
+TEST(FileList, ADamagedOrCraftedListIsRefusedWhole) {
+  const Text header = Text(kFileListHeader) + "\r\n";
+  const Text good = "10\t2026-03-14 15:09:26\tSISCOM.exe\r\n";
+  struct Case {
+    Text text;
+    size_t line;
+  } cases[] = {
+      {"", 0},
+      {"Quentaro Setup: arquivos instalados 2\r\n" + good, 1},
+      {good, 1},
+      {header + "10 2026-03-14 15:09:26 SISCOM.exe\r\n", 2},
+      {header + "10\t2026-03-14 15:09:26\r\n", 2},
+      {header + good + "-1\t2026-03-14 15:09:26\tx\r\n", 3},
+      {header + "1e3\t2026-03-14 15:09:26\tx\r\n", 2},
+      {header + "\t2026-03-14 15:09:26\tx\r\n", 2},
+      {header + "1234567890123456789\t2026-03-14 15:09:26\tx\r\n", 2},
+      {header + "10\t2026-13-14 15:09:26\tx\r\n", 2},
+      {header + "10\t2026-03-14 24:00:00\tx\r\n", 2},
+      {header + "10\t1979-12-31 23:59:58\tx\r\n", 2},
+      {header + "10\t2026-03-14 15:09\tx\r\n", 2},
+      // Paths that could leave the target folder or name nothing.
+      {header + "10\t2026-03-14 15:09:26\t\r\n", 2},
+      {header + "10\t2026-03-14 15:09:26\t\\Windows\\win.ini\r\n", 2},
+      {header + "10\t2026-03-14 15:09:26\tC:\\Windows\\win.ini\r\n", 2},
+      {header + "10\t2026-03-14 15:09:26\tC:win.ini\r\n", 2},
+      {header + "10\t2026-03-14 15:09:26\t\\\\server\\share\\x\r\n", 2},
+      {header + "10\t2026-03-14 15:09:26\t..\\SISCOM2\\x.dat\r\n", 2},
+      {header + good + "10\t2026-03-14 15:09:26\tintl\\..\\..\\x\r\n", 3},
+      {header + "10\t2026-03-14 15:09:26\tintl/../../x\r\n", 2},
+      {header + "10\t2026-03-14 15:09:26\t.. \\x\r\n", 2},
+      {header + "10\t2026-03-14 15:09:26\t...\\x\r\n", 2},
+      {header + "10\t2026-03-14 15:09:26\tintl\\\\x\r\n", 2},
+      {header + "10\t2026-03-14 15:09:26\tintl\\\r\n", 2},
+      {header + "10\t2026-03-14 15:09:26\tx.dat:stream\r\n", 2},
+      {header + "10\t2026-03-14 15:09:26\tx.\r\n", 2},
+      {header + "10\t2026-03-14 15:09:26\tx\x01y\r\n", 2},
+      {header + "10\t2026-03-14 15:09:26\t*.dat\r\n", 2},
+  };
+  for (const Case& c : cases) {
+    auto result = ParseFileList(c.text);
+    ASSERT_TRUE(std::holds_alternative<FileListError>(result)) << c.text;
+    EXPECT_EQ(std::get<FileListError>(result).line, c.line) << c.text;
+  }
+}
+
+TEST(StillAsWritten, SizeAndDateDecide) {
+  const InstalledFile file{"x", 100, PackDosTime({2026, 3, 14, 23, 30, 0})};
+  struct Case {
+    int64_t size;
+    DosTime date;
+    bool want;
+  } cases[] = {
+      {100, file.written, true},
+      {101, file.written, false},
+      {0, file.written, false},
+      {100, PackDosTime({2026, 3, 14, 23, 30, 2}), false},
+      {100, PackDosTime({2026, 3, 14, 22, 30, 0}), true},   // daylight saving ended
+      {100, PackDosTime({2026, 3, 15, 0, 30, 0}), true},    // began, over midnight
+      {100, PackDosTime({2026, 3, 15, 1, 30, 0}), false},   // two hours: edited
+      {100, PackDosTime({2027, 3, 14, 23, 30, 0}), false},
+      {100, kNoDosTime, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StillAsWritten(file, c.size, c.date), c.want) << c.size << " " << FormatDosTime(c.date);
+  }
+  EXPECT_FALSE(StillAsWritten({"x", 0, kNoDosTime}, 0, kNoDosTime));
+}
+
+// A file layer whose removals of chosen files fail, as for a file in use.
+class InUseFileSystem : public FaultyFileSystem {
+ public:
+  using FaultyFileSystem::FaultyFileSystem;
+  bool RemoveFile(const Text& path) override {
+    return testing::EndsWith(path, in_use) ? false : FaultyFileSystem::RemoveFile(path);
+  }
+  std::string in_use = "\x01";
+};
+
+class UninstallTest : public ::testing::Test {
+ protected:
+  // An installed system: what the installation wrote, and its list.
+  void SetUp() override {
+    tree_.MakeDir("intl");
+    for (const char* name : {"SISCOM.exe", "SISCOM.hlp", "Ordem.exe", "SYSARQ.DB", "Desinstalar.exe",
+                             "intl/fbintl.dll", "intl/fbintl.conf"}) {
+      tree_.Write(name, std::string("contents of ") + name);
+      Text core = name;
+      for (char& c : core) c = c == '/' ? '\\' : c;
+      ASSERT_TRUE(list_.AddWritten(fs_, target(), core)) << name;
+    }
+    ASSERT_TRUE(WriteFileList(fs_, target(), list_));
+  }
+  Text target() const { return tree_.Path(); }
+  void SetDate(const std::string& rel, DosTime when) {
+    auto file = fs_.OpenWrite(tree_.Path(rel));
+    ASSERT_TRUE(file && file->SetDosTime(when) && file->Close());
+  }
+
+  TempTree tree_{"uninstall"};
+  FileSystem& fs_ = RealFileSystem();
+  FileList list_;
+};
+
+TEST_F(UninstallTest, RemovesWhatWasWrittenKeepsWhatChangedOrCameLater) {
+  // Since the installation: the user edited the help file, a file of the
+  // same size was put over the ordering tool, the system made its data,
+  // somebody removed the record.
+  tree_.Write("SISCOM.hlp", "edited help text");
+  tree_.Write("Ordem.exe", "contents of Ordem.exe");
+  SetDate("Ordem.exe", PackDosTime({2030, 1, 1, 0, 0, 0}));
+  tree_.MakeDir("dados");
+  tree_.Write("dados/clientes.dat", "data");
+  tree_.Write("novo.txt", "data");
+  tree_.Write("intl/user.conf", "data");
+  std::remove(tree_.Native("SYSARQ.DB").string().c_str());
+
+  auto read = ReadFileList(fs_, target());
+  UninstallPlan plan = PlanUninstall(fs_, target(), Parsed(read));
+  EXPECT_EQ(plan.remove, (std::vector<Text>{"SISCOM.exe", "Desinstalar.exe", "intl\\fbintl.dll",
+                                            "intl\\fbintl.conf"}));
+  EXPECT_EQ(plan.changed, (std::vector<Text>{"SISCOM.hlp", "Ordem.exe"}));
+  EXPECT_EQ(plan.gone, (std::vector<Text>{"SYSARQ.DB"}));
+  std::vector<Text> kept = plan.kept;
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<Text>{"dados\\clientes.dat", "intl\\user.conf", "novo.txt"}));
+  EXPECT_EQ(plan.folders, (std::vector<Text>{"intl", ""}));
+
+  EXPECT_TRUE(RemoveListedFiles(fs_, target(), plan).empty());
+  EXPECT_EQ(tree_.Files(), (std::vector<std::string>{"Ordem.exe", "SISCOM.hlp", "novo.txt"}));
+  EXPECT_EQ(tree_.Files("intl"), (std::vector<std::string>{"user.conf"}));
+  EXPECT_EQ(tree_.Read("dados/clientes.dat"), "data");
+}
+
+TEST_F(UninstallTest, ListedNamesInAnotherCaseAreNotTheSystemsData) {
+  FileList shouted;
+  for (InstalledFile file : list_.files()) {
+    for (char& c : file.path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    shouted.Add(file);
+  }
+  UninstallPlan plan = PlanUninstall(fs_, target(), shouted);
+  EXPECT_TRUE(plan.kept.empty());
+#ifdef _WIN32
+  EXPECT_EQ(plan.remove.size(), list_.files().size());
+#endif
+}
+
+TEST_F(UninstallTest, AFileInUseKeepsTheListForASecondRun) {
+  InUseFileSystem fs(fs_);
+  fs.in_use = "SISCOM.exe";
+  UninstallPlan plan = PlanUninstall(fs, target(), list_);
+  std::vector<UninstallFailure> failures = RemoveListedFiles(fs, target(), plan);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].path, "SISCOM.exe");
+  EXPECT_NE(failures[0].reason.find("SISCOM.exe"), Text::npos);
+  EXPECT_TRUE(tree_.Exists(kFileListName));
+  EXPECT_FALSE(tree_.Exists("Ordem.exe"));
+
+  // Once the file is free, a second run finishes the work.
+  UninstallPlan again = PlanUninstall(fs_, target(), Parsed(ReadFileList(fs_, target())));
+  EXPECT_EQ(again.remove, std::vector<Text>{"SISCOM.exe"});
+  EXPECT_TRUE(RemoveListedFiles(fs_, target(), again).empty());
+  EXPECT_TRUE(tree_.Files().empty());
+  EXPECT_TRUE(tree_.Files("intl").empty());
+}
+
+TEST_F(UninstallTest, AFailedWriteLeavesTheEarlierList) {
+  EXPECT_TRUE(std::holds_alternative<FileListError>(ReadFileList(fs_, tree_.Path("nowhere"))));
+  const std::string before = tree_.Read(kFileListName);
+  FileList more = list_;
+  more.Add({"novo.txt", 1, kWritten});
+  for (auto fault : {&FaultyFileSystem::fail_create, &FaultyFileSystem::short_write, &FaultyFileSystem::fail_close,
+                     &FaultyFileSystem::fail_replace}) {
+    FaultyFileSystem fs(fs_);
+    fs.*fault = fault == &FaultyFileSystem::fail_replace ? kFileListName : ".new";
+    EXPECT_FALSE(WriteFileList(fs, target(), more));
+    EXPECT_EQ(tree_.Read(kFileListName), before);
+    EXPECT_EQ(tree_.Files().size(), 6u) << "a partial list was left";
+  }
+}
+
+TEST(UninstallMessage, NamesWhatStayed) {
+  const Text target = "C:\\Quentaro\\SISCOM";
+  UninstallPlan clean;
+  clean.remove = {"SISCOM.exe"};
+  EXPECT_EQ(UninstallMessage(clean, {}, target), "O sistema foi removido.");
+
+  UninstallPlan plan;
+  plan.changed = {"SISCOM.hlp"};
+  for (int i = 0; i < 11; ++i) plan.kept.push_back("dados\\f" + std::to_string(i) + ".dat");
+  const Text message = UninstallMessage(plan, {{"Ordem.exe", "Imposs\xEDvel excluir arquivo C:\\Q\\Ordem.exe"}}, target);
+  EXPECT_EQ(message,
+            "O sistema foi removido.\r\n\r\n"
+            "Os arquivos abaixo foram mantidos em C:\\Quentaro\\SISCOM:\r\n"
+            "- SISCOM.hlp (alterado depois da instala\xE7\xE3o)\r\n"
+            "- dados\\f0.dat (criado depois da instala\xE7\xE3o)\r\n"
+            "- dados\\f1.dat (criado depois da instala\xE7\xE3o)\r\n"
+            "- dados\\f2.dat (criado depois da instala\xE7\xE3o)\r\n"
+            "- dados\\f3.dat (criado depois da instala\xE7\xE3o)\r\n"
+            "- dados\\f4.dat (criado depois da instala\xE7\xE3o)\r\n"
+            "- dados\\f5.dat (criado depois da instala\xE7\xE3o)\r\n"
+            "- dados\\f6.dat (criado depois da instala\xE7\xE3o)\r\n"
+            "- dados\\f7.dat (criado depois da instala\xE7\xE3o)\r\n"
+            "- dados\\f8.dat (criado depois da instala\xE7\xE3o)\r\n"
+            "e mais 2 arquivo(s).\r\n\r\n"
+            "N\xE3o foi poss\xEDvel remover:\r\n"
+            "- Imposs\xEDvel excluir arquivo C:\\Q\\Ordem.exe");
+}
+
+TEST(UninstallRegistration, ValuesFromTheInstallation) {
+  auto values = [](const Text& title, const Text& target) {
+    Text plain = PadRight("SISCOM", 10, " ") + Spaces(15) + PadRight("Padaria", 40, " ") +
+                 PadRight(title, 40, " ") + Spaces(20) + "12345678901" + "    " + "N";
+    InstallValues v;
+    v.SystemName = "SISCOM";
+    v.TargetFolder = target;
+    v.ConfigRecord = RebuildConfigRecord(plain, "Padaria");
+    return v;
+  };
+  FileList list = ListOf({{"SISCOM.exe", 1024, kWritten}, {"SYSARQ.DB", 1, kWritten}});
+  UninstallRegistration entry =
+      MakeUninstallRegistration(values("Sistema Comercial", "C:\\Quentaro\\SISCOM"), list, kWritten);
+  EXPECT_EQ(entry.key_name, "Quentaro SISCOM");
+  EXPECT_EQ(entry.display_name, "Sistema Comercial");
+  EXPECT_EQ(entry.publisher, "Quentaro Ltda.");
+  EXPECT_EQ(entry.install_location, "C:\\Quentaro\\SISCOM");
+  EXPECT_EQ(entry.display_icon, "C:\\Quentaro\\SISCOM\\SISCOM.exe,0");
+  EXPECT_EQ(entry.display_version, "2026.03.14");
+  EXPECT_EQ(entry.uninstall_string, "\"C:\\Quentaro\\SISCOM\\Desinstalar.exe\"");
+  EXPECT_EQ(entry.quiet_uninstall_string, "\"C:\\Quentaro\\SISCOM\\Desinstalar.exe\" /VERYSILENT /SUPPRESSMSGBOXES");
+  EXPECT_EQ(entry.estimated_size_kib, 2u);  // 1025 bytes, rounded up
+  EXPECT_TRUE(entry.no_modify);
+  EXPECT_TRUE(entry.no_repair);
+
+  // No title: the system's name; no program date: no version; no files: no size.
+  UninstallRegistration bare = MakeUninstallRegistration(values("", "C:\\Quentaro\\SISCOM"), {}, kNoDosTime);
+  EXPECT_EQ(bare.display_name, "SISCOM");
+  EXPECT_EQ(bare.display_version, "");
+  EXPECT_EQ(bare.estimated_size_kib, 0u);
+
+  // Accents of the title are kept; a tab in it becomes a blank.
+  EXPECT_EQ(MakeUninstallRegistration(values("  Gest\xE3o\tFiscal ", "C:\\Q"), list, kWritten).display_name,
+            "Gest\xE3o Fiscal");
+}
+
+}  // namespace
+}  // namespace qs
