@@ -1,21 +1,30 @@
 // Writes a deterministic data set for the restore benchmarks:
 //   make_dataset DIR MEGABYTES
-// Text-like and binary files from 4 KiB to 16 MiB, about MEGABYTES in all,
-// in a few sub-folders. The same arguments always give the same bytes.
+//     text-like and binary files from 4 KiB to 16 MiB, about MEGABYTES in
+//     all, in a few sub-folders;
+//   make_dataset --files=COUNT DIR
+//     COUNT text-like files of 1 KiB, all in DIR itself (as the wizard
+//     restores them: file names only, into one folder).
+// The same arguments always give the same bytes.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "bench/dataset.h"
 
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make_dataset DIR MEGABYTES\n");
-    return 2;
-  }
-  std::filesystem::path dir = argv[1];
-  const uint64_t total = std::strtoull(argv[2], nullptr, 10) << 20;
+namespace {
+
+bool WriteFile(const std::filesystem::path& name, const std::string& data) {
+  std::FILE* f = std::fopen(name.c_str(), "wb");
+  bool ok = f != nullptr && std::fwrite(data.data(), 1, data.size(), f) == data.size();
+  if (f != nullptr && std::fclose(f) != 0) ok = false;
+  if (!ok) std::fprintf(stderr, "make_dataset: cannot write %s\n", name.c_str());
+  return ok;
+}
+
+int MixedSizes(const std::filesystem::path& dir, uint64_t total) {
   qs::bench::Rng rng(42);
   uint64_t done = 0;
   for (int i = 0; done < total; ++i) {
@@ -33,13 +42,31 @@ int main(int argc, char** argv) {
     std::string file_name = text ? "t" : "b";
     file_name += std::to_string(i);
     file_name += text ? ".txt" : ".dat";
-    std::filesystem::path name = sub / file_name;
-    std::FILE* f = std::fopen(name.c_str(), "wb");
-    if (!f || std::fwrite(data.data(), 1, data.size(), f) != data.size() || std::fclose(f) != 0) {
-      std::fprintf(stderr, "make_dataset: cannot write %s\n", name.c_str());
-      return 1;
-    }
+    if (!WriteFile(sub / file_name, data)) return 1;
     done += size;
   }
   return 0;
+}
+
+int SmallFiles(const std::filesystem::path& dir, unsigned long count) {
+  std::filesystem::create_directories(dir);
+  for (unsigned long i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "f%06lu.txt", i);
+    if (!WriteFile(dir / name, qs::bench::TextLike(1024, i))) return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strncmp(argv[1], "--files=", 8) == 0) {
+    return SmallFiles(argv[2], std::strtoul(argv[1] + 8, nullptr, 10));
+  }
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: make_dataset DIR MEGABYTES | make_dataset --files=COUNT DIR\n");
+    return 2;
+  }
+  return MixedSizes(argv[1], std::strtoull(argv[2], nullptr, 10) << 20);
 }

@@ -15,6 +15,7 @@
 
 #include "common/cp1252.h"
 #include "common/dostime.h"
+#include "posix/case_index.h"
 
 namespace qs {
 
@@ -224,49 +225,37 @@ void MapDrive(char letter, const std::string& root) {
 
 namespace {
 
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
-
 // Windows names are not case-sensitive: a path component that does not exist
 // as written is looked up among its folder's entries ignoring ASCII case.
 // Components that match nothing stay as written (a file about to be made).
+// Only the components missing as written are looked up, through an index of
+// each folder's names, so restoring many files into one folder never reads the
+// folder again for each of them.
 std::string ResolveCase(const std::string& p) {
   struct stat st {};
   if (p.empty() || ::lstat(p.c_str(), &st) == 0) return p;
-  std::string out;
-  size_t pos = 0;
-  if (p[0] == '/') {
-    out = "/";
-    pos = 1;
-  }
-  while (pos <= p.size()) {
-    size_t end = p.find('/', pos);
-    if (end == std::string::npos) end = p.size();
-    std::string part = p.substr(pos, end - pos);
-    std::string candidate = out + part;
-    if (!part.empty() && part != "." && part != ".." && ::lstat(candidate.c_str(), &st) != 0) {
-      const std::string dir = out.empty() ? "." : out;
-      if (DIR* d = ::opendir(dir.c_str())) {
-        while (struct dirent* e = ::readdir(d)) {
-          if (SameIgnoringCase(e->d_name, part)) {
-            candidate = out + e->d_name;
-            break;
-          }
-        }
-        ::closedir(d);
-      }
+  size_t cut = p.rfind('/');
+  std::string folder;  // the resolved folder with its "/", empty for the current one
+  bool folder_known = false;  // st tells of the folder (a folder as written)
+  if (cut == 0) {
+    folder = "/";
+  } else if (cut != std::string::npos) {
+    std::string written = p.substr(0, cut);
+    if (::lstat(written.c_str(), &st) == 0) {
+      folder = written + "/";
+      folder_known = S_ISDIR(st.st_mode);
+    } else {
+      folder = ResolveCase(written) + "/";
+      // In a folder found under another case, the name may exist as written.
+      std::string in_folder = folder + p.substr(cut + 1);
+      if (::lstat(in_folder.c_str(), &st) == 0) return in_folder;
     }
-    out = candidate;
-    if (end == p.size()) break;
-    out += "/";
-    pos = end + 1;
   }
-  return out;
+  std::string part = cut == std::string::npos ? p : p.substr(cut + 1);
+  if (part.empty() || part == "." || part == "..") return folder + part;
+  static CaseIndex index;
+  std::string found = index.Find(folder.empty() ? "." : folder, part, folder_known ? &st : nullptr);
+  return folder + (found.empty() ? part : found);
 }
 
 std::string MappedPath(const Text& path) {

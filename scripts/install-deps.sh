@@ -11,6 +11,7 @@ packages=(
   wine wine64 xvfb xauth x11-utils
   clang libclang-rt-14-dev
   liblnk-utils zip unzip time imagemagick
+  libarchive-tools p7zip-full zstd
   nettle-dev
 )
 

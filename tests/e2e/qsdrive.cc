@@ -13,6 +13,7 @@
 //   window TITLE           wait (30 s) for a visible top-level window titled TITLE
 //                          (a trailing * matches the beginning; class:NAME by
 //                          window class) and make it current
+//   window-within SECONDS TITLE  the same, waiting up to SECONDS (a long restore)
 //   no-window TITLE        fail when such a window shows within one second
 //   click ID               press the button ID (fails when it is disabled)
 //   type ID TEXT           type TEXT into control ID, character by character
@@ -230,9 +231,10 @@ void Driver::Do(const std::wstring& raw) {
                         dir.empty() ? nullptr : dir.c_str(), &si, &process_)) {
       throw Failure{"cannot start " + ToUtf8(exe)};
     }
-  } else if (cmd == L"window") {
+  } else if (cmd == L"window" || cmd == L"window-within") {
+    int tenths = cmd == L"window" ? 300 : _wtoi(word().c_str()) * 10;
     std::wstring title = rest();
-    for (int i = 0; i < 300 && (current_ = FindWindowByTitle(title)) == nullptr; ++i) Sleep(100);
+    for (int i = 0; i < tenths && (current_ = FindWindowByTitle(title)) == nullptr; ++i) Sleep(100);
     if (current_ == nullptr) throw Failure{"no window \"" + ToUtf8(title) + "\""};
   } else if (cmd == L"no-window") {
     std::wstring title = rest();
