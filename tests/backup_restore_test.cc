@@ -1040,7 +1040,7 @@ TEST_F(RestoreTest, FolderCreationIsLinearInTheDepth) {
 #ifdef _WIN32
   const int kDepth = 60;
 #else
-  const int kDepth = 150;
+  const int kDepth = 1000;
 #endif
   Text stored = "C:";
   for (int i = 0; i < kDepth; ++i) stored += "\\d";
