@@ -48,12 +48,13 @@ bool IsUsableSystemName(const Text& name) {
 TForm1::TForm1(WizardView& view, FileSystem& fs, InstallSequence& sequence)
     : view_(view), fs_(fs), sequence_(sequence) {}
 
-void TForm1::FormCreate() {
+void TForm1::FormCreate(const Text& source_folder) {
   // Page 1 is the notebook's page from the start: no page-change event.
   page_ = WizardPage::kPagina1;
   view_.ShowPage(page_);
   view_.SetTargetDrive('C');
-  view_.SetSourceFolder(fs_.CurrentDir());
+  // A program folder the system could not tell: the current folder instead.
+  view_.SetSourceFolder(source_folder.empty() ? fs_.CurrentDir() : source_folder);
 }
 
 void TForm1::SetPage(WizardPage page) {

@@ -65,9 +65,10 @@ class TForm1 {
   // `view`, `fs` and `sequence` must outlive the form.
   TForm1(WizardView& view, FileSystem& fs, InstallSequence& sequence);
 
-  // Shows page 1, the target drive C and the process's current folder in the
-  // directory list.
-  void FormCreate();
+  // Shows page 1, the target drive C and `source_folder` (the folder that holds
+  // setup.exe: the installation set) in the directory list; the process's
+  // current folder when `source_folder` is empty.
+  void FormCreate(const Text& source_folder);
   // After the notebook has switched: page 2 sets the caption from the record's
   // title, fills RSocial with CompanyName and focuses it.
   void BookPageChanged();

@@ -107,6 +107,12 @@ class FileSystem {
 // The file system of the machine the program runs on.
 FileSystem& RealFileSystem();
 
+// The folder that holds the running program's own file, as GetCurrentDirectory
+// gives a folder ("D:\\" at a drive root, "D:\\set" below it); empty when the
+// system cannot tell. setup.exe's folder is the installation set, whatever
+// folder the program was started from.
+Text ProgramFolder();
+
 // Creates `dir` and every missing folder above it. Returns whether the folder
 // exists afterwards.
 bool ForceDirectories(FileSystem& fs, const Text& dir);

@@ -189,27 +189,39 @@ class PosixFileSystem final : public FileSystem {
   Text CurrentDir() override {
     char buf[PATH_MAX];
     if (::getcwd(buf, sizeof buf) == nullptr) return Text();
-    std::string cwd = buf;
-    std::lock_guard<std::mutex> lock(g_drives_mu);
-    for (const auto& [letter, root] : Drives()) {
-      if (cwd == root || (cwd.size() > root.size() && cwd.compare(0, root.size(), root) == 0 &&
-                          cwd[root.size()] == '/')) {
-        Text rest = FromUtf8(cwd.substr(root.size()));
-        for (char& c : rest) {
-          if (c == '/') c = '\\';
-        }
-        if (rest.empty()) rest.push_back('\\');
-        Text mapped(1, letter);  // built step by step: gcc 12 warns falsely on a + chain here
-        mapped += ':';
-        mapped += rest;
-        return mapped;
-      }
-    }
-    return FromUtf8(cwd);
+    return DrivePath(buf);
   }
 };
 
 }  // namespace
+
+Text DrivePath(const std::string& local) {
+  std::lock_guard<std::mutex> lock(g_drives_mu);
+  for (const auto& [letter, root] : Drives()) {
+    if (local == root || (local.size() > root.size() && local.compare(0, root.size(), root) == 0 &&
+                          local[root.size()] == '/')) {
+      Text rest = FromUtf8(local.substr(root.size()));
+      for (char& c : rest) {
+        if (c == '/') c = '\\';
+      }
+      if (rest.empty()) rest.push_back('\\');
+      Text mapped(1, letter);  // built step by step: gcc 12 warns falsely on a + chain here
+      mapped += ':';
+      mapped += rest;
+      return mapped;
+    }
+  }
+  return FromUtf8(local);
+}
+
+Text ProgramFolder() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return Text();
+  std::string exe(buf, static_cast<size_t>(n));
+  size_t slash = exe.find_last_of('/');
+  return DrivePath(slash == 0 ? "/" : exe.substr(0, slash));
+}
 
 void MapDrive(char letter, const std::string& root) {
   std::lock_guard<std::mutex> lock(g_drives_mu);

@@ -21,6 +21,10 @@ void MapDrive(char letter, const std::string& root);
 // The POSIX path for a core path; empty when it lies on an unmapped drive.
 std::string NativePath(const Text& path);
 
+// The core path for a POSIX path: "X:\\a\\b" when it lies under drive X's
+// root, the path itself (in Windows-1252) otherwise.
+Text DrivePath(const std::string& local);
+
 }  // namespace qs
 
 #endif  // QS_POSIX_FS_POSIX_H_

@@ -64,6 +64,30 @@ class Canvas:
                 else:
                     self.blend(x, y, color, a)
 
+    def bmp8(self, name):
+        """A 256-colour bitmap: a third of the 24-bit one's size in setup.exe. The
+        palette holds the most frequent colours; the rare rest (edge shades) take
+        the nearest of them."""
+        counts = {}
+        for y in range(self.h):
+            for c in self.px[y]:
+                counts[c] = counts.get(c, 0) + 1
+        palette = sorted(counts, key=lambda c: (-counts[c], c))[:256]
+        index = {c: i for i, c in enumerate(palette)}
+        for c in counts:
+            if c not in index:
+                index[c] = min(range(len(palette)), key=lambda i: sum((a - b) ** 2 for a, b in zip(c, palette[i])))
+        row = (self.w + 3) & ~3
+        data = b""
+        for y in reversed(range(self.h)):
+            data += bytes(index[c] for c in self.px[y]) + b"\0" * (row - self.w)
+        colours = b"".join(struct.pack("BBBB", c[2], c[1], c[0], 0) for c in palette)
+        offset = 54 + len(colours)
+        head = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
+        info = struct.pack("<IiiHHIIiiII", 40, self.w, self.h, 1, 8, 0, len(data), 2835, 2835, len(palette), 0)
+        with open(os.path.join(HERE, name), "wb") as f:
+            f.write(head + info + colours + data)
+
     def bmp(self, name):
         row = (self.w * 3 + 3) & ~3
         data = b""
@@ -125,7 +149,7 @@ def side():
     for i, y in enumerate((150, 172, 194)):
         c.rect(29 + i * 4, y, 89 - i * 4, y + 16, (235, 245, 250))
         c.rect(29 + i * 4, y + 16, 89 - i * 4, y + 18, (20, 60, 100))
-    c.bmp("side.bmp")
+    c.bmp8("side.bmp")
 
 
 def logo():
@@ -136,7 +160,7 @@ def logo():
     c.rect(60, 16, 180, 26, BLUE)
     c.rect(60, 32, 150, 38, TEAL)
     c.rect(60, 42, 130, 45, (150, 170, 190))
-    c.bmp("logo.bmp")
+    c.bmp8("logo.bmp")
 
 
 def glyph(name, draw):

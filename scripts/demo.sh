@@ -56,13 +56,14 @@ if [ -n "${DISPLAY:-}" ]; then
   rm -rf "$prefix/drive_c/Quentaro"
   ln -sfn "$set_dir" "$prefix/dosdevices/d:"
   echo "The wizard runs on $DISPLAY; it installs into $prefix/drive_c/Quentaro."
-  (cd "$set_dir" && QS_KEEP_DISPLAY=1 bash "$OLDPWD/$wine_sh" run "$prefix" "$set_dir/setup.exe")
+  # setup.exe takes its own folder, drive D:, as the installation set.
+  QS_KEEP_DISPLAY=1 bash "$wine_sh" run "$prefix" 'D:\setup.exe'
 else
   bash "$wine_sh" init "$prefix"
   ln -sfn "$set_dir" "$prefix/dosdevices/d:"
   eval "$(bash "$wine_sh" env "$prefix")"
   winpath() { local p; p=$(realpath -m "$1"); echo "Z:${p//\//\\}"; }
-  QS_SETUP=$(winpath "$set_dir/setup.exe") QS_SHOTS=$(winpath "$demo") \
+  QS_SETUP='D:\setup.exe' QS_SHOTS=$(winpath "$demo") \
     wine build/win64/tests/e2e/qsdrive.exe "$(winpath scripts/demo.qsd)" >"$demo/drive.log" 2>&1 </dev/null || {
     cat "$demo/drive.log"
     exit 1

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the native build's unit tests, then the
-# Windows cross build's tests and scenarios under Wine, and checks that the
-# 32-bit Windows build links.
+# Builds everything and runs every test: the native build's unit tests, then
+# the Windows cross builds' tests and scenarios under Wine (the x86_64 build in
+# a 64-bit prefix, the i686 build in a 32-bit one, as on a 32-bit Windows, where
+# the machine runs Wine's 32-bit part),
+# after checking that the shipped programs build reproducibly. CTest's
+# summaries close the output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,7 +22,20 @@ cmake --build --preset win32 -j "$jobs"
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 -j "$jobs"
 
+# Two builds of one commit from two folders give the same programs.
+bash scripts/reproducible.sh win64 win32 || status=1
+
 ctest --preset linux-debug -j "$jobs" || status=1
-# The Wine tests share one prefix and one display; they run one at a time.
+# The Wine tests of one build share one prefix and one display; they run one
+# at a time.
 ctest --preset win64 || status=1
+if dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q 'install ok installed'; then
+  ctest --preset win32 || status=1
+else
+  # scripts/install-deps.sh leaves Wine's 32-bit part out where the machine
+  # cannot run 32-bit programs: the 32-bit build's checks that need no Wine.
+  echo "Wine's 32-bit part is not installed (this machine cannot run 32-bit programs):"
+  echo "the 32-bit build's tests under Wine are skipped"
+  ctest --preset win32 -E '^wine\.' || status=1
+fi
 exit $status

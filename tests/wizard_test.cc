@@ -174,20 +174,41 @@ class WizardTest : public ::testing::Test {
   TForm1 form_{view_, RealFileSystem(), sequence_};
 };
 
-TEST_F(WizardTest, FormCreateShowsPageOneDriveCAndCurrentFolder) {
-  view_.drive = 'D';
-  form_.FormCreate();
-  EXPECT_EQ(view_.shown, WizardPage::kPagina1);
-  EXPECT_EQ(view_.drive, 'C');
-  EXPECT_EQ(view_.folder, "D:\\set");
-  EXPECT_EQ(view_.caption, wt::kFormCaption);
-  EXPECT_TRUE(view_.ok_enabled && view_.anterior_enabled && view_.cancelar_enabled);
+TEST_F(WizardTest, FormCreateShowsPageOneDriveCAndTheProgramsFolder) {
+  // Started from a prompt in another folder: the list shows setup.exe's own.
+  fsys::create_directories(C("Windows"));
+  fsys::current_path(C("Windows"));
+  struct {
+    Text program_folder, shown;
+  } const cases[] = {
+      {"D:\\set", "D:\\set"},
+      {"D:\\", "D:\\"},
+      {"", "C:\\Windows"},  // the system could not tell: the current folder
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program_folder);
+    view_.drive = 'D';
+    view_.folder.clear();
+    form_.FormCreate(c.program_folder);
+    EXPECT_EQ(view_.shown, WizardPage::kPagina1);
+    EXPECT_EQ(view_.drive, 'C');
+    EXPECT_EQ(view_.folder, c.shown);
+    EXPECT_EQ(view_.caption, wt::kFormCaption);
+    EXPECT_TRUE(view_.ok_enabled && view_.anterior_enabled && view_.cancelar_enabled);
+  }
+}
+
+TEST_F(WizardTest, ProgramFolderIsTheRunningProgramsFolderOnItsDrive) {
+  fsys::path exe = fsys::read_symlink("/proc/self/exe");
+  MapDrive('E', exe.parent_path().parent_path().string());
+  EXPECT_EQ(ProgramFolder(), "E:\\" + exe.parent_path().filename().string());
+  MapDrive('E', "");
 }
 
 TEST_F(WizardTest, NewInstallationReachesPageTwo) {
   WriteSysarq(D("set"), MakeRecord("  Vendas  ", "ACME Ltda", "Controle de Vendas", "12345678901", 'X'));
   fsys::create_directories(C("Quentaro/Other"));  // another system of the same maker
-  form_.FormCreate();
+  form_.FormCreate("D:\\set");
   ASSERT_FALSE(PressOk());
 
   const InstallValues& v = form_.values;
@@ -214,7 +235,7 @@ TEST_F(WizardTest, NewInstallationReachesPageTwo) {
 // then page 2 filled and focused.
 TEST_F(WizardTest, PageOneStepsInOrderForANewInstallation) {
   WriteSysarq(D("set"), MakeRecord("Vendas", "ACME Ltda", "Controle de Vendas", "12345678901"));
-  form_.FormCreate();
+  form_.FormCreate("D:\\set");
   view_.log.clear();
   ASSERT_FALSE(PressOk());
   EXPECT_EQ(view_.log, (std::vector<std::string>{
@@ -410,7 +431,7 @@ TEST_F(ReinstallTest, OverlongPreviousRecordIsRefusedBeforeDeleting) {
 }
 
 TEST_F(WizardTest, VoltarOnPageOneOnlyDisablesIt) {
-  form_.FormCreate();
+  form_.FormCreate("D:\\set");
   form_.butAnteriorClick();
   EXPECT_EQ(form_.Page(), WizardPage::kPagina1);
   EXPECT_FALSE(view_.anterior_enabled);
@@ -419,7 +440,7 @@ TEST_F(WizardTest, VoltarOnPageOneOnlyDisablesIt) {
 
 TEST_F(WizardTest, BackAndForwardAgainAsksToReinstall) {
   WriteSysarq(D("set"), MakeRecord("Vendas", "ACME", "Titulo", "1"));
-  form_.FormCreate();
+  form_.FormCreate("D:\\set");
   ASSERT_FALSE(PressOk());
   view_.rsocial = "typed";
   form_.butAnteriorClick();
@@ -443,7 +464,7 @@ TEST_F(WizardTest, BackAndForwardAgainAsksToReinstall) {
 TEST_F(WizardTest, CancelarOnEitherPage) {
   WriteSysarq(D("set"), MakeRecord("Vendas", "ACME", "Titulo", "1"));
   const std::string ask = std::string("ask ") + wt::kAskCancelCaption + ": " + wt::kAskCancel;
-  form_.FormCreate();
+  form_.FormCreate("D:\\set");
   for (WizardPage page : {WizardPage::kPagina1, WizardPage::kPagina2}) {
     if (page == WizardPage::kPagina2) {
       ASSERT_FALSE(PressOk());
@@ -473,7 +494,7 @@ class PageTwoTest : public WizardTest {
   void SetUp() override {
     WizardTest::SetUp();
     WriteSysarq(D("set"), MakeRecord("Vendas", "ACME", "Titulo", "1"));
-    form_.FormCreate();
+    form_.FormCreate("D:\\set");
     ASSERT_FALSE(PressOk());
     view_.log.clear();
   }

@@ -33,7 +33,7 @@ class WizardWindowTest : public ::testing::Test {
       } find{id};
       EnumChildWindows(
           form_.hwnd,
-          [](HWND h, LPARAM lp) -> BOOL {
+          [](HWND h, LPARAM lp) CALLBACK -> BOOL {
             auto* f = reinterpret_cast<Find*>(lp);
             if (GetDlgCtrlID(h) != f->id) return TRUE;
             f->found = h;

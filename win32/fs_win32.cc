@@ -183,4 +183,20 @@ FileSystem& RealFileSystem() {
   return fs;
 }
 
+Text ProgramFolder() {
+  // The module's path may be longer than MAX_PATH: grow until it fits.
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return Text();
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    if (path.size() >= 32768) return Text();
+    path.resize(path.size() * 2);
+  }
+  return DirPart(FromWide(path));
+}
+
 }  // namespace qs

@@ -198,7 +198,7 @@ void TForm1Window::Guarded(F handler) {
 }
 
 void TForm1Window::FormCreate() {
-  Guarded([&] { form_.FormCreate(); });
+  Guarded([&] { form_.FormCreate(ProgramFolder()); });
 }
 void TForm1Window::butOkClick() {
   Guarded([&] { form_.butOkClick(); });

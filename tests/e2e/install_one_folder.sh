@@ -5,3 +5,4 @@ make_install_set --volume-size=16000
 [ -e "$SET/DEMO.003" ] || { echo "the set has fewer than three volumes" >&2; exit 1; }
 mkdir "$SET/instala"
 mv "$SET"/*.* "$SET/instala/"
+SETUP_AT=instala/setup.exe

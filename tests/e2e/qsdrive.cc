@@ -139,7 +139,7 @@ HWND Driver::FindWindowByTitle(const std::wstring& title) {
     HWND found = nullptr;
   } search{title};
   EnumWindows(
-      [](HWND hwnd, LPARAM lp) -> BOOL {
+      [](HWND hwnd, LPARAM lp) CALLBACK -> BOOL {
         auto* s = reinterpret_cast<Search*>(lp);
         if (!IsWindowVisible(hwnd)) return TRUE;
         bool match;
@@ -179,7 +179,7 @@ HWND Driver::Control(const std::wstring& id_text) {
   } search{id};
   EnumChildWindows(
       current_,
-      [](HWND hwnd, LPARAM lp) -> BOOL {
+      [](HWND hwnd, LPARAM lp) CALLBACK -> BOOL {
         auto* s = reinterpret_cast<Search*>(lp);
         if (GetDlgCtrlID(hwnd) == s->id) {
           s->found = hwnd;
@@ -388,7 +388,7 @@ void Driver::Do(const std::wstring& raw) {
     std::printf("window \"%s\" class %s\n", ToUtf8(WindowText(current_)).c_str(), ToUtf8(ClassOf(current_)).c_str());
     EnumChildWindows(
         current_,
-        [](HWND hwnd, LPARAM lp) -> BOOL {
+        [](HWND hwnd, LPARAM lp) CALLBACK -> BOOL {
           RECT r;
           GetWindowRect(hwnd, &r);
           MapWindowPoints(HWND_DESKTOP, reinterpret_cast<HWND>(lp), reinterpret_cast<POINT*>(&r), 2);

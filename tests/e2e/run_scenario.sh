@@ -5,7 +5,9 @@
 #
 # Makes a fresh installation set for the scenario and maps it as drive D:,
 # removes C:\Quentaro, runs SCENARIO.qsd hook SCENARIO.sh first when it exists,
-# then the driver, then SCENARIO.check.sh when it exists. Pictures taken by
+# puts the built setup.exe into the set (D:\setup.exe, or D:\$SETUP_AT when the
+# hook sets SETUP_AT), then runs the driver, then SCENARIO.check.sh when it
+# exists. Pictures taken by
 # `shot` land in BUILD_DIR/e2e/NAME/ as .png.
 set -u
 prefix=$1 build=$(realpath "$2") scenario=$(realpath "$3")
@@ -32,13 +34,18 @@ make_record() {  # make_record DIR SYSTEM [more sysarq options]
     >>"$work/prepare.log" 2>&1 </dev/null
 }
 make_record "$SET" DEMO
+# Where the wizard lies in the set, relative to D:\ (a hook may change it):
+# setup.exe takes its own folder as the installation set.
+SETUP_AT=setup.exe
 if [ -f "${scenario%.qsd}.sh" ]; then
   # shellcheck source=/dev/null
   source "${scenario%.qsd}.sh"
 fi
+mkdir -p "$(dirname "$SET/$SETUP_AT")"
+cp "$build/win32/setup.exe" "$SET/$SETUP_AT"
 
 export QS_SETUP QS_SHOTS
-QS_SETUP=$(winpath "$build/win32/setup.exe")
+QS_SETUP="D:\\${SETUP_AT//\//\\}"
 QS_SHOTS=$(winpath "$work")
 timeout -k 5 90 wine "$build/tests/e2e/qsdrive.exe" "$(winpath "$scenario")" >"$work/drive.log" 2>&1 </dev/null
 rc=$?

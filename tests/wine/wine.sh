@@ -6,9 +6,12 @@
 # Every wait has a time limit, so a hung Wine fails a test instead of holding
 # the run.
 #
-#   wine.sh init PREFIX        make a fresh prefix (removes an old one) and start
+#   wine.sh init PREFIX [ARCH] make a fresh prefix (removes an old one) and start
 #                              an Xvfb on a free display number (with
-#                              QS_KEEP_DISPLAY=1 the caller's $DISPLAY is used)
+#                              QS_KEEP_DISPLAY=1 the caller's $DISPLAY is used);
+#                              ARCH win64 (the default: runs 64- and 32-bit
+#                              programs) or win32 (32-bit only, as a 32-bit
+#                              Windows); the other commands use the prefix's
 #   wine.sh run PREFIX EXE ... run EXE with its arguments on that display; its
 #                              output is captured in a file (wineserver keeps
 #                              pipes open). After QS_WINE_TIMEOUT seconds
@@ -25,8 +28,18 @@ export XDG_CONFIG_HOME=$prefix/home/.config XDG_DATA_HOME=$prefix/home/.local/sh
 export XDG_CACHE_HOME=$prefix/home/.cache
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
-export WINEARCH=win64
 state=$prefix.x11   # display number and Xvfb's process id
+arch_file=$prefix.arch  # the prefix's architecture, written by init
+if [ "$cmd" = init ]; then
+  arch=${1:-win64}
+  case $arch in
+    win64 | win32) ;;
+    *) echo "wine.sh: unknown architecture $arch (win64 or win32)" >&2; exit 2 ;;
+  esac
+else
+  arch=$(cat "$arch_file" 2>/dev/null || echo win64)
+fi
+export WINEARCH=$arch
 
 limited() {  # limited SECONDS COMMAND...: the command, stopped when it overruns
   local secs=$1
@@ -85,6 +98,7 @@ case $cmd in
     stop_display
     rm -rf "$prefix"
     mkdir -p "$prefix/home"
+    echo "$arch" >"$arch_file"
     if [ "${QS_KEEP_DISPLAY:-0}" != 1 ] || [ -z "${DISPLAY:-}" ]; then
       start_display || exit 1
     fi
