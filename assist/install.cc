@@ -2,6 +2,7 @@
 
 #include "assist/record.h"
 #include "assist/filecopy.h"
+#include "backup/volume_name.h"
 
 namespace qs {
 
@@ -14,30 +15,14 @@ const char kRecordCopy[] = "sysarq.db";
 
 }  // namespace
 
-Text VolumePath(const Text& first_volume, uint16_t disk) {
-  size_t dot = first_volume.find_last_of('.');
-  size_t sep = first_volume.find_last_of("\\/:");
-  Text stem = (dot == Text::npos || (sep != Text::npos && dot < sep)) ? first_volume : first_volume.substr(0, dot);
-  return stem + "." + PadNumberLeft(disk, 3, "0");
-}
-
 Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processes, bck::BackupBoxes* boxes)
     : fs_(fs), shell_(shell), processes_(processes), restorer_(fs) {
-  // The settings the wizard window stores for its archive component; only
-  // the restore ones matter here, the writer's are kept as the form has them.
-  restorer_.SetBackupMode(bck::bmAll);
-  restorer_.CompressionLevel = bck::clMax;
-  restorer_.RestoreMode = bck::rmAll;
-  restorer_.MaxSize = 1400000;
-  restorer_.SetArchiveFlag = false;
-  restorer_.RestoreFullPath = false;
-  restorer_.SaveFileID = true;
-  restorer_.Boxes = boxes;
-  restorer_.OnProgress = [this](bck::TBackupFile& sender, const Text& name, bck::TPercentage percent, bool& go_on) {
-    OnRestoreProgress(sender, name, percent, go_on);
-  };
-  restorer_.OnNeedDisk = [this](bck::TBackupFile& sender, uint16_t disk, bool& go_on) { OnNeedVolume(sender, disk, go_on); };
-  restorer_.ProcessMessages = [this] {
+  restorer_.mode = bck::RestoreMode::kAll;
+  restorer_.full_path = false;
+  restorer_.boxes = boxes;
+  restorer_.on_progress = [this](const Text& name, bck::Percentage percent) { return OnRestoreProgress(name, percent); };
+  restorer_.on_need_disk = [this](uint16_t disk) { return OnNeedVolume(disk); };
+  restorer_.process_messages = [this] {
     if (host_ != nullptr) host_->ProcessMessages();
   };
 }
@@ -103,11 +88,9 @@ void Installer::WriteRecord() {
 void Installer::RestoreArchives() {
   InstallValues& v = *values_;
   host_->ShowOccurrence(kUpdatingProgram);
-  restorer_.RestoreMode = bck::rmAll;
-  archive_ = v.source_folder + "\\" + TrimRightSpaces(v.system_name) + ".BCK";
+  archive_ = JoinPath(v.source_folder, TrimRightSpaces(v.system_name) + ".BCK");
   restorer_.Restore(archive_, v.target_folder);
-  restorer_.RestoreMode = bck::rmAll;
-  archive_ = v.source_folder + "\\fire2.BCK";
+  archive_ = JoinPath(v.source_folder, "fire2.BCK");
   restorer_.Restore(archive_, v.target_folder);
   archive_.clear();
 }
@@ -149,15 +132,17 @@ void Installer::AskForDisk1() {
   }
 }
 
-void Installer::OnRestoreProgress(bck::TBackupFile&, const Text& Filename, bck::TPercentage, bool&) {
-  if (host_ != nullptr) host_->ShowOccurrence(kInstallingFile + Filename);
+bool Installer::OnRestoreProgress(const Text& file_name, bck::Percentage) {
+  if (host_ != nullptr) host_->ShowOccurrence(kInstallingFile + file_name);
+  return true;
 }
 
-void Installer::OnNeedVolume(bck::TBackupFile&, uint16_t DiskID, bool&) {
-  if (host_ == nullptr) return;
+bool Installer::OnNeedVolume(uint16_t disk) {
+  if (host_ == nullptr) return true;
   // The volume this restore needs, of whichever archive it is.
-  if (fs_.FileExists(VolumePath(archive_, DiskID))) return;
+  if (fs_.FileExists(bck::VolumeName(archive_, disk))) return true;
   if (!host_->AskConfirmation(kInsertDisk + DriveLetterClosed(), kInstallationCaption)) Cancel();
+  return true;
 }
 
 void Installer::Cancel() {

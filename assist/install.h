@@ -22,7 +22,7 @@
 #include "assist/shell.h"
 #include "assist/values.h"
 #include "assist/wizard.h"
-#include "backup/backup_file.h"
+#include "backup/restorer.h"
 #include "common/fs.h"
 #include "common/text.h"
 #include "assist/texts.h"
@@ -37,9 +37,10 @@ class Installer : public InstallSequence {
 
   void Install(InstallValues& values, InstallHost& host) override;
 
-  // The archive component's events while Install restores.
-  void OnRestoreProgress(bck::TBackupFile& Sender, const Text& Filename, bck::TPercentage Percent, bool& Continue);
-  void OnNeedVolume(bck::TBackupFile& Sender, uint16_t DiskID, bool& Continue);
+  // The archive restorer's events while Install restores; both answer
+  // whether the restore goes on.
+  bool OnRestoreProgress(const Text& file_name, bck::Percentage percent);
+  bool OnNeedVolume(uint16_t disk);
 
   // The longest the wait for the ordering tool sleeps between two counts of
   // its processes; it wakes earlier when the tool ends or the window has
@@ -60,7 +61,7 @@ class Installer : public InstallSequence {
   FileSystem& fs_;
   ShellPlatform& shell_;
   ProcessList& processes_;
-  bck::TBackupFile restorer_;
+  bck::ArchiveRestorer restorer_;
   // Set while Install runs.
   InstallValues* values_ = nullptr;
   InstallHost* host_ = nullptr;
@@ -68,10 +69,6 @@ class Installer : public InstallSequence {
   Text archive_;
 };
 
-// The volume `disk` of the archive whose first volume is `first_volume`: its
-// extension replaced by the number in three digits ("C:\S\SIS.BCK", 2 ->
-// "C:\S\SIS.002").
-Text VolumePath(const Text& first_volume, uint16_t disk);
 
 }  // namespace qs
 

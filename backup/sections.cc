@@ -16,22 +16,10 @@ namespace qs::bck {
 
 namespace {
 
-[[noreturn]] void ThrowReadError() { throw EBackupError(kStreamReadError); }
+[[noreturn]] void ThrowReadError() { throw ArchiveError(ErrorKind::kDamagedData, kStreamReadError); }
 
-// Writes n bytes; a target that takes fewer is a write error.
-void WriteAll(File& target, const uint8_t* p, size_t n) {
-  if (n > 0 && target.Write(p, n) != n) throw EBackupError(kStreamWriteError);
-}
-
-// A block that cannot be decoded ends the section and the restore.
-void DecodingFailure(TBackupFile& state) {
-  state.ErrorCode = kErrorCompression;
-  state.ContinueFlag = false;
-}
-
-void PumpMessages(TBackupFile& state) {
-  if (state.ProcessMessages) state.ProcessMessages();
-}
+// Writes n bytes; false when the target takes fewer.
+bool WriteAll(File& target, const uint8_t* p, size_t n) { return n == 0 || target.Write(p, n) == n; }
 
 }  // namespace
 
@@ -125,101 +113,122 @@ SectionReader::Coding SectionReader::ReadSignature(VolumeReader& in) {
   in.Read(sig, sizeof sig);
   if (std::memcmp(sig, kSignatureEcs, kSignatureSize) == 0) return Coding::kEcs;
   if (std::memcmp(sig, kSignatureEc2, kSignatureSize) == 0) return Coding::kEc2;
-  throw EBackupError(kInvalidArchiveType);
+  throw ArchiveError(ErrorKind::kDamagedData, kInvalidArchiveType);
 }
 
-void SectionReader::ReadBody(TBackupFile& state, Coding coding, VolumeReader& in, File* target,
-                             bool restore) {
+SectionStatus SectionReader::ReadBody(SectionListener& listener, Coding coding, VolumeReader& in, File* target,
+                                      bool restore, bool finish, int64_t* decoded) {
   restore = restore && target != nullptr;
-  if (coding == Coding::kEcs) {
-    ReadEcsSection(state, in, target, restore);
-  } else {
-    ReadEc2Section(state, in, target, restore);
-  }
+  *decoded = 0;
+  if (coding == Coding::kEcs) return ReadEcsSection(listener, in, target, restore, finish, decoded);
+  return ReadEc2Section(listener, in, target, restore, finish, decoded);
 }
 
-void SectionReader::ReadEcsSection(TBackupFile& state, VolumeReader& in, File* target, bool restore) {
+SectionStatus SectionReader::ReadEcsSection(SectionListener& listener, VolumeReader& in, File* target,
+                                            bool restore, bool finish, int64_t* decoded) {
+  SectionStatus status = SectionStatus::kComplete;
   int64_t remaining = in.ReadInt32();
-  while (remaining > 0 && state.ContinueFlag) {
+  while (remaining > 0) {
+    if (!listener.Continuing()) return SectionStatus::kStopped;
     int32_t length = in.ReadInt32();
-    size_t decoded = 0;
+    size_t got = 0;
     if (length < 0 || static_cast<size_t>(length) > kEcsBlockMax) {
-      DecodingFailure(state);
-    } else if (!restore) {
+      // The rest of the section cannot be framed.
+      listener.BlockDone(0, true);
+      return SectionStatus::kBroken;
+    }
+    if (!restore) {
       in.Skip(static_cast<size_t>(length));
     } else {
       in.Read(b_->in, static_cast<size_t>(length));
       LzrwResult r = Lzrw1KHDecompress(b_->in, static_cast<size_t>(length), b_->out, kEcsBlockMax);
       if (r.status != LzrwStatus::kOk) {
-        DecodingFailure(state);
+        status = SectionStatus::kDecodingFailed;
+      } else if (!WriteAll(*target, b_->out, r.length)) {
+        status = SectionStatus::kWriteFailed;
       } else {
-        WriteAll(*target, b_->out, r.length);
-        decoded = r.length;
+        got = r.length;
       }
     }
     remaining -= int64_t{length} + 4;
-    PumpMessages(state);
-    state.ProgressStep(static_cast<int64_t>(decoded));
+    *decoded += static_cast<int64_t>(got);
+    listener.BlockDone(static_cast<int64_t>(got), true);
+    if (status != SectionStatus::kComplete) {
+      if (!finish) return status;
+      restore = false;
+    }
   }
+  return status;
 }
 
-void SectionReader::ReadEc2Section(TBackupFile& state, VolumeReader& in, File* target, bool restore) {
-  int32_t length = 1;  // anything but the end marker, to enter the loop
-  while (length != 0 && state.ContinueFlag) {
-    length = in.ReadInt32();
-    size_t decoded = 0;
+SectionStatus SectionReader::ReadEc2Section(SectionListener& listener, VolumeReader& in, File* target,
+                                            bool restore, bool finish, int64_t* decoded) {
+  SectionStatus status = SectionStatus::kComplete;
+  const bool counting = restore;  // progress steps for the section's blocks
+  for (;;) {
+    if (!listener.Continuing()) return SectionStatus::kStopped;
+    int32_t length = in.ReadInt32();
+    size_t got = 0;
     if (length != 0) {
       bool zlib_coded = length > 0;
       int64_t n = zlib_coded ? int64_t{length} : -int64_t{length};
       if (n > static_cast<int64_t>(kEc2BlockMax)) {
-        DecodingFailure(state);
-      } else if (!restore) {
+        // The rest of the section cannot be framed.
+        listener.BlockDone(0, counting);
+        return SectionStatus::kBroken;
+      }
+      if (!restore) {
         in.Skip(static_cast<size_t>(n));
       } else {
         in.Read(b_->in, static_cast<size_t>(n));
         if (zlib_coded) {
-          bool failed = false;
-          decoded = InflateBlock(static_cast<size_t>(n), *target, &failed);
-          if (failed) DecodingFailure(state);
+          got = InflateBlock(static_cast<size_t>(n), *target, &status);
+        } else if (WriteAll(*target, b_->in, static_cast<size_t>(n))) {
+          got = static_cast<size_t>(n);
         } else {
-          WriteAll(*target, b_->in, static_cast<size_t>(n));
-          decoded = static_cast<size_t>(n);
+          status = SectionStatus::kWriteFailed;
         }
       }
     }
-    PumpMessages(state);
-    if (restore) state.ProgressStep(static_cast<int64_t>(decoded));
+    *decoded += static_cast<int64_t>(got);
+    listener.BlockDone(static_cast<int64_t>(got), counting);
+    if (length == 0) return status;
+    if (status != SectionStatus::kComplete) {
+      if (!finish) return status;
+      restore = false;
+    }
   }
 }
 
-size_t SectionReader::InflateBlock(size_t n, File& target, bool* failed) {
+size_t SectionReader::InflateBlock(size_t n, File& target, SectionStatus* status) {
 #ifdef QS_HAVE_LIBDEFLATE
   if (b_->deflate != nullptr) {
     size_t got = 0;
     libdeflate_result r = libdeflate_zlib_decompress(b_->deflate, b_->in, n, b_->out, kEc2BlockMax, &got);
     if (r == LIBDEFLATE_SUCCESS) {
-      WriteAll(target, b_->out, got);
-      return got;
+      if (WriteAll(target, b_->out, got)) return got;
+      *status = SectionStatus::kWriteFailed;
+      return 0;
     }
     // A damaged or unfinished block, or one that decodes to more than the
     // buffer: zlib decodes it again, writing what comes before the fault, or
     // all of it.
   }
 #endif
-  return InflateWithZlib(n, target, failed);
+  return InflateWithZlib(n, target, status);
 }
 
-size_t SectionReader::InflateWithZlib(size_t n, File& target, bool* failed) {
+size_t SectionReader::InflateWithZlib(size_t n, File& target, SectionStatus* status) {
   z_stream& zs = b_->zs;
   if (!b_->zs_ready) {
     zs = z_stream{};
     if (inflateInit(&zs) != Z_OK) {
-      *failed = true;
+      *status = SectionStatus::kDecodingFailed;
       return 0;
     }
     b_->zs_ready = true;
   } else if (inflateReset(&zs) != Z_OK) {
-    *failed = true;
+    *status = SectionStatus::kDecodingFailed;
     return 0;
   }
   zs.next_in = b_->in;
@@ -230,7 +239,10 @@ size_t SectionReader::InflateWithZlib(size_t n, File& target, bool* failed) {
     zs.avail_out = static_cast<uInt>(kEc2BlockMax);
     int r = inflate(&zs, Z_NO_FLUSH);
     size_t got = kEc2BlockMax - zs.avail_out;
-    WriteAll(target, b_->out, got);
+    if (!WriteAll(target, b_->out, got)) {
+      *status = SectionStatus::kWriteFailed;
+      return total;
+    }
     total += got;
     if (r == Z_STREAM_END) return total;
     // A full buffer may have more to come.
@@ -238,7 +250,7 @@ size_t SectionReader::InflateWithZlib(size_t n, File& target, bool* failed) {
     // Anything else is a damaged stream, or one that does not end within the
     // block's bytes: the file would silently miss the rest of the block, so
     // it is a decoding failure, after what came out before it was written.
-    *failed = true;
+    *status = SectionStatus::kDecodingFailed;
     return total;
   }
 }

@@ -1,7 +1,7 @@
 // Reading archive volumes and the data sections inside them.
 //
-// VolumeReader buffers one volume (64 KiB at a time) and raises "Stream read
-// error" when a record is cut short. SectionReader decodes or passes over one
+// VolumeReader buffers one volume (64 KiB at a time) and raises ArchiveError
+// "Stream read error" when a record is cut short. SectionReader decodes or passes over one
 // data section (ECS: LZRW1-KH blocks; EC2: zlib or stored blocks) through
 // fixed buffers that it allocates once, so a restore's memory does not depend
 // on the archive. Neither owns the volume or the target file.
@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "backup/backup_file.h"
+#include "backup/restorer.h"
 #include "common/fs.h"
 
 namespace qs::bck {
@@ -45,6 +45,25 @@ class VolumeReader {
   size_t len_ = 0;
 };
 
+// What a section reader asks of the restore it serves.
+class SectionListener {
+ public:
+  virtual ~SectionListener() = default;
+  // Tested before every block: false ends the section there.
+  virtual bool Continuing() = 0;
+  // After every block: the window's messages, then, with `progress_step`, a
+  // progress step of `decoded` bytes.
+  virtual void BlockDone(int64_t decoded, bool progress_step) = 0;
+};
+
+enum class SectionStatus {
+  kComplete,        // every block was read
+  kStopped,         // the listener said stop
+  kDecodingFailed,  // a block cannot be decoded
+  kBroken,          // a block's length breaks the limits: nothing after it can be framed
+  kWriteFailed,     // the target took fewer bytes than it was given
+};
+
 class SectionReader {
  public:
   enum class Coding { kEcs, kEc2 };
@@ -54,34 +73,41 @@ class SectionReader {
   SectionReader(const SectionReader&) = delete;
   SectionReader& operator=(const SectionReader&) = delete;
 
-  // Reads the 4 signature bytes; raises "Invalid archive type" for anything
-  // but "ECS" or "EC2" with its terminating zero.
+  // Reads the 4 signature bytes; raises ArchiveError "Invalid archive type"
+  // for anything but "ECS" or "EC2" with its terminating zero.
   static Coding ReadSignature(VolumeReader& in);
 
   // Reads one section body from `in`. With `restore` the blocks are decoded
-  // and written to `target` (raising "Stream write error" when it takes fewer
-  // bytes); without, they are passed over and `target` may be null. Before
-  // every block `state.ContinueFlag` is tested; after every block the window
-  // processes its messages and a progress step follows (EC2: only while
-  // restoring; ECS: always, a skipped block counting 0 bytes as nothing was
-  // decoded). A block that cannot be decoded or breaks the block limits sets
-  // `state.ErrorCode` to 6 and clears `state.ContinueFlag`: the section ends
-  // there, with the bytes decoded before the fault written.
-  void ReadBody(TBackupFile& state, Coding coding, VolumeReader& in, File* target, bool restore);
+  // and written to `target`; without, they are passed over and `target` may
+  // be null. Before every block the listener is asked whether to go on; after
+  // every block it hears of it, with a progress step for EC2 only while
+  // restoring and for ECS always (a skipped block counting 0 bytes, as
+  // nothing was decoded). A block that cannot be decoded, or a target that
+  // takes fewer bytes, ends the writing with what came before it written:
+  // with `finish` the rest of the section is then passed over so that the
+  // entry list can go on; without, the section ends there. A block length
+  // beyond the limits always ends the section (kBroken). `*decoded` receives
+  // the bytes written.
+  SectionStatus ReadBody(SectionListener& listener, Coding coding, VolumeReader& in, File* target,
+                         bool restore, bool finish, int64_t* decoded);
 
-  // ReadSignature then ReadBody.
-  void ReadDataSection(TBackupFile& state, VolumeReader& in, File* target, bool restore) {
-    ReadBody(state, ReadSignature(in), in, target, restore);
+  // ReadSignature then ReadBody, without finishing after a fault.
+  SectionStatus ReadDataSection(SectionListener& listener, VolumeReader& in, File* target, bool restore) {
+    int64_t decoded = 0;
+    return ReadBody(listener, ReadSignature(in), in, target, restore, false, &decoded);
   }
 
  private:
-  void ReadEcsSection(TBackupFile& state, VolumeReader& in, File* target, bool restore);
-  void ReadEc2Section(TBackupFile& state, VolumeReader& in, File* target, bool restore);
+  SectionStatus ReadEcsSection(SectionListener& listener, VolumeReader& in, File* target, bool restore,
+                               bool finish, int64_t* decoded);
+  SectionStatus ReadEc2Section(SectionListener& listener, VolumeReader& in, File* target, bool restore,
+                               bool finish, int64_t* decoded);
   // Decodes one zlib block of n bytes from the input buffer into `target`.
-  // Returns the bytes written; sets *failed when the stream is damaged or
-  // does not end within the n bytes (what it decoded so far is written).
-  size_t InflateBlock(size_t n, File& target, bool* failed);
-  size_t InflateWithZlib(size_t n, File& target, bool* failed);
+  // Returns the bytes written; sets *status when the stream is damaged or
+  // does not end within the n bytes, or the target takes fewer bytes (what
+  // was decoded before is written).
+  size_t InflateBlock(size_t n, File& target, SectionStatus* status);
+  size_t InflateWithZlib(size_t n, File& target, SectionStatus* status);
 
   struct Buffers;
   std::unique_ptr<Buffers> b_;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "backup/backup_file.h"
+#include "backup/restorer.h"
 #include "backup/format.h"
 #include "backup/lzrw1kh.h"
 #include "backup/memory_file.h"
@@ -78,15 +78,18 @@ std::string Section(const std::string& data, Coding coding) {
 void SectionBench(benchmark::State& state, Coding coding) {
   const std::string data = Sample(static_cast<int>(state.range(0)));
   const std::string section = Section(data, coding);
-  TBackupFile bf;
+  struct : SectionListener {
+    bool Continuing() override { return true; }
+    void BlockDone(int64_t, bool) override {}
+  } listener;
   SectionReader reader;
   NullFile target;
   for (auto _ : state) {
     MemoryFile file(section);
     VolumeReader in(file);
-    bf.ContinueFlag = true;
-    reader.ReadDataSection(bf, in, &target, true);
-    if (bf.ErrorCode != 0) state.SkipWithError("decoding failed");
+    if (reader.ReadDataSection(listener, in, &target, true) != SectionStatus::kComplete) {
+      state.SkipWithError("decoding failed");
+    }
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
   state.counters["ratio"] = static_cast<double>(section.size()) / static_cast<double>(data.size());

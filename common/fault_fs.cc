@@ -49,7 +49,15 @@ std::unique_ptr<File> FaultInjectingFileSystem::OpenRead(const Text& path, Share
 
 std::unique_ptr<File> FaultInjectingFileSystem::Create(const Text& path) {
   if (Matches(fail_create, path)) return nullptr;
-  auto f = base_.Create(path);
+  return WithWriteFaults(path, base_.Create(path));
+}
+
+std::unique_ptr<File> FaultInjectingFileSystem::CreateNew(const Text& path) {
+  if (Matches(fail_create, path)) return nullptr;
+  return WithWriteFaults(path, base_.CreateNew(path));
+}
+
+std::unique_ptr<File> FaultInjectingFileSystem::WithWriteFaults(const Text& path, std::unique_ptr<File> f) {
   if (!f) return f;
   bool shorten = Matches(short_write, path), close_fails = Matches(fail_close, path);
   if (!shorten && !close_fails) return f;

@@ -31,6 +31,9 @@ class FaultInjectingFileSystem : public FileSystem {
   std::unique_ptr<File> OpenRead(const Text& path, Share share) override;
   std::unique_ptr<File> Create(const Text& path) override;
   std::unique_ptr<File> OpenWrite(const Text& path) override { return base_.OpenWrite(path); }
+  std::unique_ptr<File> CreateNew(const Text& path) override;
+  bool IsLink(const Text& path) override { return base_.IsLink(path); }
+  Text LastErrorText() override { return base_.LastErrorText(); }
   bool FileExists(const Text& path) override { return base_.FileExists(path); }
   bool DirExists(const Text& path) override { return base_.DirExists(path); }
   DosTime FileAge(const Text& path) override { return base_.FileAge(path); }
@@ -42,6 +45,10 @@ class FaultInjectingFileSystem : public FileSystem {
   Text CurrentDir() override { return base_.CurrentDir(); }
 
  private:
+  // A file just created, wrapped when a rule chose it for short writes or a
+  // failed close.
+  std::unique_ptr<File> WithWriteFaults(const Text& path, std::unique_ptr<File> f);
+
   FileSystem& base_;
 };
 

@@ -67,6 +67,9 @@ enum class Share {
 struct DirEntry {
   Text name;  // the entry's name alone, never "." or ".."
   bool is_dir = false;
+  // False when the name holds characters that Windows-1252 cannot (they show
+  // as '?' in `name`, which then names no file).
+  bool name_fits = true;
 };
 
 class FileSystem {
@@ -79,10 +82,19 @@ class FileSystem {
   virtual std::unique_ptr<File> Create(const Text& path) = 0;
   // Opens an existing file for writing without emptying it; null on failure.
   virtual std::unique_ptr<File> OpenWrite(const Text& path) = 0;
+  // Creates a file that must not exist yet, not even as a link (which is not
+  // followed); null when something stands under the name or on failure.
+  virtual std::unique_ptr<File> CreateNew(const Text& path) {
+    if (FileExists(path) || DirExists(path) || IsLink(path)) return nullptr;
+    return Create(path);
+  }
 
   // True when `path` names a file (not a folder).
   virtual bool FileExists(const Text& path) = 0;
   virtual bool DirExists(const Text& path) = 0;
+  // True when `path` itself is a symbolic link or another reparse point
+  // (dangling or not); the link is not followed.
+  virtual bool IsLink(const Text&) { return false; }
   // Last-write time of a file, kNoDosTime for a missing file or a folder.
   virtual DosTime FileAge(const Text& path) = 0;
 
@@ -93,6 +105,10 @@ class FileSystem {
   virtual bool ReplaceFile(const Text& from, const Text& to) = 0;
   // Every entry directly inside a folder, hidden and system files included.
   virtual std::vector<DirEntry> List(const Text& dir) = 0;
+
+  // The system's text for why the last call on this thread failed ("No space
+  // left on device"), empty when unknown.
+  virtual Text LastErrorText() { return Text(); }
 
   // The process's current folder, and changing it.
   virtual bool SetCurrentDir(const Text& path) = 0;

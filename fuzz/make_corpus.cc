@@ -45,9 +45,12 @@ bool Save(const std::filesystem::path& path, const std::string& bytes) {
 
 }  // namespace
 
+// Must match fuzz/bck_test_fuzz.cc.
+constexpr char kVolumeSeparator[] = "\xF0\x0D<VOL>";
+
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make_corpus RESTORE_DIR LZRW_DIR\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: make_corpus RESTORE_DIR LZRW_DIR [BCK_TEST_DIR]\n");
     return 2;
   }
   std::filesystem::path restore_dir = argv[1], lzrw_dir = argv[2];
@@ -64,8 +67,19 @@ int main(int argc, char** argv) {
       opt.volume_size = volume;
       opt.title = "Semente";
       // Only the first volume: an in-memory archive cannot follow markers.
-      std::string first = qs::bck::WriteArchiveToMemory(files, opt)[0];
-      if (!Save(restore_dir / ("archive-" + std::to_string(count++)), first)) return 1;
+      std::vector<std::string> volumes = qs::bck::WriteArchiveToMemory(files, opt);
+      if (!Save(restore_dir / ("archive-" + std::to_string(count)), volumes[0])) return 1;
+      if (argc == 4) {
+        // bck_test_fuzz: the volumes joined by its separator.
+        std::filesystem::create_directories(argv[3]);
+        std::string joined;
+        for (size_t v = 0; v < volumes.size() && v < 3; ++v) {
+          if (v > 0) joined += kVolumeSeparator;
+          joined += volumes[v];
+        }
+        if (!Save(std::filesystem::path(argv[3]) / ("archive-" + std::to_string(count)), joined)) return 1;
+      }
+      ++count;
     }
   }
   for (unsigned seed = 1; seed <= 4; ++seed) {

@@ -2,7 +2,7 @@
 // into a file system that keeps nothing. Settings come from the input's
 // length so that every restore mode and both path styles are reached.
 //
-// The component may refuse an input only with EBackupError; any other
+// The restorer may refuse an input only with ArchiveError; any other
 // exception, a crash or a sanitizer report is a finding.
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "backup/backup_file.h"
+#include "backup/restorer.h"
 #include "backup/format.h"
 #include "backup/memory_file.h"
 #include "common/fs.h"
@@ -49,8 +49,11 @@ class SinkFileSystem final : public FileSystem {
   bool DirExists(const Text&) override { return true; }
   DosTime FileAge(const Text& path) override { return FileExists(path) ? 0x30000000 : kNoDosTime; }
   bool CreateDir(const Text&) override { return true; }
-  bool RemoveFile(const Text&) override { return false; }
-  bool ReplaceFile(const Text&, const Text&) override { return false; }
+  bool RemoveFile(const Text&) override { return true; }
+  bool ReplaceFile(const Text&, const Text& to) override {
+    created_.push_back(to);
+    return true;
+  }
   std::vector<DirEntry> List(const Text&) override { return {}; }
   bool SetCurrentDir(const Text&) override { return false; }
   Text CurrentDir() override { return "C:\\"; }
@@ -66,19 +69,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qs::bck;
   SinkFileSystem fs;
   MemoryFile archive(std::string(reinterpret_cast<const char*>(data), size));
-  TBackupFile bf(fs);
-  bf.ArchiveStream = &archive;
-  bf.RestoreMode = static_cast<TRestoreMode>(size % 5);
-  bf.RestoreFullPath = (size / 5) % 2 == 1;
-  bf.OnProgress = [](TBackupFile&, const qs::Text&, TPercentage percent, bool&) {
+  ArchiveRestorer bf(fs);
+  bf.archive_stream = &archive;
+  bf.mode = static_cast<RestoreMode>(size % 5);
+  bf.full_path = (size / 5) % 2 == 1;
+  bf.keep_going = (size / 20) % 2 == 1;
+  bf.on_progress = [](const qs::Text&, Percentage percent) {
     if (percent > 100) __builtin_trap();
+    return true;
   };
-  bf.OnNeedDisk = [](TBackupFile&, uint16_t, bool& go_on) { go_on = false; };
-  bf.OnError = [](TBackupFile&, int32_t, const qs::Text&) {};
+  bf.on_need_disk = [](uint16_t) { return false; };
+  bf.on_error = [](int32_t, const qs::Text&) {};
+  int results = 0;
+  bf.on_entry_done = [&](const EntryResult&) { ++results; };
   try {
-    bf.Restore(kStreamArchiveName, (size / 10) % 2 == 1 ? "D:\\destino" : "");
-  } catch (const EBackupError&) {
+    RestoreSummary s = bf.Restore(kStreamArchiveName, (size / 10) % 2 == 1 ? "D:\\destino" : "");
+    // Every entry met has its one result.
+    if (results != s.entries || s.written + s.passed_over + s.failed != s.entries) __builtin_trap();
+  } catch (const ArchiveError&) {
   }
-  if (bf.Restoring) __builtin_trap();
   return 0;
 }

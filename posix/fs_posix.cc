@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstring>
 #include <cerrno>
 #include <climits>
 #include <ctime>
@@ -130,6 +131,16 @@ class PosixFileSystem final : public DriveMappedFileSystem {
     return OpenFd(NativePath(path), O_RDWR | O_CREAT | O_TRUNC);
   }
   std::unique_ptr<File> OpenWrite(const Text& path) override { return OpenFd(NativePath(path), O_WRONLY); }
+  // O_EXCL: an existing name, a link among them, is an error.
+  std::unique_ptr<File> CreateNew(const Text& path) override {
+    return OpenFd(NativePath(path), O_RDWR | O_CREAT | O_EXCL);
+  }
+  bool IsLink(const Text& path) override {
+    struct stat st {};
+    std::string p = NativePath(path);
+    return !p.empty() && ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  }
+  Text LastErrorText() override { return FromUtf8(std::strerror(errno)); }
 
   bool FileExists(const Text& path) override {
     struct stat st {};
@@ -172,7 +183,8 @@ class PosixFileSystem final : public DriveMappedFileSystem {
       if (name == "." || name == "..") continue;
       struct stat st {};
       bool is_dir = ::stat((p + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-      out.push_back({FromUtf8(name), is_dir});
+      Text text = FromUtf8(name);
+      out.push_back({text, is_dir, ToUtf8(text) == name});
     }
     ::closedir(d);
     return out;

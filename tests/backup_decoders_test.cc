@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "backup/backup_file.h"
+#include "backup/restorer.h"
 #include "backup/format.h"
 #include "backup/lzrw1kh.h"
 #include "backup/memory_file.h"
@@ -263,29 +263,29 @@ class ShortWriteFile final : public File {
   bool Close() override { return true; }
 };
 
-// One section read with a component as the restore state, recording its
-// progress calls and message processing.
-class SectionTest : public ::testing::Test {
+// One section read with a listener recording its progress steps (as the
+// restorer forms them: the percentage of 1000 bytes) and message processing.
+class SectionTest : public ::testing::Test, public SectionListener {
  protected:
-  SectionTest() {
-    state_.TotalSize = 1000;
-    state_.ContinueFlag = true;
-    state_.CurrentFile = "C:\\t\\f";
-    state_.OnProgress = [this](TBackupFile&, const Text& name, TPercentage pct, bool& cont) {
-      progress_.push_back(pct);
-      EXPECT_EQ(name, "C:\\t\\f");
-      if (stop_after_ > 0 && static_cast<int>(progress_.size()) == stop_after_) cont = false;
-    };
-    state_.ProcessMessages = [this] { ++pumps_; };
+  bool Continuing() override { return go_on_; }
+  void BlockDone(int64_t decoded, bool progress_step) override {
+    ++pumps_;
+    if (!progress_step) return;
+    done_ += decoded;
+    progress_.push_back(PercentOf(done_, 1000));
+    if (stop_after_ > 0 && static_cast<int>(progress_.size()) == stop_after_) go_on_ = false;
   }
 
   // Reads `section` (restoring when `restore`) and returns what was written.
-  std::string Read(const std::string& section, bool restore = true) {
+  std::string Read(const std::string& section, bool restore = true, bool finish = false) {
     archive_ = MemoryFile(section + "TAIL");
     VolumeReader in(archive_);
     SectionReader reader;
     MemoryFile target;
-    reader.ReadDataSection(state_, in, restore ? &target : nullptr, restore);
+    int64_t decoded = 0;
+    status_ = reader.ReadBody(*this, SectionReader::ReadSignature(in), in, restore ? &target : nullptr, restore,
+                              finish, &decoded);
+    EXPECT_EQ(decoded, static_cast<int64_t>(target.bytes().size()));
     in.GiveBack();
     return target.bytes();
   }
@@ -295,9 +295,17 @@ class SectionTest : public ::testing::Test {
     rest.resize(static_cast<size_t>(archive_.Read(rest.data(), rest.size())));
     return rest;
   }
+  void Reset() {
+    go_on_ = true;
+    done_ = 0;
+    progress_.clear();
+    pumps_ = 0;
+  }
 
-  TBackupFile state_;
   MemoryFile archive_;
+  SectionStatus status_ = SectionStatus::kComplete;
+  bool go_on_ = true;
+  int64_t done_ = 0;
   std::vector<int> progress_;
   int pumps_ = 0;
   int stop_after_ = 0;
@@ -325,7 +333,8 @@ TEST_F(SectionTest, Signatures) {
       try {
         Read(c.sig + body);
         ADD_FAILURE() << "no exception";
-      } catch (const EBackupError& e) {
+      } catch (const ArchiveError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::kDamagedData);
         EXPECT_STREQ(e.what(), "Invalid archive type");
       }
     }
@@ -352,15 +361,11 @@ TEST_F(SectionTest, Ec2Blocks) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    state_.DoneSize = 0;
-    state_.ErrorCode = 0;
-    state_.ContinueFlag = true;
-    progress_.clear();
+    Reset();
     EXPECT_EQ(Read(kEc2 + c.body), c.written);
     EXPECT_EQ(Rest(), "TAIL");
-    EXPECT_EQ(state_.DoneSize, c.done);
-    EXPECT_EQ(state_.ErrorCode, 0);
-    EXPECT_TRUE(state_.ContinueFlag);
+    EXPECT_EQ(done_, c.done);
+    EXPECT_EQ(status_, SectionStatus::kComplete);
   }
 }
 
@@ -394,17 +399,21 @@ TEST_F(SectionTest, Ec2DamagedBlocks) {
        data.substr(0, 20000)},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    state_.ErrorCode = 0;
-    state_.ContinueFlag = true;
-    std::string written = Read(kEc2 + c.body);
-    EXPECT_EQ(written, c.written);
-    EXPECT_EQ(state_.ErrorCode, 6);
-    EXPECT_FALSE(state_.ContinueFlag);
+    for (bool finish : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (finish ? ", finishing the section" : ""));
+      std::string written = Read(kEc2 + c.body, true, finish);
+      EXPECT_EQ(written, c.written);
+      EXPECT_EQ(status_, SectionStatus::kDecodingFailed);
+      // Finishing reads the rest of the section, writing nothing more, so
+      // that the entry list can go on.
+      if (finish) {
+        EXPECT_EQ(Rest(), "TAIL");
+      }
+    }
   }
 }
 
-TEST_F(SectionTest, BlocksOverTheLimitsAreDecodingFailures) {
+TEST_F(SectionTest, BlocksOverTheLimitsBreakTheSection) {
   struct Case {
     const char* what;
     std::string section;
@@ -417,13 +426,12 @@ TEST_F(SectionTest, BlocksOverTheLimitsAreDecodingFailures) {
       {"ECS negative block length INT32_MIN", kEcs + I32(100) + I32(INT32_MIN)},
   };
   for (bool restore : {true, false}) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.what) + (restore ? ", restoring" : ", skipping"));
-      state_.ErrorCode = 0;
-      state_.ContinueFlag = true;
-      EXPECT_EQ(Read(c.section, restore), "");
-      EXPECT_EQ(state_.ErrorCode, 6);
-      EXPECT_FALSE(state_.ContinueFlag);
+    for (bool finish : {false, true}) {
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + (restore ? ", restoring" : ", skipping") + (finish ? ", finishing" : ""));
+        EXPECT_EQ(Read(c.section, restore, finish), "");
+        EXPECT_EQ(status_, SectionStatus::kBroken);
+      }
     }
   }
 }
@@ -444,21 +452,25 @@ TEST_F(SectionTest, EcsBlocks) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    progress_.clear();
+    Reset();
     EXPECT_EQ(Read(kEcs + c.body), c.written);
     EXPECT_EQ(progress_.size(), c.steps);
-    EXPECT_EQ(state_.ErrorCode, 0);
+    EXPECT_EQ(status_, SectionStatus::kComplete);
   }
   // A negative section size reads nothing more.
   EXPECT_EQ(Rest(), EcsStoredBlock("abc") + "TAIL");
 }
 
-TEST_F(SectionTest, EcsDamagedBlockStopsTheSection) {
+TEST_F(SectionTest, EcsDamagedBlockStopsTheWriting) {
   std::string bad = Bytes({0x00, 0x40, 0x00, 'a', 0x00, 0x20});  // copy before the start
-  EXPECT_EQ(Read(kEcs + I32(8 + 10 + 8) + EcsStoredBlock("abc") + EcsBlock(bad) + EcsStoredBlock("xyz")), "abc");
-  EXPECT_EQ(state_.ErrorCode, 6);
-  EXPECT_FALSE(state_.ContinueFlag);
+  std::string section = kEcs + I32(8 + 10 + 8) + EcsStoredBlock("abc") + EcsBlock(bad) + EcsStoredBlock("xyz");
+  EXPECT_EQ(Read(section), "abc");
+  EXPECT_EQ(status_, SectionStatus::kDecodingFailed);
   EXPECT_EQ(Rest().substr(0, 8), EcsStoredBlock("xyz"));
+  // Finishing passes over the rest without writing it.
+  EXPECT_EQ(Read(section, true, true), "abc");
+  EXPECT_EQ(status_, SectionStatus::kDecodingFailed);
+  EXPECT_EQ(Rest(), "TAIL");
 }
 
 TEST_F(SectionTest, SkippingPassesOverTheBlocks) {
@@ -473,19 +485,19 @@ TEST_F(SectionTest, SkippingPassesOverTheBlocks) {
   EXPECT_EQ(Read(kEcs + I32(16) + EcsStoredBlock("abc") + EcsStoredBlock("xyz"), false), "");
   EXPECT_EQ(Rest(), "TAIL");
   EXPECT_EQ(progress_.size(), 2u);
-  EXPECT_EQ(state_.DoneSize, 0);
+  EXPECT_EQ(done_, 0);
 }
 
 TEST_F(SectionTest, StopAfterTheCurrentBlock) {
   stop_after_ = 1;
   EXPECT_EQ(Read(kEc2 + Ec2Stored("one") + Ec2Stored("two") + I32(0)), "one");
   EXPECT_EQ(Rest().substr(0, 7), Ec2Stored("two"));
-  EXPECT_EQ(state_.ErrorCode, 0);
+  EXPECT_EQ(status_, SectionStatus::kStopped);
 
-  state_.ContinueFlag = true;
-  progress_.clear();
+  Reset();
   EXPECT_EQ(Read(kEcs + I32(16) + EcsStoredBlock("one") + EcsStoredBlock("two")), "one");
   EXPECT_EQ(Rest().substr(0, 8), EcsStoredBlock("two"));
+  EXPECT_EQ(status_, SectionStatus::kStopped);
 }
 
 TEST_F(SectionTest, CutShortSectionsRaiseReadErrors) {
@@ -504,33 +516,38 @@ TEST_F(SectionTest, CutShortSectionsRaiseReadErrors) {
       SectionReader reader;
       MemoryFile target;
       try {
-        reader.ReadDataSection(state_, in, &target, restore);
+        reader.ReadDataSection(*this, in, &target, restore);
         in.ReadInt32();  // a skip past the end shows at the next read
         ADD_FAILURE() << "no exception for a section of " << c.size() << " bytes";
-      } catch (const EBackupError& e) {
+      } catch (const ArchiveError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::kDamagedData);
         EXPECT_STREQ(e.what(), "Stream read error");
       }
     }
   }
 }
 
-TEST_F(SectionTest, ShortWritesAreWriteErrors) {
+TEST_F(SectionTest, ShortWritesAreWriteFailures) {
   const std::string cases[] = {
-      kEc2 + Ec2Stored("stored") + I32(0),
-      kEc2 + Ec2Block(Zlib("zlib coded")) + I32(0),
-      kEc2 + Ec2Block(Zlib(std::string(50000, 'w'))) + I32(0),
-      kEcs + I32(10) + EcsStoredBlock("abcdef"),
+      kEc2 + Ec2Stored("stored") + Ec2Stored("more") + I32(0),
+      kEc2 + Ec2Block(Zlib("zlib coded")) + Ec2Stored("more") + I32(0),
+      kEc2 + Ec2Block(Zlib(std::string(50000, 'w'))) + Ec2Stored("more") + I32(0),
+      kEcs + I32(10 + 8) + EcsStoredBlock("abcdef") + EcsStoredBlock("xyz"),
   };
   for (const std::string& c : cases) {
-    MemoryFile archive(c);
-    VolumeReader in(archive);
-    SectionReader reader;
-    ShortWriteFile target;
-    try {
-      reader.ReadDataSection(state_, in, &target, true);
-      ADD_FAILURE() << "no exception";
-    } catch (const EBackupError& e) {
-      EXPECT_STREQ(e.what(), "Stream write error");
+    for (bool finish : {false, true}) {
+      MemoryFile archive(c + "TAIL");
+      VolumeReader in(archive);
+      SectionReader reader;
+      ShortWriteFile target;
+      int64_t decoded = 0;
+      EXPECT_EQ(reader.ReadBody(*this, SectionReader::ReadSignature(in), in, &target, true, finish, &decoded),
+                SectionStatus::kWriteFailed);
+      if (finish) {
+        std::string rest(4, '\0');
+        in.Read(rest.data(), 4);
+        EXPECT_EQ(rest, "TAIL");
+      }
     }
   }
 }
@@ -553,12 +570,7 @@ TEST(ProgressPercent, Table) {
       {INT32_MAX, INT32_MAX, 100},
       {INT32_MAX, 3 * int64_t{INT32_MAX}, 100},
   };
-  for (const auto& c : cases) {
-    TBackupFile f;
-    f.TotalSize = c.total;
-    f.DoneSize = c.done;
-    EXPECT_EQ(f.Percent(), c.percent) << c.total << " " << c.done;
-  }
+  for (const auto& c : cases) EXPECT_EQ(PercentOf(c.done, c.total), c.percent) << c.total << " " << c.done;
 }
 
 TEST(VolumeReaderTest, ReadsAcrossItsBufferAndGivesBackWhatItDidNotUse) {

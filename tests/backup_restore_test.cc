@@ -1,6 +1,6 @@
-// TBackupFile::Restore over real files in a temporary folder: restore modes,
-// target paths, volumes and disk prompts, events, error reports, and damaged
-// or hostile archives.
+// ArchiveRestorer::Restore over real files in a temporary folder: restore
+// modes, target paths, volumes and disk prompts, events, per-entry results,
+// error reports, and damaged or hostile archives.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "backup/backup_file.h"
+#include "backup/restorer.h"
+#include "backup/volume_name.h"
 #include "backup/format.h"
 #include "backup/memory_file.h"
 #include "common/cp1252.h"
@@ -74,7 +75,8 @@ struct Archive {
   }
   Archive& Int(int32_t v) { return Raw(I32(v)); }
   Archive& Name(const std::string& name) { return Int(static_cast<int32_t>(name.size())).Raw(name); }
-  Archive& Header(int32_t total = 1000, const std::string& title = "Title") {
+  // A total of 0 gives no total: no 100 % mark, nothing to check the decoded bytes against.
+  Archive& Header(int32_t total = 0, const std::string& title = "Title") {
     return Name(title).Int(total).Int(77);
   }
   Archive& Entry(const std::string& name, const std::string& section, DosTime date = kDate) {
@@ -112,14 +114,31 @@ class RecordingFs final : public FileSystem {
     if (f && half_writes) return std::make_unique<HalfWriteFile>(std::move(f));
     return f;
   }
+  std::unique_ptr<File> CreateNew(const Text& p) override {
+    ++creates;
+    auto f = real_.CreateNew(p);
+    if (f && half_writes) return std::make_unique<HalfWriteFile>(std::move(f));
+    return f;
+  }
+  bool IsLink(const Text& p) override {
+    ++folder_checks;
+    return real_.IsLink(p);
+  }
+  Text LastErrorText() override { return half_writes ? Text("No space left on device") : real_.LastErrorText(); }
   std::unique_ptr<File> OpenWrite(const Text& p) override {
     ++open_writes;
     return real_.OpenWrite(p);
   }
   bool FileExists(const Text& p) override { return real_.FileExists(p); }
-  bool DirExists(const Text& p) override { return real_.DirExists(p); }
+  bool DirExists(const Text& p) override {
+    ++folder_checks;
+    return real_.DirExists(p);
+  }
   DosTime FileAge(const Text& p) override { return real_.FileAge(p); }
-  bool CreateDir(const Text& p) override { return real_.CreateDir(p); }
+  bool CreateDir(const Text& p) override {
+    ++folder_checks;
+    return real_.CreateDir(p);
+  }
   bool RemoveFile(const Text& p) override { return real_.RemoveFile(p); }
   bool ReplaceFile(const Text& a, const Text& b) override { return real_.ReplaceFile(a, b); }
   std::vector<DirEntry> List(const Text& d) override { return real_.List(d); }
@@ -128,6 +147,7 @@ class RecordingFs final : public FileSystem {
 
   int creates = 0;
   int open_writes = 0;
+  int folder_checks = 0;  // DirExists, IsLink and CreateDir calls
   bool half_writes = false;
 
  private:
@@ -163,7 +183,8 @@ class RestoreTest : public ::testing::Test {
     std::filesystem::create_directories(native_);
     dir_ = ToText(native_);
     out_ = JoinPath(dir_, "out");
-    bf_.Boxes = &boxes_;
+    bf_.boxes = &boxes_;
+    bf_.on_entry_done = [this](const EntryResult& r) { results_.push_back(r); };
   }
   void TearDown() override {
     std::error_code ec;
@@ -189,22 +210,36 @@ class RestoreTest : public ::testing::Test {
     return s;
   }
 
-  // Logs every event; `stop_at_progress` clears Continue in that progress call.
+  // Logs every event; `stop_at_progress` stops the restore in that progress call.
   void Record(int stop_at_progress = 0) {
-    bf_.OnProgress = [this, stop_at_progress](TBackupFile&, const Text& name, TPercentage pct, bool& cont) {
+    bf_.on_progress = [this, stop_at_progress](const Text& name, Percentage pct) {
       ++progress_calls_;
       log_.push_back("progress " + name + " " + std::to_string(pct));
-      if (progress_calls_ == stop_at_progress) cont = false;
+      return progress_calls_ != stop_at_progress;
     };
-    bf_.OnError = [this](TBackupFile&, int32_t code, const Text& text) {
+    bf_.on_error = [this](int32_t code, const Text& text) {
       log_.push_back("error " + std::to_string(code) + " " + text);
     };
   }
   void AnswerDisks(bool answer = true) {
-    bf_.OnNeedDisk = [this, answer](TBackupFile&, uint16_t disk, bool& cont) {
+    bf_.on_need_disk = [this, answer](uint16_t disk) {
       log_.push_back("disk " + std::to_string(disk));
-      cont = answer;
+      return answer;
     };
+  }
+  // The result of the entry whose target or stored name ends with `name`.
+  const EntryResult* Result(const Text& name) const {
+    for (const EntryResult& r : results_) {
+      if (r.target.ends_with(name) || r.stored_name.ends_with(name)) return &r;
+    }
+    return nullptr;
+  }
+  // What is in the output folder, temporary files included.
+  std::vector<Text> OutNames() {
+    std::vector<Text> names;
+    for (const DirEntry& e : fs_.List(out_)) names.push_back(e.name);
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   // Writes the archive's volumes as a.BCK, a.002, ... and restores into out.
@@ -214,14 +249,19 @@ class RestoreTest : public ::testing::Test {
       std::snprintf(ext, sizeof ext, ".%03d", static_cast<int>(i + 1));
       Put(P(i == 0 ? Text("a.BCK") : Text("a").append(ext)), volumes[i]);
     }
-    return bf_.Restore(P("a.BCK"), dest);
+    return Run(P("a.BCK"), dest);
   }
   bool Restore(const Archive& a) { return Restore({a.bytes}, out_); }
+  bool Run(const Text& archive, const Text& dest) {
+    results_.clear();
+    summary_ = bf_.Restore(archive, dest);
+    return summary_.succeeded;
+  }
 
   std::string ExpectThrow(const std::function<void()>& run) {
     try {
       run();
-    } catch (const EBackupError& e) {
+    } catch (const ArchiveError& e) {
       return e.what();
     }
     return "(no exception)";
@@ -231,7 +271,9 @@ class RestoreTest : public ::testing::Test {
   Text dir_, out_;
   RecordingFs fs_;
   ScriptedBoxes boxes_;
-  TBackupFile bf_{fs_};
+  ArchiveRestorer bf_{fs_};
+  RestoreSummary summary_;
+  std::vector<EntryResult> results_;
   std::vector<std::string> log_;
   int progress_calls_ = 0;
 };
@@ -271,10 +313,10 @@ TEST_F(RestoreTest, RoundTripsAcrossCodingsAndVolumes) {
       std::filesystem::remove_all(native_ / "out");
       log_.clear();
       AnswerDisks();
-      bf_.RestoreFullPath = full_path;
+      bf_.full_path = full_path;
       ASSERT_TRUE(Restore(volumes, out_));
-      EXPECT_EQ(bf_.RestoredCount, 4);
-      EXPECT_EQ(bf_.DoneSize, int64_t(text.size() + noise.size() + 70003));
+      EXPECT_EQ(summary_.written, 4);
+      EXPECT_EQ(bf_.done_size(), int64_t(text.size() + noise.size() + 70003));
       // One prompt per further volume, each naming the next disk.
       std::vector<std::string> disks;
       for (size_t v = 2; v <= volumes.size(); ++v) disks.push_back("disk " + std::to_string(v));
@@ -296,24 +338,24 @@ TEST_F(RestoreTest, RoundTripsAcrossCodingsAndVolumes) {
 TEST_F(RestoreTest, RestoreModes) {
   enum State { kMissing, kOlder, kSame, kNewer };
   struct Case {
-    TRestoreMode mode;
+    RestoreMode mode;
     bool written[4];  // by State
   } cases[] = {
-      {rmAll, {true, true, true, true}},
-      {rmNoOverwrite, {true, false, false, false}},
-      {rmNewer, {true, true, false, false}},
-      {rmExisting, {false, true, true, true}},
-      {rmExistingNewer, {false, true, false, false}},
+      {RestoreMode::kAll, {true, true, true, true}},
+      {RestoreMode::kNoOverwrite, {true, false, false, false}},
+      {RestoreMode::kNewer, {true, true, false, false}},
+      {RestoreMode::kExisting, {false, true, true, true}},
+      {RestoreMode::kExistingNewer, {false, true, false, false}},
   };
   const DosTime dates[] = {kNoDosTime, kEarlier, kDate, kLater};
   Archive a;
   a.Header().Entry("C:\\x\\f.txt", Zlibbed("NEW")).Entry("C:\\x\\g.txt", Stored("G")).End();
   for (const auto& c : cases) {
     for (int s = kMissing; s <= kNewer; ++s) {
-      SCOPED_TRACE("mode " + std::to_string(c.mode) + ", state " + std::to_string(s));
+      SCOPED_TRACE("mode " + std::to_string(static_cast<int>(c.mode)) + ", state " + std::to_string(s));
       std::filesystem::remove_all(native_ / "out");
       if (s != kMissing) Put(Out("f.txt"), "OLD", dates[s]);
-      bf_.RestoreMode = c.mode;
+      bf_.mode = c.mode;
       // The entry list is read to its end whatever was decided.
       EXPECT_TRUE(Restore(a));
       EXPECT_EQ(Get(Out("f.txt")), c.written[s] ? std::optional<std::string>("NEW")
@@ -341,14 +383,14 @@ TEST_F(RestoreTest, OlderComparesDosDateTimesAsSignedNumbers) {
       {kDate, k2050, false},
       {k2050, kDate, true},
   };
-  for (TRestoreMode mode : {rmNewer, rmExistingNewer}) {
+  for (RestoreMode mode : {RestoreMode::kNewer, RestoreMode::kExistingNewer}) {
     for (const auto& c : cases) {
-      SCOPED_TRACE("mode " + std::to_string(mode) + ": " + FormatDosTime(c.existing) + " against " +
+      SCOPED_TRACE("mode " + std::to_string(static_cast<int>(mode)) + ": " + FormatDosTime(c.existing) + " against " +
                    FormatDosTime(c.stored));
       std::filesystem::remove_all(native_ / "out");
       Put(Out("f.txt"), "OLD", c.existing);
       ASSERT_EQ(fs_.FileAge(Out("f.txt")), c.existing);
-      bf_.RestoreMode = mode;
+      bf_.mode = mode;
       EXPECT_TRUE(Restore(Archive().Header().Entry("C:\\f.txt", Stored("NEW"), c.stored).End()));
       EXPECT_EQ(Get(Out("f.txt")), c.written ? "NEW" : "OLD");
     }
@@ -366,14 +408,14 @@ TEST_F(RestoreTest, FileListAndTheRestoreFileEvent) {
       .End();
   Record();
   std::vector<std::string> seen;
-  bf_.RestoreMode = rmNoOverwrite;
+  bf_.mode = RestoreMode::kNoOverwrite;
   Put(Out("c.txt"), "existing");
-  bf_.OnRestoreFile = [&](TBackupFile&, Text& name, int32_t fa, bool& restore) {
-    seen.push_back(name + (restore ? " yes" : " no"));
-    EXPECT_EQ(fa, kDate);
-    if (name == Out("a.txt")) name = Out("new\\dir\\z.txt");
-    if (name == Out("b.txt")) restore = false;
-    if (name == Out("c.txt")) restore = true;
+  bf_.on_entry = [&](EntryDecision& e) {
+    seen.push_back(e.target + (e.restore ? " yes" : " no"));
+    EXPECT_EQ(e.date, kDate);
+    if (e.target == Out("a.txt")) e.target = Out("new\\dir\\z.txt");
+    if (e.target == Out("b.txt")) e.restore = false;
+    if (e.target == Out("c.txt")) e.restore = true;
   };
   EXPECT_TRUE(Restore(a));
   EXPECT_EQ(seen, (std::vector<std::string>{Out("LISTX") + " yes", Out("a.txt") + " yes", Out("b.txt") + " yes",
@@ -385,7 +427,7 @@ TEST_F(RestoreTest, FileListAndTheRestoreFileEvent) {
   EXPECT_EQ(fs_.FileAge(Out("new\\dir\\z.txt")), kDate);
   EXPECT_EQ(Get(Out("b.txt")), std::nullopt);
   EXPECT_EQ(Get(Out("c.txt")), "forced by the handler");
-  EXPECT_EQ(bf_.RestoredCount, 3);
+  EXPECT_EQ(summary_.written, 3);
   // Progress names the changed path.
   EXPECT_NE(std::find_if(log_.begin(), log_.end(),
                          [&](const std::string& e) { return e.rfind("progress " + Out("new\\dir\\z.txt"), 0) == 0; }),
@@ -410,17 +452,16 @@ TEST_F(RestoreTest, FileListIsPassedOverWhateverThePathSettings) {
     log_.clear();
     Record();
     int handler_calls = 0;
-    bf_.OnRestoreFile = [&](TBackupFile&, Text&, int32_t, bool&) { ++handler_calls; };
-    bf_.RestoreFullPath = c.full_path;
+    bf_.on_entry = [&](EntryDecision&) { ++handler_calls; };
+    bf_.full_path = c.full_path;
     Archive a;
     a.Header().Entry("FILE:LIST", c.section).Entry(c.empty_dest ? g : Text("C:\\g.txt"), Stored("g")).End();
     EXPECT_TRUE(Restore({a.bytes}, c.empty_dest ? Text() : out_));
-    EXPECT_EQ(bf_.ErrorCode, 0);
-    EXPECT_EQ(bf_.RestoredCount, 1);
+    EXPECT_EQ(summary_.written, 1);
     EXPECT_EQ(handler_calls, 1);
     EXPECT_EQ(Get(c.empty_dest ? g : Out("g.txt")), "g");
     EXPECT_EQ(log_.back(), "progress  100");
-    bf_.OnRestoreFile = nullptr;
+    bf_.on_entry = nullptr;
   }
 }
 
@@ -449,9 +490,11 @@ TEST_F(RestoreTest, TargetPaths) {
     std::filesystem::remove_all(native_ / "full");
     Archive a;
     a.Header().Entry(c.stored, Stored("data")).End();
-    bf_.RestoreFullPath = c.full_path;
+    bf_.full_path = c.full_path;
     EXPECT_TRUE(Restore({a.bytes}, c.dest));
-    EXPECT_EQ(bf_.CurrentFile, c.target);
+    ASSERT_EQ(results_.size(), 1u);
+    EXPECT_EQ(results_[0].target, c.target);
+    EXPECT_EQ(results_[0].outcome, EntryOutcome::kWritten);
     EXPECT_EQ(Get(c.target), "data");
   }
 }
@@ -486,7 +529,7 @@ TEST_F(RestoreTest, EntriesLeadingOutsideTheTargetAreRefused) {
     // The refused entry's section is consumed: the entry after it is written.
     Archive a;
     a.Header().Entry(c.stored, Stored("evil")).Entry("C:\\ok.txt", Stored("ok")).End();
-    bf_.RestoreFullPath = c.full_path;
+    bf_.full_path = c.full_path;
     EXPECT_FALSE(Restore({a.bytes}, dest));
     EXPECT_EQ(Get(JoinPath(dest, "ok.txt")), "ok");
     EXPECT_EQ(log_.back(), "error 1 Cannot read file");
@@ -507,20 +550,27 @@ TEST_F(RestoreTest, HarmlessDotsStay) {
   a.Header().Entry("C:\\a/../../evil.txt", Stored("x")).Entry("C:\\a\\.\\b.txt", Stored("y")).End();
   EXPECT_TRUE(Restore(a));
   EXPECT_EQ(Get(Out("evil.txt")), "x");
-  bf_.RestoreFullPath = true;
+  bf_.full_path = true;
   EXPECT_TRUE(Restore(Archive().Header().Entry("C:\\a\\.\\b.txt", Stored("y")).End()));
   EXPECT_EQ(Get(Out("a\\b.txt")), "y");
 }
 
-TEST_F(RestoreTest, FolderThatCannotBeCreatedPassesTheEntry) {
+TEST_F(RestoreTest, FolderThatCannotBeMadeFailsTheEntry) {
   Put(Out("blocker"), "a file where a folder should be");
-  bf_.RestoreFullPath = true;
+  bf_.full_path = true;
   Record();
   Archive a;
   a.Header().Entry("C:\\blocker\\f.txt", Stored("f")).Entry("C:\\g.txt", Stored("g")).End();
-  EXPECT_TRUE(Restore(a));
+  EXPECT_FALSE(Restore(a));
   EXPECT_EQ(Get(Out("g.txt")), "g");
-  EXPECT_EQ(bf_.RestoredCount, 1);
+  EXPECT_EQ(summary_.written, 1);
+  EXPECT_EQ(summary_.failed, 1);
+  const EntryResult* r = Result("f.txt");
+  ASSERT_TRUE(r && r->error);
+  EXPECT_EQ(r->outcome, EntryOutcome::kFailed);
+  EXPECT_EQ(r->error->kind, ErrorKind::kWriteFailed);
+  EXPECT_NE(r->error->reason.find("folder could not be made"), Text::npos) << r->error->reason;
+  // The installer's report stays as it was: no error box for it.
   EXPECT_EQ(log_.back(), "progress  100");
 }
 
@@ -542,7 +592,7 @@ TEST_F(RestoreTest, SplitFileIsJoinedDatedAndCountedOnce) {
   EXPECT_EQ(Get(Out("B.txt")), "b1b2b3");
   EXPECT_EQ(fs_.FileAge(Out("B.txt")), kDate);
   EXPECT_EQ(Get(Out("C.txt")), "c");
-  EXPECT_EQ(bf_.RestoredCount, 3);
+  EXPECT_EQ(summary_.written, 3);
   EXPECT_EQ(std::count(log_.begin(), log_.end(), "disk 2"), 1);
   EXPECT_EQ(std::count(log_.begin(), log_.end(), "disk 3"), 1);
 }
@@ -558,7 +608,7 @@ TEST_F(RestoreTest, EmptyContinuationSections) {
 
 TEST_F(RestoreTest, SplitFileNotWrittenIsConsumedWithoutOpeningIt) {
   Put(Out("B.txt"), "keep", kLater);
-  bf_.RestoreMode = rmNewer;
+  bf_.mode = RestoreMode::kNewer;
   AnswerDisks();
   ASSERT_TRUE(Restore(ThreeVolumes(), out_));
   EXPECT_EQ(Get(Out("B.txt")), "keep");
@@ -569,14 +619,15 @@ TEST_F(RestoreTest, SplitFileNotWrittenIsConsumedWithoutOpeningIt) {
 TEST_F(RestoreTest, NeedDiskAsksUntilTheVolumeIsThere) {
   std::vector<std::string> volumes = ThreeVolumes();
   std::vector<int> asked;
-  bf_.OnNeedDisk = [&](TBackupFile&, uint16_t disk, bool&) {
+  bf_.on_need_disk = [&](uint16_t disk) {
     asked.push_back(disk);
     // The third volume turns up at the second request for it.
     if (disk == 3 && std::count(asked.begin(), asked.end(), 3) == 2) Put(P("a.003"), volumes[2]);
+    return true;
   };
   Put(P("a.BCK"), volumes[0]);
   Put(P("a.002"), volumes[1]);
-  EXPECT_TRUE(bf_.Restore(P("a.BCK"), out_));
+  EXPECT_TRUE(Run(P("a.BCK"), out_));
   EXPECT_EQ(asked, (std::vector<int>{2, 3, 3}));
   EXPECT_EQ(Get(Out("B.txt")), "b1b2b3");
 }
@@ -590,7 +641,7 @@ TEST_F(RestoreTest, DiskBoxWithoutHandler) {
   for (const auto& c : cases) {
     boxes_.log.clear();
     boxes_.answer = c.answer;
-    bf_.Boxes = c.have_boxes ? &boxes_ : nullptr;
+    bf_.boxes = c.have_boxes ? &boxes_ : nullptr;
     log_.clear();
     Record();
     EXPECT_EQ(Restore(ThreeVolumes(), out_), c.result);
@@ -630,13 +681,34 @@ TEST_F(RestoreTest, VolumeNumbersAndNames) {
     Put(P(c.first), v1.bytes);
     Put(P(c.next), v2.bytes);
     std::vector<int> asked;
-    bf_.OnNeedDisk = [&](TBackupFile&, uint16_t disk, bool& cont) {
+    bf_.on_need_disk = [&](uint16_t disk) {
       asked.push_back(disk);
-      cont = asked.size() < 3;  // a wrong name is never found: give up
+      return asked.size() < 3;  // a wrong name is never found: give up
     };
-    EXPECT_TRUE(bf_.Restore(P(c.first), out_));
+    EXPECT_TRUE(Run(P(c.first), out_));
     EXPECT_EQ(asked, std::vector<int>{c.disk});
     EXPECT_EQ(Get(Out("f.txt")), "one+next");
+  }
+}
+
+TEST_F(RestoreTest, VolumeMarkersMustGoForward) {
+  // A marker back to the volume being read, or to an earlier one, would read
+  // the same volumes for ever.
+  AnswerDisks();
+  struct Case {
+    const char* what;
+    std::vector<std::string> volumes;
+  } cases[] = {
+      {"second volume names itself", {Archive().Header().Entry("C:\\a.txt", Stored("a")).Marker("002").bytes,
+                                      Archive().Raw(Stored("+")).Marker("002").bytes}},
+      {"third volume names the second", {Archive().Header().Entry("C:\\a.txt", Stored("a")).Marker("002").bytes,
+                                         Archive().Raw(Stored("+")).Marker("003").bytes,
+                                         Archive().Raw(Stored("+")).Marker("002").bytes}},
+      {"first volume names volume 1", {Archive().Header().Entry("C:\\a.txt", Stored("a")).Marker("001").bytes}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ExpectThrow([&] { Restore(c.volumes, out_); }), "Stream read error");
   }
 }
 
@@ -647,7 +719,7 @@ TEST_F(RestoreTest, FirstRecordAVolumeMarker) {
   v2.Raw(Stored("orphan")).Entry("C:\\b.txt", Stored("b")).End();
   AnswerDisks();
   EXPECT_TRUE(Restore({v1.bytes, v2.bytes}, out_));
-  EXPECT_EQ(bf_.RestoredCount, 1);
+  EXPECT_EQ(summary_.written, 1);
   EXPECT_EQ(fs_.creates, 3);  // the two volumes written by the test, then b.txt
   EXPECT_EQ(fs_.open_writes, 0);
   EXPECT_EQ(fs_.List(out_).size(), 1u);
@@ -661,11 +733,9 @@ TEST_F(RestoreTest, EmptyEntryListSucceeds) {
   a.Header(0, "").End().Raw("never read");
   EXPECT_TRUE(Restore(a));
   EXPECT_EQ(log_, std::vector<std::string>{"progress  100"});
-  EXPECT_EQ(bf_.HeaderExtra, 77);
-  EXPECT_FALSE(bf_.Restoring);
 
-  // Clearing Continue in the closing call changes nothing.
-  bf_.OnProgress = [](TBackupFile&, const Text&, TPercentage, bool& cont) { cont = false; };
+  // Stopping in the closing call changes nothing.
+  bf_.on_progress = [](const Text&, Percentage) { return false; };
   EXPECT_TRUE(Restore(a));
 }
 
@@ -680,11 +750,15 @@ TEST_F(RestoreTest, StopFromProgress) {
   Record(/*stop_at_progress=*/1);
   Archive a;
   a.Header(8).Entry("C:\\f.txt", Stored(std::string(kEc2BlockMax, 'x') + "tail")).Entry("C:\\g.txt", Stored("g")).End();
+  Put(Out("f.txt"), "before", kEarlier);
   EXPECT_FALSE(Restore(a));
-  // The partly written file stays, dated, and counts.
-  EXPECT_EQ(Get(Out("f.txt")), std::string(kEc2BlockMax, 'x'));
-  EXPECT_EQ(fs_.FileAge(Out("f.txt")), kDate);
-  EXPECT_EQ(bf_.RestoredCount, 1);
+  // No partly written file: what was there stays.
+  EXPECT_EQ(Get(Out("f.txt")), "before");
+  EXPECT_EQ(fs_.FileAge(Out("f.txt")), kEarlier);
+  EXPECT_EQ(OutNames(), std::vector<Text>{"f.txt"});
+  EXPECT_EQ(summary_.written, 0);
+  ASSERT_TRUE(Result("f.txt") && Result("f.txt")->error);
+  EXPECT_EQ(Result("f.txt")->error->kind, ErrorKind::kCancelled);
   EXPECT_EQ(Get(Out("g.txt")), std::nullopt);
   EXPECT_EQ(log_, (std::vector<std::string>{"progress " + Out("f.txt") + " 100", "progress  100"}));
 }
@@ -707,10 +781,10 @@ TEST_F(RestoreTest, ErrorReportsFollowTheClosingProgressCall) {
     Record();
     Archive a;
     a.Header().Entry("C:\\f.txt", c.section).Entry("C:\\g.txt", Stored("g")).End();
-    // The closing call's Continue does not change the result.
-    bf_.OnProgress = [this](TBackupFile&, const Text& name, TPercentage pct, bool& cont) {
+    // The closing call's answer does not change the result.
+    bf_.on_progress = [this](const Text& name, Percentage pct) {
       log_.push_back("progress " + name + " " + std::to_string(pct));
-      if (name.empty()) cont = true;
+      return name.empty();
     };
     EXPECT_FALSE(Restore(a));
     ASSERT_GE(log_.size(), 2u);
@@ -720,15 +794,26 @@ TEST_F(RestoreTest, ErrorReportsFollowTheClosingProgressCall) {
   }
 }
 
-TEST_F(RestoreTest, CorruptZlibKeepsWhatCameBefore) {
+TEST_F(RestoreTest, CorruptZlibLeavesNoPartialFile) {
   Archive a;
   std::string z = Zlibbed("decoded before the fault");
   z[z.size() - 5] ^= 1;  // the check
   a.Header().Entry("C:\\f.txt", Stored("first block ").substr(0, 4 + 4 + 12) + z.substr(4)).End();
-  EXPECT_FALSE(Restore(a));
-  EXPECT_EQ(bf_.ErrorCode, 6);
-  EXPECT_EQ(Get(Out("f.txt")), "first block decoded before the fault");
-  EXPECT_EQ(bf_.RestoredCount, 1);
+  for (bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "over an existing file" : "no file before");
+    std::filesystem::remove_all(native_ / "out");
+    if (existing) Put(Out("f.txt"), "precious", kEarlier);
+    log_.clear();
+    Record();
+    EXPECT_FALSE(Restore(a));
+    EXPECT_EQ(log_.back(), "error 6 Compression error");
+    EXPECT_EQ(Get(Out("f.txt")), existing ? std::optional<std::string>("precious") : std::nullopt);
+    EXPECT_EQ(OutNames(), existing ? std::vector<Text>{"f.txt"} : std::vector<Text>{});
+    EXPECT_EQ(summary_.written, 0);
+    ASSERT_TRUE(summary_.stop);
+    EXPECT_EQ(summary_.stop->kind, ErrorKind::kDamagedData);
+    EXPECT_EQ(summary_.stop->subject, Out("f.txt"));
+  }
 }
 
 TEST_F(RestoreTest, ErrorBoxWithoutHandler) {
@@ -752,11 +837,19 @@ TEST_F(RestoreTest, WriteFailuresOfAnEntry) {
     log_.clear();
     Record();
     Put(P("a.BCK"), Archive().Header().Entry("C:\\f.txt", c.section).End().bytes);
+    Put(Out("f.txt"), "precious", kEarlier);
     fs_.half_writes = true;
-    EXPECT_FALSE(bf_.Restore(P("a.BCK"), out_));
+    EXPECT_FALSE(Run(P("a.BCK"), out_));
     fs_.half_writes = false;
     EXPECT_EQ(log_.back(), "error 1 Cannot read file");
-    EXPECT_EQ(bf_.RestoredCount, 0);
+    EXPECT_EQ(summary_.written, 0);
+    // A full disk: the entry names the system's reason, and the file that
+    // was there is neither emptied nor joined by a partial one.
+    ASSERT_TRUE(Result("f.txt") && Result("f.txt")->error);
+    EXPECT_EQ(Result("f.txt")->error->kind, ErrorKind::kWriteFailed);
+    EXPECT_EQ(Result("f.txt")->error->reason, "cannot write the file: No space left on device");
+    EXPECT_EQ(Get(Out("f.txt")), "precious");
+    EXPECT_EQ(OutNames(), std::vector<Text>{"f.txt"});
   }
 }
 
@@ -771,9 +864,11 @@ TEST_F(RestoreTest, ExistingFileSurvivesAnUnreadableSection) {
   const std::string sections[] = {"ECSX" + I32(0), "EC", ""};
   for (const std::string& s : sections) {
     Put(Out("f.txt"), "precious", kEarlier);
+    log_.clear();
+    Record();
     EXPECT_FALSE(Restore(Archive().Header().Entry("C:\\f.txt", s)));
     EXPECT_EQ(Get(Out("f.txt")), "precious");
-    EXPECT_EQ(bf_.ErrorCode, 1);
+    EXPECT_EQ(log_.back(), "error 1 Cannot read file");
   }
 }
 
@@ -781,8 +876,10 @@ TEST_F(RestoreTest, ExistingFileSurvivesAnUnreadableSection) {
 
 TEST_F(RestoreTest, MissingFirstVolume) {
   Record();
-  EXPECT_FALSE(bf_.Restore(P("none.BCK"), out_));
-  EXPECT_FALSE(bf_.Restore(":stream", out_));  // only ":STREAM" is the stream
+  EXPECT_FALSE(Run(P("none.BCK"), out_));
+  ASSERT_TRUE(summary_.stop);
+  EXPECT_EQ(summary_.stop->kind, ErrorKind::kMissingVolume);
+  EXPECT_FALSE(Run(":stream", out_));  // only ":STREAM" is the stream
   EXPECT_TRUE(log_.empty());
   EXPECT_TRUE(boxes_.log.empty());
 }
@@ -796,10 +893,15 @@ TEST_F(RestoreTest, UnreadableHeaders) {
       I32(kMaxNameLength + 1) + std::string(kMaxNameLength + 1, 't') + I32(100) + I32(0) + I32(0),
   };
   for (const std::string& h : headers) {
-    EXPECT_EQ(ExpectThrow([&] { Restore({h}, out_); }), "Cannot read archive");
-    EXPECT_FALSE(bf_.Restoring);
+    try {
+      Restore({h}, out_);
+      ADD_FAILURE() << "no exception";
+    } catch (const ArchiveError& e) {
+      EXPECT_EQ(e.kind(), ErrorKind::kUnreadableHeader);
+      EXPECT_STREQ(e.what(), "Cannot read archive");
+    }
   }
-  EXPECT_EQ(ExpectThrow([&] { bf_.Restore(":STREAM", out_); }), "Cannot read archive");  // no stream
+  EXPECT_EQ(ExpectThrow([&] { Run(":STREAM", out_); }), "Cannot read archive");  // no stream
 }
 
 TEST_F(RestoreTest, DamagedEntryListsReachTheCaller) {
@@ -819,18 +921,22 @@ TEST_F(RestoreTest, DamagedEntryListsReachTheCaller) {
       {"cut short inside an entry passed over", Archive().Header().Entry("C:\\a.txt", Stored("a"))
                                                      .Entry("FILE:LIST", Stored("abc").substr(0, 9)),
        "Stream read error"},
-      {"volume number not decimal", Archive().Header().Entry("C:\\a.txt", Stored("a")).Marker("0x2"),
-       "Stream read error"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(native_ / "out");
     EXPECT_EQ(ExpectThrow([&] { Restore(c.archive); }), c.message);
-    EXPECT_FALSE(bf_.Restoring);
     if (c.archive.bytes.find("a.txt") != std::string::npos) {
-      EXPECT_EQ(Get(Out("a.txt")), "a");  // written before the fault, and kept
+      EXPECT_EQ(Get(Out("a.txt")), "a");  // whole before the fault, and kept
     }
   }
+  // A marker that cannot be followed: the file it would continue is not
+  // whole, and is not put in place.
+  std::filesystem::remove_all(native_ / "out");
+  EXPECT_EQ(ExpectThrow([&] { Restore(Archive().Header().Entry("C:\\a.txt", Stored("a")).Marker("0x2")); }),
+            "Stream read error");
+  EXPECT_EQ(Get(Out("a.txt")), std::nullopt);
+  EXPECT_EQ(OutNames(), std::vector<Text>{});
 }
 
 TEST_F(RestoreTest, ContinuationFaultsReachTheCaller) {
@@ -839,11 +945,233 @@ TEST_F(RestoreTest, ContinuationFaultsReachTheCaller) {
   std::vector<std::string> volumes = ThreeVolumes();
   volumes[1].resize(6);
   EXPECT_EQ(ExpectThrow([&] { Restore(volumes, out_); }), "Stream read error");
-  // The continued file can no longer be opened.
-  volumes = ThreeVolumes();
-  bf_.OnNeedDisk = [&](TBackupFile&, uint16_t, bool&) { std::filesystem::remove_all(native_ / "out"); };
-  EXPECT_EQ(ExpectThrow([&] { Restore(volumes, out_); }), "Stream write error");
-  EXPECT_FALSE(bf_.Restoring);
+  EXPECT_EQ(Get(Out("B.txt")), std::nullopt);
+  EXPECT_EQ(OutNames(), std::vector<Text>{"A.txt"});
+}
+
+// ---- Hostile targets ----
+
+TEST_F(RestoreTest, DeviceNamesAreRefusedOnEveryPlatform) {
+  const Text names[] = {"CON", "nul", "AUX.txt", "com1", "LPT9.log", "con .txt", "CONIN$", "prn."};
+  for (const Text& name : names) {
+    for (bool full_path : {false, true}) {
+      SCOPED_TRACE(name + (full_path ? ", full paths" : ""));
+      std::filesystem::remove_all(native_ / "out");
+      bf_.full_path = full_path;
+      Record();
+      Archive a;
+      a.Header().Entry("C:\\d\\" + name, Stored("device")).Entry("C:\\ok.txt", Stored("ok")).End();
+      EXPECT_FALSE(Restore(a));
+      const EntryResult* r = Result(name);
+      ASSERT_TRUE(r && r->error);
+      EXPECT_EQ(r->error->kind, ErrorKind::kRefusedPath);
+      EXPECT_EQ(r->error->reason, "name refused: a device name");
+      EXPECT_EQ(Get(full_path ? Out("ok.txt") : Out("ok.txt")), "ok");
+    }
+  }
+  // A device name as a folder of a full path, and names that only begin like one.
+  bf_.full_path = true;
+  EXPECT_FALSE(Restore(Archive().Header().Entry("C:\\aux\\f.txt", Stored("x")).End()));
+  EXPECT_EQ(Result("f.txt")->error->kind, ErrorKind::kRefusedPath);
+  EXPECT_TRUE(Restore(Archive().Header().Entry("C:\\console\\com10.txt", Stored("x")).Entry("C:\\nul1", Stored("y")).End()));
+  EXPECT_EQ(Get(Out("console\\com10.txt")), "x");
+}
+
+#ifndef _WIN32
+// Links are made natively; Wine cannot make them.
+TEST_F(RestoreTest, LinksInTheDestinationAreReplacedOrRefusedNeverWrittenThrough) {
+  const std::filesystem::path out = native_ / "out";
+  const std::filesystem::path outside = native_ / "outside";
+  struct Case {
+    const char* what;
+    std::function<void()> plant;  // puts something in the way below out/
+    Text stored;
+    bool full_path;
+    bool refused;  // else written, the link replaced by the file
+  } cases[] = {
+      {"symbolic link to a file outside", [&] {
+         std::filesystem::create_symlink(outside / "victim.txt", out / "f.txt");
+       }, "C:\\f.txt", false, false},
+      {"dangling symbolic link", [&] {
+         std::filesystem::create_symlink(outside / "new.txt", out / "f.txt");
+       }, "C:\\f.txt", false, false},
+      {"hard link to a file outside", [&] {
+         std::filesystem::create_hard_link(outside / "victim.txt", out / "f.txt");
+       }, "C:\\f.txt", true, false},
+      {"symbolic link to a folder outside, with full paths", [&] {
+         std::filesystem::create_directory_symlink(outside, out / "d");
+       }, "C:\\d\\victim.txt", true, true},
+      {"dangling folder link, with full paths", [&] {
+         std::filesystem::create_directory_symlink(outside / "none", out / "d");
+       }, "C:\\d\\e\\new.txt", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(out);
+    std::filesystem::remove_all(outside);
+    std::filesystem::create_directories(out);
+    std::filesystem::create_directories(outside);
+    Put(ToText(outside / "victim.txt"), "victim");
+    c.plant();
+    bf_.full_path = c.full_path;
+    bool ok = Restore(Archive().Header().Entry(c.stored, Stored("archive")).End());
+    EXPECT_EQ(ok, !c.refused);
+    // Nothing outside changed, nothing new appeared there.
+    EXPECT_EQ(Get(ToText(outside / "victim.txt")), "victim");
+    size_t outside_files = 0;
+    for (auto it = std::filesystem::recursive_directory_iterator(outside); it != std::filesystem::end(it); ++it) {
+      ++outside_files;
+    }
+    EXPECT_EQ(outside_files, 1u);
+    if (c.refused) {
+      ASSERT_TRUE(results_.size() == 1 && results_[0].error);
+      EXPECT_EQ(results_[0].error->kind, ErrorKind::kRefusedPath);
+    } else {
+      EXPECT_FALSE(std::filesystem::is_symlink(out / "f.txt"));
+      EXPECT_EQ(Get(Out("f.txt")), "archive");
+    }
+  }
+}
+#endif
+
+TEST_F(RestoreTest, FolderCreationIsLinearInTheDepth) {
+  // Each folder of a deep full path is looked at a bounded number of times,
+  // however deep the path (the Windows build keeps within MAX_PATH).
+#ifdef _WIN32
+  const int kDepth = 60;
+#else
+  const int kDepth = 1000;
+#endif
+  Text stored = "C:";
+  for (int i = 0; i < kDepth; ++i) stored += "\\d";
+  bf_.full_path = true;
+  Archive a;
+  a.Header().Entry(stored + "\\f.txt", Stored("deep")).Entry(stored + "\\g.txt", Stored("too")).End();
+  Put(P("a.BCK"), a.bytes);
+  fs_.folder_checks = 0;
+  ASSERT_TRUE(Run(P("a.BCK"), out_));
+  EXPECT_LE(fs_.folder_checks, 3 * kDepth + 10);
+  EXPECT_EQ(Get(Out(stored.substr(3) + "\\g.txt")), "too");
+}
+
+// ---- Going on after a damaged entry ----
+
+TEST_F(RestoreTest, KeepGoingRestoresTheEntriesAfterADamagedOne) {
+  std::string corrupt = Zlibbed("some data");
+  corrupt[corrupt.size() - 6] ^= 0x55;  // inside the Adler-32 check
+  struct Case {
+    const char* what;
+    std::string section;
+    bool framing_holds;  // the entries after it can still be read
+  } cases[] = {
+      {"corrupt zlib block", corrupt, true},
+      {"corrupt zlib block among good ones", Stored("ab").substr(0, 10) + corrupt.substr(4), true},
+      {"block length beyond the limit", std::string(kSignatureEc2, 4) + I32(20000) + std::string(20000, 'z') + I32(0),
+       false},
+      {"invalid signature", "EC2X" + I32(0), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(native_ / "out");
+    Put(Out("f.txt"), "precious", kEarlier);
+    bf_.keep_going = true;
+    Archive a;
+    a.Header().Entry("C:\\e.txt", Stored("e")).Entry("C:\\f.txt", c.section).Entry("C:\\g.txt", Stored("g")).End();
+    EXPECT_FALSE(Restore(a));
+    EXPECT_EQ(Get(Out("e.txt")), "e");
+    EXPECT_EQ(Get(Out("f.txt")), "precious");
+    EXPECT_EQ(Result("f.txt")->error->kind, ErrorKind::kDamagedData);
+    EXPECT_EQ(summary_.failed, 1);
+    if (c.framing_holds) {
+      EXPECT_EQ(Get(Out("g.txt")), "g");
+      EXPECT_EQ(summary_.written, 2);
+      EXPECT_FALSE(summary_.stop);
+    } else {
+      EXPECT_EQ(Get(Out("g.txt")), std::nullopt);
+      ASSERT_TRUE(summary_.stop);
+      EXPECT_EQ(summary_.stop->subject, Out("f.txt"));
+    }
+    EXPECT_EQ(OutNames(), (c.framing_holds ? std::vector<Text>{"e.txt", "f.txt", "g.txt"}
+                                            : std::vector<Text>{"e.txt", "f.txt"}));
+  }
+}
+
+// ---- What the archive as a whole must add up to ----
+
+TEST_F(RestoreTest, DecodedTotalAgainstTheHeader) {
+  struct Case {
+    const char* what;
+    int32_t total;
+    RestoreMode mode;
+    std::optional<ErrorKind> found;
+  } cases[] = {
+      {"as the header says", 5, RestoreMode::kAll, std::nullopt},
+      {"fewer bytes than the header says", 6, RestoreMode::kAll, ErrorKind::kDamagedData},
+      {"more bytes than the header says", 4, RestoreMode::kAll, ErrorKind::kDamagedData},
+      {"no total in the header", 0, RestoreMode::kAll, std::nullopt},
+      // Entries passed over are not decoded: nothing to add up.
+      {"an entry passed over", 6, RestoreMode::kExisting, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(native_ / "out");
+    bf_.mode = c.mode;
+    Put(Out("a.txt"), "old");
+    bool ok = Restore(Archive().Header(c.total).Entry("C:\\a.txt", Stored("ab")).Entry("C:\\b.txt", Stored("cde")).End());
+    EXPECT_EQ(ok, !c.found);
+    if (c.found) {
+      ASSERT_TRUE(summary_.stop);
+      EXPECT_EQ(summary_.stop->kind, *c.found);
+      EXPECT_EQ(summary_.stop->subject, P("a.BCK"));
+    } else {
+      EXPECT_FALSE(summary_.stop) << summary_.stop->subject << ": " << summary_.stop->reason;
+    }
+  }
+}
+
+TEST_F(RestoreTest, SwappedOrForeignVolumesAreFound) {
+  // Two archives of three volumes each, same layout, other contents.
+  auto three = [](const std::string& tag) {
+    Archive v1, v2, v3;
+    v1.Header(4 + 9 + 2).Entry("C:\\s\\A.txt", Stored("aaaa")).Entry("C:\\s\\B.txt", Stored("b1")).Marker("002");
+    v2.Raw(Stored(tag + "22")).Marker("003");
+    v3.Raw(Stored(tag + "333")).Entry("C:\\s\\C.txt", Stored("cc")).End();
+    return std::vector<std::string>{v1.bytes, v2.bytes, v3.bytes};
+  };
+  std::vector<std::string> mine = three("x"), other = three("long");
+  struct Case {
+    const char* what;
+    std::vector<std::string> volumes;
+  } cases[] = {
+      {"second volume of another archive", {mine[0], other[1], mine[2]}},
+      {"third volume of another archive", {mine[0], mine[1], other[2]}},
+  };
+  AnswerDisks();
+  ASSERT_TRUE(Restore(mine, out_));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(Restore(c.volumes, out_));
+    ASSERT_TRUE(summary_.stop);
+    EXPECT_EQ(summary_.stop->kind, ErrorKind::kForeignVolume);
+    EXPECT_EQ(summary_.stop->subject, P("a.BCK"));
+  }
+}
+
+TEST_F(RestoreTest, EntriesAreCheckedAgainstTheirDigests) {
+  std::vector<EntryDigest> digests = {{1, Sha256Of("e")}, {5, Sha256Of("right")}, {1, Sha256Of("g")}};
+  bf_.expected_entries = &digests;
+  Put(Out("f.txt"), "precious", kEarlier);
+  Archive a;
+  a.Header().Entry("C:\\e.txt", Stored("e")).Entry("C:\\f.txt", Stored("wrong")).Entry("C:\\g.txt", Stored("g"));
+  EXPECT_FALSE(Restore(Archive(a).Entry("C:\\h.txt", Stored("h")).End()));
+  EXPECT_EQ(Get(Out("e.txt")), "e");
+  EXPECT_EQ(Get(Out("f.txt")), "precious");
+  EXPECT_EQ(Get(Out("g.txt")), "g");
+  EXPECT_EQ(Result("f.txt")->error->reason, "does not match the checksum list");
+  // An entry the list does not know is of another archive.
+  EXPECT_EQ(Result("h.txt")->error->kind, ErrorKind::kForeignVolume);
+  EXPECT_EQ(Get(Out("h.txt")), std::nullopt);
+  EXPECT_EQ(OutNames(), (std::vector<Text>{"e.txt", "f.txt", "g.txt"}));
 }
 
 // ---- In-memory archives ----
@@ -853,8 +1181,8 @@ TEST_F(RestoreTest, StreamArchiveIsReadFromItsPositionAndLeftOpen) {
   a.Header().Entry("C:\\f.txt", Stored("from memory")).End();
   MemoryFile stream("prefix" + a.bytes + "after");
   stream.Seek(6);
-  bf_.ArchiveStream = &stream;
-  EXPECT_TRUE(bf_.Restore(":STREAM", out_));
+  bf_.archive_stream = &stream;
+  EXPECT_TRUE(Run(":STREAM", out_));
   EXPECT_EQ(Get(Out("f.txt")), "from memory");
   EXPECT_FALSE(stream.closed());
   EXPECT_EQ(stream.Position(), int64_t(6 + a.bytes.size()));
@@ -864,14 +1192,13 @@ TEST_F(RestoreTest, VolumeMarkerInAStreamArchive) {
   Archive a;
   a.Header().Entry("C:\\f.txt", Stored("part")).Marker("002");
   MemoryFile stream(a.bytes);
-  bf_.ArchiveStream = &stream;
+  bf_.archive_stream = &stream;
   AnswerDisks();
-  EXPECT_EQ(ExpectThrow([&] { bf_.Restore(":STREAM", out_); }), "Cannot read archive");
+  EXPECT_EQ(ExpectThrow([&] { Run(":STREAM", out_); }), "Cannot read archive");
   EXPECT_TRUE(log_.empty());  // no disk is asked for
   EXPECT_FALSE(stream.closed());
   EXPECT_EQ(stream.Position(), int64_t(a.bytes.size()));
-  EXPECT_EQ(Get(Out("f.txt")), "part");
-  EXPECT_FALSE(bf_.Restoring);
+  EXPECT_EQ(Get(Out("f.txt")), std::nullopt);  // not whole
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Command-line tests of bck: archives made and restored by the tool itself in
 # every coding and over several volumes (files compared byte for byte, dates
-# to the 2-second step of the archive), the list format, and the exit status
-# for bad usage (2), an archive that cannot be read (3), a missing volume (4)
-# and damage (1).
+# to the 2-second step of the archive), the list format, the exit status for
+# bad usage (2), an archive that cannot be read (3), a missing volume (4),
+# damage (1), an entry that cannot be written (5) or whose name is refused (6);
+# hostile inputs: damaged block lengths, links in the destination, create's
+# outputs over its inputs, names outside Windows-1252, wrong volumes caught by
+# the checksum list.
 #
 #   bck_cli_test.sh WORKDIR BCK                  native
 #   bck_cli_test.sh WORKDIR BCK.exe WINE_SH PFX  the Windows build, under Wine
@@ -22,11 +25,12 @@ p() {
   fi
 }
 
+# Every run is time-limited: a hang is a failure, not a stuck test.
 run() {
   if [ -n "$wine_sh" ]; then
-    out=$("$wine_sh" run "$prefix" "$bck" "$@" 2>&1)
+    out=$(QS_WINE_TIMEOUT=60 "$wine_sh" run "$prefix" "$bck" "$@" 2>&1)
   else
-    out=$("$bck" "$@" 2>&1 </dev/null)
+    out=$(timeout -k 5 60 "$bck" "$@" 2>&1 </dev/null)
   fi
   rc=$?
 }
@@ -168,6 +172,108 @@ fi
 mkdir -p out-existing
 run extract "$(p rt-ec2-0.bck)" "$(p out-existing)" --mode=existing
 if [ "$rc" = 0 ] && [ -z "$(ls out-existing)" ]; then echo "ok   mode existing"; else fail "mode existing"; fi
+
+# --- A changed block length never makes a read loop for ever; it names the
+# entry and fails.
+cp rt-ec2-0.bck blocklen.bck
+at=$(($(grep -obUaF two.txt blocklen.bck | head -1 | cut -d: -f1) + 7 + 4 + 4))
+printf '\x7f' | dd of=blocklen.bck bs=1 seek=$((at + 2)) conv=notrunc status=none
+for cmd in list test extract; do
+  args=("$(p blocklen.bck)")
+  [ $cmd = extract ] && args+=("$(p out-blocklen)")
+  expect "damaged block length: $cmd ends" 1 "nothing after it can be read" $cmd "${args[@]}"
+done
+
+# --- Exit statuses of extract: a folder that cannot be made (5), a device
+# name (6); the rest is restored.
+mkdir -p blocked && echo file >blocked/sub
+expect "folder in the way" 5 "folder could not be made" extract "$(p rt-ec2-0.bck)" "$(p blocked)" --full-path
+[ -f blocked/sub ] && grep -qx file blocked/sub || fail "folder in the way: the file in the way is kept"
+if [ -z "$wine_sh" ]; then
+  mkdir -p dev && echo aux >dev/AUX.txt && echo ok >dev/ok.txt
+  run create "$(p dev.bck)" dev/AUX.txt dev/ok.txt
+  expect "device name refused" 6 "AUX.txt: name refused: a device name" extract "$(p dev.bck)" "$(p out-dev)"
+  [ -f out-dev/ok.txt ] && [ ! -e out-dev/AUX.txt ] || fail "device name: the other entry is restored, the device entry not"
+fi
+
+# --- Links in the destination are replaced, never written through.
+if [ -z "$wine_sh" ]; then
+  mkdir -p outside out-link && echo victim >outside/victim.txt
+  ln -s ../outside/victim.txt out-link/one.txt
+  ln -s ../outside/new.txt out-link/two.txt
+  ln outside/victim.txt out-link/three.bin
+  run extract "$(p rt-ec2-0.bck)" "$(p out-link)"
+  if [ "$rc" = 0 ] && grep -qx victim outside/victim.txt && [ ! -e outside/new.txt ] &&
+     [ ! -L out-link/one.txt ] && cmp -s one.txt out-link/one.txt && cmp -s three.bin out-link/three.bin; then
+    echo "ok   links replaced, nothing written outside"
+  else
+    fail "links replaced, nothing written outside (exit $rc)"
+  fi
+  mkdir -p out-dirlink && ln -s ../outside out-dirlink/sub
+  expect "linked folder refused with full paths" 6 "a link stands in its path" \
+    extract "$(p rt-ec2-0.bck)" "$(p out-dirlink)" --full-path
+  [ "$(ls outside)" = victim.txt ] || fail "linked folder: something was written outside"
+fi
+
+# --- create never overwrites its inputs.
+echo precious >keep.txt
+expect "create: archive is its input" 1 "keep.txt is an input" create "$(p keep.txt)" keep.txt
+grep -qx precious keep.txt || fail "create: the input survives"
+seq 1 40000 >data.002
+expect "create: a volume would overwrite an input" 1 "data.002 is an input" \
+  create "$(p data.bck)" --volume-size=20000 one.txt data.002
+[ "$(head -1 data.002)" = 1 ] && [ ! -e data.bck ] || fail "create: data.002 survives, nothing written"
+ln keep.txt keep-link.bck
+expect "create: archive is a hard link of its input" 1 "keep.txt is an input" create "$(p keep-link.bck)" keep.txt
+grep -qx precious keep.txt || fail "create: the hard-linked input survives"
+mkdir -p inside && echo x >inside/x.txt
+expect "create: archive inside a folder being archived" 1 "inside" create "$(p inside/self.bck)" inside
+[ ! -e inside/self.bck ] || fail "create: nothing written inside the folder"
+expect "create: two inputs with one stored name" 0 "both stored as" create "$(p twice.bck)" one.txt ./one.txt
+
+# --- Re-creating with fewer volumes leaves no stale continuation volume.
+run create "$(p stale.bck)" --volume-size=60000 one.txt two.txt three.bin
+[ "$rc" = 0 ] && [ -f stale.003 ] || fail "stale: three volumes first (exit $rc)"
+run create "$(p stale.bck)" one.txt
+if [ "$rc" = 0 ] && [ ! -e stale.002 ] && [ ! -e stale.003 ]; then echo "ok   stale volumes removed"; else fail "stale volumes removed"; fi
+expect "stale: the new archive tests" 0 "1 entries OK" test "$(p stale.bck)"
+
+# --- The first volume smaller than the others.
+run create "$(p first.bck)" --volume-size=60000 --first-volume-size=20000 one.txt two.txt three.bin
+if [ "$rc" = 0 ] && [ "$(stat -c %s first.bck)" -le 20000 ] && [ "$(stat -c %s first.bck)" -gt 15000 ] &&
+   [ "$(stat -c %s first.002)" -gt 20000 ] && [ "$(stat -c %s first.002)" -le 60000 ]; then
+  echo "ok   first volume size"
+else
+  fail "first volume size (exit $rc)"
+fi
+run extract "$(p first.bck)" "$(p out-first)"
+if [ "$rc" = 0 ] && cmp -s two.txt out-first/two.txt && cmp -s three.bin out-first/three.bin; then
+  echo "ok   first volume size: round trip"
+else
+  fail "first volume size: round trip (exit $rc)"
+fi
+expect "usage: first volume size alone" 2 "needs --volume-size" create "$(p f2.bck)" --first-volume-size=20000 one.txt
+
+# --- The checksum list: swapped, foreign or damaged volumes are named before
+# anything is written; damage in stored data is caught.
+for f in rt-ec2-60000.*; do cp "$f" "swap.${f##*.}"; done
+cp rt-ec2-60000.002 swap.003 && cp rt-ec2-60000.003 swap.002
+expect "checksum list: swapped volumes" 1 "swap.002: does not match the checksum list" test "$(p swap.bck)"
+expect "checksum list: swapped volumes, extract" 1 "nothing was written" extract "$(p swap.bck)" "$(p out-swap)"
+[ -z "$(ls out-swap 2>/dev/null)" ] || fail "checksum list: nothing extracted"
+rm swap.SUM
+expect "swapped volumes without the list: the header's total" 1 "the archive's header says" test "$(p swap.bck)"
+run create "$(p st.bck)" --coding=stored one.txt two.txt
+at=$(($(grep -obUaF two.txt st.bck | head -1 | cut -d: -f1) + 200))
+printf 'Z' | dd of=st.bck bs=1 seek=$at conv=notrunc status=none
+expect "checksum list: damaged stored data" 1 "st.bck: does not match the checksum list" test "$(p st.bck)"
+expect "checksum list verified" 0 "(checksum list verified)" test "$(p rt-ecs-60000.bck)"
+
+# --- Names Windows-1252 cannot hold are refused, naming the file.
+mkdir -p pl && echo a >"pl/$(printf '\xc5\x81').txt" && echo b >pl/ok.txt
+expect "create: name outside Windows-1252 in a folder" 1 "that Windows-1252 cannot" create "$(p pl.bck)" pl
+expect "create: name outside Windows-1252 given" 1 "$(printf '\xc5\x81').txt" create "$(p pl.bck)" "pl/$(printf '\xc5\x81').txt"
+[ ! -e pl.bck ] || fail "create: nothing written for a refused name"
 
 echo "$fails failure(s)"
 [ "$fails" = 0 ]

@@ -1,4 +1,4 @@
-// Archives made by the bck writer, restored by TBackupFile from real files:
+// Archives made by the bck writer, restored by ArchiveRestorer from real files:
 // every coding, one to three volumes (a file spread over all three), full and
 // plain paths, every restore mode. Files must come back byte for byte, with
 // their dates. Runs natively and, in the Windows build, under Wine.
@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "backup/backup_file.h"
+#include "backup/restorer.h"
 #include "common/cp1252.h"
 #include "common/dostime.h"
 #include "common/fs.h"
@@ -130,22 +130,28 @@ TEST_P(RestoreRoundTrip, FilesComeBackWithTheirBytesAndDates) {
   Text archive = MakeArchive(dir, c.coding, c.volumes, files);
   Text dest = dir / "destino";
 
-  TBackupFile bf;
-  bf.RestoreFullPath = c.full_path;
+  ArchiveRestorer bf(RealFileSystem());
+  bf.full_path = c.full_path;
   std::vector<unsigned> disks;
-  bf.OnNeedDisk = [&](TBackupFile&, uint16_t disk, bool&) { disks.push_back(disk); };
+  bf.on_need_disk = [&](uint16_t disk) {
+    disks.push_back(disk);
+    return true;
+  };
   int last_percent = -1;
   bool percent_rises = true;
-  bf.OnProgress = [&](TBackupFile&, const Text&, TPercentage p, bool&) {
+  bf.on_progress = [&](const Text&, Percentage p) {
     percent_rises = percent_rises && p >= last_percent;
     last_percent = p;
+    return true;
   };
   int errors = 0;
-  bf.OnError = [&](TBackupFile&, int32_t, const Text&) { ++errors; };
+  bf.on_error = [&](int32_t, const Text&) { ++errors; };
 
-  ASSERT_TRUE(bf.Restore(archive, dest));
+  RestoreSummary summary = bf.Restore(archive, dest);
+  ASSERT_TRUE(summary.succeeded);
   EXPECT_EQ(errors, 0);
-  EXPECT_EQ(bf.RestoredCount, static_cast<int32_t>(files.size()));
+  EXPECT_EQ(summary.written, static_cast<int>(files.size()));
+  EXPECT_EQ(summary.volumes, c.volumes);
   EXPECT_TRUE(percent_rises);
   EXPECT_EQ(last_percent, 100);
   std::vector<unsigned> want_disks;
@@ -177,9 +183,9 @@ TEST(RestoreRoundTripLarge, EcsSectionSizeWrittenBackOnDisk) {
     SCOPED_TRACE(volumes);
     TempDir dir;
     Text archive = MakeArchive(dir, Coding::kEcs, volumes, {Mem("C:\\grande.txt", data, Date(2020, 5, 6, 7, 8, 10))});
-    TBackupFile bf;
-    bf.OnNeedDisk = [](TBackupFile&, uint16_t, bool&) {};
-    ASSERT_TRUE(bf.Restore(archive, dir / "destino"));
+    ArchiveRestorer bf(RealFileSystem());
+    bf.on_need_disk = [](uint16_t) { return true; };
+    ASSERT_TRUE(bf.Restore(archive, dir / "destino").succeeded);
     EXPECT_TRUE(ReadAll(dir / "destino\\grande.txt") == data);
   }
 }
@@ -190,7 +196,7 @@ TEST(RestoreRoundTripLarge, EcsSectionSizeWrittenBackOnDisk) {
 enum class Target { kMissing, kOlder, kSame, kNewer };
 
 struct ModeCase {
-  TRestoreMode mode;
+  RestoreMode mode;
   Target target;
   bool written;
 };
@@ -198,16 +204,16 @@ struct ModeCase {
 TEST(RestoreModes, DecideOverSplitFilesInEveryCoding) {
   const DosTime entry_date = Date(2010, 6, 15, 10, 20, 30);
   const ModeCase cases[] = {
-      {rmAll, Target::kMissing, true},           {rmAll, Target::kOlder, true},
-      {rmAll, Target::kSame, true},              {rmAll, Target::kNewer, true},
-      {rmNoOverwrite, Target::kMissing, true},   {rmNoOverwrite, Target::kOlder, false},
-      {rmNoOverwrite, Target::kSame, false},     {rmNoOverwrite, Target::kNewer, false},
-      {rmNewer, Target::kMissing, true},         {rmNewer, Target::kOlder, true},
-      {rmNewer, Target::kSame, false},           {rmNewer, Target::kNewer, false},
-      {rmExisting, Target::kMissing, false},     {rmExisting, Target::kOlder, true},
-      {rmExisting, Target::kSame, true},         {rmExisting, Target::kNewer, true},
-      {rmExistingNewer, Target::kMissing, false}, {rmExistingNewer, Target::kOlder, true},
-      {rmExistingNewer, Target::kSame, false},   {rmExistingNewer, Target::kNewer, false},
+      {RestoreMode::kAll, Target::kMissing, true},           {RestoreMode::kAll, Target::kOlder, true},
+      {RestoreMode::kAll, Target::kSame, true},              {RestoreMode::kAll, Target::kNewer, true},
+      {RestoreMode::kNoOverwrite, Target::kMissing, true},   {RestoreMode::kNoOverwrite, Target::kOlder, false},
+      {RestoreMode::kNoOverwrite, Target::kSame, false},     {RestoreMode::kNoOverwrite, Target::kNewer, false},
+      {RestoreMode::kNewer, Target::kMissing, true},         {RestoreMode::kNewer, Target::kOlder, true},
+      {RestoreMode::kNewer, Target::kSame, false},           {RestoreMode::kNewer, Target::kNewer, false},
+      {RestoreMode::kExisting, Target::kMissing, false},     {RestoreMode::kExisting, Target::kOlder, true},
+      {RestoreMode::kExisting, Target::kSame, true},         {RestoreMode::kExisting, Target::kNewer, true},
+      {RestoreMode::kExistingNewer, Target::kMissing, false}, {RestoreMode::kExistingNewer, Target::kOlder, true},
+      {RestoreMode::kExistingNewer, Target::kSame, false},   {RestoreMode::kExistingNewer, Target::kNewer, false},
   };
   const std::string data = RandomBytes(60000, 9);
   const std::string tail = TextLike(3000, 10);
@@ -229,10 +235,10 @@ TEST(RestoreModes, DecideOverSplitFilesInEveryCoding) {
       const DosTime old_dates[] = {0, Date(2001, 1, 1, 0, 0, 0), entry_date, Date(2020, 1, 1, 0, 0, 0)};
       if (c.target != Target::kMissing) WriteFile(target, "velho", old_dates[static_cast<int>(c.target)]);
 
-      TBackupFile bf;
-      bf.RestoreMode = c.mode;
-      bf.OnNeedDisk = [](TBackupFile&, uint16_t, bool&) {};
-      ASSERT_TRUE(bf.Restore(archive, dest));
+      ArchiveRestorer bf(RealFileSystem());
+      bf.mode = c.mode;
+      bf.on_need_disk = [](uint16_t) { return true; };
+      ASSERT_TRUE(bf.Restore(archive, dest).succeeded);
       if (c.written) {
         EXPECT_TRUE(ReadAll(target) == data);
         EXPECT_EQ(RealFileSystem().FileAge(target), entry_date);
@@ -240,7 +246,7 @@ TEST(RestoreModes, DecideOverSplitFilesInEveryCoding) {
         EXPECT_EQ(ReadAll(target), c.target == Target::kMissing ? "<missing>" : "velho");
       }
       // The entry after the split file is read from the third volume either way.
-      if (c.mode == rmAll || c.mode == rmNoOverwrite || c.mode == rmNewer) {
+      if (c.mode == RestoreMode::kAll || c.mode == RestoreMode::kNoOverwrite || c.mode == RestoreMode::kNewer) {
         EXPECT_EQ(ReadAll(after), tail);
       }
     }

@@ -460,15 +460,21 @@ TEST(ArchiveWriter, StoredNames) {
   for (const auto& [path, stored] : cases) EXPECT_EQ(StoredNameFor(path), stored) << path;
 }
 
+// One naming rule for the writer, the restorer and the installer.
 TEST(ArchiveWriter, VolumeNames) {
   const std::tuple<const char*, int, const char*> cases[] = {
       {"C:\\inst\\SIS.BCK", 2, "C:\\inst\\SIS.002"},
+      {"D:fire2.BCK", 2, "D:fire2.002"},
+      {"C:\\a.b\\SIS", 2, "C:\\a.b\\SIS.002"},
+      {"A:\\X.BCK", 12, "A:\\X.012"},
       {"/tmp/a.b/SIS.BCK", 10, "/tmp/a.b/SIS.010"},
       {"/tmp/a.b/SIS", 3, "/tmp/a.b/SIS.003"},
       {"C:\\x.y\\arq", 999, "C:\\x.y\\arq.999"},
       {"arq.tar.bck", 2, "arq.tar.002"},
   };
   for (const auto& [first, n, name] : cases) EXPECT_EQ(VolumeName(first, n), name) << first;
+  EXPECT_EQ(ChecksumListName("C:\\inst\\SIS.BCK"), "C:\\inst\\SIS.SUM");
+  EXPECT_EQ(ChecksumListName("/tmp/a.b/SIS"), "/tmp/a.b/SIS.SUM");
 }
 
 }  // namespace

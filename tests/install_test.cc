@@ -512,7 +512,8 @@ TEST_F(InstallTest, ErrorsThatStopTheSequence) {
     try {
       installer_->Install(values_, host_);
       ADD_FAILURE() << "no error";
-    } catch (const bck::EBackupError& e) {
+    } catch (const bck::ArchiveError& e) {
+      EXPECT_EQ(e.kind(), bck::ErrorKind::kUnreadableHeader);
       EXPECT_STREQ(e.what(), bck::kCannotReadArchive);
     }
     EXPECT_TRUE(shell_.commands.empty());
@@ -527,14 +528,6 @@ TEST_F(InstallTest, ErrorsThatStopTheSequence) {
     EXPECT_THROW(installer_->Install(values_, host_), std::runtime_error);
     EXPECT_TRUE(Infos().empty());  // no closing message
   }
-}
-
-TEST(VolumePath, Table) {
-  const std::pair<Text, Text> cases[] = {{"C:\\S\\SIS.BCK", "C:\\S\\SIS.002"},
-                                         {"D:fire2.BCK", "D:fire2.002"},
-                                         {"C:\\a.b\\SIS", "C:\\a.b\\SIS.002"}};
-  for (const auto& [first, second] : cases) EXPECT_EQ(VolumePath(first, 2), second);
-  EXPECT_EQ(VolumePath("A:\\X.BCK", 12), "A:\\X.012");
 }
 
 }  // namespace

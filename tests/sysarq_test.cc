@@ -22,8 +22,9 @@ class SysarqTest : public ::testing::Test {
   void TearDown() override { stdfs::remove_all(dir_); }
   Text Path(const char* name) const { return (dir_ / name).string(); }
 
-  int Run(std::vector<Text> args, const std::string& input = "") {
+  int Run(std::vector<Text> args, const std::string& input = "", std::vector<size_t> unfit = {}) {
     io_ = {};
+    io_.unfit_args = std::move(unfit);
     std::FILE* in = std::tmpfile();
     std::fwrite(input.data(), 1, input.size(), in);
     std::rewind(in);
@@ -71,13 +72,80 @@ TEST_F(SysarqTest, RefusesBadInput) {
       {{"make", db, "--system", "S", "--company", "c", "--title", "t"}, sysarq::kUsage, "missing --serial"},
       {{"make", db, "--system", "S", "--bogus", "x"}, sysarq::kUsage, "unknown option --bogus"},
       {{"make", db, "--system"}, sysarq::kUsage, "needs a value"},
-      {{"make", Path("no/such/dir/SYSARQ.DB"), "--system", "S", "--company", "c", "--title", "t", "--serial", "1"},
+      {{"make", Path("no/such/dir/SYSARQ.DB"), "--system", "S", "--company", "c", "--title", "t", "--serial",
+        "12345678901"},
        sysarq::kBadInput, "cannot create"},
+      // What the wizard would refuse as a system name, or cut the record short.
+      {{"make", db, "--system", "CON", "--company", "c", "--title", "t", "--serial", "12345678901"},
+       sysarq::kBadInput, "--system \"CON\" cannot name a folder"},
+      {{"make", db, "--system", "lpt1.dat", "--company", "c", "--title", "t", "--serial", "12345678901"},
+       sysarq::kBadInput, "cannot name a folder"},
+      {{"make", db, "--system", "..", "--company", "c", "--title", "t", "--serial", "12345678901"},
+       sysarq::kBadInput, "cannot name a folder"},
+      {{"make", db, "--system", "a\\b", "--company", "c", "--title", "t", "--serial", "12345678901"},
+       sysarq::kBadInput, "cannot name a folder"},
+      {{"make", db, "--system", "a\tb", "--company", "c", "--title", "t", "--serial", "12345678901"},
+       sysarq::kBadInput, "--system holds a control character"},
+      {{"make", db, "--system", "S", "--company", "Padaria\nLtda", "--title", "t", "--serial", "12345678901"},
+       sysarq::kBadInput, "--company holds a control character"},
+      {{"make", db, "--system", "S", "--company", "c", "--title", "t", "--serial", "1234"}, sysarq::kBadInput,
+       "has 4 characters; the serial number has 11"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
     EXPECT_EQ(Run(c.args), c.rc);
     EXPECT_NE(io_.err.find(c.says), Text::npos) << io_.err;
+  }
+}
+
+TEST_F(SysarqTest, RefusesValuesOutsideWindows1252NamingTheOption) {
+  Text db = Path("SYSARQ.DB");
+  // The caller marks the arguments its conversion could not hold ("?" here).
+  EXPECT_EQ(Run({"make", db, "--system", "S", "--company", "?\xF3" "d\xBF", "--title", "t", "--serial", "12345678901"},
+                "", {5}),
+            sysarq::kBadInput);
+  EXPECT_NE(io_.err.find("--company holds characters that Windows-1252 cannot"), Text::npos) << io_.err;
+  EXPECT_FALSE(stdfs::exists(dir_ / "SYSARQ.DB"));
+  EXPECT_EQ(Run({"make", Path("?.DB"), "--system", "S", "--company", "c", "--title", "t", "--serial", "12345678901"},
+                "", {1}),
+            sysarq::kBadInput);
+  EXPECT_NE(io_.err.find("file name"), Text::npos) << io_.err;
+}
+
+TEST_F(SysarqTest, FiltersStreamAnyLengthAndRefuseOverlongLines) {
+  struct Case {
+    const char* what;
+    std::string input;
+    int rc;
+  } cases[] = {
+      {"65,536 bytes in lines", [] {
+         std::string s;
+         while (s.size() < 65536) s += "SISCOM    uma linha do registro\r\n";
+         return s;
+       }(), sysarq::kOk},
+      {"a line of exactly 65,535", std::string(kMaxRecordText, 'a') + "\r\n" + std::string(kMaxRecordText, 'b'),
+       sysarq::kOk},
+      {"a megabyte in lines", [] {
+         std::string s;
+         while (s.size() < (1 << 20)) s += std::string(1000, 'x') + "\n";
+         return s;
+       }(), sysarq::kOk},
+      {"one line of 65,536", std::string(kMaxRecordText + 1, 'a'), sysarq::kBadInput},
+      {"an overlong second line", "ok\n" + std::string(70000, 'a'), sysarq::kBadInput},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* cmd : {"scramble", "unscramble"}) {
+      ASSERT_EQ(Run({cmd}, c.input), c.rc) << io_.err;
+      if (c.rc == sysarq::kOk) {
+        EXPECT_EQ(io_.out.size(), c.input.size());
+        std::string once = io_.out;
+        ASSERT_EQ(Run({cmd}, once), sysarq::kOk);
+        EXPECT_TRUE(io_.out == c.input);
+      } else {
+        EXPECT_NE(io_.err.find("is longer than 65,535 characters"), Text::npos) << io_.err;
+      }
+    }
   }
 }
 

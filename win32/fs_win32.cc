@@ -100,6 +100,15 @@ class Win32FileSystem final : public FileSystem {
   std::unique_ptr<File> OpenWrite(const Text& path) override {
     return OpenHandle(path, GENERIC_WRITE, 0, OPEN_EXISTING);
   }
+  // CREATE_NEW fails on any existing name, a link among them.
+  std::unique_ptr<File> CreateNew(const Text& path) override {
+    return OpenHandle(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);
+  }
+  bool IsLink(const Text& path) override {
+    DWORD a = GetFileAttributesW(ToWide(path).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
+  }
+  Text LastErrorText() override { return FromWide(win::SystemMessage(GetLastError())); }
 
   bool FileExists(const Text& path) override {
     DWORD a = GetFileAttributesW(ToWide(path).c_str());
@@ -135,7 +144,8 @@ class Win32FileSystem final : public FileSystem {
     do {
       std::wstring name = fd.cFileName;
       if (name == L"." || name == L"..") continue;
-      out.push_back({FromWide(name), (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+      Text text = FromWide(name);
+      out.push_back({text, (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0, ToWide(text) == name});
     } while (FindNextFileW(find.get(), &fd));
     return out;
   }

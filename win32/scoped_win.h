@@ -19,6 +19,7 @@
 #include <commctrl.h>
 #include <objbase.h>
 
+#include <string>
 #include <utility>
 
 namespace qs::win {
@@ -91,6 +92,28 @@ struct ImageListTraits {
   static void Free(Handle h) { ImageList_Destroy(h); }
 };
 using ImageList = Scoped<ImageListTraits>;
+
+struct LocalMemoryTraits {
+  using Handle = wchar_t*;
+  static Handle Empty() { return nullptr; }
+  static bool IsValid(Handle h) { return h != nullptr; }
+  static void Free(Handle h) { LocalFree(h); }
+};
+// A text that the system allocated for us (FORMAT_MESSAGE_ALLOCATE_BUFFER).
+using LocalText = Scoped<LocalMemoryTraits>;
+
+// The system's text for an error code or HRESULT, without its line end and
+// closing full stop; empty when the system has none.
+inline std::wstring SystemMessage(DWORD code) {
+  LocalText buf;
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, code, 0, reinterpret_cast<wchar_t*>(buf.Out()), 0, nullptr);
+  std::wstring text = n > 0 && buf ? std::wstring(buf.get(), n) : std::wstring();
+  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' || text.back() == L'.')) {
+    text.pop_back();
+  }
+  return text;
+}
 
 struct IconTraits {
   using Handle = HICON;

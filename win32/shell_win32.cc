@@ -22,12 +22,7 @@ namespace {
 
 // The system's text for an HRESULT, for the general error report.
 std::runtime_error ComError(const char* what, HRESULT hr) {
-  wchar_t* buf = nullptr;
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
-  std::wstring text = n > 0 ? std::wstring(buf, n) : std::wstring();
-  if (buf != nullptr) LocalFree(buf);
-  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
+  std::wstring text = win::SystemMessage(static_cast<DWORD>(hr));
   char code[16];
   wsprintfA(code, "0x%08lX", static_cast<unsigned long>(hr));
   return std::runtime_error(std::string(what) + ": " + (text.empty() ? std::string(code) : FromWide(text)));

@@ -370,7 +370,8 @@ void Driver::Do(const std::wstring& raw) {
     LONG_PTR bits = static_cast<LONG_PTR>(wcstoul(word().c_str(), nullptr, 16));
     if ((GetWindowLongPtrW(c, GWL_STYLE) & bits) != bits) throw Failure{"style bits missing"};
   } else if (cmd == L"gone") {
-    NeedWindow();
+    // A window destroyed before this line is read is gone too.
+    if (current_ == nullptr) throw Failure{"no current window"};
     for (int i = 0; i < 300 && IsWindow(current_) && IsWindowVisible(current_); ++i) Sleep(100);
     if (IsWindow(current_) && IsWindowVisible(current_)) throw Failure{"window is still there"};
     current_ = nullptr;

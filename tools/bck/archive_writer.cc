@@ -142,8 +142,9 @@ class Writer {
   Writer(Sink& sink, const WriterOptions& options)
       : sink_(sink),
         options_(options),
-        limit_(options.volume_size > 0 ? options.volume_size
-                                       : std::numeric_limits<int64_t>::max()),
+        limit_(options.first_volume_size > 0 ? options.first_volume_size
+               : options.volume_size > 0     ? options.volume_size
+                                             : std::numeric_limits<int64_t>::max()),
         in_(kLzrwBlockInput),
         out_(std::max<size_t>(compressBound(kEc2BlockMax), kLzrwOutputRoom)) {}
 
@@ -158,7 +159,7 @@ class Writer {
     Put32(options_.header_extra);
   }
 
-  void Entry(const Text& name, DosTime date, Coding coding, Source& source) {
+  EntryDigest Entry(const Text& name, DosTime date, Coding coding, Source& source) {
     // Room for the entry, a first block of at least one byte, and the marker.
     const int64_t need = 8 + static_cast<int64_t>(name.size()) + SectionHead(coding) +
                          StoredOverhead(coding) + 1 + SectionTail(coding) + kMarkerRecord;
@@ -178,13 +179,19 @@ class Writer {
     OpenSection(coding);
 
     const size_t piece = coding == Coding::kEcs ? kLzrwBlockInput : kEc2BlockMax;
+    EntryDigest digest;
+    Sha256 sha;
     for (;;) {
       size_t got = source.Read(in_.data(), piece);
+      sha.Update(in_.data(), got);
+      digest.size += static_cast<int64_t>(got);
       size_t done = 0;
       while (done < got) done += PutData(in_.data() + done, got - done);
       if (got < piece) break;
     }
     CloseSection();
+    digest.digest = sha.Finish();
+    return digest;
   }
 
   void Finish() {
@@ -235,6 +242,7 @@ class Writer {
     ++volume_;
     sink_.Open(volume_);
     pos_ = 0;
+    limit_ = options_.volume_size > 0 ? options_.volume_size : std::numeric_limits<int64_t>::max();
   }
 
   // Writes one block made from the start of data[0..n) and returns how many of
@@ -299,7 +307,7 @@ class Writer {
 
   Sink& sink_;
   const WriterOptions& options_;
-  const int64_t limit_;
+  int64_t limit_;
   int64_t pos_ = 0;
   int volume_ = 1;
   bool any_entry_ = false;
@@ -324,14 +332,16 @@ Text NameOf(const Input& input) {
 
 void Run(FileSystem& fs, Sink& sink, const std::vector<Input>& files, const WriterOptions& options,
          WriteSummary* summary) {
-  if (options.volume_size < 0 || (options.volume_size > 0 && options.volume_size < kMinVolumeSize)) {
-    throw ArchiveWriteError("volume size must be at least " + std::to_string(kMinVolumeSize) +
-                            " bytes");
+  for (int64_t size : {options.volume_size, options.first_volume_size}) {
+    if (size < 0 || (size > 0 && size < kMinVolumeSize)) {
+      throw ArchiveWriteError("volume size must be at least " + std::to_string(kMinVolumeSize) + " bytes");
+    }
   }
   if (options.title.size() > static_cast<size_t>(kMaxNameLength)) {
     throw ArchiveWriteError("title too long");
   }
   std::vector<Text> names;
+  std::vector<int64_t> sizes;
   int64_t total = 0;
   for (const Input& input : files) {
     names.push_back(NameOf(input));
@@ -343,6 +353,7 @@ void Run(FileSystem& fs, Sink& sink, const std::vector<Input>& files, const Writ
       size = f ? f->Size() : -1;
       if (size < 0) throw ArchiveWriteError("cannot open " + input.path);
     }
+    sizes.push_back(size);
     total += size;
     if (total > std::numeric_limits<int32_t>::max()) {
       throw ArchiveWriteError("the files add up to more than 2,147,483,647 bytes");
@@ -355,8 +366,13 @@ void Run(FileSystem& fs, Sink& sink, const std::vector<Input>& files, const Writ
     const Input& input = files[i];
     DosTime date = input.contents ? input.date : fs.FileAge(input.path);
     Source source(fs, input);
-    writer.Entry(names[i], date, input.coding.value_or(options.coding), source);
+    summary->entries.push_back(writer.Entry(names[i], date, input.coding.value_or(options.coding), source));
+    if (summary->entries.back().size != sizes[i]) {
+      // The header's total would not match what the archive holds.
+      throw ArchiveWriteError("the file changed while it was archived: " + input.path);
+    }
   }
+  summary->stored_names = names;
   writer.Finish();
   summary->volumes = writer.volumes();
   summary->total_size = total;
@@ -416,15 +432,5 @@ Text StoredNameFor(const Text& path) {
   return out.size() > drive.size() ? out : Text();
 }
 
-Text VolumeName(const Text& first_volume_path, int number) {
-  size_t last = first_volume_path.find_last_of("\\/:");
-  size_t base = last == Text::npos ? 0 : last + 1;
-  size_t dot = first_volume_path.rfind('.');
-  Text stem = (dot != Text::npos && dot >= base) ? first_volume_path.substr(0, dot)
-                                                 : first_volume_path;
-  char ext[16];
-  std::snprintf(ext, sizeof ext, ".%03d", number);
-  return stem + ext;
-}
 
 }  // namespace qs::bck

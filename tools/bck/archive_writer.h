@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "backup/restorer.h"
+#include "backup/volume_name.h"
 #include "common/fs.h"
 #include "common/text.h"
 
@@ -47,12 +49,18 @@ struct WriterOptions {
   int32_t header_extra = 0;
   // Largest size of one volume file in bytes; 0 makes a single volume.
   int64_t volume_size = 0;
+  // Largest size of the first volume, when it differs (disk 1 of a floppy
+  // set also holds the set's other files); 0: volume_size.
+  int64_t first_volume_size = 0;
   int zlib_level = 6;  // 1..9
 };
 
 struct WriteSummary {
   int volumes = 0;         // volume files written
   int64_t total_size = 0;  // the header's TotalSize
+  // Each entry's size and SHA-256 as read, in archive order.
+  std::vector<EntryDigest> entries;
+  std::vector<Text> stored_names;
 };
 
 // Why an archive could not be written; the message names the file or setting.
@@ -85,11 +93,6 @@ std::vector<std::string> WriteArchiveToMemory(FileSystem& fs, const std::vector<
 // dropped so that a restore with full paths stays below its target folder.
 // "D:\a\b.txt" -> "D:\a\b.txt", "dir/f" -> "C:\dir\f", "/tmp/f" -> "C:\tmp\f".
 Text StoredNameFor(const Text& path);
-
-// The name of volume `number` (2..999): the first volume's name with its
-// extension (after the last dot of the last path component) replaced by
-// "." and three digits, or those appended when there is none.
-Text VolumeName(const Text& first_volume_path, int number);
 
 }  // namespace qs::bck
 

@@ -1,8 +1,10 @@
 #include "tools/sysarq/sysarq.h"
 
+#include <algorithm>
 #include <map>
 
 #include "assist/record.h"
+#include "assist/wizard.h"
 
 namespace qs::sysarq {
 
@@ -63,6 +65,17 @@ int Make(FileSystem& fs, const std::vector<Text>& args, Io& io) {
     if (field == nullptr) return Usage(io, "unknown option " + args[i]);
     if (i + 1 >= args.size()) return Usage(io, args[i] + " needs a value");
     const Text& value = args[i + 1];
+    if (std::find(io.unfit_args.begin(), io.unfit_args.end(), i + 1) != io.unfit_args.end()) {
+      io.err += "sysarq: " + args[i] + " holds characters that Windows-1252 cannot\n";
+      return kBadInput;
+    }
+    for (char c : value) {
+      auto u = static_cast<unsigned char>(c);
+      if (u < 32 || u == 127) {
+        io.err += "sysarq: " + args[i] + " holds a control character (a line break, a tab, ...)\n";
+        return kBadInput;
+      }
+    }
     if (value.size() > field->width) {
       io.err += "sysarq: " + args[i] + " \"" + value + "\" has " + std::to_string(value.size()) +
                 " characters; the column holds " + std::to_string(field->width) + "\n";
@@ -75,6 +88,17 @@ int Make(FileSystem& fs, const std::vector<Text>& args, Io& io) {
   }
   if (TrimSpaces(values["--system"]).empty()) {
     io.err += "sysarq: --system must not be blank\n";
+    return kBadInput;
+  }
+  // The wizard takes the name without blanks around it and makes a folder of it.
+  if (!IsUsableSystemName(TrimSpaces(values["--system"]))) {
+    io.err += "sysarq: --system \"" + values["--system"] +
+              "\" cannot name a folder: no \\ / : * ? \" < > |, no \"..\", not a device name such as CON\n";
+    return kBadInput;
+  }
+  if (values["--serial"].size() != 11) {
+    io.err += "sysarq: --serial \"" + values["--serial"] + "\" has " + std::to_string(values["--serial"].size()) +
+              " characters; the serial number has 11\n";
     return kBadInput;
   }
   if (values["--field141"].size() != 1) {
@@ -99,11 +123,35 @@ int Make(FileSystem& fs, const std::vector<Text>& args, Io& io) {
   return kOk;
 }
 
+// Scrambles (or unscrambles: the same) standard input byte by byte as it
+// comes. A line (up to CR or LF) longer than the record's limit is refused.
 int Filter(std::FILE* in, Io& io) {
-  char buf[1 << 16];
+  char buf[1 << 15];  // below the record's limit, so ScrambleText takes any chunk
+  static_assert(sizeof buf <= kMaxRecordText);
+  size_t line = 0;
+  int64_t line_number = 1;
   for (;;) {
     size_t got = std::fread(buf, 1, sizeof buf, in);
-    if (got > 0) io.out += ScrambleText(Text(buf, got));  // byte by byte: chunking changes nothing
+    for (size_t i = 0; i < got; ++i) {
+      if (buf[i] == '\r' || buf[i] == '\n') {
+        if (buf[i] == '\n') ++line_number;
+        line = 0;
+      } else if (++line > kMaxRecordText) {
+        io.err += "sysarq: line " + std::to_string(line_number) + " is longer than 65,535 characters\n";
+        return kBadInput;
+      }
+    }
+    if (got > 0) {
+      Text scrambled = ScrambleText(Text(buf, got));  // byte by byte: chunking changes nothing
+      if (io.out_stream != nullptr) {
+        if (std::fwrite(scrambled.data(), 1, scrambled.size(), io.out_stream) != scrambled.size()) {
+          io.err += "sysarq: cannot write standard output\n";
+          return kBadInput;
+        }
+      } else {
+        io.out += scrambled;
+      }
+    }
     if (got < sizeof buf) break;
   }
   if (std::ferror(in)) {
@@ -118,6 +166,11 @@ int Filter(std::FILE* in, Io& io) {
 int Run(FileSystem& fs, const std::vector<Text>& args, std::FILE* in, Io& io) {
   if (args.empty()) return Usage(io, "");
   const Text& cmd = args[0];
+  if ((cmd == "show" || cmd == "make") && args.size() > 1 &&
+      std::find(io.unfit_args.begin(), io.unfit_args.end(), size_t{1}) != io.unfit_args.end()) {
+    io.err += "sysarq: the file name holds characters that Windows-1252 cannot\n";
+    return kBadInput;
+  }
   if (cmd == "show") {
     if (args.size() != 2) return Usage(io, "show takes one FILE");
     return Show(fs, args[1], io);

@@ -23,6 +23,12 @@ enum ExitCode { kOk = 0, kBadInput = 1, kUsage = 2 };
 struct Io {
   Text out;  // what goes to standard output
   Text err;  // what goes to standard error
+  // When set, the filters write their output here as they go instead of
+  // into `out`, so that any length streams through.
+  std::FILE* out_stream = nullptr;
+  // Indexes into the arguments of those that held characters Windows-1252
+  // cannot (the caller's conversion made them '?').
+  std::vector<size_t> unfit_args;
 };
 
 // Runs one command (args without the program name). `in` is standard input,

@@ -12,11 +12,15 @@
 
 int wmain(int argc, wchar_t** argv) {
   std::vector<qs::Text> args;
-  for (int i = 1; i < argc; ++i) args.push_back(qs::FromWide(argv[i]));
+  qs::sysarq::Io io;
+  for (int i = 1; i < argc; ++i) {
+    args.push_back(qs::FromWide(argv[i]));
+    if (qs::ToWide(args.back()) != argv[i]) io.unfit_args.push_back(args.size() - 1);
+  }
   // The filters move bytes; no CR LF translation on the way.
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
-  qs::sysarq::Io io;
+  io.out_stream = stdout;
   int rc = qs::sysarq::Run(qs::RealFileSystem(), args, stdin, io);
   std::fwrite(io.out.data(), 1, io.out.size(), stdout);
   std::fwrite(io.err.data(), 1, io.err.size(), stderr);
@@ -25,8 +29,12 @@ int wmain(int argc, wchar_t** argv) {
 #else
 int main(int argc, char** argv) {
   std::vector<qs::Text> args;
-  for (int i = 1; i < argc; ++i) args.push_back(qs::FromUtf8(argv[i]));
   qs::sysarq::Io io;
+  for (int i = 1; i < argc; ++i) {
+    args.push_back(qs::FromUtf8(argv[i]));
+    if (qs::ToUtf8(args.back()) != argv[i]) io.unfit_args.push_back(args.size() - 1);
+  }
+  io.out_stream = stdout;  // the filters stream; the other commands fill io.out
   int rc = qs::sysarq::Run(qs::RealFileSystem(), args, stdin, io);
   bool filter = !args.empty() && (args[0] == "scramble" || args[0] == "unscramble");
   std::string out = filter ? io.out : qs::ToUtf8(io.out);  // filters pass bytes through untouched

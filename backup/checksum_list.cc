@@ -1,0 +1,96 @@
+#include "backup/checksum_list.h"
+
+#include <memory>
+
+namespace qs::bck {
+
+namespace {
+
+constexpr char kFirstLine[] = "BCK SHA-256 1";
+
+// "<bytes> <hex> <name>" after the line's keyword.
+std::optional<std::pair<EntryDigest, Text>> ParseFields(const std::string& rest) {
+  size_t sp1 = rest.find(' ');
+  if (sp1 == std::string::npos || sp1 == 0 || sp1 > 18) return std::nullopt;
+  int64_t size = 0;
+  for (size_t i = 0; i < sp1; ++i) {
+    if (rest[i] < '0' || rest[i] > '9') return std::nullopt;
+    size = size * 10 + (rest[i] - '0');
+  }
+  if (rest.size() < sp1 + 1 + 64 + 1 || rest[sp1 + 65] != ' ') return std::nullopt;
+  auto digest = ParseDigestHex(rest.substr(sp1 + 1, 64));
+  if (!digest) return std::nullopt;
+  return std::make_pair(EntryDigest{size, *digest}, rest.substr(sp1 + 66));
+}
+
+}  // namespace
+
+std::vector<EntryDigest> ChecksumList::EntryDigests() const {
+  std::vector<EntryDigest> out;
+  for (const Entry& e : entries) out.push_back(e.digest);
+  return out;
+}
+
+std::string FormatChecksumList(const ChecksumList& list) {
+  std::string out = std::string(kFirstLine) + "\r\n";
+  for (const ChecksumList::Volume& v : list.volumes) {
+    out += "volume " + std::to_string(v.digest.size) + " " + DigestHex(v.digest.digest) + " " + v.name + "\r\n";
+  }
+  for (const ChecksumList::Entry& e : list.entries) {
+    out += "entry " + std::to_string(e.digest.size) + " " + DigestHex(e.digest.digest) + " " + e.stored_name +
+           "\r\n";
+  }
+  return out;
+}
+
+std::optional<ChecksumList> ParseChecksumList(const std::string& text) {
+  ChecksumList list;
+  size_t pos = 0;
+  bool first = true;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (first) {
+      if (line != kFirstLine) return std::nullopt;
+      first = false;
+      continue;
+    }
+    if (line.empty()) continue;
+    if (line.starts_with("volume ")) {
+      if (!list.entries.empty()) return std::nullopt;  // volumes come first
+      auto f = ParseFields(line.substr(7));
+      if (!f) return std::nullopt;
+      list.volumes.push_back({f->second, f->first});
+    } else if (line.starts_with("entry ")) {
+      auto f = ParseFields(line.substr(6));
+      if (!f) return std::nullopt;
+      list.entries.push_back({f->second, f->first});
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (first || list.volumes.empty()) return std::nullopt;
+  return list;
+}
+
+std::optional<EntryDigest> DigestOfFile(FileSystem& fs, const Text& path) {
+  std::unique_ptr<File> f = fs.OpenRead(path, Share::kDenyWrite);
+  if (!f) return std::nullopt;
+  Sha256 sha;
+  EntryDigest d;
+  std::unique_ptr<char[]> buf(new char[1 << 16]);
+  for (;;) {
+    int64_t got = f->Read(buf.get(), 1 << 16);
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    sha.Update(buf.get(), static_cast<size_t>(got));
+    d.size += got;
+  }
+  d.digest = sha.Finish();
+  return d;
+}
+
+}  // namespace qs::bck

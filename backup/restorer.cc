@@ -1,0 +1,623 @@
+#include "backup/restorer.h"
+
+#include <memory>
+#include <string_view>
+#include <unordered_set>
+#include <variant>
+
+#include "backup/format.h"
+#include "backup/sections.h"
+#include "backup/volume_name.h"
+
+namespace qs::bck {
+
+Text ErrorText(int32_t code) {
+  switch (code) {
+    case 1: return "Cannot read file";
+    case 2: return "Overwriting file failed";
+    case 3: return "Cannot read archive";
+    case 4: return "Cannot write to archive";
+    case 5: return "Invalid archive type";
+    case 6: return "Compression error";
+    case 7: return "Cannot create temporary file to save the file IDs";
+    default: return Text();
+  }
+}
+
+Percentage PercentOf(int64_t done, int32_t total) {
+  if (total <= 0) return 100;
+  int64_t p = done * 100 / total;
+  if (p < 0) return 0;
+  if (p > 100) return 100;
+  return static_cast<Percentage>(p);
+}
+
+bool IsDeviceName(const Text& part) {
+  // Windows takes the part before the first dot, without trailing blanks, as the device.
+  Text stem = part.substr(0, part.find('.'));
+  while (!stem.empty() && (stem.back() == ' ' || stem.back() == '.')) stem.pop_back();
+  for (char& c : stem) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  for (std::string_view d : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+    if (stem == d) return true;
+  }
+  return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '1' &&
+         stem[3] <= '9';
+}
+
+namespace {
+
+bool IsSlash(char c) { return c == '\\' || c == '/'; }
+
+// A name that can stand as the last part of a path inside the destination.
+bool IsPlainName(const Text& name) { return !name.empty() && name != "." && name != ".."; }
+
+// Where an entry stored as `stored` goes below `dest` (which ends with "\"),
+// or why it may not go there. An empty `dest` restores to the stored path
+// itself: that is what the mode is for.
+std::variant<Text, Text> TargetPath(const Text& stored, const Text& dest, bool full_path) {
+  using Result = std::variant<Text, Text>;
+  auto refused = [](const char* why) { return Result(std::in_place_index<1>, why); };
+  if (dest.empty()) return Result(std::in_place_index<0>, stored);
+  if (!full_path) {
+    size_t cut = stored.find_last_of("\\/:");
+    Text name = cut == Text::npos ? stored : stored.substr(cut + 1);
+    if (!IsPlainName(name)) return refused("name refused: it names no file");
+    if (IsDeviceName(name)) return refused("name refused: a device name");
+    return Result(std::in_place_index<0>, dest + name);
+  }
+  // The stored path without its three-character drive prefix; what is left
+  // must be a relative path going down only.
+  Text rest = stored.size() > 3 ? stored.substr(3) : Text();
+  if (rest.find(':') != Text::npos) return refused("name refused: another drive or a stream");
+  if (!rest.empty() && IsSlash(rest[0])) return refused("name refused: a path from the root");
+  size_t start = 0;
+  for (;;) {
+    size_t end = start;
+    while (end < rest.size() && !IsSlash(rest[end])) ++end;
+    Text part = rest.substr(start, end - start);
+    if (part == "..") return refused("name refused: it leads outside the destination");
+    if (IsDeviceName(part)) return refused("name refused: a device name");
+    if (end == rest.size()) {
+      if (!IsPlainName(part)) return refused("name refused: it names no file");
+      break;
+    }
+    start = end + 1;
+  }
+  return Result(std::in_place_index<0>, dest + rest);
+}
+
+// The target of the writer's own list, which is never written.
+Text UncheckedTargetPath(const Text& stored, const Text& dest, bool full_path) {
+  if (dest.empty()) return stored;
+  if (full_path) return dest + (stored.size() > 3 ? stored.substr(3) : Text());
+  size_t cut = stored.find_last_of("\\/:");
+  return dest + (cut == Text::npos ? stored : stored.substr(cut + 1));
+}
+
+// A target being written: counts and, when asked, hashes what goes through,
+// and keeps the system's text of a failed write.
+class TargetFile final : public File {
+ public:
+  TargetFile(std::unique_ptr<File> file, FileSystem& fs, bool hash)
+      : file_(std::move(file)), fs_(fs), hash_(hash) {}
+  int64_t Read(void* buf, size_t n) override { return file_->Read(buf, n); }
+  size_t Write(const void* buf, size_t n) override {
+    size_t done = file_->Write(buf, n);
+    if (done < n && failure_.empty()) failure_ = fs_.LastErrorText();
+    if (hash_) sha_.Update(buf, done);
+    size_ += static_cast<int64_t>(done);
+    return done;
+  }
+  bool Seek(int64_t pos) override { return file_->Seek(pos); }
+  bool SeekEnd() override { return file_->SeekEnd(); }
+  int64_t Position() override { return file_->Position(); }
+  int64_t Size() override { return file_->Size(); }
+  bool SetDosTime(DosTime when) override { return file_->SetDosTime(when); }
+  bool Close() override {
+    bool ok = file_->Close();
+    if (!ok && failure_.empty()) failure_ = fs_.LastErrorText();
+    return ok;
+  }
+
+  int64_t size() const { return size_; }
+  Sha256Digest Digest() { return sha_.Finish(); }
+  const Text& failure() const { return failure_; }
+
+ private:
+  std::unique_ptr<File> file_;
+  FileSystem& fs_;
+  bool hash_;
+  Sha256 sha_;
+  int64_t size_ = 0;
+  Text failure_;
+};
+
+// The file entry last met, while what it decodes to is not yet in place.
+struct Pending {
+  EntryResult result;
+  Text temp;
+  std::unique_ptr<TargetFile> file;  // null when the entry is not being written
+  bool written = false;              // in place
+};
+
+Text WithReason(const char* what, const Text& system_text) {
+  return system_text.empty() ? Text(what) : Text(what) + ": " + system_text;
+}
+
+}  // namespace
+
+// One call of Restore: the state that lives as long as it.
+class ArchiveRestorer::Run final : public SectionListener {
+ public:
+  Run(ArchiveRestorer& owner, const Text& archive, const Text& dest)
+      : r_(owner), fs_(owner.fs_), first_volume_(archive), dest_(dest) {
+    if (!dest_.empty() && dest_.back() != '\\') dest_ += '\\';
+    in_memory_ = archive == kStreamArchiveName;
+  }
+
+  RestoreSummary Go() {
+    File* stream = nullptr;
+    if (in_memory_) {
+      stream = r_.archive_stream;
+    } else {
+      if (!fs_.FileExists(first_volume_)) {
+        summary_.stop = RestoreError{ErrorKind::kMissingVolume, first_volume_, "no such file"};
+        return summary_;
+      }
+      volume_ = fs_.OpenRead(first_volume_, Share::kReadWrite);
+      stream = volume_.get();
+    }
+    if (stream == nullptr) throw ArchiveError(ErrorKind::kUnreadableHeader, kCannotReadArchive);
+    reader_ = std::make_unique<VolumeReader>(*stream);
+    summary_.volumes = 1;
+    try {
+      int32_t title_length = reader_->ReadInt32();
+      if (title_length < 0 || title_length > kMaxNameLength) {
+        throw ArchiveError(ErrorKind::kUnreadableHeader, kStreamReadError);
+      }
+      reader_->Skip(static_cast<size_t>(title_length));
+      r_.total_size_ = reader_->ReadInt32();
+      reader_->ReadInt32();  // the writer's value, of no use to a restore
+    } catch (const ArchiveError&) {
+      GiveBack();
+      throw ArchiveError(ErrorKind::kUnreadableHeader, kCannotReadArchive);
+    }
+    r_.done_size_ = 0;
+    summary_.total_size = r_.total_size_;
+
+    bool ended = false;
+    try {
+      ended = ReadEntryList();
+    } catch (const ArchiveError& e) {
+      Discard(RestoreError{e.kind(), PendingName(), e.what()});
+      GiveBack();
+      throw;
+    } catch (...) {
+      Discard(RestoreError{ErrorKind::kDamagedData, PendingName(), kStreamReadError});
+      GiveBack();
+      throw;
+    }
+    if (ended) {
+      Commit();
+    } else {
+      Discard(summary_.stop ? *summary_.stop : RestoreError{ErrorKind::kCancelled, PendingName(), "stopped"});
+    }
+    GiveBack();
+    reader_.reset();
+    volume_.reset();
+    summary_.decoded = r_.done_size_;
+
+    if (ended && !summary_.stop && r_.total_size_ > 0 && summary_.written == summary_.entries &&
+        r_.done_size_ != r_.total_size_) {
+      // Everything was decoded, and it is not what the header promised: a
+      // volume of another archive, volumes out of order, or damage.
+      summary_.stop = RestoreError{summary_.volumes > 1 ? ErrorKind::kForeignVolume : ErrorKind::kDamagedData,
+                                   first_volume_,
+                                   "the files add up to " + std::to_string(r_.done_size_) +
+                                       " bytes; the archive's header says " + std::to_string(r_.total_size_)};
+    }
+    summary_.succeeded = ended && go_on_ && legacy_code_ == 0 && summary_.failed == 0 && !summary_.stop;
+    if (r_.on_progress) r_.on_progress(Text(), 100);
+    if (legacy_code_ != 0) ReportError(legacy_code_);
+    return summary_;
+  }
+
+  // SectionListener
+  bool Continuing() override { return go_on_; }
+  void BlockDone(int64_t decoded, bool progress_step) override {
+    if (r_.process_messages) r_.process_messages();
+    if (!progress_step) return;
+    r_.done_size_ += decoded;
+    if (r_.on_progress && !r_.on_progress(current_file_, PercentOf(r_.done_size_, r_.total_size_))) {
+      go_on_ = false;
+    }
+  }
+
+ private:
+  // True when the list ended with its closing record; false when the restore stopped.
+  bool ReadEntryList() {
+    while (go_on_) {
+      int32_t name_length = 0;
+      Text name;
+      try {
+        name_length = reader_->ReadInt32();
+        if (name_length == 0) return true;
+        if (name_length < 0) continue;
+        if (name_length > kMaxNameLength) throw ArchiveError(ErrorKind::kDamagedData, kStreamReadError);
+        name.resize(static_cast<size_t>(name_length));
+        reader_->Read(name.data(), name.size());
+      } catch (const ArchiveError&) {
+        // The entry before is whole: its section ended.
+        Commit();
+        throw;
+      }
+      if (name.compare(0, kVolumeMarkerPrefix, kVolumeMarker) == 0) {
+        ChangeVolume(name);
+      } else {
+        Commit();
+        FileEntry(name);
+      }
+    }
+    return false;
+  }
+
+  void FileEntry(const Text& name) {
+    EntryResult result;
+    result.date = reader_->ReadInt32();
+    result.index = summary_.entries++;
+    result.stored_name = name;
+    const bool file_list = name == kFileListName;
+    Text target;
+    if (file_list) {
+      target = UncheckedTargetPath(name, dest_, r_.full_path);
+    } else {
+      auto path = TargetPath(name, dest_, r_.full_path);
+      if (path.index() == 1) {
+        // Not written, reported at the end; the rest goes on.
+        legacy_code_ = kErrorCannotReadFile;
+        current_file_ = name;
+        result.target = name;
+        PassOver(std::move(result), RestoreError{ErrorKind::kRefusedPath, name, std::get<1>(path)});
+        return;
+      }
+      target = std::get<0>(path);
+    }
+    current_file_ = target;
+
+    bool decision = true;
+    bool exists = fs_.FileExists(target);
+    bool older = exists && fs_.FileAge(target) < result.date;
+    switch (r_.mode) {
+      case RestoreMode::kAll: decision = true; break;
+      case RestoreMode::kNoOverwrite: decision = !exists; break;
+      case RestoreMode::kNewer: decision = !exists || older; break;
+      case RestoreMode::kExisting: decision = exists; break;
+      case RestoreMode::kExistingNewer: decision = older; break;
+    }
+    if (file_list) {
+      decision = false;
+    } else if (r_.on_entry) {
+      EntryDecision d{result.index, name, target, result.date, decision};
+      r_.on_entry(d);
+      target = d.target;
+      decision = d.restore;
+      current_file_ = target;
+    }
+    result.target = target;
+    if (!decision) {
+      PassOver(std::move(result), std::nullopt);
+      return;
+    }
+    if (auto error = PrepareFolders(target)) {
+      PassOver(std::move(result), *error);
+      return;
+    }
+
+    Pending& p = pending_.emplace();
+    p.result = std::move(result);
+    SectionReader::Coding coding;
+    try {
+      coding = SectionReader::ReadSignature(*reader_);
+    } catch (const ArchiveError& e) {
+      // Nothing after this can be framed.
+      Fail(RestoreError{ErrorKind::kDamagedData, target, e.what()}, kErrorCannotReadFile, true);
+      return;
+    }
+    Text why;
+    if (!CreateTemp(target, &p, &why)) {
+      Fail(RestoreError{ErrorKind::kWriteFailed, target, WithReason("cannot create the file", why)},
+           kErrorCannotReadFile, !r_.keep_going);
+      Section(coding, nullptr);
+      return;
+    }
+    Section(coding, p.file.get());
+  }
+
+  // Reads a data section into the pending entry's file (null: passed over).
+  void Section(SectionReader::Coding coding, TargetFile* target) {
+    int64_t decoded = 0;
+    SectionStatus status;
+    try {
+      status = sections_.ReadBody(*this, coding, *reader_, target, target != nullptr, r_.keep_going, &decoded);
+    } catch (const ArchiveError& e) {
+      if (target == nullptr || continuing_) throw;
+      // A record cut short in the entry being written: the entry fails and
+      // the restore stops there.
+      Fail(RestoreError{ErrorKind::kDamagedData, pending_->result.target, e.what()}, kErrorCannotReadFile, true);
+      return;
+    }
+    if (pending_) pending_->result.size += decoded;
+    Text subject = pending_ ? pending_->result.target : current_file_;
+    switch (status) {
+      case SectionStatus::kComplete:
+      case SectionStatus::kStopped:
+        break;
+      case SectionStatus::kDecodingFailed:
+      case SectionStatus::kBroken:
+        Fail(RestoreError{ErrorKind::kDamagedData, subject, ErrorText(kErrorCompression)}, kErrorCompression,
+             !r_.keep_going || status == SectionStatus::kBroken);
+        break;
+      case SectionStatus::kWriteFailed:
+        Fail(RestoreError{ErrorKind::kWriteFailed, subject,
+                          WithReason("cannot write the file", target ? target->failure() : Text())},
+             kErrorCannotReadFile, !r_.keep_going);
+        break;
+    }
+  }
+
+  void PassOver(EntryResult result, std::optional<RestoreError> error) {
+    // A passed-over entry has no pending file; its continuation is passed over too.
+    Pending& p = pending_.emplace();
+    p.result = std::move(result);
+    if (error) p.result.error = *error;
+    SectionReader::Coding coding = SectionReader::ReadSignature(*reader_);
+    int64_t decoded = 0;
+    SectionStatus status = sections_.ReadBody(*this, coding, *reader_, nullptr, false, false, &decoded);
+    if (status == SectionStatus::kBroken) {
+      Fail(RestoreError{ErrorKind::kDamagedData, p.result.target, ErrorText(kErrorCompression)}, kErrorCompression,
+           true);
+    }
+  }
+
+  // The pending entry fails with `error`; with `stop` the restore ends.
+  void Fail(const RestoreError& error, int32_t legacy_code, bool stop) {
+    if (pending_ && !pending_->result.error) pending_->result.error = error;
+    if (pending_) Close(&*pending_, false);
+    legacy_code_ = legacy_code;
+    if (stop) {
+      go_on_ = false;
+      if (!summary_.stop) summary_.stop = error;
+    }
+  }
+
+  bool CreateTemp(const Text& target, Pending* p, Text* why) {
+    Text dir = DirPart(target);
+    for (int i = 0; i < 1000; ++i) {
+      Text name = "~bck" + std::to_string(i) + ".tmp";
+      Text temp = dir.empty() ? name : JoinPath(dir, name);
+      std::unique_ptr<File> f = fs_.CreateNew(temp);
+      if (f) {
+        p->temp = temp;
+        p->file = std::make_unique<TargetFile>(std::move(f), fs_, Expected(p->result.index) != nullptr);
+        return true;
+      }
+      *why = fs_.LastErrorText();
+      if (!fs_.FileExists(temp) && !fs_.IsLink(temp) && !fs_.DirExists(temp)) return false;
+    }
+    return false;
+  }
+
+  const EntryDigest* Expected(int index) const {
+    if (r_.expected_entries == nullptr || index < 0 ||
+        static_cast<size_t>(index) >= r_.expected_entries->size()) {
+      return nullptr;
+    }
+    return &(*r_.expected_entries)[static_cast<size_t>(index)];
+  }
+
+  // Makes the folders of `target` below the destination, one level at a
+  // time; a link among them refuses the entry.
+  std::optional<RestoreError> PrepareFolders(const Text& target) {
+    Text dir = DirPart(target);
+    if (dir.empty() || folders_.count(dir)) return std::nullopt;
+    size_t start = 0;
+    if (!dest_.empty() && target.compare(0, dest_.size(), dest_) == 0) {
+      Text root = dest_.substr(0, dest_.size() - 1);
+      if (!folders_.count(root) && !fs_.DirExists(root) && !ForceDirectories(fs_, root)) {
+        return RestoreError{ErrorKind::kWriteFailed, target,
+                            WithReason("the folder could not be made", fs_.LastErrorText()) + ": " + root};
+      }
+      folders_.insert(root);
+      start = dest_.size();
+    } else {
+      if (!ForceDirectories(fs_, dir)) {
+        return RestoreError{ErrorKind::kWriteFailed, target,
+                            WithReason("the folder could not be made", fs_.LastErrorText()) + ": " + dir};
+      }
+      folders_.insert(dir);
+      return std::nullopt;
+    }
+    while (start < dir.size()) {
+      size_t end = start;
+      while (end < dir.size() && !IsSlash(dir[end])) ++end;
+      Text folder = dir.substr(0, end);
+      start = end + 1;
+      if (folders_.count(folder)) continue;
+      if (fs_.IsLink(folder)) {
+        return RestoreError{ErrorKind::kRefusedPath, target, "name refused: a link stands in its path: " + folder};
+      }
+      if (!fs_.DirExists(folder) && !fs_.CreateDir(folder)) {
+        Text why = fs_.LastErrorText();
+        if (fs_.FileExists(folder)) why = "a file stands in the way";
+        return RestoreError{ErrorKind::kWriteFailed, target,
+                            WithReason("the folder could not be made", why) + ": " + folder};
+      }
+      folders_.insert(folder);
+    }
+    return std::nullopt;
+  }
+
+  // The pending entry is complete: checked, dated and moved into place.
+  void Commit() {
+    if (!pending_) return;
+    Pending& p = *pending_;
+    if (p.file && !p.result.error) {
+      if (r_.expected_entries != nullptr) {
+        const EntryDigest* want = Expected(p.result.index);
+        if (want == nullptr) {
+          p.result.error = RestoreError{ErrorKind::kForeignVolume, p.result.target, "not in the checksum list"};
+        } else if (want->size != p.file->size() || want->digest != p.file->Digest()) {
+          p.result.error = RestoreError{ErrorKind::kDamagedData, p.result.target,
+                                        "does not match the checksum list"};
+        }
+      }
+    }
+    if (p.file && p.result.error) legacy_code_ = kErrorCannotReadFile;
+    Close(&p, !p.result.error.has_value());
+    Done();
+  }
+
+  // The pending entry does not complete (the restore stops or breaks).
+  void Discard(const RestoreError& why) {
+    if (!pending_) return;
+    if (pending_->file && !pending_->result.error) pending_->result.error = why;
+    Close(&*pending_, false);
+    Done();
+  }
+
+  // Closes the pending file and puts it in place, or removes it.
+  void Close(Pending* p, bool keep) {
+    if (!p->file) return;
+    p->file->SetDosTime(p->result.date);
+    bool closed = p->file->Close();
+    Text failure = p->file->failure();
+    p->file.reset();
+    if (keep && !closed) {
+      p->result.error =
+          RestoreError{ErrorKind::kWriteFailed, p->result.target, WithReason("cannot write the file", failure)};
+      keep = false;
+    }
+    if (keep && !fs_.ReplaceFile(p->temp, p->result.target)) {
+      Text why = fs_.LastErrorText();
+      if (fs_.DirExists(p->result.target)) why = "a folder stands in the way";
+      p->result.error =
+          RestoreError{ErrorKind::kWriteFailed, p->result.target, WithReason("cannot replace the file", why)};
+      keep = false;
+    }
+    if (!keep) fs_.RemoveFile(p->temp);
+    if (p->result.error && p->result.error->kind == ErrorKind::kWriteFailed) legacy_code_ = kErrorCannotReadFile;
+    p->written = keep;
+  }
+
+  // Reports the pending entry's result.
+  void Done() {
+    Pending& p = *pending_;
+    if (p.result.error) {
+      p.result.outcome = EntryOutcome::kFailed;
+      ++summary_.failed;
+    } else if (p.written) {
+      p.result.outcome = EntryOutcome::kWritten;
+      ++summary_.written;
+    } else {
+      p.result.outcome = EntryOutcome::kPassedOver;
+      ++summary_.passed_over;
+    }
+    EntryResult result = std::move(p.result);
+    pending_.reset();
+    if (r_.on_entry_done) r_.on_entry_done(result);
+  }
+
+  void ChangeVolume(const Text& marker) {
+    // An in-memory archive has no name to find its next volume by.
+    if (in_memory_) throw ArchiveError(ErrorKind::kDamagedData, kCannotReadArchive);
+    reader_.reset();
+    volume_.reset();
+    Text digits = marker.substr(kVolumeMarkerPrefix, 3);
+    bool numeric = !digits.empty();
+    for (char c : digits) numeric = numeric && c >= '0' && c <= '9';
+    if (!numeric) throw ArchiveError(ErrorKind::kDamagedData, kStreamReadError);
+    int number = std::stoi(digits);
+    // Volumes follow one another: a marker back to this volume or an earlier
+    // one would read them again and again.
+    if (number <= volume_number_) throw ArchiveError(ErrorKind::kDamagedData, kStreamReadError);
+    volume_number_ = number;
+    Text name = VolumeName(first_volume_, number);
+    do {
+      if (r_.on_need_disk) {
+        go_on_ = r_.on_need_disk(static_cast<uint16_t>(number)) && go_on_;
+      } else {
+        go_on_ = r_.boxes != nullptr &&
+                 r_.boxes->AskNextDisk("Please insert disk " + std::to_string(number) + " and click OK to continue.");
+      }
+    } while (!fs_.FileExists(name) && go_on_);
+    if (!go_on_) {
+      if (!summary_.stop) {
+        summary_.stop = fs_.FileExists(name) ? RestoreError{ErrorKind::kCancelled, name, "stopped"}
+                                             : RestoreError{ErrorKind::kMissingVolume, name, "no such file"};
+      }
+      return;
+    }
+    volume_ = fs_.OpenRead(name, Share::kReadWrite);
+    if (!volume_) throw ArchiveError(ErrorKind::kMissingVolume, kCannotReadArchive);
+    reader_ = std::make_unique<VolumeReader>(*volume_);
+    ++summary_.volumes;
+    // The continuation of the last file entry; with none before the marker
+    // there is nothing to continue, and the section is passed over.
+    SectionReader::Coding coding = SectionReader::ReadSignature(*reader_);
+    if (pending_ && pending_->file) {
+      // A fault in a continuation reaches the caller, as one in the entry list does.
+      continuing_ = true;
+      Section(coding, pending_->file.get());
+      continuing_ = false;
+    } else {
+      int64_t decoded = 0;
+      SectionStatus status = sections_.ReadBody(*this, coding, *reader_, nullptr, false, false, &decoded);
+      if (status == SectionStatus::kBroken) {
+        Fail(RestoreError{ErrorKind::kDamagedData, PendingName(), ErrorText(kErrorCompression)}, kErrorCompression,
+             true);
+      }
+    }
+  }
+
+  Text PendingName() const { return pending_ ? pending_->result.target : first_volume_; }
+
+  void GiveBack() {
+    // The caller's stream is left standing right after what was read.
+    if (in_memory_ && reader_) reader_->GiveBack();
+  }
+
+  void ReportError(int32_t code) {
+    Text text = ErrorText(code);
+    if (r_.on_error) {
+      r_.on_error(code, text);
+    } else if (r_.boxes != nullptr) {
+      r_.boxes->ShowError(text);
+    }
+  }
+
+  ArchiveRestorer& r_;
+  FileSystem& fs_;
+  Text first_volume_;
+  Text dest_;
+  bool in_memory_ = false;
+  bool go_on_ = true;
+  bool continuing_ = false;  // reading the continuation of a split entry
+  int volume_number_ = 1;    // of the volume being read
+  int32_t legacy_code_ = 0;
+  Text current_file_;
+  RestoreSummary summary_;
+  std::unique_ptr<File> volume_;
+  std::unique_ptr<VolumeReader> reader_;
+  SectionReader sections_;
+  std::optional<Pending> pending_;
+  std::unordered_set<Text> folders_;  // folders known to stand, made or checked in this restore
+};
+
+RestoreSummary ArchiveRestorer::Restore(const Text& archive, const Text& dest) {
+  Run run(*this, archive, dest);
+  return run.Go();
+}
+
+}  // namespace qs::bck

@@ -1,0 +1,213 @@
+// ArchiveRestorer: restores backup archives (format in backup/format.h) into a
+// folder, following volumes from disk to disk.
+//
+// The restorer works through the FileSystem it is given and never touches a
+// window: the two boxes it shows when no handler is assigned go through
+// BackupBoxes, and the window's message processing after every data block goes
+// through the process_messages hook. Without boxes the error report is dropped
+// and the next-disk question is answered with Cancel, so it runs headless.
+//
+// Every entry is written to a temporary file beside its target and moved over
+// the target only once it is complete and, when a checksum is known, matches:
+// a failed, cancelled or cut-short entry leaves an existing file as it was and
+// no partial file behind. The move replaces a symbolic link or hard link that
+// stands under the entry's name instead of writing through it; a link among
+// the folders of a full path refuses the entry, as do names that lead outside
+// the destination and device names (CON, NUL, COM1, ...).
+//
+// Restore owns the archive volume and the target file that it opens, for the
+// duration of the call. archive_stream is the caller's: read, never closed.
+// Restore is not re-entrant; everything runs on the calling thread, and every
+// handler is called on it.
+#ifndef QS_BACKUP_RESTORER_H_
+#define QS_BACKUP_RESTORER_H_
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "backup/sha256.h"
+#include "common/fs.h"
+#include "common/text.h"
+
+namespace qs::bck {
+
+// What went wrong, for callers to act on; the texts are for people.
+enum class ErrorKind {
+  kUnreadableHeader,  // the archive cannot be opened or its header read
+  kDamagedData,       // the entry list or a data section cannot be decoded
+  kWriteFailed,       // a file or folder of the destination cannot be written
+  kRefusedPath,       // an entry's name may not be written where it points
+  kMissingVolume,     // a volume file is not there
+  kForeignVolume,     // the volumes do not add up to this archive
+  kCancelled,         // the caller stopped the restore
+};
+
+struct RestoreError {
+  ErrorKind kind = ErrorKind::kDamagedData;
+  Text subject;  // the entry's target (or stored name), or the archive's or volume's file
+  Text reason;   // the system's text: "Compression error", "No space left on device", ...
+};
+
+// The archive's framing cannot be followed any further (or its header not be
+// read): thrown by Restore. what() is one of the texts below.
+class ArchiveError : public std::runtime_error {
+ public:
+  ArchiveError(ErrorKind kind, const char* what) : std::runtime_error(what), kind_(kind) {}
+  ErrorKind kind() const { return kind_; }
+
+ private:
+  ErrorKind kind_;
+};
+
+inline constexpr char kCannotReadArchive[] = "Cannot read archive";
+inline constexpr char kInvalidArchiveType[] = "Invalid archive type";
+inline constexpr char kStreamReadError[] = "Stream read error";
+inline constexpr char kStreamWriteError[] = "Stream write error";
+
+// The codes of the error report at the end of a restore.
+inline constexpr int32_t kErrorCannotReadFile = 1;
+inline constexpr int32_t kErrorCompression = 6;
+// The text of an error code, "" for codes without one.
+Text ErrorText(int32_t code);
+
+// 0..100.
+using Percentage = uint8_t;
+
+enum class RestoreMode { kAll, kNoOverwrite, kNewer, kExisting, kExistingNewer };
+
+// One file entry, offered to the caller before it is handled.
+struct EntryDecision {
+  int index = 0;      // file entries counted from 0, in archive order
+  Text stored_name;   // as the archive holds it
+  Text target;        // where it goes; the caller may change it
+  DosTime date = 0;   // the entry's MS-DOS date-time
+  bool restore = false;  // the restore mode's decision; the caller may change it
+};
+
+enum class EntryOutcome {
+  kWritten,     // the file is in place, whole
+  kPassedOver,  // not written: the mode or the caller said so
+  kFailed,      // not written: `error` says why; an existing file is untouched
+};
+
+struct EntryResult {
+  int index = 0;
+  Text stored_name;
+  Text target;
+  DosTime date = 0;
+  EntryOutcome outcome = EntryOutcome::kPassedOver;
+  int64_t size = 0;  // bytes decoded
+  std::optional<RestoreError> error;
+};
+
+struct RestoreSummary {
+  // The whole entry list was read, every entry wanted was written and
+  // nobody stopped.
+  bool succeeded = false;
+  int entries = 0;
+  int written = 0;
+  int passed_over = 0;
+  int failed = 0;
+  int volumes = 0;
+  int32_t total_size = 0;  // the header's
+  int64_t decoded = 0;
+  // What ended the restore before the end of its entry list, or what was
+  // found wrong with the archive as a whole: when every entry was decoded and
+  // the header gives a total (more than 0), the decoded bytes must add up to
+  // it, or a volume is of another archive or out of order (kForeignVolume)
+  // or the single volume is damaged (kDamagedData); the subject is the archive.
+  std::optional<RestoreError> stop;
+};
+
+// What a checksum list says one entry must decode to.
+struct EntryDigest {
+  int64_t size = 0;
+  Sha256Digest digest{};
+};
+
+// The two boxes shown when no handler is assigned.
+class BackupBoxes {
+ public:
+  virtual ~BackupBoxes() = default;
+  // Modal error box with `text` and OK.
+  virtual void ShowError(const Text& text) = 0;
+  // Modal information box with `text` ("Please insert disk 2 and click OK to
+  // continue."), OK and Cancel. True for OK.
+  virtual bool AskNextDisk(const Text& text) = 0;
+};
+
+class ArchiveRestorer {
+ public:
+  explicit ArchiveRestorer(FileSystem& fs) : fs_(fs) {}
+  ArchiveRestorer(const ArchiveRestorer&) = delete;
+  ArchiveRestorer& operator=(const ArchiveRestorer&) = delete;
+
+  RestoreMode mode = RestoreMode::kAll;
+  // Keep the stored folders (below the destination) instead of the file name alone.
+  bool full_path = false;
+  // After an entry that fails while the archive's framing holds (a block that
+  // cannot be decoded, a file that cannot be written), go on with the next
+  // entry instead of stopping.
+  bool keep_going = false;
+  // When set, entry i must decode to expected_entries[i]; one that does not
+  // fails as damaged data and is not put in place.
+  const std::vector<EntryDigest>* expected_entries = nullptr;
+
+  // Progress after data blocks and once at the end ("" and 100); false stops
+  // the restore after the current block.
+  std::function<bool(const Text& file, Percentage percent)> on_progress;
+  // Asked at a volume marker, again until volume `disk` exists; false stops.
+  std::function<bool(uint16_t disk)> on_need_disk;
+  // Per file entry (the writer's own list excepted), after the mode decided.
+  std::function<void(EntryDecision& entry)> on_entry;
+  // Per file entry, once its handling is over.
+  std::function<void(const EntryResult& result)> on_entry_done;
+  // The error report at the end of a restore (codes 1 and 6), in place of the
+  // error box.
+  std::function<void(int32_t code, const Text& text)> on_error;
+  // The boxes shown when on_error / on_need_disk are not assigned; not owned,
+  // may be null (no error box; the next-disk box answers Cancel).
+  BackupBoxes* boxes = nullptr;
+  // Called after every data block: the window processes its pending messages.
+  std::function<void()> process_messages;
+  // The in-memory archive read for the archive name ":STREAM", from its
+  // current position. Not owned; never closed.
+  File* archive_stream = nullptr;
+
+  // Restores the archive whose first volume is `archive` (":STREAM" for
+  // archive_stream) into `dest` (empty: every file to its stored path).
+  // Throws ArchiveError kUnreadableHeader when the archive cannot be opened or
+  // its header read, and ArchiveError kDamagedData when the entry list cannot
+  // be followed outside an entry being written (a record cut short, a bad
+  // section of a skipped entry, a continuation volume).
+  RestoreSummary Restore(const Text& archive, const Text& dest);
+
+  // The header's total size of the archive last opened, and the bytes
+  // decoded since.
+  int32_t total_size() const { return total_size_; }
+  int64_t done_size() const { return done_size_; }
+
+ private:
+  class Run;
+  friend class Run;
+
+  FileSystem& fs_;
+  int32_t total_size_ = 0;
+  int64_t done_size_ = 0;
+};
+
+// DoneSize x 100 / TotalSize in 64 bits, clamped to 0..100; 100 when
+// TotalSize is 0 or less (no 100 % mark: everything counts as done).
+Percentage PercentOf(int64_t done, int32_t total);
+
+// Whether `part` names a Windows device (CON, PRN, AUX, NUL, COM1-COM9,
+// LPT1-LPT9, CONIN$, CONOUT$), also with an extension or trailing blanks and dots.
+bool IsDeviceName(const Text& part);
+
+}  // namespace qs::bck
+
+#endif  // QS_BACKUP_RESTORER_H_
