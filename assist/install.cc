@@ -66,7 +66,7 @@ void Installer::WriteRecord() {
   host.ShowOccurrence(kUpdatingConfig);
   host.ShowOccurrence(Text(kUpdatingConfig) + "..");
   host.ShowOccurrence(Text(kUpdatingConfig) + "....");
-  const bool created = WriteConfigRecord(fs_, v.target_folder + "\\" + kRecordFile, v.config_record,
+  const bool created = WriteConfigRecord(fs_, JoinPath(v.target_folder, kRecordFile), v.config_record,
                                          [&host](RecordWriteStep step) {
                                            host.ShowOccurrence(Text(kUpdatingConfig) +
                                                                (step == RecordWriteStep::kCreated ? "......"
@@ -79,10 +79,7 @@ void Installer::WriteRecord() {
   }
   // The installation set remembers the company name; a read-only set is
   // normal, and the copy tells the user itself.
-  try {
-    CopyFileKeepDate(host, fs_, kRecordCopy, v.target_folder, v.source_folder);
-  } catch (const std::exception&) {
-  }
+  CopyFileKeepDate(host, fs_, kRecordCopy, v.target_folder, v.source_folder);
 }
 
 void Installer::RestoreArchives() {
@@ -97,12 +94,12 @@ void Installer::RestoreArchives() {
 
 void Installer::MoveLanguageFiles() {
   const Text& target = values_->target_folder;
-  if (!fs_.FileExists(target + "\\fbintl.dll")) return;
-  const Text intl = target + "\\intl";
+  if (!fs_.FileExists(JoinPath(target, "fbintl.dll"))) return;
+  const Text intl = JoinPath(target, "intl");
   CopyFileKeepDate(*host_, fs_, "fbintl.dll", target, intl);
   CopyFileKeepDate(*host_, fs_, "fbintl.conf", target, intl);
-  fs_.RemoveFile(target + "\\fbintl.dll");
-  fs_.RemoveFile(target + "\\fbintl.conf");
+  fs_.RemoveFile(JoinPath(target, "fbintl.dll"));
+  fs_.RemoveFile(JoinPath(target, "fbintl.conf"));
 }
 
 void Installer::RunOrderingTool() {
@@ -126,7 +123,7 @@ void Installer::RunOrderingTool() {
 }
 
 void Installer::AskForDisk1() {
-  const Text setup = values_->source_folder + "\\setup.exe";
+  const Text setup = JoinPath(values_->source_folder, "setup.exe");
   while (!fs_.FileExists(setup)) {
     if (!host_->AskConfirmation(kInsertDisk1 + DriveLetterClosed(), kInstallationCaption)) Cancel();
   }

@@ -1,5 +1,5 @@
 // MemoryFile: a File over a byte buffer that it owns, for archives held in
-// memory (TBackupFile::ArchiveStream) and for tests.
+// memory (ArchiveRestorer::archive_stream) and for tests.
 //
 // Reads, writes (growing the buffer), seeks and dates behave as on a disk
 // file; nothing fails. Positions past the end read nothing; a write there fills the gap with zeros.

@@ -4,7 +4,7 @@
 #ifndef QS_WIN32_ARCHIVE_BOXES_H_
 #define QS_WIN32_ARCHIVE_BOXES_H_
 
-#include "backup/backup_file.h"
+#include "backup/restorer.h"
 #include "common/text.h"
 
 namespace qs {
