@@ -6,44 +6,19 @@
 // crash, a sanitizer report and an exit status bck does not document.
 #include <cstddef>
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "backup/memory_file.h"
 #include "backup/volume_name.h"
 #include "common/fs.h"
+#include "common/memory_fs.h"
 #include "tools/bck/bck_cli.h"
 
 namespace qs::bck {
 namespace {
 
 constexpr std::string_view kVolumeSeparator = "\xF0\x0D<VOL>";
-
-// Files to read; nothing is ever written by `test`.
-class VolumesFileSystem final : public FileSystem {
- public:
-  std::map<Text, std::string> files;
-
-  std::unique_ptr<File> OpenRead(const Text& path, Share) override {
-    auto it = files.find(path);
-    if (it == files.end()) return nullptr;
-    return std::make_unique<MemoryFile>(it->second);
-  }
-  std::unique_ptr<File> Create(const Text&) override { return nullptr; }
-  std::unique_ptr<File> OpenWrite(const Text&) override { return nullptr; }
-  bool FileExists(const Text& path) override { return files.count(path) != 0; }
-  bool DirExists(const Text&) override { return false; }
-  DosTime FileAge(const Text& path) override { return FileExists(path) ? 0x30000000 : kNoDosTime; }
-  bool CreateDir(const Text&) override { return false; }
-  bool RemoveFile(const Text&) override { return false; }
-  bool ReplaceFile(const Text&, const Text&) override { return false; }
-  std::vector<DirEntry> List(const Text&) override { return {}; }
-  bool SetCurrentDir(const Text&) override { return false; }
-  Text CurrentDir() override { return "A:\\"; }
-};
 
 class QuietConsole final : public Console {
  public:
@@ -57,11 +32,11 @@ class QuietConsole final : public Console {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qs::bck;
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  VolumesFileSystem fs;
+  qs::MemoryFileSystem fs("A");
   const qs::Text first = "A:\\SIS.BCK";
   for (int v = 1; v <= 3; ++v) {
     size_t cut = v < 3 ? input.find(kVolumeSeparator) : std::string_view::npos;
-    fs.files[v == 1 ? first : VolumeName(first, v)] = std::string(input.substr(0, cut));
+    fs.AddFile(v == 1 ? first : VolumeName(first, v), input.substr(0, cut));
     if (cut == std::string_view::npos) break;
     input.remove_prefix(cut + kVolumeSeparator.size());
   }

@@ -10,44 +10,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <map>
-#include <memory>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "backup/memory_file.h"
 #include "backup/volume_name.h"
 #include "common/fs.h"
+#include "common/memory_fs.h"
 #include "tools/bck/archive_writer.h"
 #include "tools/bck/bck_cli.h"
 
 namespace qs::bck {
 namespace {
-
-// The archive's volumes, in memory; nothing is written by test or list.
-class VolumesFileSystem final : public FileSystem {
- public:
-  std::map<Text, std::string> files;
-
-  std::unique_ptr<File> OpenRead(const Text& path, Share) override {
-    auto it = files.find(path);
-    if (it == files.end()) return nullptr;
-    return std::make_unique<MemoryFile>(it->second);
-  }
-  std::unique_ptr<File> Create(const Text&) override { return nullptr; }
-  std::unique_ptr<File> OpenWrite(const Text&) override { return nullptr; }
-  bool FileExists(const Text& path) override { return files.count(path) != 0; }
-  bool DirExists(const Text&) override { return false; }
-  DosTime FileAge(const Text& path) override { return FileExists(path) ? 0x30000000 : kNoDosTime; }
-  bool CreateDir(const Text&) override { return false; }
-  bool RemoveFile(const Text&) override { return false; }
-  bool ReplaceFile(const Text&, const Text&) override { return false; }
-  std::vector<DirEntry> List(const Text&) override { return {}; }
-  bool SetCurrentDir(const Text&) override { return false; }
-  Text CurrentDir() override { return "A:\\"; }
-};
 
 class QuietConsole final : public Console {
  public:
@@ -115,9 +90,9 @@ TEST(ByteFlipSweep, EveryChangedByteEndsWithADocumentedStatus) {
           // The unchanged archive first (at == size), then every byte flipped.
           std::vector<std::string> changed = volumes;
           if (at < changed[v].size()) changed[v][at] = static_cast<char>(~changed[v][at]);
-          VolumesFileSystem fs;
+          qs::MemoryFileSystem fs("A");
           for (size_t w = 0; w < changed.size(); ++w) {
-            fs.files[w == 0 ? archive : VolumeName(archive, static_cast<int>(w + 1))] = changed[w];
+            fs.AddFile(w == 0 ? archive : VolumeName(archive, static_cast<int>(w + 1)), changed[w]);
           }
           for (const char* cmd : {"test", "list"}) {
             SweepRun run;
