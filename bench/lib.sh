@@ -35,6 +35,20 @@ bench_need() {  # COMMAND...: every one must be on the PATH
   done
 }
 
+# A Wine prefix of the run's own in $work/wineprefix, stopped at the end; its
+# environment exported. Wine turns Windows names into host names through the
+# locale: one that exists.
+bench_wine_prefix() {
+  export LC_ALL=C.UTF-8
+  wine_sh=$bench_root/tests/wine/wine.sh
+  prefix=$work/wineprefix
+  bench_stop() { "$wine_sh" kill "$prefix" >/dev/null 2>&1 || true; }
+  echo "Wine prefix: $prefix"
+  "$wine_sh" init "$prefix"
+  eval "$("$wine_sh" env "$prefix")"
+}
+windows_path() { local p=${1//\//\\}; echo "Z:$p"; }
+
 now() { date +%s.%N; }
 calc() { awk "BEGIN {print $1}"; }
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }

@@ -23,16 +23,7 @@ runs=${RUNS:-5}
 bench_need wine wineserver Xvfb
 [ -x "$bck_exe" ] || { echo "missing $bck_exe (cmake --build --preset win64)" >&2; exit 1; }
 
-# Wine turns Windows names into host names through the locale: one that exists.
-export LC_ALL=C.UTF-8
-wine_sh=$bench_root/tests/wine/wine.sh
-prefix=$work/wineprefix
-bench_stop() { "$wine_sh" kill "$prefix" >/dev/null 2>&1 || true; }
-echo "Wine prefix: $prefix"
-"$wine_sh" init "$prefix"
-eval "$("$wine_sh" env "$prefix")"
-
-windows_path() { local p=${1//\//\\}; echo "Z:$p"; }
+bench_wine_prefix
 
 echo "data set: $data_mb MB in $work/data"
 rm -rf "$work/data" && "$linux/bench/make_dataset" "$work/data" "$data_mb"

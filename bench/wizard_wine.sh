@@ -29,14 +29,7 @@ for f in "$win/win32/setup.exe" "$win/tools/bck/bck.exe" "$win/tools/sysarq/sysa
   [ -f "$f" ] || { echo "missing $f (cmake --build --preset win64)" >&2; exit 1; }
 done
 
-export LC_ALL=C.UTF-8
-wine_sh=$bench_root/tests/wine/wine.sh
-prefix=$work/wineprefix
-bench_stop() { "$wine_sh" kill "$prefix" >/dev/null 2>&1 || true; }
-echo "Wine prefix: $prefix"
-"$wine_sh" init "$prefix"
-eval "$("$wine_sh" env "$prefix")"
-windows_path() { local p=${1//\//\\}; echo "Z:$p"; }
+bench_wine_prefix
 user=$(ls "$WINEPREFIX/drive_c/users" | grep -vx Public | head -n 1)
 start_menu="$WINEPREFIX/drive_c/users/$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
 
