@@ -1,11 +1,14 @@
 #include "backup/restorer.h"
 
+#include <atomic>
 #include <memory>
 #include <string_view>
+#include <thread>
 #include <unordered_set>
 #include <variant>
 
 #include "backup/format.h"
+#include "backup/read_ahead.h"
 #include "backup/sections.h"
 #include "backup/volume_name.h"
 
@@ -31,6 +34,18 @@ Percentage PercentOf(int64_t done, int32_t total) {
   if (p > 100) return 100;
   return static_cast<Percentage>(p);
 }
+
+namespace {
+std::atomic<int> chosen_threading{-1};
+}  // namespace
+
+Threading DefaultThreading() {
+  int chosen = chosen_threading.load();
+  if (chosen >= 0) return static_cast<Threading>(chosen);
+  return std::thread::hardware_concurrency() > 1 ? Threading::kReadAhead : Threading::kSingle;
+}
+
+void SetDefaultThreading(Threading threading) { chosen_threading.store(static_cast<int>(threading)); }
 
 bool IsDeviceName(const Text& part) {
   // Windows takes the part before the first dot, without trailing blanks, as the device.
@@ -186,6 +201,12 @@ class ArchiveRestorer::Run final : public SectionListener {
     }
     r_.done_size_ = 0;
     summary_.total_size = r_.total_size_;
+    if (r_.threading == Threading::kReadAhead) {
+      ahead_ = std::make_unique<ReadAhead>(std::move(reader_), sections_);
+      input_ = ahead_.get();
+    } else {
+      input_ = &source_.emplace(*reader_, sections_);
+    }
 
     bool ended = false;
     try {
@@ -205,7 +226,7 @@ class ArchiveRestorer::Run final : public SectionListener {
       Discard(summary_.stop ? *summary_.stop : RestoreError{ErrorKind::kCancelled, PendingName(), "stopped"});
     }
     GiveBack();
-    reader_.reset();
+    StopReading();
     volume_.reset();
     summary_.decoded = r_.done_size_;
 
@@ -242,12 +263,12 @@ class ArchiveRestorer::Run final : public SectionListener {
       int32_t name_length = 0;
       Text name;
       try {
-        name_length = reader_->ReadInt32();
+        name_length = input_->ReadInt32();
         if (name_length == 0) return true;
         if (name_length < 0) continue;
         if (name_length > kMaxNameLength) throw ArchiveError(ErrorKind::kDamagedData, kStreamReadError);
         name.resize(static_cast<size_t>(name_length));
-        reader_->Read(name.data(), name.size());
+        input_->Read(name.data(), name.size());
       } catch (const ArchiveError&) {
         // The entry before is whole: its section ended.
         Commit();
@@ -265,7 +286,7 @@ class ArchiveRestorer::Run final : public SectionListener {
 
   void FileEntry(const Text& name) {
     EntryResult result;
-    result.date = reader_->ReadInt32();
+    result.date = input_->ReadInt32();
     result.index = summary_.entries++;
     result.stored_name = name;
     const bool file_list = name == kFileListName;
@@ -319,7 +340,7 @@ class ArchiveRestorer::Run final : public SectionListener {
     p.result = std::move(result);
     SectionReader::Coding coding;
     try {
-      coding = SectionReader::ReadSignature(*reader_);
+      coding = SectionReader::ReadSignature(*input_);
     } catch (const ArchiveError& e) {
       // Nothing after this can be framed.
       Fail(RestoreError{ErrorKind::kDamagedData, target, e.what()}, kErrorCannotReadFile, true);
@@ -340,7 +361,7 @@ class ArchiveRestorer::Run final : public SectionListener {
     int64_t decoded = 0;
     SectionStatus status;
     try {
-      status = sections_.ReadBody(*this, coding, *reader_, target, target != nullptr, r_.keep_going, &decoded);
+      status = sections_.ReadBody(*this, coding, *input_, target, target != nullptr, r_.keep_going, &decoded);
     } catch (const ArchiveError& e) {
       if (target == nullptr || continuing_) throw;
       // A record cut short in the entry being written: the entry fails and
@@ -372,9 +393,9 @@ class ArchiveRestorer::Run final : public SectionListener {
     Pending& p = pending_.emplace();
     p.result = std::move(result);
     if (error) p.result.error = *error;
-    SectionReader::Coding coding = SectionReader::ReadSignature(*reader_);
+    SectionReader::Coding coding = SectionReader::ReadSignature(*input_);
     int64_t decoded = 0;
-    SectionStatus status = sections_.ReadBody(*this, coding, *reader_, nullptr, false, false, &decoded);
+    SectionStatus status = sections_.ReadBody(*this, coding, *input_, nullptr, false, false, &decoded);
     if (status == SectionStatus::kBroken) {
       Fail(RestoreError{ErrorKind::kDamagedData, p.result.target, ErrorText(kErrorCompression)}, kErrorCompression,
            true);
@@ -532,7 +553,12 @@ class ArchiveRestorer::Run final : public SectionListener {
   void ChangeVolume(const Text& marker) {
     // An in-memory archive has no name to find its next volume by.
     if (in_memory_) throw ArchiveError(ErrorKind::kDamagedData, kCannotReadArchive);
-    reader_.reset();
+    // Reading ahead stands still at the marker until it is given the next volume.
+    if (!ahead_) {
+      source_.reset();
+      reader_.reset();
+      input_ = nullptr;
+    }
     volume_.reset();
     Text digits = marker.substr(kVolumeMarkerPrefix, 3);
     bool numeric = !digits.empty();
@@ -561,11 +587,16 @@ class ArchiveRestorer::Run final : public SectionListener {
     }
     volume_ = fs_.OpenRead(name, Share::kReadWrite);
     if (!volume_) throw ArchiveError(ErrorKind::kMissingVolume, kCannotReadArchive);
-    reader_ = std::make_unique<VolumeReader>(*volume_);
+    if (ahead_) {
+      ahead_->NextVolume(*volume_);
+    } else {
+      reader_ = std::make_unique<VolumeReader>(*volume_);
+      input_ = &source_.emplace(*reader_, sections_);
+    }
     ++summary_.volumes;
     // The continuation of the last file entry; with none before the marker
     // there is nothing to continue, and the section is passed over.
-    SectionReader::Coding coding = SectionReader::ReadSignature(*reader_);
+    SectionReader::Coding coding = SectionReader::ReadSignature(*input_);
     if (pending_ && pending_->file) {
       // A fault in a continuation reaches the caller, as one in the entry list does.
       continuing_ = true;
@@ -573,7 +604,7 @@ class ArchiveRestorer::Run final : public SectionListener {
       continuing_ = false;
     } else {
       int64_t decoded = 0;
-      SectionStatus status = sections_.ReadBody(*this, coding, *reader_, nullptr, false, false, &decoded);
+      SectionStatus status = sections_.ReadBody(*this, coding, *input_, nullptr, false, false, &decoded);
       if (status == SectionStatus::kBroken) {
         Fail(RestoreError{ErrorKind::kDamagedData, PendingName(), ErrorText(kErrorCompression)}, kErrorCompression,
              true);
@@ -585,7 +616,22 @@ class ArchiveRestorer::Run final : public SectionListener {
 
   void GiveBack() {
     // The caller's stream is left standing right after what was read.
-    if (in_memory_ && reader_) reader_->GiveBack();
+    if (!in_memory_) return;
+    if (ahead_) {
+      int64_t at = ahead_->Position();
+      StopReading();
+      r_.archive_stream->Seek(at);
+    } else if (reader_) {
+      reader_->GiveBack();
+    }
+  }
+
+  // Ends reading (and the reading thread), before the volume is closed.
+  void StopReading() {
+    input_ = nullptr;
+    ahead_.reset();
+    source_.reset();
+    reader_.reset();
   }
 
   void ReportError(int32_t code) {
@@ -611,6 +657,11 @@ class ArchiveRestorer::Run final : public SectionListener {
   std::unique_ptr<File> volume_;
   std::unique_ptr<VolumeReader> reader_;
   SectionReader sections_;
+  // What the entry list is read through: the volume on this thread, or a
+  // reading thread ahead of it (stopped before the volume is closed).
+  std::optional<VolumeSource> source_;
+  std::unique_ptr<ReadAhead> ahead_;
+  BlockSource* input_ = nullptr;
   std::optional<Pending> pending_;
   std::unordered_set<Text> folders_;  // folders known to stand, made or checked in this restore
 };

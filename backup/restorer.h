@@ -17,8 +17,10 @@
 //
 // Restore owns the archive volume and the target file that it opens, for the
 // duration of the call. archive_stream is the caller's: read, never closed.
-// Restore is not re-entrant; everything runs on the calling thread, and every
-// handler is called on it.
+// Restore is not re-entrant. Files are written and every handler is called on
+// the calling thread; with Threading::kReadAhead a second thread, which Restore
+// starts and ends, reads the volumes and decodes the blocks ahead of it (some
+// hundreds of KiB at most), with the same results, events and errors.
 #ifndef QS_BACKUP_RESTORER_H_
 #define QS_BACKUP_RESTORER_H_
 
@@ -78,6 +80,15 @@ Text ErrorText(int32_t code);
 using Percentage = uint8_t;
 
 enum class RestoreMode { kAll, kNoOverwrite, kNewer, kExisting, kExistingNewer };
+
+// How a restore uses the machine: on the calling thread alone, or with a
+// second thread that reads and decodes ahead while the calling one writes.
+enum class Threading { kSingle, kReadAhead };
+// kReadAhead where the machine has more than one core, unless
+// SetDefaultThreading chose for the whole program.
+Threading DefaultThreading();
+// What restorers made from now on start with.
+void SetDefaultThreading(Threading threading);
 
 // One file entry, offered to the caller before it is handled.
 struct EntryDecision {
@@ -156,6 +167,7 @@ class ArchiveRestorer {
   // When set, entry i must decode to expected_entries[i]; one that does not
   // fails as damaged data and is not put in place.
   const std::vector<EntryDigest>* expected_entries = nullptr;
+  Threading threading = DefaultThreading();
 
   // Progress after data blocks and once at the end ("" and 100); false stops
   // the restore after the current block.

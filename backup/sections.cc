@@ -25,7 +25,10 @@ bool WriteAll(File& target, const uint8_t* p, size_t n) { return n == 0 || targe
 
 // ---- VolumeReader ----
 
-VolumeReader::VolumeReader(File& file) : file_(&file), buf_(new uint8_t[kBufferSize]) {}
+VolumeReader::VolumeReader(File& file) : file_(&file), buf_(new uint8_t[kBufferSize]) {
+  int64_t at = file.Position();
+  start_ = at < 0 ? 0 : at;
+}
 
 void VolumeReader::Fill() {
   int64_t got = file_->Read(buf_.get(), kBufferSize);
@@ -41,6 +44,7 @@ void VolumeReader::Read(void* buf, size_t n) {
       if (n >= kBufferSize) {
         // Large reads go straight into the caller's buffer.
         int64_t got = file_->Read(out, n);
+        if (got > 0) consumed_ += got;
         if (got < 0 || static_cast<size_t>(got) != n) ThrowReadError();
         return;
       }
@@ -50,6 +54,7 @@ void VolumeReader::Read(void* buf, size_t n) {
     size_t take = std::min(n, len_ - pos_);
     std::memcpy(out, buf_.get() + pos_, take);
     pos_ += take;
+    consumed_ += static_cast<int64_t>(take);
     out += take;
     n -= take;
   }
@@ -63,6 +68,7 @@ int32_t VolumeReader::ReadInt32() {
 }
 
 void VolumeReader::Skip(size_t n) {
+  consumed_ += static_cast<int64_t>(n);
   size_t buffered = len_ - pos_;
   if (n <= buffered) {
     pos_ += n;
@@ -72,6 +78,12 @@ void VolumeReader::Skip(size_t n) {
   int64_t at = file_->Position();
   pos_ = len_ = 0;
   if (at < 0 || !file_->Seek(at + static_cast<int64_t>(n - buffered))) ThrowReadError();
+}
+
+void VolumeReader::SkipTo(int64_t position) {
+  pos_ = len_ = 0;
+  consumed_ = position - start_;
+  if (!file_->Seek(position)) ThrowReadError();
 }
 
 void VolumeReader::GiveBack() {
@@ -108,23 +120,59 @@ SectionReader::~SectionReader() {
 #endif
 }
 
-SectionReader::Coding SectionReader::ReadSignature(VolumeReader& in) {
-  char sig[kSignatureSize];
-  in.Read(sig, sizeof sig);
-  if (std::memcmp(sig, kSignatureEcs, kSignatureSize) == 0) return Coding::kEcs;
-  if (std::memcmp(sig, kSignatureEc2, kSignatureSize) == 0) return Coding::kEc2;
+int32_t BlockSource::ReadInt32() {
+  uint8_t b[4];
+  Read(b, 4);
+  return static_cast<int32_t>(uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 |
+                              uint32_t{b[3]} << 24);
+}
+
+size_t VolumeSource::RestoreBlock(BlockCoding coding, size_t n, File& target, SectionStatus* status) {
+  uint8_t* buf = sections_->InputBuffer();
+  in_->Read(buf, n);
+  return sections_->DecodeBlock(coding, buf, n, target, status);
+}
+
+namespace {
+
+SectionReader::Coding CodingOf(const char (&sig)[kSignatureSize]) {
+  if (std::memcmp(sig, kSignatureEcs, kSignatureSize) == 0) return SectionReader::Coding::kEcs;
+  if (std::memcmp(sig, kSignatureEc2, kSignatureSize) == 0) return SectionReader::Coding::kEc2;
   throw ArchiveError(ErrorKind::kDamagedData, kInvalidArchiveType);
 }
 
+}  // namespace
+
+SectionReader::Coding SectionReader::ReadSignature(VolumeReader& in) {
+  char sig[kSignatureSize];
+  in.Read(sig, sizeof sig);
+  return CodingOf(sig);
+}
+
+SectionReader::Coding SectionReader::ReadSignature(BlockSource& in) {
+  char sig[kSignatureSize];
+  in.Read(sig, sizeof sig);
+  return CodingOf(sig);
+}
+
+uint8_t* SectionReader::InputBuffer() { return b_->in; }
+
 SectionStatus SectionReader::ReadBody(SectionListener& listener, Coding coding, VolumeReader& in, File* target,
+                                      bool restore, bool finish, int64_t* decoded) {
+  VolumeSource source(in, *this);
+  return ReadBody(listener, coding, source, target, restore, finish, decoded);
+}
+
+SectionStatus SectionReader::ReadBody(SectionListener& listener, Coding coding, BlockSource& in, File* target,
                                       bool restore, bool finish, int64_t* decoded) {
   restore = restore && target != nullptr;
   *decoded = 0;
+  in.BeginSection(restore);
   if (coding == Coding::kEcs) return ReadEcsSection(listener, in, target, restore, finish, decoded);
   return ReadEc2Section(listener, in, target, restore, finish, decoded);
 }
 
-SectionStatus SectionReader::ReadEcsSection(SectionListener& listener, VolumeReader& in, File* target,
+SectionStatus SectionReader::ReadEcsSection(SectionListener& listener, BlockSource& in, File* target,
                                             bool restore, bool finish, int64_t* decoded) {
   SectionStatus status = SectionStatus::kComplete;
   int64_t remaining = in.ReadInt32();
@@ -138,30 +186,23 @@ SectionStatus SectionReader::ReadEcsSection(SectionListener& listener, VolumeRea
       return SectionStatus::kBroken;
     }
     if (!restore) {
-      in.Skip(static_cast<size_t>(length));
+      in.SkipBlock(static_cast<size_t>(length));
     } else {
-      in.Read(b_->in, static_cast<size_t>(length));
-      LzrwResult r = Lzrw1KHDecompress(b_->in, static_cast<size_t>(length), b_->out, kEcsBlockMax);
-      if (r.status != LzrwStatus::kOk) {
-        status = SectionStatus::kDecodingFailed;
-      } else if (!WriteAll(*target, b_->out, r.length)) {
-        status = SectionStatus::kWriteFailed;
-      } else {
-        got = r.length;
-      }
+      got = in.RestoreBlock(BlockCoding::kLzrw, static_cast<size_t>(length), *target, &status);
     }
     remaining -= int64_t{length} + 4;
     *decoded += static_cast<int64_t>(got);
     listener.BlockDone(static_cast<int64_t>(got), true);
     if (status != SectionStatus::kComplete) {
       if (!finish) return status;
+      if (restore) in.PassOverRest();
       restore = false;
     }
   }
   return status;
 }
 
-SectionStatus SectionReader::ReadEc2Section(SectionListener& listener, VolumeReader& in, File* target,
+SectionStatus SectionReader::ReadEc2Section(SectionListener& listener, BlockSource& in, File* target,
                                             bool restore, bool finish, int64_t* decoded) {
   SectionStatus status = SectionStatus::kComplete;
   const bool counting = restore;  // progress steps for the section's blocks
@@ -178,16 +219,10 @@ SectionStatus SectionReader::ReadEc2Section(SectionListener& listener, VolumeRea
         return SectionStatus::kBroken;
       }
       if (!restore) {
-        in.Skip(static_cast<size_t>(n));
+        in.SkipBlock(static_cast<size_t>(n));
       } else {
-        in.Read(b_->in, static_cast<size_t>(n));
-        if (zlib_coded) {
-          got = InflateBlock(static_cast<size_t>(n), *target, &status);
-        } else if (WriteAll(*target, b_->in, static_cast<size_t>(n))) {
-          got = static_cast<size_t>(n);
-        } else {
-          status = SectionStatus::kWriteFailed;
-        }
+        got = in.RestoreBlock(zlib_coded ? BlockCoding::kZlib : BlockCoding::kStored, static_cast<size_t>(n),
+                              *target, &status);
       }
     }
     *decoded += static_cast<int64_t>(got);
@@ -195,16 +230,40 @@ SectionStatus SectionReader::ReadEc2Section(SectionListener& listener, VolumeRea
     if (length == 0) return status;
     if (status != SectionStatus::kComplete) {
       if (!finish) return status;
+      if (restore) in.PassOverRest();
       restore = false;
     }
   }
 }
 
-size_t SectionReader::InflateBlock(size_t n, File& target, SectionStatus* status) {
+size_t SectionReader::DecodeBlock(BlockCoding coding, const uint8_t* data, size_t n, File& target,
+                                  SectionStatus* status) {
+  switch (coding) {
+    case BlockCoding::kStored:
+      if (WriteAll(target, data, n)) return n;
+      *status = SectionStatus::kWriteFailed;
+      return 0;
+    case BlockCoding::kZlib:
+      return InflateBlock(data, n, target, status);
+    case BlockCoding::kLzrw: {
+      LzrwResult r = Lzrw1KHDecompress(data, n, b_->out, kEcsBlockMax);
+      if (r.status != LzrwStatus::kOk) {
+        *status = SectionStatus::kDecodingFailed;
+        return 0;
+      }
+      if (WriteAll(target, b_->out, r.length)) return r.length;
+      *status = SectionStatus::kWriteFailed;
+      return 0;
+    }
+  }
+  return 0;
+}
+
+size_t SectionReader::InflateBlock(const uint8_t* data, size_t n, File& target, SectionStatus* status) {
 #ifdef QS_HAVE_LIBDEFLATE
   if (b_->deflate != nullptr) {
     size_t got = 0;
-    libdeflate_result r = libdeflate_zlib_decompress(b_->deflate, b_->in, n, b_->out, kEc2BlockMax, &got);
+    libdeflate_result r = libdeflate_zlib_decompress(b_->deflate, data, n, b_->out, kEc2BlockMax, &got);
     if (r == LIBDEFLATE_SUCCESS) {
       if (WriteAll(target, b_->out, got)) return got;
       *status = SectionStatus::kWriteFailed;
@@ -215,10 +274,10 @@ size_t SectionReader::InflateBlock(size_t n, File& target, SectionStatus* status
     // all of it.
   }
 #endif
-  return InflateWithZlib(n, target, status);
+  return InflateWithZlib(data, n, target, status);
 }
 
-size_t SectionReader::InflateWithZlib(size_t n, File& target, SectionStatus* status) {
+size_t SectionReader::InflateWithZlib(const uint8_t* data, size_t n, File& target, SectionStatus* status) {
   z_stream& zs = b_->zs;
   if (!b_->zs_ready) {
     zs = z_stream{};
@@ -231,7 +290,7 @@ size_t SectionReader::InflateWithZlib(size_t n, File& target, SectionStatus* sta
     *status = SectionStatus::kDecodingFailed;
     return 0;
   }
-  zs.next_in = b_->in;
+  zs.next_in = const_cast<Bytef*>(data);
   zs.avail_in = static_cast<uInt>(n);
   size_t total = 0;
   for (;;) {

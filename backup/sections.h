@@ -4,7 +4,9 @@
 // "Stream read error" when a record is cut short. SectionReader decodes or passes over one
 // data section (ECS: LZRW1-KH blocks; EC2: zlib or stored blocks) through
 // fixed buffers that it allocates once, so a restore's memory does not depend
-// on the archive. Neither owns the volume or the target file.
+// on the archive. It reads through a BlockSource: VolumeSource reads and
+// decodes on the calling thread, ReadAhead (backup/read_ahead.h) on a thread
+// of its own. None of them owns the volume or the target file.
 #ifndef QS_BACKUP_SECTIONS_H_
 #define QS_BACKUP_SECTIONS_H_
 
@@ -35,6 +37,12 @@ class VolumeReader {
   // Moves the file back to the position of the first byte not consumed, so
   // that its owner sees it stand right after what was read.
   void GiveBack();
+  // The position in the file of the first byte not consumed (what GiveBack
+  // would leave), from what was read and passed over; no call on the file.
+  int64_t Tell() const { return start_ + consumed_; }
+  // Moves to `position` of the file, dropping what is buffered; raises
+  // "Stream read error" when the file cannot take it.
+  void SkipTo(int64_t position);
 
  private:
   void Fill();
@@ -43,6 +51,15 @@ class VolumeReader {
   std::unique_ptr<uint8_t[]> buf_;
   size_t pos_ = 0;
   size_t len_ = 0;
+  int64_t start_ = 0;     // the file's position when the reader was made
+  int64_t consumed_ = 0;  // bytes read or passed over since
+};
+
+// How a data block is coded.
+enum class BlockCoding {
+  kStored,  // EC2, a negative length: the bytes themselves
+  kZlib,    // EC2, a positive length: one zlib stream
+  kLzrw,    // ECS: one LZRW1-KH block
 };
 
 // What a section reader asks of the restore it serves.
@@ -64,6 +81,32 @@ enum class SectionStatus {
   kWriteFailed,     // the target took fewer bytes than it was given
 };
 
+class SectionReader;
+
+// Where the entry list and the sections' blocks are read from: a volume read
+// on the restore's own thread (VolumeSource), or one read and decoded ahead by
+// another thread (backup/read_ahead.h). Both give the same bytes, results and
+// faults at the same places.
+class BlockSource {
+ public:
+  virtual ~BlockSource() = default;
+  // Reads exactly n bytes of the entry list or of a section's framing;
+  // raises ArchiveError "Stream read error" when fewer are left.
+  virtual void Read(void* buf, size_t n) = 0;
+  int32_t ReadInt32();
+  // A section body begins: its blocks will be restored, or passed over.
+  virtual void BeginSection(bool restore) { (void)restore; }
+  // The rest of the section's blocks will be passed over.
+  virtual void PassOverRest() {}
+  // Passes over the n bytes of the block whose length was just read.
+  virtual void SkipBlock(size_t n) = 0;
+  // Reads the n bytes of the block whose length was just read, decodes them
+  // and writes what they decode to into `target`. Returns the bytes written;
+  // sets *status when the block cannot be decoded or the target takes fewer
+  // bytes (what came before the fault is written).
+  virtual size_t RestoreBlock(BlockCoding coding, size_t n, File& target, SectionStatus* status) = 0;
+};
+
 class SectionReader {
  public:
   enum class Coding { kEcs, kEc2 };
@@ -76,6 +119,7 @@ class SectionReader {
   // Reads the 4 signature bytes; raises ArchiveError "Invalid archive type"
   // for anything but "ECS" or "EC2" with its terminating zero.
   static Coding ReadSignature(VolumeReader& in);
+  static Coding ReadSignature(BlockSource& in);
 
   // Reads one section body from `in`. With `restore` the blocks are decoded
   // and written to `target`; without, they are passed over and `target` may
@@ -90,6 +134,8 @@ class SectionReader {
   // the bytes written.
   SectionStatus ReadBody(SectionListener& listener, Coding coding, VolumeReader& in, File* target,
                          bool restore, bool finish, int64_t* decoded);
+  SectionStatus ReadBody(SectionListener& listener, Coding coding, BlockSource& in, File* target,
+                         bool restore, bool finish, int64_t* decoded);
 
   // ReadSignature then ReadBody, without finishing after a fault.
   SectionStatus ReadDataSection(SectionListener& listener, VolumeReader& in, File* target, bool restore) {
@@ -97,20 +143,41 @@ class SectionReader {
     return ReadBody(listener, ReadSignature(in), in, target, restore, false, &decoded);
   }
 
+  // Decodes one block of n bytes at `data` (InputBuffer() or the caller's)
+  // into `target`: what BlockSource::RestoreBlock does once the bytes are read.
+  size_t DecodeBlock(BlockCoding coding, const uint8_t* data, size_t n, File& target, SectionStatus* status);
+
+  // A buffer of at least kEcsBlockMax bytes for a block's coded bytes, valid
+  // as long as the reader; VolumeSource reads into it.
+  uint8_t* InputBuffer();
+
  private:
-  SectionStatus ReadEcsSection(SectionListener& listener, VolumeReader& in, File* target, bool restore,
+  SectionStatus ReadEcsSection(SectionListener& listener, BlockSource& in, File* target, bool restore,
                                bool finish, int64_t* decoded);
-  SectionStatus ReadEc2Section(SectionListener& listener, VolumeReader& in, File* target, bool restore,
+  SectionStatus ReadEc2Section(SectionListener& listener, BlockSource& in, File* target, bool restore,
                                bool finish, int64_t* decoded);
-  // Decodes one zlib block of n bytes from the input buffer into `target`.
-  // Returns the bytes written; sets *status when the stream is damaged or
-  // does not end within the n bytes, or the target takes fewer bytes (what
-  // was decoded before is written).
-  size_t InflateBlock(size_t n, File& target, SectionStatus* status);
-  size_t InflateWithZlib(size_t n, File& target, SectionStatus* status);
+  // Decodes one zlib block of n bytes into `target`. Returns the bytes
+  // written; sets *status when the stream is damaged or does not end within
+  // the n bytes, or the target takes fewer bytes (what was decoded before is
+  // written).
+  size_t InflateBlock(const uint8_t* data, size_t n, File& target, SectionStatus* status);
+  size_t InflateWithZlib(const uint8_t* data, size_t n, File& target, SectionStatus* status);
 
   struct Buffers;
   std::unique_ptr<Buffers> b_;
+};
+
+// A volume read on the calling thread, block by block, decoded by `sections`.
+class VolumeSource final : public BlockSource {
+ public:
+  VolumeSource(VolumeReader& in, SectionReader& sections) : in_(&in), sections_(&sections) {}
+  void Read(void* buf, size_t n) override { in_->Read(buf, n); }
+  void SkipBlock(size_t n) override { in_->Skip(n); }
+  size_t RestoreBlock(BlockCoding coding, size_t n, File& target, SectionStatus* status) override;
+
+ private:
+  VolumeReader* in_;
+  SectionReader* sections_;
 };
 
 }  // namespace qs::bck

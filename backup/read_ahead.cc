@@ -1,0 +1,359 @@
+#include "backup/read_ahead.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "backup/format.h"
+#include "backup/lzrw1kh.h"
+#include "backup/restorer.h"
+
+#ifdef QS_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
+
+namespace qs::bck {
+
+struct ReadAhead::Piece {
+  enum class Kind : uint8_t {
+    kBytes,  // framing bytes, as read
+    kBlock,  // a block's data
+    kFault,  // reading ended with `fault`
+  };
+  enum class Block : uint8_t {
+    kDecoded,   // `data` holds what the block decodes to (a stored block's bytes)
+    kCoded,     // it did not decode: `data` holds its coded bytes
+    kSkipped,   // passed over, as the restore said
+    kCutShort,  // it could not be read whole (`fault`); passing it over gave `skip_fault`, if anything
+  };
+  Kind kind = Kind::kBytes;
+  Block block = Block::kDecoded;
+  std::unique_ptr<uint8_t[]> data;
+  size_t size = 0;
+  size_t taken = 0;          // kBytes: how many the restore took
+  int64_t position = 0;      // in the volume, after the piece
+  int64_t skip_position = 0;  // kCutShort: after the block passed over
+  std::exception_ptr fault;
+  std::exception_ptr skip_fault;
+};
+
+struct ReadAhead::Decoder {
+#ifdef QS_HAVE_LIBDEFLATE
+  libdeflate_decompressor* deflate = libdeflate_alloc_decompressor();
+  ~Decoder() {
+    if (deflate != nullptr) libdeflate_free_decompressor(deflate);
+  }
+#endif
+};
+
+ReadAhead::ReadAhead(std::unique_ptr<VolumeReader> reader, SectionReader& sections)
+    : sections_(sections),
+      reader_(std::move(reader)),
+      scratch_(new uint8_t[kEcsBlockMax]),
+      decoder_(new Decoder),
+      position_(reader_->Tell()),
+      thread_([this] { Walk(); }) {}
+
+ReadAhead::~ReadAhead() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  room_.notify_all();
+  thread_.join();
+}
+
+// ---- The reading thread ----
+
+void ReadAhead::Walk() {
+  try {
+    WalkEntryList();
+  } catch (const Stopped&) {
+  } catch (...) {
+    Piece fault;
+    fault.kind = Piece::Kind::kFault;
+    fault.fault = std::current_exception();
+    fault.position = reader_ ? reader_->Tell() : 0;
+    try {
+      Push(std::move(fault));
+    } catch (const Stopped&) {
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    reading_ = false;
+  }
+  ready_.notify_all();
+}
+
+// The records as the restore reads them: a name length (0 ends the list, a
+// negative one is passed over), a name, then a volume marker's next volume or
+// a file entry's date, each followed by a section.
+void ReadAhead::WalkEntryList() {
+  for (;;) {
+    int32_t name_length = Int32Piece();
+    if (name_length == 0) return;
+    if (name_length < 0) continue;
+    if (name_length > kMaxNameLength) return;  // the restore stops there
+    std::string name(static_cast<size_t>(name_length), '\0');
+    BytesPiece(name.size(), reinterpret_cast<uint8_t*>(name.data()));
+    if (name.compare(0, kVolumeMarkerPrefix, kVolumeMarker) == 0) {
+      reader_.reset();
+      File* next = nullptr;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        room_.wait(lock, [this] { return stop_ || next_volume_ != nullptr; });
+        if (stop_) throw Stopped{};
+        next = std::exchange(next_volume_, nullptr);
+      }
+      reader_ = std::make_unique<VolumeReader>(*next);
+    } else {
+      Int32Piece();  // the date
+    }
+    if (!WalkSection()) return;
+  }
+}
+
+bool ReadAhead::WalkSection() {
+  char sig[kSignatureSize];
+  BytesPiece(sizeof sig, reinterpret_cast<uint8_t*>(sig));
+  if (std::memcmp(sig, kSignatureEc2, kSignatureSize) == 0) {
+    ++section_;
+    for (;;) {
+      int32_t length = Int32Piece();
+      if (length == 0) return true;
+      int64_t n = length > 0 ? int64_t{length} : -int64_t{length};
+      if (n > static_cast<int64_t>(kEc2BlockMax)) return false;
+      if (!BlockPiece(length > 0 ? BlockCoding::kZlib : BlockCoding::kStored, static_cast<size_t>(n))) {
+        return false;
+      }
+    }
+  }
+  if (std::memcmp(sig, kSignatureEcs, kSignatureSize) == 0) {
+    ++section_;
+    int64_t remaining = Int32Piece();
+    while (remaining > 0) {
+      int32_t length = Int32Piece();
+      if (length < 0 || static_cast<size_t>(length) > kEcsBlockMax) return false;
+      if (!BlockPiece(BlockCoding::kLzrw, static_cast<size_t>(length))) return false;
+      remaining -= int64_t{length} + 4;
+    }
+    return true;
+  }
+  return false;  // the restore stops at a signature it does not know
+}
+
+int32_t ReadAhead::Int32Piece() {
+  uint8_t b[4];
+  BytesPiece(4, b);
+  return static_cast<int32_t>(uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 |
+                              uint32_t{b[3]} << 24);
+}
+
+void ReadAhead::BytesPiece(size_t n, uint8_t* copy) {
+  Piece piece;
+  piece.data.reset(new uint8_t[n == 0 ? 1 : n]);
+  piece.size = n;
+  reader_->Read(piece.data.get(), n);
+  std::memcpy(copy, piece.data.get(), n);
+  piece.position = reader_->Tell();
+  Push(std::move(piece));
+}
+
+bool ReadAhead::BlockPiece(BlockCoding coding, size_t n) {
+  Piece piece;
+  piece.kind = Piece::Kind::kBlock;
+  if (skip_section_.load(std::memory_order_relaxed) == section_) {
+    reader_->Skip(n);
+    piece.block = Piece::Block::kSkipped;
+    piece.position = reader_->Tell();
+    Push(std::move(piece));
+    return true;
+  }
+  int64_t start = reader_->Tell();
+  try {
+    reader_->Read(scratch_.get(), n);
+  } catch (const ArchiveError&) {
+    // Where a restore that wants the block stops, and where one that passes
+    // it over goes on.
+    piece.block = Piece::Block::kCutShort;
+    piece.fault = std::current_exception();
+    piece.position = reader_->Tell();
+    piece.skip_position = start + static_cast<int64_t>(n);
+    try {
+      reader_->SkipTo(piece.skip_position);
+    } catch (const ArchiveError&) {
+      piece.skip_fault = std::current_exception();
+    }
+    bool ends = piece.skip_fault != nullptr;
+    Push(std::move(piece));
+    return !ends && WaitForWord();
+  }
+  piece.position = reader_->Tell();
+  piece.block = Piece::Block::kCoded;
+  switch (coding) {
+    case BlockCoding::kStored:
+      piece.block = Piece::Block::kDecoded;
+      break;
+    case BlockCoding::kZlib: {
+#ifdef QS_HAVE_LIBDEFLATE
+      if (decoder_->deflate != nullptr) {
+        std::unique_ptr<uint8_t[]> out(new uint8_t[kEc2BlockMax]);
+        size_t got = 0;
+        if (libdeflate_zlib_decompress(decoder_->deflate, scratch_.get(), n, out.get(), kEc2BlockMax, &got) ==
+            LIBDEFLATE_SUCCESS) {
+          piece.block = Piece::Block::kDecoded;
+          piece.data = std::move(out);
+          piece.size = got;
+        }
+      }
+#endif
+      break;
+    }
+    case BlockCoding::kLzrw: {
+      std::unique_ptr<uint8_t[]> out(new uint8_t[kEcsBlockMax + kLzrwSlack]);
+      LzrwResult r = Lzrw1KHDecompress(scratch_.get(), n, out.get(), kEcsBlockMax);
+      if (r.status == LzrwStatus::kOk) {
+        piece.block = Piece::Block::kDecoded;
+        piece.data = std::move(out);
+        piece.size = r.length;
+      }
+      break;
+    }
+  }
+  if (!piece.data) {
+    // The block's own bytes: a stored block's data, or a block the restore
+    // decodes again to meet its fault.
+    piece.data.reset(new uint8_t[n == 0 ? 1 : n]);
+    std::memcpy(piece.data.get(), scratch_.get(), n);
+    piece.size = n;
+  }
+  Push(std::move(piece));
+  return true;
+}
+
+void ReadAhead::Push(Piece piece) {
+  bool wake = false;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    room_.wait(lock, [this] {
+      return stop_ || (queued_bytes_ < kQueueBytes && queue_.size() < kQueuePieces);
+    });
+    if (stop_) throw Stopped{};
+    queued_bytes_ += piece.size;
+    wake = queue_.empty();
+    queue_.push_back(std::move(piece));
+  }
+  if (wake) ready_.notify_one();
+}
+
+bool ReadAhead::WaitForWord() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  room_.wait(lock, [this] { return stop_ || passed_over_; });
+  if (stop_) throw Stopped{};
+  passed_over_ = false;
+  return true;
+}
+
+// ---- The restore's thread ----
+
+ReadAhead::Piece& ReadAhead::Front() {
+  if (front_) return *front_;
+  bool wake = false;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ready_.wait(lock, [this] { return !queue_.empty() || !reading_; });
+    if (queue_.empty()) {
+      // Reading ended where the restore should have stopped: the archive's
+      // framing is not what it reads.
+      front_ = std::make_unique<Piece>();
+      front_->kind = Piece::Kind::kFault;
+      front_->fault = std::make_exception_ptr(ArchiveError(ErrorKind::kDamagedData, kStreamReadError));
+      front_->position = position_;
+      return *front_;
+    }
+    front_ = std::make_unique<Piece>(std::move(queue_.front()));
+    queue_.pop_front();
+    wake = queued_bytes_ >= kQueueBytes || queue_.size() + 1 >= kQueuePieces;
+    queued_bytes_ -= front_->size;
+  }
+  if (wake) room_.notify_all();
+  return *front_;
+}
+
+void ReadAhead::Pop() {
+  position_ = front_->position;
+  front_.reset();
+}
+
+void ReadAhead::Raise(Piece& piece) {
+  position_ = piece.position;
+  std::rethrow_exception(piece.fault);
+}
+
+void ReadAhead::Read(void* buf, size_t n) {
+  auto* out = static_cast<uint8_t*>(buf);
+  while (n > 0) {
+    Piece& piece = Front();
+    if (piece.kind == Piece::Kind::kFault) Raise(piece);
+    if (piece.kind != Piece::Kind::kBytes) throw ArchiveError(ErrorKind::kDamagedData, kStreamReadError);
+    size_t take = std::min(n, piece.size - piece.taken);
+    std::memcpy(out, piece.data.get() + piece.taken, take);
+    piece.taken += take;
+    out += take;
+    n -= take;
+    if (piece.taken == piece.size) Pop();
+  }
+}
+
+void ReadAhead::BeginSection(bool restore) {
+  ++taken_section_;
+  if (!restore) skip_section_.store(taken_section_, std::memory_order_relaxed);
+}
+
+void ReadAhead::PassOverRest() { skip_section_.store(taken_section_, std::memory_order_relaxed); }
+
+void ReadAhead::SkipBlock(size_t) {
+  Piece& piece = Front();
+  if (piece.kind == Piece::Kind::kFault) Raise(piece);
+  if (piece.kind != Piece::Kind::kBlock) throw ArchiveError(ErrorKind::kDamagedData, kStreamReadError);
+  if (piece.block == Piece::Block::kCutShort) {
+    if (piece.skip_fault) {
+      position_ = piece.skip_position;
+      std::rethrow_exception(piece.skip_fault);
+    }
+    piece.position = piece.skip_position;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      passed_over_ = true;
+    }
+    room_.notify_all();
+  }
+  Pop();
+}
+
+size_t ReadAhead::RestoreBlock(BlockCoding coding, size_t n, File& target, SectionStatus* status) {
+  Piece& piece = Front();
+  if (piece.kind == Piece::Kind::kFault) Raise(piece);
+  if (piece.kind != Piece::Kind::kBlock || piece.block == Piece::Block::kSkipped) {
+    throw ArchiveError(ErrorKind::kDamagedData, kStreamReadError);
+  }
+  if (piece.block == Piece::Block::kCutShort) Raise(piece);
+  Piece taken = std::move(piece);
+  Pop();
+  if (taken.block == Piece::Block::kCoded) return sections_.DecodeBlock(coding, taken.data.get(), n, target, status);
+  if (taken.size == 0 || target.Write(taken.data.get(), taken.size) == taken.size) return taken.size;
+  *status = SectionStatus::kWriteFailed;
+  return 0;
+}
+
+void ReadAhead::NextVolume(File& file) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    next_volume_ = &file;
+  }
+  room_.notify_all();
+}
+
+}  // namespace qs::bck

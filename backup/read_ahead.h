@@ -1,0 +1,116 @@
+// ReadAhead: a second thread that reads an archive's volumes and decodes their
+// blocks ahead of the restore, which writes the files (and calls every
+// handler) on its own thread.
+//
+// The reading thread follows the archive's framing and decides nothing: what
+// it reads it hands over, in the order of the volume, as pieces through a
+// bounded queue (at most kQueueBytes of block data and kQueuePieces pieces),
+// and the restore takes them through the BlockSource calls it would make on a
+// volume of its own, so that both ways give the same bytes, results and
+// faults at the same places:
+// - a fault met while reading is handed over where it happened and raised
+//   there, on the restore's thread;
+// - a block that does not decode is handed over as it is and decoded again by
+//   the restore's SectionReader, whose partial output and fault are then
+//   those of a restore on one thread;
+// - a section the restore passes over is skipped, not read, from the moment
+//   the restore says so; a block that could not be read whole waits for the
+//   restore's word: when it passes the block over, reading goes on after it.
+// At a volume marker the reading thread waits for NextVolume: the restore
+// asks for the disk on its own thread. The destructor stops the reading
+// thread and waits for it.
+#ifndef QS_BACKUP_READ_AHEAD_H_
+#define QS_BACKUP_READ_AHEAD_H_
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "backup/sections.h"
+#include "common/fs.h"
+
+namespace qs::bck {
+
+class ReadAhead final : public BlockSource {
+ public:
+  static constexpr size_t kQueueBytes = size_t{1} << 20;
+  static constexpr size_t kQueuePieces = 4096;
+
+  // Reads on from where `reader` stands (after the archive's header); the
+  // reader's file must stay open until NextVolume or the destructor.
+  // `sections` decodes again, on the calling thread, the blocks that did not
+  // decode ahead; it must outlive this object.
+  ReadAhead(std::unique_ptr<VolumeReader> reader, SectionReader& sections);
+  ~ReadAhead() override;
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  void Read(void* buf, size_t n) override;
+  void BeginSection(bool restore) override;
+  void PassOverRest() override;
+  void SkipBlock(size_t n) override;
+  size_t RestoreBlock(BlockCoding coding, size_t n, File& target, SectionStatus* status) override;
+
+  // After a volume marker's name was read: reading goes on in `file`, from
+  // its position now; it must stay open until the next NextVolume or the
+  // destructor. The previous volume is no longer touched once the marker's
+  // name was read.
+  void NextVolume(File& file);
+
+  // The position in the volume right after what the restore took.
+  int64_t Position() const { return position_; }
+
+ private:
+  struct Piece;
+  struct Stopped {};
+
+  // The reading thread.
+  void Walk();
+  void WalkEntryList();
+  bool WalkSection();  // false: nothing after it can be framed
+  int32_t Int32Piece();
+  void BytesPiece(size_t n, uint8_t* copy);
+  bool BlockPiece(BlockCoding coding, size_t n);  // false: reading ends here
+  void Push(Piece piece);
+  bool WaitForWord();  // a block cut short: whether the restore passed it over
+
+  // The restore's thread.
+  Piece& Front();
+  void Pop();
+  [[noreturn]] void Raise(Piece& piece);
+
+  SectionReader& sections_;
+  std::unique_ptr<VolumeReader> reader_;  // the reading thread's
+  std::unique_ptr<uint8_t[]> scratch_;    // the reading thread's: a block's coded bytes
+  struct Decoder;
+  std::unique_ptr<Decoder> decoder_;      // the reading thread's
+  int64_t section_ = -1;                  // the reading thread's count of sections
+
+  std::mutex mutex_;
+  std::condition_variable ready_;  // the restore waits for pieces
+  std::condition_variable room_;   // the reading thread waits for room, a volume or a word
+  std::deque<Piece> queue_;
+  size_t queued_bytes_ = 0;
+  bool reading_ = true;            // the reading thread has not ended
+  bool stop_ = false;
+  File* next_volume_ = nullptr;
+  bool passed_over_ = false;       // the restore's word on a block cut short
+  std::atomic<int64_t> skip_section_{-1};  // the section the restore passes over
+
+  std::unique_ptr<Piece> front_;   // the restore's: the piece being taken
+  int64_t taken_section_ = -1;     // the restore's count of sections
+  int64_t position_ = 0;
+
+  std::thread thread_;  // last: started once everything above stands
+};
+
+}  // namespace qs::bck
+
+#endif  // QS_BACKUP_READ_AHEAD_H_
