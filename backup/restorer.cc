@@ -307,15 +307,18 @@ class ArchiveRestorer::Run final : public SectionListener {
     }
     current_file_ = target;
 
+    // Only the modes other than kAll look at what stands under the target.
     bool decision = true;
-    bool exists = fs_.FileExists(target);
-    bool older = exists && fs_.FileAge(target) < result.date;
-    switch (r_.mode) {
-      case RestoreMode::kAll: decision = true; break;
-      case RestoreMode::kNoOverwrite: decision = !exists; break;
-      case RestoreMode::kNewer: decision = !exists || older; break;
-      case RestoreMode::kExisting: decision = exists; break;
-      case RestoreMode::kExistingNewer: decision = older; break;
+    if (r_.mode != RestoreMode::kAll) {
+      bool exists = fs_.FileExists(target);
+      bool older = exists && fs_.FileAge(target) < result.date;
+      switch (r_.mode) {
+        case RestoreMode::kAll: decision = true; break;
+        case RestoreMode::kNoOverwrite: decision = !exists; break;
+        case RestoreMode::kNewer: decision = !exists || older; break;
+        case RestoreMode::kExisting: decision = exists; break;
+        case RestoreMode::kExistingNewer: decision = older; break;
+      }
     }
     if (file_list) {
       decision = false;

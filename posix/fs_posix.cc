@@ -28,6 +28,12 @@ DosTime DosFromTime(time_t t) {
   return PackDosTime({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec});
 }
 
+// The time of a local date and time, as mktime gives it. mktime looks at the
+// time zone's file again on every call; localtime_r reads it once. So the
+// time is found from the date read as UTC, less the zone's offset at that
+// moment, and kept when the zone has the same offset for 12 hours on either
+// side; a time close to a clock change (a missing or a repeated hour) is left
+// to mktime.
 time_t TimeFromDos(DosTime d) {
   DosFields f = UnpackDosTime(d);
   struct tm tm {};
@@ -38,6 +44,22 @@ time_t TimeFromDos(DosTime d) {
   tm.tm_min = f.minute;
   tm.tm_sec = f.second;
   tm.tm_isdst = -1;
+  struct tm as_utc = tm;
+  const time_t utc = timegm(&as_utc);
+  auto offset_at = [](time_t t, long* offset) {
+    struct tm local {};
+    if (localtime_r(&t, &local) == nullptr) return false;
+    *offset = local.tm_gmtoff;
+    return true;
+  };
+  long offset = 0, before = 0, after = 0;
+  if (utc != static_cast<time_t>(-1) && offset_at(utc, &offset)) {
+    const time_t t = utc - offset;
+    if (offset_at(t - 12 * 3600, &before) && offset_at(t + 12 * 3600, &after) && before == offset &&
+        after == offset && offset_at(t, &after) && after == offset) {
+      return t;
+    }
+  }
   return mktime(&tm);
 }
 
@@ -111,15 +133,17 @@ std::unique_ptr<File> OpenFd(const std::string& p, int flags) {
   if (p.empty()) return nullptr;
   int fd = ::open(p.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
+  // Only a read opens a folder; one opened for writing fails (EISDIR).
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if ((flags & O_ACCMODE) == O_RDONLY && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
     ::close(fd);
     return nullptr;
   }
   return std::make_unique<PosixFile>(fd);
 }
 
-std::string ResolveCase(const std::string& p);
+// `*missing` (when given) is set when nothing stands under the path returned.
+std::string ResolveCase(const std::string& p, bool* missing = nullptr);
 
 class PosixFileSystem final : public DriveMappedFileSystem {
  public:
@@ -144,18 +168,21 @@ class PosixFileSystem final : public DriveMappedFileSystem {
 
   bool FileExists(const Text& path) override {
     struct stat st {};
-    std::string p = NativePath(path);
-    return !p.empty() && ::stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    bool missing = false;
+    std::string p = ResolveCase(MappedPath(path), &missing);
+    return !p.empty() && !missing && ::stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
   }
   bool DirExists(const Text& path) override {
     struct stat st {};
-    std::string p = NativePath(path);
-    return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    bool missing = false;
+    std::string p = ResolveCase(MappedPath(path), &missing);
+    return !p.empty() && !missing && ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   }
   DosTime FileAge(const Text& path) override {
     struct stat st {};
-    std::string p = NativePath(path);
-    if (p.empty() || ::stat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return kNoDosTime;
+    bool missing = false;
+    std::string p = ResolveCase(MappedPath(path), &missing);
+    if (p.empty() || missing || ::stat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return kNoDosTime;
     return DosFromTime(st.st_mtime);
   }
   bool CreateDir(const Text& path) override {
@@ -249,8 +276,10 @@ void PosixFileSystem::MapDrive(char letter, const std::string& root) {
 // Only the components missing as written are looked up, through an index of
 // each folder's names, so restoring many files into one folder never reads the
 // folder again for each of them.
-std::string ResolveCase(const std::string& p) {
+// A path whose lstat failed names nothing that stat could find either.
+std::string ResolveCase(const std::string& p, bool* missing) {
   struct stat st {};
+  if (missing != nullptr) *missing = false;
   if (p.empty() || ::lstat(p.c_str(), &st) == 0) return p;
   size_t cut = p.rfind('/');
   std::string folder;  // the resolved folder with its "/", empty for the current one
@@ -273,6 +302,8 @@ std::string ResolveCase(const std::string& p) {
   if (part.empty() || part == "." || part == "..") return folder + part;
   static CaseIndex index;
   std::string found = index.Find(folder.empty() ? "." : folder, part, folder_known ? &st : nullptr);
+  // Without another spelling, the path is the one whose lstat just failed.
+  if (found.empty() && missing != nullptr) *missing = true;
   return folder + (found.empty() ? part : found);
 }
 

@@ -8,8 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "common/dostime.h"
 #include "common/fs.h"
 #include "tests/test_support.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <ctime>
+#endif
 
 namespace qs {
 namespace {
@@ -82,6 +90,51 @@ TEST(FileLayerCase, FileMadeBehindItsBackIsNotWrittenTwice) {
   EXPECT_TRUE(fs.RemoveFile(t.Path("QSPASTA\\DADOS.DAT")));
   EXPECT_TRUE(t.Files("QsPasta").empty());
 }
+
+#ifndef _WIN32
+// A file's date is the local time it names, in any zone, also beside a clock
+// change: what mktime gives for it.
+TEST(FileLayerDates, LocalTimesAsMktimeGivesThemInEveryZone) {
+  TempTree t("layerdates", 'C');
+  FileSystem& fs = DriveFileSystem();
+  const char* old_tz = std::getenv("TZ");
+  std::string saved = old_tz ? old_tz : "";
+  const DosFields dates[] = {
+      {2019, 3, 4, 10, 20, 30}, {1980, 1, 1, 0, 0, 0},  {2107, 12, 31, 23, 59, 58},
+      {2024, 3, 31, 2, 30, 0},  {2024, 3, 31, 1, 59, 58}, {2024, 3, 31, 3, 0, 0},  // Berlin: 02:00-03:00 missing
+      {2024, 10, 27, 2, 30, 0}, {2024, 10, 27, 1, 0, 0}, {2024, 10, 27, 3, 0, 0},  // Berlin: 02:00-03:00 twice
+      {2018, 11, 4, 0, 30, 0},  {2019, 2, 16, 23, 30, 0}, {2024, 6, 15, 12, 0, 0}};  // Sao Paulo
+  for (const char* zone : {"UTC", "Europe/Berlin", "America/Sao_Paulo"}) {
+    setenv("TZ", zone, 1);
+    tzset();
+    for (const DosFields& f : dates) {
+      SCOPED_TRACE(std::string(zone) + " " + FormatDosTime(PackDosTime(f)));
+      t.Write("d.txt", "x");
+      auto file = fs.OpenWrite(t.Path("d.txt"));
+      ASSERT_TRUE(file);
+      ASSERT_TRUE(file->SetDosTime(PackDosTime(f)));
+      ASSERT_TRUE(file->Close());
+      struct tm tm {};
+      tm.tm_year = f.year - 1900;
+      tm.tm_mon = f.month - 1;
+      tm.tm_mday = f.day;
+      tm.tm_hour = f.hour;
+      tm.tm_min = f.minute;
+      tm.tm_sec = f.second;
+      tm.tm_isdst = -1;
+      struct stat st {};
+      ASSERT_EQ(::stat(t.Native("d.txt").c_str(), &st), 0);
+      EXPECT_EQ(st.st_mtime, mktime(&tm));
+    }
+  }
+  if (old_tz) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+}
+#endif
 
 }  // namespace
 }  // namespace qs
