@@ -237,9 +237,11 @@ void ReadAhead::Push(Piece piece) {
   bool wake = false;
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    room_.wait(lock, [this] {
-      return stop_ || (queued_bytes_ < kQueueBytes && queue_.size() < kQueuePieces);
-    });
+    if (queued_bytes_ >= kQueueBytes || queue_.size() >= kQueuePieces) {
+      // Full: wait until the restore took half of it, not for every piece.
+      full_ = true;
+      room_.wait(lock, [this] { return stop_ || !full_; });
+    }
     if (stop_) throw Stopped{};
     queued_bytes_ += piece.size;
     wake = queue_.empty();
@@ -275,8 +277,11 @@ ReadAhead::Piece& ReadAhead::Front() {
     }
     front_ = std::make_unique<Piece>(std::move(queue_.front()));
     queue_.pop_front();
-    wake = queued_bytes_ >= kQueueBytes || queue_.size() + 1 >= kQueuePieces;
     queued_bytes_ -= front_->size;
+    if (full_ && queued_bytes_ <= kQueueBytes / 2 && queue_.size() <= kQueuePieces / 2) {
+      full_ = false;
+      wake = true;
+    }
   }
   if (wake) room_.notify_all();
   return *front_;

@@ -102,6 +102,7 @@ class ReadAhead final : public BlockSource {
   bool stop_ = false;
   File* next_volume_ = nullptr;
   bool passed_over_ = false;       // the restore's word on a block cut short
+  bool full_ = false;              // the reading thread waits for the queue to drain to half
   std::atomic<int64_t> skip_section_{-1};  // the section the restore passes over
 
   std::unique_ptr<Piece> front_;   // the restore's: the piece being taken
