@@ -153,6 +153,17 @@ std::optional<std::string> MemoryFileSystem::Contents(const Text& path) const {
   return node->bytes;
 }
 
+bool MemoryFileSystem::RemoveTree(const Text& path) {
+  Text full = FullPath(path);
+  auto node = Find(full);
+  if (node == nullptr || full.size() <= 3) return false;
+  const std::string key = Fold(full), below = key + "\\";
+  nodes_.erase(key);
+  auto it = nodes_.lower_bound(below);
+  while (it != nodes_.end() && it->first.starts_with(below)) it = nodes_.erase(it);
+  return true;
+}
+
 std::unique_ptr<File> MemoryFileSystem::OpenRead(const Text& path, Share) {
   return OpenNode(Find(FullPath(path)), false);
 }

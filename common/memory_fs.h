@@ -35,6 +35,9 @@ class MemoryFileSystem final : public FileSystem {
   bool AddFile(const Text& path, std::string_view bytes, DosTime time = kNoDosTime);
   // The bytes of a file, nothing for a missing file or a folder.
   std::optional<std::string> Contents(const Text& path) const;
+  // Takes away a file, or a folder with everything in it (a root stays);
+  // false when nothing stands under the name.
+  bool RemoveTree(const Text& path);
 
   std::unique_ptr<File> OpenRead(const Text& path, Share share) override;
   std::unique_ptr<File> Create(const Text& path) override;

@@ -220,6 +220,17 @@ TEST(MemoryFileSystem, FilesAndFolders) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"Old", "sub\\"}));
   EXPECT_TRUE(fs.List("C:\\a\\old").empty());
+
+  // A folder goes with all it holds and nothing beside it; a root stays.
+  ASSERT_TRUE(fs.AddFile("C:\\a b", "x"));
+  ASSERT_TRUE(fs.AddFile("C:\\a\\sub\\deep\\f", "x"));
+  EXPECT_TRUE(fs.RemoveTree("C:\\A"));
+  EXPECT_FALSE(fs.DirExists("C:\\a"));
+  EXPECT_FALSE(fs.FileExists("C:\\a\\sub\\deep\\f"));
+  EXPECT_TRUE(fs.FileExists("C:\\a b"));
+  EXPECT_FALSE(fs.RemoveTree("C:\\a"));
+  EXPECT_FALSE(fs.RemoveTree("C:\\"));
+  EXPECT_TRUE(fs.RemoveTree("C:\\a b"));
 }
 
 }  // namespace
