@@ -412,6 +412,11 @@ TEST_F(RestoreTest, TargetPaths) {
       {"name after a colon", out_, false, "C:f.txt", Out("f.txt")},
       {"full path below the target", out_, true, "C:\\a\\b\\f.txt", Out("a\\b\\f.txt")},
       {"full path, trailing backslash", out_ + "\\", true, "D:\\a\\f.txt", Out("a\\f.txt")},
+      {"drive without a backslash, full path", out_, true, "C:a\\f.txt", Out("a\\f.txt")},
+      // Relative stored paths (bck create of relative inputs) keep every part.
+      {"relative path, name part", out_, false, "a\\b\\f.txt", Out("f.txt")},
+      {"relative path, full path", out_, true, "a\\b\\f.txt", Out("a\\b\\f.txt")},
+      {"relative name, full path", out_, true, "f.txt", Out("f.txt")},
       {"empty target: the stored path", "", false, full, full},
       {"empty target ignores full paths", "", true, full, full},
   };
@@ -450,6 +455,12 @@ TEST_F(RestoreTest, EntriesLeadingOutsideTheTargetAreRefused) {
       {"C:\\a\\b\\", true},
       {"C:\\a\\..", true},
       {"C:", true},
+      // Relative stored paths (bck create of relative inputs).
+      {"..\\evil.txt", true},
+      {"a\\..\\..\\evil.txt", true},
+      {"\\evil.txt", true},
+      {"a\\D:evil.txt", true},
+      {"a\\", false},
   };
   const Text dest = JoinPath(out_, "in");
   for (const auto& c : cases) {

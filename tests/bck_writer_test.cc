@@ -411,13 +411,17 @@ TEST(ArchiveWriter, StoredNames) {
   const std::pair<const char*, const char*> cases[] = {
       {"D:\\dados\\a.txt", "D:\\dados\\a.txt"},
       {"d:dados\\a.txt", "d:\\dados\\a.txt"},
-      {"dir/sub/f.txt", "C:\\dir\\sub\\f.txt"},
       {"/tmp/x/f.txt", "C:\\tmp\\x\\f.txt"},
-      {"./a/../b//c", "C:\\a\\b\\c"},
-      {"../../etc/passwd", "C:\\etc\\passwd"},
       {"\\\\server\\share\\f", "C:\\server\\share\\f"},
-      {"f", "C:\\f"},
+      {"\\dados\\f", "C:\\dados\\f"},
+      // Relative paths stay relative.
+      {"dir/sub/f.txt", "dir\\sub\\f.txt"},
+      {"dir\\Sub\\F.TXT", "dir\\Sub\\F.TXT"},
+      {"./a/../b//c", "a\\b\\c"},
+      {"../../etc/passwd", "etc\\passwd"},
+      {"f", "f"},
       {"..", ""},
+      {".", ""},
   };
   for (const auto& [path, stored] : cases) EXPECT_EQ(StoredNameFor(path), stored) << path;
 }
