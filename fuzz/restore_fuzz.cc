@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int results = 0;
   bf.on_entry_done = [&](const EntryResult&) { ++results; };
   try {
-    RestoreSummary s = bf.Restore(kStreamArchiveName, (size / 10) % 2 == 1 ? "D:\\destino" : "");
+    RestoreSummary s = bf.Restore(kStreamArchiveName, (size / 10) % 2 == 1 ? "D:\\target" : "");
     // Every entry met has its one result.
     if (results != s.entries || s.written + s.passed_over + s.failed != s.entries) __builtin_trap();
   } catch (const ArchiveError&) {
