@@ -9,17 +9,12 @@ namespace qs {
 
 Text ExitCodeMeaning(ExitCode code) {
   switch (code) {
-    case ExitCode::kSuccess: return "a instala\xE7\xE3o foi conclu\xED" "da";
-    case ExitCode::kCouldNotStart:
-      return "n\xE3o p\xF4" "de ser iniciada (linha de comando ou arquivo de configura\xE7\xE3o inv\xE1lido)";
-    case ExitCode::kCancelledBeforeChanges:
-      return "cancelada antes de qualquer altera\xE7\xE3o (inclusive quando a reinstala\xE7\xE3o \xE9 recusada)";
-    case ExitCode::kTargetNotPrepared:
-      return "a pasta de destino n\xE3o p\xF4" "de ser preparada (pasta, espa\xE7o livre, verifica\xE7\xE3o do "
-             "conjunto)";
-    case ExitCode::kInstallationFailed: return "a instala\xE7\xE3o falhou (arquivo danificado ou ausente, "
-                                               "arquivo n\xE3o gravado...)";
-    case ExitCode::kCancelledDuringInstallation: return "cancelada durante a instala\xE7\xE3o";
+    case ExitCode::kSuccess: return texts::kExitSuccess;
+    case ExitCode::kCouldNotStart: return texts::kExitCouldNotStart;
+    case ExitCode::kCancelledBeforeChanges: return texts::kExitCancelledBeforeChanges;
+    case ExitCode::kTargetNotPrepared: return texts::kExitTargetNotPrepared;
+    case ExitCode::kInstallationFailed: return texts::kExitInstallationFailed;
+    case ExitCode::kCancelledDuringInstallation: return texts::kExitCancelledDuringInstallation;
   }
   return {};
 }
@@ -49,22 +44,23 @@ ExitCode FailureExitCode(InstallStep step) {
 }
 
 Text StepName(InstallStep step) {
+  using namespace texts;
   switch (step) {
-    case InstallStep::kCommandLine: return "Linha de comando";
-    case InstallStep::kLog: return "Log da instala\xE7\xE3o";
-    case InstallStep::kReadRecord: return "Arquivo de configura\xE7\xE3o";
-    case InstallStep::kPrepareTarget: return "Pasta de destino";
-    case InstallStep::kFreeSpace: return "Espa\xE7o livre";
-    case InstallStep::kCheckSet: return "Verifica\xE7\xE3o do conjunto de instala\xE7\xE3o";
-    case InstallStep::kWriteRecord: return "Grava\xE7\xE3o da configura\xE7\xE3o";
-    case InstallStep::kCopyFile: return "C\xF3pia de arquivo";
-    case InstallStep::kRestoreArchive: return "Restaura\xE7\xE3o de arquivos";
-    case InstallStep::kMoveLanguageFiles: return "Arquivos de idioma";
-    case InstallStep::kOrderingTool: return "Ordena\xE7\xE3o de arquivos";
-    case InstallStep::kProgramGroup: return "Grupo de programas";
-    case InstallStep::kDesktopShortcut: return "Atalho na \xE1rea de trabalho";
-    case InstallStep::kUninstallData: return "Dados de desinstala\xE7\xE3o";
-    case InstallStep::kUninstallEntry: return "Registro no Windows";
+    case InstallStep::kCommandLine: return kStepCommandLine;
+    case InstallStep::kLog: return kStepLog;
+    case InstallStep::kReadRecord: return kStepReadRecord;
+    case InstallStep::kPrepareTarget: return kStepPrepareTarget;
+    case InstallStep::kFreeSpace: return kStepFreeSpace;
+    case InstallStep::kCheckSet: return kStepCheckSet;
+    case InstallStep::kWriteRecord: return kStepWriteRecord;
+    case InstallStep::kCopyFile: return kStepCopyFile;
+    case InstallStep::kRestoreArchive: return kStepRestoreArchive;
+    case InstallStep::kMoveLanguageFiles: return kStepMoveLanguageFiles;
+    case InstallStep::kOrderingTool: return kStepOrderingTool;
+    case InstallStep::kProgramGroup: return kStepProgramGroup;
+    case InstallStep::kDesktopShortcut: return kStepDesktopShortcut;
+    case InstallStep::kUninstallData: return kStepUninstallData;
+    case InstallStep::kUninstallEntry: return kStepUninstallEntry;
   }
   return {};
 }

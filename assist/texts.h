@@ -92,6 +92,37 @@ inline constexpr char kMoreFailures[] = "e mais ";  // + count + kMoreFailuresEn
 inline constexpr char kMoreFailuresEnd[] = " erro(s).";
 inline constexpr char kSeeLog[] = "Veja os detalhes no log da instala\xE7\xE3o: ";  // + path
 
+// What each exit code of a run means (the log's result line, the command
+// line's help).
+inline constexpr char kExitSuccess[] = "a instala\xE7\xE3o foi conclu\xED" "da";
+inline constexpr char kExitCouldNotStart[] =
+    "n\xE3o p\xF4" "de ser iniciada (linha de comando ou arquivo de configura\xE7\xE3o inv\xE1lido)";
+inline constexpr char kExitCancelledBeforeChanges[] =
+    "cancelada antes de qualquer altera\xE7\xE3o (inclusive quando a reinstala\xE7\xE3o \xE9 recusada)";
+inline constexpr char kExitTargetNotPrepared[] =
+    "a pasta de destino n\xE3o p\xF4" "de ser preparada (pasta, espa\xE7o livre, verifica\xE7\xE3o do "
+    "conjunto)";
+inline constexpr char kExitInstallationFailed[] =
+    "a instala\xE7\xE3o falhou (arquivo danificado ou ausente, arquivo n\xE3o gravado...)";
+inline constexpr char kExitCancelledDuringInstallation[] = "cancelada durante a instala\xE7\xE3o";
+
+// The steps of an installation, as the log names a failed one.
+inline constexpr char kStepCommandLine[] = "Linha de comando";
+inline constexpr char kStepLog[] = "Log da instala\xE7\xE3o";
+inline constexpr char kStepReadRecord[] = "Arquivo de configura\xE7\xE3o";
+inline constexpr char kStepPrepareTarget[] = "Pasta de destino";
+inline constexpr char kStepFreeSpace[] = "Espa\xE7o livre";
+inline constexpr char kStepCheckSet[] = "Verifica\xE7\xE3o do conjunto de instala\xE7\xE3o";
+inline constexpr char kStepWriteRecord[] = "Grava\xE7\xE3o da configura\xE7\xE3o";
+inline constexpr char kStepCopyFile[] = "C\xF3pia de arquivo";
+inline constexpr char kStepRestoreArchive[] = "Restaura\xE7\xE3o de arquivos";
+inline constexpr char kStepMoveLanguageFiles[] = "Arquivos de idioma";
+inline constexpr char kStepOrderingTool[] = "Ordena\xE7\xE3o de arquivos";
+inline constexpr char kStepProgramGroup[] = "Grupo de programas";
+inline constexpr char kStepDesktopShortcut[] = "Atalho na \xE1rea de trabalho";
+inline constexpr char kStepUninstallData[] = "Dados de desinstala\xE7\xE3o";
+inline constexpr char kStepUninstallEntry[] = "Registro no Windows";
+
 // The command line's refusals; each is followed by the argument.
 inline constexpr char kNotASwitch[] = "Par\xE2metro inv\xE1lido (as op\xE7\xF5" "es come\xE7" "am com /): ";
 inline constexpr char kUnknownSwitch[] = "Op\xE7\xE3o desconhecida: ";
@@ -118,6 +149,25 @@ inline constexpr char kChangedSince[] = " (alterado depois da instala\xE7\xE3o)"
 inline constexpr char kNotRemoved[] = "N\xE3o foi poss\xEDvel remover:";
 inline constexpr char kMoreFiles[] = "e mais ";  // + count + kMoreFilesEnd
 inline constexpr char kMoreFilesEnd[] = " arquivo(s).";
+inline constexpr char kCannotDeleteFile[] = "Imposs\xEDvel excluir arquivo ";  // + the path
+
+// Why a path of the installed-files list is refused.
+inline constexpr char kPathEmpty[] = "caminho vazio";
+inline constexpr char kPathAbsolute[] = "caminho absoluto ou com parte vazia";
+inline constexpr char kPathDots[] = "caminho com \".\" ou \"..\"";
+inline constexpr char kPathNameEnd[] = "nome terminado em ponto ou espa\xE7o";
+inline constexpr char kPathControlCharacter[] = "caractere de controle no caminho";
+inline constexpr char kPathBadCharacter[] = "caractere inv\xE1lido no caminho";
+
+// Why the installed-files list cannot be read.
+inline constexpr char kNotAFileList[] = "n\xE3o \xE9 uma lista de arquivos instalados";
+inline constexpr char kLineOutOfFormat[] = "linha fora do formato";
+inline constexpr char kBadSize[] = "tamanho inv\xE1lido";
+inline constexpr char kBadDate[] = "data inv\xE1lida";
+inline constexpr char kEmptyFileList[] = "lista de arquivos instalados vazia";
+inline constexpr char kCannotOpen[] = "n\xE3o foi poss\xEDvel abrir ";  // + the list's name
+inline constexpr char kCannotRead[] = "n\xE3o foi poss\xEDvel ler ";    // + the list's name
+inline constexpr char kFileListTooLarge[] = "lista de arquivos instalados grande demais";
 
 }  // namespace qs::texts
 

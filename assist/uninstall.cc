@@ -32,18 +32,18 @@ Text FoldCase(const Text& text) {
 // Why a stored path could leave the target folder or name nothing; null
 // when it is a sound relative path.
 const char* PathFault(const Text& path) {
-  if (path.empty()) return "caminho vazio";
+  if (path.empty()) return texts::kPathEmpty;
   size_t start = 0;
   while (true) {
     size_t end = path.find_first_of("\\/", start);
     Text part = path.substr(start, end == Text::npos ? Text::npos : end - start);
-    if (part.empty()) return "caminho absoluto ou com parte vazia";
-    if (part.find_first_not_of(". ") == Text::npos) return "caminho com \".\" ou \"..\"";
-    if (part.back() == '.' || part.back() == ' ') return "nome terminado em ponto ou espa\xE7o";
+    if (part.empty()) return texts::kPathAbsolute;
+    if (part.find_first_not_of(". ") == Text::npos) return texts::kPathDots;
+    if (part.back() == '.' || part.back() == ' ') return texts::kPathNameEnd;
     for (char c : part) {
       auto u = static_cast<unsigned char>(c);
-      if (u < 0x20 || u == 0x7F) return "caractere de controle no caminho";
-      if (Text(":<>\"|?*").find(c) != Text::npos) return "caractere inv\xE1lido no caminho";
+      if (u < 0x20 || u == 0x7F) return texts::kPathControlCharacter;
+      if (Text(":<>\"|?*").find(c) != Text::npos) return texts::kPathBadCharacter;
     }
     if (end == Text::npos) break;
     start = end + 1;
@@ -117,7 +117,7 @@ constexpr int kMaxDepth = 32;
 void ListFiles(FileSystem& fs, const Text& target, const Text& folder, int depth, std::vector<Text>& out) {
   if (depth > kMaxDepth) return;
   for (const DirEntry& entry : fs.List(folder.empty() ? target : JoinPath(target, folder))) {
-    Text relative = folder.empty() ? entry.name : folder + "\\" + entry.name;
+    Text relative = JoinPath(folder, entry.name);
     if (entry.is_dir) {
       ListFiles(fs, target, relative, depth + 1, out);
     } else {
@@ -172,37 +172,37 @@ std::variant<FileList, FileListError> ParseFileList(const Text& bytes) {
     ++line_number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!header_seen) {
-      if (line != kFileListHeader) return FileListError{line_number, "n\xE3o \xE9 uma lista de arquivos instalados"};
+      if (line != kFileListHeader) return FileListError{line_number, texts::kNotAFileList};
       header_seen = true;
       continue;
     }
     if (line.empty()) continue;
     size_t tab1 = line.find('\t');
     size_t tab2 = tab1 == Text::npos ? Text::npos : line.find('\t', tab1 + 1);
-    if (tab2 == Text::npos) return FileListError{line_number, "linha fora do formato"};
+    if (tab2 == Text::npos) return FileListError{line_number, texts::kLineOutOfFormat};
     InstalledFile file;
     file.path = line.substr(tab2 + 1);
-    if (!ParseSize(line.substr(0, tab1), file.size)) return FileListError{line_number, "tamanho inv\xE1lido"};
+    if (!ParseSize(line.substr(0, tab1), file.size)) return FileListError{line_number, texts::kBadSize};
     if (!ParseDate(line.substr(tab1 + 1, tab2 - tab1 - 1), file.written)) {
-      return FileListError{line_number, "data inv\xE1lida"};
+      return FileListError{line_number, texts::kBadDate};
     }
     if (const char* fault = PathFault(file.path)) return FileListError{line_number, fault};
     list.Add(file);
   }
-  if (!header_seen) return FileListError{0, "lista de arquivos instalados vazia"};
+  if (!header_seen) return FileListError{0, texts::kEmptyFileList};
   return list;
 }
 
 std::variant<FileList, FileListError> ReadFileList(FileSystem& fs, const Text& target) {
   std::unique_ptr<File> in = fs.OpenRead(JoinPath(target, kFileListName), Share::kDenyWrite);
-  if (!in) return FileListError{0, Text("n\xE3o foi poss\xEDvel abrir ") + kFileListName};
+  if (!in) return FileListError{0, Text(texts::kCannotOpen) + kFileListName};
   Text bytes;
   char buf[16384];
   for (int64_t got; (got = in->Read(buf, sizeof buf)) != 0;) {
-    if (got < 0) return FileListError{0, Text("n\xE3o foi poss\xEDvel ler ") + kFileListName};
+    if (got < 0) return FileListError{0, Text(texts::kCannotRead) + kFileListName};
     bytes.append(buf, static_cast<size_t>(got));
     // Far beyond any real list; a damaged file is not read into memory whole.
-    if (bytes.size() > (64u << 20)) return FileListError{0, "lista de arquivos instalados grande demais"};
+    if (bytes.size() > (64u << 20)) return FileListError{0, texts::kFileListTooLarge};
   }
   return ParseFileList(bytes);
 }
@@ -270,13 +270,13 @@ std::vector<UninstallFailure> RemoveListedFiles(FileSystem& fs, const Text& targ
   std::vector<UninstallFailure> failures;
   for (const Text& path : plan.remove) {
     if (!fs.RemoveFile(JoinPath(target, path))) {
-      failures.push_back({path, Text("Imposs\xEDvel excluir arquivo ") + JoinPath(target, path)});
+      failures.push_back({path, Text(texts::kCannotDeleteFile) + JoinPath(target, path)});
     }
   }
   if (failures.empty()) {
     const Text list = JoinPath(target, kFileListName);
     if (fs.FileExists(list) && !fs.RemoveFile(list)) {
-      failures.push_back({kFileListName, Text("Imposs\xEDvel excluir arquivo ") + list});
+      failures.push_back({kFileListName, Text(texts::kCannotDeleteFile) + list});
     }
   }
   return failures;

@@ -68,6 +68,15 @@ bool IsSlash(char c) { return c == '\\' || c == '/'; }
 // A name that can stand as the last part of a path inside the destination.
 bool IsPlainName(const Text& name) { return !name.empty() && name != "." && name != ".."; }
 
+// A stored path without its drive prefix: "C:\a\b" and "C:a\b" -> "a\b"; a
+// relative one ("a\b", from `bck create` of relative paths) stays whole.
+Text WithoutDrive(const Text& stored) {
+  const bool drive = stored.size() >= 2 && stored[1] == ':' &&
+                     ((stored[0] >= 'A' && stored[0] <= 'Z') || (stored[0] >= 'a' && stored[0] <= 'z'));
+  if (!drive) return stored;
+  return stored.substr(stored.size() > 2 && IsSlash(stored[2]) ? 3 : 2);
+}
+
 // Where an entry stored as `stored` goes below `dest` (which ends with "\"),
 // or why it may not go there. An empty `dest` restores to the stored path
 // itself: that is what the mode is for.
@@ -82,9 +91,8 @@ std::variant<Text, Text> TargetPath(const Text& stored, const Text& dest, bool f
     if (IsDeviceName(name)) return refused("name refused: a device name");
     return Result(std::in_place_index<0>, dest + name);
   }
-  // The stored path without its three-character drive prefix; what is left
-  // must be a relative path going down only.
-  Text rest = stored.size() > 3 ? stored.substr(3) : Text();
+  // What is left without the drive must be a relative path going down only.
+  Text rest = WithoutDrive(stored);
   if (rest.find(':') != Text::npos) return refused("name refused: another drive or a stream");
   if (!rest.empty() && IsSlash(rest[0])) return refused("name refused: a path from the root");
   size_t start = 0;
@@ -106,7 +114,7 @@ std::variant<Text, Text> TargetPath(const Text& stored, const Text& dest, bool f
 // The target of the writer's own list, which is never written.
 Text UncheckedTargetPath(const Text& stored, const Text& dest, bool full_path) {
   if (dest.empty()) return stored;
-  if (full_path) return dest + (stored.size() > 3 ? stored.substr(3) : Text());
+  if (full_path) return dest + WithoutDrive(stored);
   size_t cut = stored.find_last_of("\\/:");
   return dest + (cut == Text::npos ? stored : stored.substr(cut + 1));
 }

@@ -1,8 +1,9 @@
 // Decoding speed of the restore engine's block decoders, in decoded bytes per
 // second on one core: LZRW1-KH blocks, and whole EC2 and ECS sections read
-// from memory into a file that discards what it gets.
+// from memory into a file of the in-memory file layer.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "backup/memory_file.h"
 #include "backup/sections.h"
 #include "bench/dataset.h"
+#include "common/memory_fs.h"
 #include "tools/bck/archive_writer.h"
 #include "tools/bck/lzrw1kh_encoder.h"
 
@@ -50,19 +52,6 @@ void BM_Lzrw1KHDecompress(benchmark::State& state) {
 }
 BENCHMARK(BM_Lzrw1KHDecompress)->Arg(0)->Arg(1)->ArgNames({"binary"});
 
-// A File that takes every byte and keeps none.
-class NullFile final : public File {
- public:
-  int64_t Read(void*, size_t) override { return 0; }
-  size_t Write(const void*, size_t n) override { return n; }
-  bool Seek(int64_t) override { return true; }
-  bool SeekEnd() override { return true; }
-  int64_t Position() override { return 0; }
-  int64_t Size() override { return 0; }
-  bool SetDosTime(DosTime) override { return true; }
-  bool Close() override { return true; }
-};
-
 // One data section coded as `coding`, cut out of a one-entry archive.
 std::string Section(const std::string& data, Coding coding) {
   Input in;
@@ -83,11 +72,12 @@ void SectionBench(benchmark::State& state, Coding coding) {
     void BlockDone(int64_t, bool) override {}
   } listener;
   SectionReader reader;
-  NullFile target;
+  MemoryFileSystem disk;
   for (auto _ : state) {
     MemoryFile file(section);
     VolumeReader in(file);
-    if (reader.ReadDataSection(listener, in, &target, true) != SectionStatus::kComplete) {
+    std::unique_ptr<File> target = disk.Create("C:\\target");  // emptied, its room kept
+    if (reader.ReadDataSection(listener, in, target.get(), true) != SectionStatus::kComplete) {
       state.SkipWithError("decoding failed");
     }
   }

@@ -48,11 +48,13 @@ std::unique_ptr<File> FaultInjectingFileSystem::OpenRead(const Text& path, Share
 }
 
 std::unique_ptr<File> FaultInjectingFileSystem::Create(const Text& path) {
+  ++calls.create;
   if (Matches(fail_create, path)) return nullptr;
   return WithWriteFaults(path, base_.Create(path));
 }
 
 std::unique_ptr<File> FaultInjectingFileSystem::CreateNew(const Text& path) {
+  ++calls.create;
   if (Matches(fail_create, path)) return nullptr;
   return WithWriteFaults(path, base_.CreateNew(path));
 }
@@ -65,6 +67,7 @@ std::unique_ptr<File> FaultInjectingFileSystem::WithWriteFaults(const Text& path
 }
 
 bool FaultInjectingFileSystem::CreateDir(const Text& path) {
+  ++calls.create_dir;
   return !Matches(fail_create_dir, path) && base_.CreateDir(path);
 }
 

@@ -1,6 +1,8 @@
 // A file layer that passes every call to another one and fails chosen calls,
 // to show what callers do with faults that a real disk gives rarely (a read
-// error part way, a full disk, a failed close, a locked file).
+// error part way, a full disk, a failed close, a locked file). It also counts
+// the calls that change or probe the tree, so that tests can bound the work
+// a caller does.
 //
 // Faults are chosen by the end of a path ("\x.txt" matches "C:\d\x.txt");
 // an empty rule matches nothing. The wrapped layer must outlive the wrapper.
@@ -27,15 +29,36 @@ class FaultInjectingFileSystem : public FileSystem {
   std::string fail_replace;     // replacing files so (the target) fails
   std::string fail_create_dir;  // creating folders so fails
   std::string fail_remove;      // removing files so fails
+  // What LastErrorText() says when set (the system's text for the faults
+  // chosen, "No space left on device"); the wrapped layer's text otherwise.
+  Text error_text;
+
+  struct Calls {
+    int create = 0;  // Create and CreateNew
+    int open_write = 0;
+    int dir_exists = 0;
+    int is_link = 0;
+    int create_dir = 0;
+  };
+  Calls calls;
 
   std::unique_ptr<File> OpenRead(const Text& path, Share share) override;
   std::unique_ptr<File> Create(const Text& path) override;
-  std::unique_ptr<File> OpenWrite(const Text& path) override { return base_.OpenWrite(path); }
+  std::unique_ptr<File> OpenWrite(const Text& path) override {
+    ++calls.open_write;
+    return base_.OpenWrite(path);
+  }
   std::unique_ptr<File> CreateNew(const Text& path) override;
-  bool IsLink(const Text& path) override { return base_.IsLink(path); }
-  Text LastErrorText() override { return base_.LastErrorText(); }
+  bool IsLink(const Text& path) override {
+    ++calls.is_link;
+    return base_.IsLink(path);
+  }
+  Text LastErrorText() override { return error_text.empty() ? base_.LastErrorText() : error_text; }
   bool FileExists(const Text& path) override { return base_.FileExists(path); }
-  bool DirExists(const Text& path) override { return base_.DirExists(path); }
+  bool DirExists(const Text& path) override {
+    ++calls.dir_exists;
+    return base_.DirExists(path);
+  }
   DosTime FileAge(const Text& path) override { return base_.FileAge(path); }
   bool CreateDir(const Text& path) override;
   bool RemoveFile(const Text& path) override;

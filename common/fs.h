@@ -3,9 +3,8 @@
 // The core names files with Windows paths in Windows-1252 ("C:\Quentaro\X",
 // "D:", relative names). The win32 implementation hands them to the wide
 // Windows APIs; the posix one maps them onto the local file system ("\" to
-// "/", names to UTF-8; drive letters only in a drive-mapped layer of its own,
-// posix/fs_posix.h) so that the whole core builds, runs and is tested
-// natively. MemoryFileSystem (common/memory_fs.h) keeps a whole tree in
+// "/", names to UTF-8; it knows no drive letter) so that the whole core
+// builds, runs and is tested natively. MemoryFileSystem (common/memory_fs.h) keeps a whole tree in
 // memory, FaultInjectingFileSystem (common/fault_fs.h) wraps a layer to fail
 // chosen calls. Nothing here shows a message: callers decide what a failure
 // means.

@@ -10,6 +10,8 @@ struct MemoryFileSystem::Node {
   bool is_dir = false;
   Text name;  // the last name as it was made
   std::string bytes;
+  int64_t hole = 0;  // zero bytes after `bytes` that are not held (a sparse file)
+  int64_t size() const { return static_cast<int64_t>(bytes.size()) + hole; }
   DosTime time = kNoDosTime;
 };
 
@@ -32,15 +34,22 @@ class MemoryFile final : public File {
 
   int64_t Read(void* buf, size_t n) override {
     const std::string& bytes = node_->bytes;
-    if (pos_ >= bytes.size()) return 0;
-    size_t got = std::min(n, bytes.size() - pos_);
-    std::memcpy(buf, bytes.data() + pos_, got);
+    const auto size = static_cast<uint64_t>(node_->size());
+    if (pos_ >= size) return 0;
+    const auto got = static_cast<size_t>(std::min<uint64_t>(n, size - pos_));
+    const size_t held = pos_ < bytes.size() ? std::min<size_t>(got, bytes.size() - static_cast<size_t>(pos_)) : 0;
+    if (held > 0) std::memcpy(buf, bytes.data() + pos_, held);
+    std::memset(static_cast<char*>(buf) + held, 0, got - held);
     pos_ += got;
     return static_cast<int64_t>(got);
   }
+  // Fails (writes nothing) where the bytes could not be held.
   size_t Write(const void* buf, size_t n) override {
     std::string& bytes = node_->bytes;
-    if (bytes.size() < pos_ + n) bytes.resize(pos_ + n);
+    const uint64_t end = std::max<uint64_t>(pos_ + n, static_cast<uint64_t>(node_->size()));
+    if (end > bytes.max_size()) return 0;
+    if (bytes.size() < end) bytes.resize(static_cast<size_t>(end));
+    node_->hole = 0;
     std::memcpy(bytes.data() + pos_, buf, n);
     pos_ += n;
     node_->time = now_;
@@ -48,15 +57,15 @@ class MemoryFile final : public File {
   }
   bool Seek(int64_t pos) override {
     if (pos < 0) return false;
-    pos_ = static_cast<size_t>(pos);
+    pos_ = static_cast<uint64_t>(pos);
     return true;
   }
   bool SeekEnd() override {
-    pos_ = node_->bytes.size();
+    pos_ = static_cast<uint64_t>(node_->size());
     return true;
   }
   int64_t Position() override { return static_cast<int64_t>(pos_); }
-  int64_t Size() override { return static_cast<int64_t>(node_->bytes.size()); }
+  int64_t Size() override { return node_->size(); }
   bool SetDosTime(DosTime when) override {
     node_->time = when;
     return true;
@@ -66,7 +75,7 @@ class MemoryFile final : public File {
  private:
   std::shared_ptr<MemoryFileSystem::Node> node_;
   const DosTime& now_;
-  size_t pos_ = 0;
+  uint64_t pos_ = 0;
 };
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -134,6 +143,7 @@ std::unique_ptr<File> MemoryFileSystem::OpenNode(std::shared_ptr<Node> node, boo
   if (node == nullptr || node->is_dir) return nullptr;
   if (truncate) {
     node->bytes.clear();
+    node->hole = 0;
     node->time = now;
   }
   return std::make_unique<MemoryFile>(std::move(node), now);
@@ -147,10 +157,27 @@ bool MemoryFileSystem::AddFile(const Text& path, std::string_view bytes, DosTime
   return time == kNoDosTime || file->SetDosTime(time);
 }
 
+bool MemoryFileSystem::AddSparseFile(const Text& path, int64_t size, DosTime time) {
+  if (size < 0 || !AddFile(path, "", time)) return false;
+  Find(FullPath(path))->hole = size;
+  return true;
+}
+
 std::optional<std::string> MemoryFileSystem::Contents(const Text& path) const {
   auto node = Find(FullPath(path));
   if (node == nullptr || node->is_dir) return std::nullopt;
-  return node->bytes;
+  return node->bytes + std::string(static_cast<size_t>(node->hole), '\0');
+}
+
+bool MemoryFileSystem::RemoveTree(const Text& path) {
+  Text full = FullPath(path);
+  auto node = Find(full);
+  if (node == nullptr || full.size() <= 3) return false;
+  const std::string key = Fold(full), below = key + "\\";
+  nodes_.erase(key);
+  auto it = nodes_.lower_bound(below);
+  while (it != nodes_.end() && it->first.starts_with(below)) it = nodes_.erase(it);
+  return true;
 }
 
 std::unique_ptr<File> MemoryFileSystem::OpenRead(const Text& path, Share) {

@@ -33,8 +33,15 @@ class MemoryFileSystem final : public FileSystem {
   // Puts a file in place, making the folders above it; false when a folder is
   // in the way or the drive does not exist.
   bool AddFile(const Text& path, std::string_view bytes, DosTime time = kNoDosTime);
+  // Puts in place a file of `size` zero bytes that are not held (a sparse
+  // file), for files larger than the memory a test may take. It reads as
+  // zeros; the first write to it makes its bytes real.
+  bool AddSparseFile(const Text& path, int64_t size, DosTime time = kNoDosTime);
   // The bytes of a file, nothing for a missing file or a folder.
   std::optional<std::string> Contents(const Text& path) const;
+  // Takes away a file, or a folder with everything in it (a root stays);
+  // false when nothing stands under the name.
+  bool RemoveTree(const Text& path);
 
   std::unique_ptr<File> OpenRead(const Text& path, Share share) override;
   std::unique_ptr<File> Create(const Text& path) override;

@@ -1,5 +1,10 @@
-#include "posix/fs_posix.h"
-
+// POSIX file layer: the core's Windows paths on the local file system.
+//
+// "\\" turns into "/" and Windows-1252 names into UTF-8; a name that does not
+// exist as written is matched ignoring ASCII case. Paths without a drive are
+// used as they stand (relative to the current folder, or absolute POSIX
+// paths); the layer knows no drive letter, so every operation on "X:..."
+// fails.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,12 +15,11 @@
 #include <cerrno>
 #include <climits>
 #include <ctime>
-#include <map>
-#include <mutex>
 #include <utility>
 
 #include "common/cp1252.h"
 #include "common/dostime.h"
+#include "common/fs.h"
 #include "posix/case_index.h"
 
 namespace qs {
@@ -145,10 +149,19 @@ std::unique_ptr<File> OpenFd(const std::string& p, int flags) {
 // `*missing` (when given) is set when nothing stands under the path returned.
 std::string ResolveCase(const std::string& p, bool* missing = nullptr);
 
-class PosixFileSystem final : public DriveMappedFileSystem {
+// The POSIX path of a core path, its names' case resolved; empty for a path
+// on a drive.
+std::string NativePath(const Text& path) {
+  std::string p = ToUtf8(path);
+  for (char& c : p) {
+    if (c == '\\') c = '/';
+  }
+  if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) return std::string();
+  return ResolveCase(p);
+}
+
+class PosixFileSystem final : public FileSystem {
  public:
-  void MapDrive(char letter, const std::string& root) override;
-  std::string NativePath(const Text& path) override { return ResolveCase(MappedPath(path)); }
 
   std::unique_ptr<File> OpenRead(const Text& path, Share) override { return OpenFd(NativePath(path), O_RDONLY); }
   std::unique_ptr<File> Create(const Text& path) override {
@@ -223,52 +236,9 @@ class PosixFileSystem final : public DriveMappedFileSystem {
   Text CurrentDir() override {
     char buf[PATH_MAX];
     if (::getcwd(buf, sizeof buf) == nullptr) return Text();
-    return DrivePath(buf);
+    return FromUtf8(buf);
   }
-
- private:
-  // The POSIX path of a core path before its names' case is resolved; empty
-  // on a drive that is not mapped.
-  std::string MappedPath(const Text& path);
-  // The core path for a POSIX path: "X:\\a\\b" when it lies under drive X's
-  // root, the path itself (in Windows-1252) otherwise.
-  Text DrivePath(const std::string& local);
-
-  std::mutex drives_mu_;
-  std::map<char, std::string> drives_;
 };
-
-Text PosixFileSystem::DrivePath(const std::string& local) {
-  std::lock_guard<std::mutex> lock(drives_mu_);
-  for (const auto& [letter, root] : drives_) {
-    if (local == root || (local.size() > root.size() && local.compare(0, root.size(), root) == 0 &&
-                          local[root.size()] == '/')) {
-      Text rest = FromUtf8(local.substr(root.size()));
-      for (char& c : rest) {
-        if (c == '/') c = '\\';
-      }
-      if (rest.empty()) rest.push_back('\\');
-      Text mapped(1, letter);  // built step by step: gcc 12 warns falsely on a + chain here
-      mapped += ':';
-      mapped += rest;
-      return mapped;
-    }
-  }
-  return FromUtf8(local);
-}
-
-void PosixFileSystem::MapDrive(char letter, const std::string& root) {
-  std::lock_guard<std::mutex> lock(drives_mu_);
-  char key = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-  std::string r = root;
-  while (r.size() > 1 && r.back() == '/') r.pop_back();
-  if (r.empty()) {
-    drives_.erase(key);
-  } else {
-    drives_[key] = r;
-  }
-}
-
 
 // Windows names are not case-sensitive: a path component that does not exist
 // as written is looked up among its folder's entries ignoring ASCII case.
@@ -309,31 +279,12 @@ std::string ResolveCase(const std::string& p, bool* missing) {
 
 }  // namespace
 
-std::string PosixFileSystem::MappedPath(const Text& path) {
-  std::string p = ToUtf8(path);
-  for (char& c : p) {
-    if (c == '\\') c = '/';
-  }
-  if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) {
-    char key = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
-    std::lock_guard<std::mutex> lock(drives_mu_);
-    auto it = drives_.find(key);
-    if (it == drives_.end()) return std::string();
-    std::string rest = p.substr(2);
-    if (rest.empty() || rest[0] != '/') rest = "/" + rest;
-    return it->second == "/" ? rest : it->second + rest;
-  }
-  return p;
-}
-
-std::unique_ptr<DriveMappedFileSystem> NewDriveMappedFileSystem() { return std::make_unique<PosixFileSystem>(); }
-
 FileSystem& RealFileSystem() {
   static PosixFileSystem fs;
   return fs;
 }
 
-// The real file layer knows no drive letter: the folder as a local path.
+// The layer knows no drive letter: the folder as a local path.
 Text ProgramFolder() {
   char buf[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);

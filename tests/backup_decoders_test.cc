@@ -13,6 +13,8 @@
 #include "backup/lzrw1kh.h"
 #include "backup/memory_file.h"
 #include "backup/sections.h"
+#include "common/fault_fs.h"
+#include "common/memory_fs.h"
 #include "tools/bck/lzrw1kh_encoder.h"
 
 namespace qs::bck {
@@ -249,19 +251,6 @@ std::string Ec2Block(const std::string& zlib) { return I32(static_cast<int32_t>(
 std::string Ec2Stored(const std::string& raw) { return I32(-static_cast<int32_t>(raw.size())) + raw; }
 std::string EcsBlock(const std::string& lzrw) { return I32(static_cast<int32_t>(lzrw.size())) + lzrw; }
 std::string EcsStoredBlock(const std::string& raw) { return EcsBlock("\x80" + raw); }
-
-// A target whose writes take only part of what they are given.
-class ShortWriteFile final : public File {
- public:
-  int64_t Read(void*, size_t) override { return -1; }
-  size_t Write(const void*, size_t n) override { return n / 2; }
-  bool Seek(int64_t) override { return true; }
-  bool SeekEnd() override { return true; }
-  int64_t Position() override { return 0; }
-  int64_t Size() override { return 0; }
-  bool SetDosTime(DosTime) override { return true; }
-  bool Close() override { return true; }
-};
 
 // One section read with a listener recording its progress steps (as the
 // restorer forms them: the percentage of 1000 bytes) and message processing.
@@ -539,9 +528,14 @@ TEST_F(SectionTest, ShortWritesAreWriteFailures) {
       MemoryFile archive(c + "TAIL");
       VolumeReader in(archive);
       SectionReader reader;
-      ShortWriteFile target;
+      // A target whose writes take less than they are given.
+      MemoryFileSystem disk;
+      FaultInjectingFileSystem fs(disk);
+      fs.short_write = "target.bin";
+      std::unique_ptr<File> target = fs.Create("C:\\target.bin");
+      ASSERT_TRUE(target);
       int64_t decoded = 0;
-      EXPECT_EQ(reader.ReadBody(*this, SectionReader::ReadSignature(in), in, &target, true, finish, &decoded),
+      EXPECT_EQ(reader.ReadBody(*this, SectionReader::ReadSignature(in), in, target.get(), true, finish, &decoded),
                 SectionStatus::kWriteFailed);
       if (finish) {
         std::string rest(4, '\0');

@@ -1,6 +1,7 @@
-// ArchiveRestorer::Restore over real files in a temporary folder: restore
-// modes, target paths, volumes and disk prompts, events, per-entry results,
-// error reports, and damaged or hostile archives.
+// ArchiveRestorer::Restore over the in-memory file layer (links in the way
+// over real files in a temporary folder): restore modes, target paths,
+// volumes and disk prompts, events, per-entry results, error reports, and
+// damaged or hostile archives.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -19,7 +20,9 @@
 #include "backup/memory_file.h"
 #include "common/cp1252.h"
 #include "common/dostime.h"
+#include "common/fault_fs.h"
 #include "common/fs.h"
+#include "common/memory_fs.h"
 #include "tools/bck/archive_writer.h"
 
 namespace qs::bck {
@@ -86,74 +89,6 @@ struct Archive {
   Archive& End() { return Int(0); }
 };
 
-// ---- File layer with counters and faults ----
-
-// Writes only half of what it is given.
-class HalfWriteFile final : public File {
- public:
-  explicit HalfWriteFile(std::unique_ptr<File> f) : f_(std::move(f)) {}
-  int64_t Read(void* buf, size_t n) override { return f_->Read(buf, n); }
-  size_t Write(const void* buf, size_t n) override { return f_->Write(buf, n / 2); }
-  bool Seek(int64_t pos) override { return f_->Seek(pos); }
-  bool SeekEnd() override { return f_->SeekEnd(); }
-  int64_t Position() override { return f_->Position(); }
-  int64_t Size() override { return f_->Size(); }
-  bool SetDosTime(DosTime when) override { return f_->SetDosTime(when); }
-  bool Close() override { return f_->Close(); }
-
- private:
-  std::unique_ptr<File> f_;
-};
-
-class RecordingFs final : public FileSystem {
- public:
-  std::unique_ptr<File> OpenRead(const Text& p, Share s) override { return real_.OpenRead(p, s); }
-  std::unique_ptr<File> Create(const Text& p) override {
-    ++creates;
-    auto f = real_.Create(p);
-    if (f && half_writes) return std::make_unique<HalfWriteFile>(std::move(f));
-    return f;
-  }
-  std::unique_ptr<File> CreateNew(const Text& p) override {
-    ++creates;
-    auto f = real_.CreateNew(p);
-    if (f && half_writes) return std::make_unique<HalfWriteFile>(std::move(f));
-    return f;
-  }
-  bool IsLink(const Text& p) override {
-    ++folder_checks;
-    return real_.IsLink(p);
-  }
-  Text LastErrorText() override { return half_writes ? Text("No space left on device") : real_.LastErrorText(); }
-  std::unique_ptr<File> OpenWrite(const Text& p) override {
-    ++open_writes;
-    return real_.OpenWrite(p);
-  }
-  bool FileExists(const Text& p) override { return real_.FileExists(p); }
-  bool DirExists(const Text& p) override {
-    ++folder_checks;
-    return real_.DirExists(p);
-  }
-  DosTime FileAge(const Text& p) override { return real_.FileAge(p); }
-  bool CreateDir(const Text& p) override {
-    ++folder_checks;
-    return real_.CreateDir(p);
-  }
-  bool RemoveFile(const Text& p) override { return real_.RemoveFile(p); }
-  bool ReplaceFile(const Text& a, const Text& b) override { return real_.ReplaceFile(a, b); }
-  std::vector<DirEntry> List(const Text& d) override { return real_.List(d); }
-  bool SetCurrentDir(const Text& p) override { return real_.SetCurrentDir(p); }
-  Text CurrentDir() override { return real_.CurrentDir(); }
-
-  int creates = 0;
-  int open_writes = 0;
-  int folder_checks = 0;  // DirExists, IsLink and CreateDir calls
-  bool half_writes = false;
-
- private:
-  FileSystem& real_ = RealFileSystem();
-};
-
 class ScriptedBoxes final : public BackupBoxes {
  public:
   void ShowError(const Text& text) override { log.push_back("error box: " + text); }
@@ -165,30 +100,25 @@ class ScriptedBoxes final : public BackupBoxes {
   bool answer = true;
 };
 
-Text ToText(const std::filesystem::path& p) {
-#ifdef _WIN32
-  return FromWide(p.wstring());
-#else
-  return FromUtf8(p.string());
-#endif
-}
-
-// A fresh temporary folder per test, with the archive written into it and a
+// A folder of an in-memory disk per test, seen through a layer that counts
+// calls and injects faults, with the archive written into it and a
 // component that records its events in `log_`.
 class RestoreTest : public ::testing::Test {
  protected:
+  RestoreTest() = default;
+  // The same over another layer, in its folder `dir`.
+  RestoreTest(FileSystem& base, const Text& dir) : fs_(base), dir_(dir), out_(JoinPath(dir, "out")) {}
+
   void SetUp() override {
-    native_ = std::filesystem::temp_directory_path() /
-              ("qs_backup_test_" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(native_);
-    dir_ = ToText(native_);
-    out_ = JoinPath(dir_, "out");
+    ASSERT_TRUE(ForceDirectories(fs_, dir_));
     bf_.boxes = &boxes_;
     bf_.on_entry_done = [this](const EntryResult& r) { results_.push_back(r); };
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(native_, ec);
+  // Empties the output folder (or the whole work folder) between cases.
+  void ClearOut() { disk_.RemoveTree(out_); }
+  void ClearAll() {
+    disk_.RemoveTree(dir_);
+    ASSERT_TRUE(ForceDirectories(disk_, dir_));
   }
 
   Text P(const Text& rel) const { return JoinPath(dir_, rel); }
@@ -267,9 +197,10 @@ class RestoreTest : public ::testing::Test {
     return "(no exception)";
   }
 
-  std::filesystem::path native_;
-  Text dir_, out_;
-  RecordingFs fs_;
+  MemoryFileSystem disk_;
+  FaultInjectingFileSystem fs_{disk_};
+  const Text dir_ = "C:\\work";
+  const Text out_ = JoinPath(dir_, "out");
   ScriptedBoxes boxes_;
   ArchiveRestorer bf_{fs_};
   RestoreSummary summary_;
@@ -310,7 +241,7 @@ TEST_F(RestoreTest, RoundTripsAcrossCodingsAndVolumes) {
       options.coding = c.coding;
       options.volume_size = c.volume_size;
       std::vector<std::string> volumes = WriteArchiveToMemory(inputs, options);
-      std::filesystem::remove_all(native_ / "out");
+      ClearOut();
       log_.clear();
       AnswerDisks();
       bf_.full_path = full_path;
@@ -353,7 +284,7 @@ TEST_F(RestoreTest, RestoreModes) {
   for (const auto& c : cases) {
     for (int s = kMissing; s <= kNewer; ++s) {
       SCOPED_TRACE("mode " + std::to_string(static_cast<int>(c.mode)) + ", state " + std::to_string(s));
-      std::filesystem::remove_all(native_ / "out");
+      ClearOut();
       if (s != kMissing) Put(Out("f.txt"), "OLD", dates[s]);
       bf_.mode = c.mode;
       // The entry list is read to its end whatever was decided.
@@ -387,7 +318,7 @@ TEST_F(RestoreTest, OlderComparesDosDateTimesAsSignedNumbers) {
     for (const auto& c : cases) {
       SCOPED_TRACE("mode " + std::to_string(static_cast<int>(mode)) + ": " + FormatDosTime(c.existing) + " against " +
                    FormatDosTime(c.stored));
-      std::filesystem::remove_all(native_ / "out");
+      ClearOut();
       Put(Out("f.txt"), "OLD", c.existing);
       ASSERT_EQ(fs_.FileAge(Out("f.txt")), c.existing);
       bf_.mode = mode;
@@ -448,7 +379,7 @@ TEST_F(RestoreTest, FileListIsPassedOverWhateverThePathSettings) {
   const Text g = P("g.txt");
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.full_path ? "full paths" : "names") + (c.empty_dest ? ", no target folder" : ""));
-    std::filesystem::remove_all(native_ / "out");
+    ClearOut();
     log_.clear();
     Record();
     int handler_calls = 0;
@@ -481,13 +412,18 @@ TEST_F(RestoreTest, TargetPaths) {
       {"name after a colon", out_, false, "C:f.txt", Out("f.txt")},
       {"full path below the target", out_, true, "C:\\a\\b\\f.txt", Out("a\\b\\f.txt")},
       {"full path, trailing backslash", out_ + "\\", true, "D:\\a\\f.txt", Out("a\\f.txt")},
+      {"drive without a backslash, full path", out_, true, "C:a\\f.txt", Out("a\\f.txt")},
+      // Relative stored paths (bck create of relative inputs) keep every part.
+      {"relative path, name part", out_, false, "a\\b\\f.txt", Out("f.txt")},
+      {"relative path, full path", out_, true, "a\\b\\f.txt", Out("a\\b\\f.txt")},
+      {"relative name, full path", out_, true, "f.txt", Out("f.txt")},
       {"empty target: the stored path", "", false, full, full},
       {"empty target ignores full paths", "", true, full, full},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove_all(native_ / "out");
-    std::filesystem::remove_all(native_ / "full");
+    ClearOut();
+    disk_.RemoveTree(P("full"));
     Archive a;
     a.Header().Entry(c.stored, Stored("data")).End();
     bf_.full_path = c.full_path;
@@ -519,11 +455,17 @@ TEST_F(RestoreTest, EntriesLeadingOutsideTheTargetAreRefused) {
       {"C:\\a\\b\\", true},
       {"C:\\a\\..", true},
       {"C:", true},
+      // Relative stored paths (bck create of relative inputs).
+      {"..\\evil.txt", true},
+      {"a\\..\\..\\evil.txt", true},
+      {"\\evil.txt", true},
+      {"a\\D:evil.txt", true},
+      {"a\\", false},
   };
   const Text dest = JoinPath(out_, "in");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
-    std::filesystem::remove_all(native_ / "out");
+    ClearOut();
     log_.clear();
     Record();
     // The refused entry's section is consumed: the entry after it is written.
@@ -612,7 +554,7 @@ TEST_F(RestoreTest, SplitFileNotWrittenIsConsumedWithoutOpeningIt) {
   AnswerDisks();
   ASSERT_TRUE(Restore(ThreeVolumes(), out_));
   EXPECT_EQ(Get(Out("B.txt")), "keep");
-  EXPECT_EQ(fs_.open_writes, 0);
+  EXPECT_EQ(fs_.calls.open_write, 0);
   EXPECT_EQ(Get(Out("C.txt")), "c");
 }
 
@@ -673,8 +615,7 @@ TEST_F(RestoreTest, VolumeNumbersAndNames) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
-    std::filesystem::remove_all(native_);
-    std::filesystem::create_directories(native_);
+    ClearAll();
     Archive v1, v2;
     v1.Header().Entry("C:\\f.txt", Stored("one")).Marker(c.digits);
     v2.Raw(Stored("+next")).End();
@@ -720,8 +661,8 @@ TEST_F(RestoreTest, FirstRecordAVolumeMarker) {
   AnswerDisks();
   EXPECT_TRUE(Restore({v1.bytes, v2.bytes}, out_));
   EXPECT_EQ(summary_.written, 1);
-  EXPECT_EQ(fs_.creates, 3);  // the two volumes written by the test, then b.txt
-  EXPECT_EQ(fs_.open_writes, 0);
+  EXPECT_EQ(fs_.calls.create, 3);  // the two volumes written by the test, then b.txt
+  EXPECT_EQ(fs_.calls.open_write, 0);
   EXPECT_EQ(fs_.List(out_).size(), 1u);
 }
 
@@ -801,7 +742,7 @@ TEST_F(RestoreTest, CorruptZlibLeavesNoPartialFile) {
   a.Header().Entry("C:\\f.txt", Stored("first block ").substr(0, 4 + 4 + 12) + z.substr(4)).End();
   for (bool existing : {false, true}) {
     SCOPED_TRACE(existing ? "over an existing file" : "no file before");
-    std::filesystem::remove_all(native_ / "out");
+    ClearOut();
     if (existing) Put(Out("f.txt"), "precious", kEarlier);
     log_.clear();
     Record();
@@ -838,9 +779,12 @@ TEST_F(RestoreTest, WriteFailuresOfAnEntry) {
     Record();
     Put(P("a.BCK"), Archive().Header().Entry("C:\\f.txt", c.section).End().bytes);
     Put(Out("f.txt"), "precious", kEarlier);
-    fs_.half_writes = true;
+    // Every write to the entry's temporary file falls short: a full disk.
+    fs_.short_write = ".tmp";
+    fs_.error_text = "No space left on device";
     EXPECT_FALSE(Run(P("a.BCK"), out_));
-    fs_.half_writes = false;
+    fs_.short_write.clear();
+    fs_.error_text.clear();
     EXPECT_EQ(log_.back(), "error 1 Cannot read file");
     EXPECT_EQ(summary_.written, 0);
     // A full disk: the entry names the system's reason, and the file that
@@ -924,7 +868,7 @@ TEST_F(RestoreTest, DamagedEntryListsReachTheCaller) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove_all(native_ / "out");
+    ClearOut();
     EXPECT_EQ(ExpectThrow([&] { Restore(c.archive); }), c.message);
     if (c.archive.bytes.find("a.txt") != std::string::npos) {
       EXPECT_EQ(Get(Out("a.txt")), "a");  // whole before the fault, and kept
@@ -932,7 +876,7 @@ TEST_F(RestoreTest, DamagedEntryListsReachTheCaller) {
   }
   // A marker that cannot be followed: the file it would continue is not
   // whole, and is not put in place.
-  std::filesystem::remove_all(native_ / "out");
+  ClearOut();
   EXPECT_EQ(ExpectThrow([&] { Restore(Archive().Header().Entry("C:\\a.txt", Stored("a")).Marker("0x2")); }),
             "Stream read error");
   EXPECT_EQ(Get(Out("a.txt")), std::nullopt);
@@ -956,7 +900,7 @@ TEST_F(RestoreTest, DeviceNamesAreRefusedOnEveryPlatform) {
   for (const Text& name : names) {
     for (bool full_path : {false, true}) {
       SCOPED_TRACE(name + (full_path ? ", full paths" : ""));
-      std::filesystem::remove_all(native_ / "out");
+      ClearOut();
       bf_.full_path = full_path;
       Record();
       Archive a;
@@ -978,8 +922,25 @@ TEST_F(RestoreTest, DeviceNamesAreRefusedOnEveryPlatform) {
 }
 
 #ifndef _WIN32
+// The machine's own file layer in a fresh temporary folder, for what the
+// in-memory one does not have: links.
+class RestoreOnDiskTest : public RestoreTest {
+ protected:
+  RestoreOnDiskTest() : RestoreTest(RealFileSystem(), FromUtf8(Fresh().string())) {}
+  ~RestoreOnDiskTest() override {
+    std::error_code ec;
+    std::filesystem::remove_all(native_, ec);
+  }
+  static std::filesystem::path Fresh() {
+    return std::filesystem::temp_directory_path() / ("qs_backup_test_" + std::to_string(std::random_device{}()));
+  }
+  static Text ToText(const std::filesystem::path& p) { return FromUtf8(p.string()); }
+
+  const std::filesystem::path native_{ToUtf8(dir_)};
+};
+
 // Links are made natively; Wine cannot make them.
-TEST_F(RestoreTest, LinksInTheDestinationAreReplacedOrRefusedNeverWrittenThrough) {
+TEST_F(RestoreOnDiskTest, LinksInTheDestinationAreReplacedOrRefusedNeverWrittenThrough) {
   const std::filesystem::path out = native_ / "out";
   const std::filesystem::path outside = native_ / "outside";
   struct Case {
@@ -1048,9 +1009,9 @@ TEST_F(RestoreTest, FolderCreationIsLinearInTheDepth) {
   Archive a;
   a.Header().Entry(stored + "\\f.txt", Stored("deep")).Entry(stored + "\\g.txt", Stored("too")).End();
   Put(P("a.BCK"), a.bytes);
-  fs_.folder_checks = 0;
+  fs_.calls = {};
   ASSERT_TRUE(Run(P("a.BCK"), out_));
-  EXPECT_LE(fs_.folder_checks, 3 * kDepth + 10);
+  EXPECT_LE(fs_.calls.dir_exists + fs_.calls.is_link + fs_.calls.create_dir, 3 * kDepth + 10);
   EXPECT_EQ(Get(Out(stored.substr(3) + "\\g.txt")), "too");
 }
 
@@ -1072,7 +1033,7 @@ TEST_F(RestoreTest, KeepGoingRestoresTheEntriesAfterADamagedOne) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove_all(native_ / "out");
+    ClearOut();
     Put(Out("f.txt"), "precious", kEarlier);
     bf_.keep_going = true;
     Archive a;
@@ -1114,7 +1075,7 @@ TEST_F(RestoreTest, DecodedTotalAgainstTheHeader) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove_all(native_ / "out");
+    ClearOut();
     bf_.mode = c.mode;
     Put(Out("a.txt"), "old");
     bool ok = Restore(Archive().Header(c.total).Entry("C:\\a.txt", Stored("ab")).Entry("C:\\b.txt", Stored("cde")).End());

@@ -93,11 +93,9 @@ for coding in ec2 ecs stored; do
       extra=()
       [ $mode = full ] && full=1 extra=(--full-path)
       run extract "$(p "$name.bck")" "$(p "out-$name-$mode")" "${extra[@]}"
+      # The inputs are relative paths: stored as given, they come out with
+      # their folders right below the destination.
       dir=out-$name-$mode
-      if [ $mode = full ]; then
-        # The stored names keep the folders of the inputs as given here.
-        dir=$(dirname "$(find "$dir" -name one.txt | head -1)")
-      fi
       if [ "$rc" != 0 ]; then
         fail "$name $mode: extract, exit $rc"
       elif ! msg=$(same_files "$dir"); then
@@ -112,12 +110,33 @@ done
 
 # --- list: date, two blanks, stored name; volumes announced.
 run list "$(p rt-ec2-60000.bck)"
-if [ "$rc" = 0 ] && grep -qE '^2004-05-06 07:08:08  [A-Z]:\\.*one\.txt' <<<"$out" &&
-   grep -qE '^1999-12-31 23:59:58  [A-Z]:\\.*three\.bin' <<<"$out" &&
+if [ "$rc" = 0 ] && grep -qE '^2004-05-06 07:08:08  one\.txt' <<<"$out" &&
+   grep -qE '^1999-12-31 23:59:58  three\.bin' <<<"$out" &&
    grep -qF 'volume 3' <<<"$out"; then
   echo "ok   list format"
 else
   fail "list format (exit $rc)"
+fi
+
+# --- Stored names: a relative input as given, an absolute one with its drive
+# ("C:" natively); both restored below the destination with full paths.
+abs_one=$PWD/one.txt
+[ -n "$wine_sh" ] && abs_one=$(p one.txt)
+run create "$(p names.bck)" sub "$abs_one"
+run list "$(p names.bck)"
+if [ "$rc" = 0 ] && grep -qE '  sub\\a.*o\.txt' <<<"$out" && grep -qE '  [A-Z]:\\.+\\one\.txt' <<<"$out"; then
+  echo "ok   stored names: relative as given, absolute with a drive"
+else
+  fail "stored names: relative as given, absolute with a drive (exit $rc)"
+fi
+mkdir -p out-names
+run extract "$(p names.bck)" "$(p out-names/in)" --full-path
+if [ "$rc" = 0 ] && cmp -s "$accented" "out-names/in/$accented" && [ "$(find out-names -type f | wc -l)" = 2 ] &&
+   [ -n "$(find out-names/in -mindepth 2 -name one.txt)" ]; then
+  echo "ok   stored names: restored below the destination"
+else
+  out="$out"$'\n'"$(find out-names)"
+  fail "stored names: restored below the destination (exit $rc)"
 fi
 
 # --- Damage: broken zlib headers in the second and the last entry; a
@@ -129,7 +148,7 @@ break_zlib() {
   printf '\x00' | dd of=corrupt.bck bs=1 seek=$(($1 + $2 + 4 + 4 + 4)) conv=notrunc status=none
 }
 break_zlib "$(grep -obUaF two.txt corrupt.bck | head -1 | cut -d: -f1)" 7
-break_zlib $(($(grep -obUaF 'sub\' corrupt.bck | head -1 | cut -d: -f1) - 3)) 15
+break_zlib "$(grep -obUaF 'sub\' corrupt.bck | head -1 | cut -d: -f1)" 12
 head -c $(($(stat -c %s rt-ecs-0.bck) - 100)) rt-ecs-0.bck >cut.bck
 printf 'AB' >short.bck
 for f in rt-ec2-60000.*; do cp "$f" "gap.${f##*.}"; done

@@ -128,7 +128,7 @@ TEST_P(RestoreRoundTrip, FilesComeBackWithTheirBytesAndDates) {
   TempDir dir;
   std::vector<Input> files = SampleFiles();
   Text archive = MakeArchive(dir, c.coding, c.volumes, files);
-  Text dest = dir / "destino";
+  Text dest = dir / "target";
 
   ArchiveRestorer bf(RealFileSystem());
   bf.full_path = c.full_path;
@@ -185,8 +185,8 @@ TEST(RestoreRoundTripLarge, EcsSectionSizeWrittenBackOnDisk) {
     Text archive = MakeArchive(dir, Coding::kEcs, volumes, {Mem("C:\\grande.txt", data, Date(2020, 5, 6, 7, 8, 10))});
     ArchiveRestorer bf(RealFileSystem());
     bf.on_need_disk = [](uint16_t) { return true; };
-    ASSERT_TRUE(bf.Restore(archive, dir / "destino").succeeded);
-    EXPECT_TRUE(ReadAll(dir / "destino\\grande.txt") == data);
+    ASSERT_TRUE(bf.Restore(archive, dir / "target").succeeded);
+    EXPECT_TRUE(ReadAll(dir / "target\\grande.txt") == data);
   }
 }
 
@@ -226,7 +226,7 @@ TEST(RestoreModes, DecideOverSplitFilesInEveryCoding) {
       SCOPED_TRACE(testing::Message() << "coding " << static_cast<int>(coding) << ", mode "
                                       << static_cast<int>(c.mode) << ", target "
                                       << static_cast<int>(c.target));
-      Text dest = dir / "destino";
+      Text dest = dir / "target";
       Text target = JoinPath(dest, "split.bin");
       Text after = JoinPath(dest, "depois.txt");
       RealFileSystem().RemoveFile(target);

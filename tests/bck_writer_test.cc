@@ -6,7 +6,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "backup/format.h"
 #include "backup/lzrw1kh.h"
+#include "common/memory_fs.h"
 #include "tools/bck/archive_writer.h"
 #include "tools/bck/lzrw1kh_encoder.h"
 
@@ -387,60 +387,22 @@ TEST(ArchiveWriter, RefusesWhatTheReaderCouldNotTakeBack) {
   }
 }
 
-// Files of any size, all zeros, that exist only in the size they report.
-class SizedFileSystem final : public FileSystem {
- public:
-  class SizedFile final : public File {
-   public:
-    explicit SizedFile(int64_t size) : size_(size) {}
-    int64_t Read(void* buf, size_t n) override {
-      size_t k = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), size_ - pos_));
-      std::memset(buf, 0, k);
-      pos_ += static_cast<int64_t>(k);
-      return static_cast<int64_t>(k);
-    }
-    size_t Write(const void*, size_t) override { return 0; }
-    bool Seek(int64_t) override { return false; }
-    bool SeekEnd() override { return false; }
-    int64_t Position() override { return pos_; }
-    int64_t Size() override { return size_; }
-    bool SetDosTime(DosTime) override { return false; }
-    bool Close() override { return true; }
-
-   private:
-    int64_t size_;
-    int64_t pos_ = 0;
-  };
-
-  explicit SizedFileSystem(int64_t size) : size_(size) {}
-  std::unique_ptr<File> OpenRead(const Text&, Share) override { return std::make_unique<SizedFile>(size_); }
-  std::unique_ptr<File> Create(const Text&) override { return nullptr; }
-  std::unique_ptr<File> OpenWrite(const Text&) override { return nullptr; }
-  bool FileExists(const Text&) override { return true; }
-  bool DirExists(const Text&) override { return false; }
-  DosTime FileAge(const Text&) override { return 0x30000000; }
-  bool CreateDir(const Text&) override { return false; }
-  bool RemoveFile(const Text&) override { return false; }
-  bool ReplaceFile(const Text&, const Text&) override { return false; }
-  std::vector<DirEntry> List(const Text&) override { return {}; }
-  bool SetCurrentDir(const Text&) override { return false; }
-  Text CurrentDir() override { return Text(); }
-
- private:
-  int64_t size_;
-};
-
 TEST(ArchiveWriter, TotalSizeMustFitItsInt32) {
   Input a;
   a.path = "C:\\a";
   Input b = a;
   b.path = "C:\\b";
-  // Two files of 2^30 bytes add up to one more than the largest int32.
-  SizedFileSystem huge(int64_t{1} << 30);
-  EXPECT_THROW(WriteArchiveToMemory(huge, {a, b}, WriterOptions{}), ArchiveWriteError);
+  // Two files of 2^30 bytes add up to one more than the largest int32
+  // (sparse: they read as zeros without being held).
+  MemoryFileSystem over_limit;
+  ASSERT_TRUE(over_limit.AddSparseFile(a.path, int64_t{1} << 30, 0x30000000));
+  ASSERT_TRUE(over_limit.AddSparseFile(b.path, int64_t{1} << 30, 0x30000000));
+  EXPECT_THROW(WriteArchiveToMemory(over_limit, {a, b}, WriterOptions{}), ArchiveWriteError);
   // Within the limit the header carries the exact sum, and files their dates.
-  SizedFileSystem small(1000);
-  std::vector<std::string> v = WriteArchiveToMemory(small, {a, b}, WriterOptions{});
+  MemoryFileSystem within_limit;
+  ASSERT_TRUE(within_limit.AddFile(a.path, std::string(1000, '\0'), 0x30000000));
+  ASSERT_TRUE(within_limit.AddFile(b.path, std::string(1000, '\0'), 0x30000000));
+  std::vector<std::string> v = WriteArchiveToMemory(within_limit, {a, b}, WriterOptions{});
   EXPECT_EQ(v[0].substr(4, 4), std::string("\xD0\x07\0\0", 4));
   EXPECT_EQ(Walker(v).Walk().entries.at(1).date, 0x30000000);
 }
@@ -449,13 +411,17 @@ TEST(ArchiveWriter, StoredNames) {
   const std::pair<const char*, const char*> cases[] = {
       {"D:\\dados\\a.txt", "D:\\dados\\a.txt"},
       {"d:dados\\a.txt", "d:\\dados\\a.txt"},
-      {"dir/sub/f.txt", "C:\\dir\\sub\\f.txt"},
       {"/tmp/x/f.txt", "C:\\tmp\\x\\f.txt"},
-      {"./a/../b//c", "C:\\a\\b\\c"},
-      {"../../etc/passwd", "C:\\etc\\passwd"},
       {"\\\\server\\share\\f", "C:\\server\\share\\f"},
-      {"f", "C:\\f"},
+      {"\\dados\\f", "C:\\dados\\f"},
+      // Relative paths stay relative.
+      {"dir/sub/f.txt", "dir\\sub\\f.txt"},
+      {"dir\\Sub\\F.TXT", "dir\\Sub\\F.TXT"},
+      {"./a/../b//c", "a\\b\\c"},
+      {"../../etc/passwd", "etc\\passwd"},
+      {"f", "f"},
       {"..", ""},
+      {".", ""},
   };
   for (const auto& [path, stored] : cases) EXPECT_EQ(StoredNameFor(path), stored) << path;
 }

@@ -220,6 +220,45 @@ TEST(MemoryFileSystem, FilesAndFolders) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"Old", "sub\\"}));
   EXPECT_TRUE(fs.List("C:\\a\\old").empty());
+
+  // A folder goes with all it holds and nothing beside it; a root stays.
+  ASSERT_TRUE(fs.AddFile("C:\\a b", "x"));
+  ASSERT_TRUE(fs.AddFile("C:\\a\\sub\\deep\\f", "x"));
+  EXPECT_TRUE(fs.RemoveTree("C:\\A"));
+  EXPECT_FALSE(fs.DirExists("C:\\a"));
+  EXPECT_FALSE(fs.FileExists("C:\\a\\sub\\deep\\f"));
+  EXPECT_TRUE(fs.FileExists("C:\\a b"));
+  EXPECT_FALSE(fs.RemoveTree("C:\\a"));
+  EXPECT_FALSE(fs.RemoveTree("C:\\"));
+  EXPECT_TRUE(fs.RemoveTree("C:\\a b"));
+}
+
+// A sparse file reads as zeros in the size it reports, without holding them.
+TEST(MemoryFileSystem, SparseFiles) {
+  MemoryFileSystem fs;
+  const int64_t kHuge = int64_t{1} << 40;
+  ASSERT_TRUE(fs.AddSparseFile("C:\\huge", kHuge, 0x5A210000));
+  EXPECT_EQ(fs.FileAge("C:\\huge"), 0x5A210000);
+  auto f = fs.OpenRead("C:\\huge", Share::kReadWrite);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->Size(), kHuge);
+  char buf[4] = {1, 1, 1, 1};
+  ASSERT_TRUE(f->Seek(kHuge - 2));
+  EXPECT_EQ(f->Read(buf, sizeof buf), 2);
+  EXPECT_EQ(std::string(buf, 2), std::string(2, '\0'));
+  EXPECT_EQ(f->Read(buf, sizeof buf), 0);
+
+  // A write makes the zeros real; creating the file anew empties it.
+  ASSERT_TRUE(fs.AddSparseFile("C:\\small", 6));
+  auto w = fs.OpenWrite("C:\\small");
+  ASSERT_TRUE(w && w->Seek(2));
+  EXPECT_EQ(w->Write("ab", 2), 2u);
+  EXPECT_EQ(w->Size(), 6);
+  EXPECT_EQ(fs.Contents("C:\\small"), std::string("\0\0ab\0\0", 6));
+  ASSERT_TRUE(fs.AddSparseFile("C:\\other", 6));
+  EXPECT_TRUE(fs.Create("C:\\other"));
+  EXPECT_EQ(fs.Contents("C:\\other"), "");
+  EXPECT_FALSE(fs.AddSparseFile("C:\\x", -1));
 }
 
 }  // namespace

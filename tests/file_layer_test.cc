@@ -22,7 +22,6 @@
 namespace qs {
 namespace {
 
-using testing::DriveFileSystem;
 using testing::TempTree;
 
 std::string Lower(std::string s) {
@@ -44,8 +43,8 @@ void WriteThrough(FileSystem& fs, const Text& path, const std::string& bytes) {
 }
 
 TEST(FileLayerCase, FindsFilesAndFoldersUnderAnyCase) {
-  TempTree t("layercase", 'C');
-  FileSystem& fs = DriveFileSystem();
+  TempTree t("layercase");
+  FileSystem& fs = RealFileSystem();
   t.Write("QsPasta/Sub/Dados.DAT", "dados");
   EXPECT_TRUE(fs.DirExists(t.Path("QSPASTA\\sub")));
   EXPECT_TRUE(fs.FileExists(t.Path("qspasta\\SUB\\dados.dat")));
@@ -64,8 +63,8 @@ TEST(FileLayerCase, FindsFilesAndFoldersUnderAnyCase) {
 // The layer has looked into the folder (the file was missing then); the file
 // is made behind its back; writing it again must not make a second one.
 TEST(FileLayerCase, FileMadeBehindItsBackIsNotWrittenTwice) {
-  TempTree t("layercase", 'C');
-  FileSystem& fs = DriveFileSystem();
+  TempTree t("layercase");
+  FileSystem& fs = RealFileSystem();
   t.MakeDir("QsPasta");
   ASSERT_FALSE(fs.FileExists(t.Path("qspasta\\DADOS.DAT")));
   ASSERT_FALSE(fs.FileExists(t.Path("qspasta\\X.TMP")));

@@ -12,8 +12,8 @@ using namespace texts;
 namespace {
 
 
+using testing::MemoryTree;
 using testing::RecordingHost;
-using testing::DriveFileSystem;
 using testing::TempTree;
 namespace stdfs = std::filesystem;
 
@@ -24,19 +24,20 @@ std::string Bytes(size_t n) {
 }
 
 TEST(CopyFileKeepDate, CopiesEverySizeAroundTheBuffer) {
-  TempTree t("copy");
+  MemoryFileSystem fs;
+  MemoryTree t(fs, "C:\\copy");
   for (size_t size : {size_t{0}, size_t{1}, kCopyBufferSize - 1, kCopyBufferSize, kCopyBufferSize + 1,
                       3 * kCopyBufferSize + 17}) {
     SCOPED_TRACE(size);
     t.Write("from/data.bin", Bytes(size));
     RecordingHost host;
-    CopyFileKeepDate(host, DriveFileSystem(), "data.bin", t.Path("from"), t.Path("to"));
+    CopyFileKeepDate(host, fs, "data.bin", t.Path("from"), t.Path("to"));
     // The target folder does not exist yet in the first round.
     if (!t.IsDir("to")) {
       EXPECT_EQ(host.Lines("info: "),
                 std::vector<std::string>{kCannotCreateFile + t.Path("to") + "\\data.bin"});
       t.MakeDir("to");
-      CopyFileKeepDate(host, DriveFileSystem(), "data.bin", t.Path("from"), t.Path("to"));
+      CopyFileKeepDate(host, fs, "data.bin", t.Path("from"), t.Path("to"));
       host.log.erase(host.log.begin());
     }
     EXPECT_TRUE(host.log.empty());
@@ -46,45 +47,50 @@ TEST(CopyFileKeepDate, CopiesEverySizeAroundTheBuffer) {
 }
 
 TEST(CopyFileKeepDate, TrailingBackslashesGiveTheSamePaths) {
-  TempTree t("copy");
+  MemoryFileSystem fs;
+  MemoryTree t(fs, "C:\\copy");
   t.Write("a/x.txt", "abc");
   t.MakeDir("b");
   RecordingHost host;
-  CopyFileKeepDate(host, DriveFileSystem(), "x.txt", t.Path("a") + "\\", t.Path("b") + "\\");
+  CopyFileKeepDate(host, fs, "x.txt", t.Path("a") + "\\", t.Path("b") + "\\");
   EXPECT_EQ(t.Read("b/x.txt"), "abc");
   // Reported paths carry exactly one "\" before the name.
-  CopyFileKeepDate(host, DriveFileSystem(), "x.txt", t.Path("a"), t.Path("missing") + "\\");
+  CopyFileKeepDate(host, fs, "x.txt", t.Path("a"), t.Path("missing") + "\\");
   EXPECT_EQ(host.Lines("info: "),
             std::vector<std::string>{kCannotCreateFile + t.Path("missing") + "\\x.txt"});
 }
 
 TEST(CopyFileKeepDate, DriveRootWithOrWithoutBackslash) {
-  TempTree t("copy");
+  MemoryFileSystem fs("CD");
+  MemoryTree t(fs, "D:\\copy");
   t.Write("a/qs-copy-root.txt", "abc");
-  TempTree c("copyroot", 'C');
+  MemoryTree c(fs, "C:\\");
+  ASSERT_TRUE(fs.SetCurrentDir("D:\\copy"));  // "C:" alone then is the root of C
   for (const char* root : {"C:", "C:\\"}) {
     SCOPED_TRACE(root);
-    stdfs::remove(c.Native("qs-copy-root.txt"));
+    c.Remove("qs-copy-root.txt");
     RecordingHost host;
-    CopyFileKeepDate(host, DriveFileSystem(), "qs-copy-root.txt", t.Path("a"), root);
+    CopyFileKeepDate(host, fs, "qs-copy-root.txt", t.Path("a"), root);
     EXPECT_TRUE(host.log.empty());
     EXPECT_EQ(c.Read("qs-copy-root.txt"), "abc");
   }
 }
 
 // File names are not case-sensitive: the record written as SYSARQ.DB is
-// copied as sysarq.db and replaces the one file of that name.
+// copied as sysarq.db and replaces the one file of that name, which keeps
+// its name on the machine's file layer.
 TEST(CopyFileKeepDate, NamesIgnoreCase) {
   TempTree t("copy");
   t.Write("a/SYSARQ.DB", "new");
   t.Write("b/SysArq.Db", "old");
   RecordingHost host;
-  CopyFileKeepDate(host, DriveFileSystem(), "sysarq.db", t.Path("a"), t.Path("b"));
+  CopyFileKeepDate(host, RealFileSystem(), "sysarq.db", t.Path("a"), t.Path("b"));
   EXPECT_TRUE(host.log.empty());
   EXPECT_EQ(t.Files("b"), std::vector<std::string>{"SysArq.Db"});
   EXPECT_EQ(t.Read("b/SysArq.Db"), "new");
 }
 
+// The machine's file layer: a source dated at an odd second.
 TEST(CopyFileKeepDate, DatesTheCopyAtTwoSecondResolution) {
   TempTree t("copy");
   t.Write("a/x.txt", "abc");
@@ -97,17 +103,18 @@ TEST(CopyFileKeepDate, DatesTheCopyAtTwoSecondResolution) {
   }
   stdfs::last_write_time(t.Native("a/x.txt"), when);
   RecordingHost host;
-  CopyFileKeepDate(host, DriveFileSystem(), "x.txt", t.Path("a"), t.Path("b"));
+  CopyFileKeepDate(host, RealFileSystem(), "x.txt", t.Path("a"), t.Path("b"));
   EXPECT_EQ(stdfs::last_write_time(t.Native("b/x.txt")), when - std::chrono::seconds(1));
-  EXPECT_EQ(DriveFileSystem().FileAge(t.Path("b/x.txt")), DriveFileSystem().FileAge(t.Path("a/x.txt")));
+  EXPECT_EQ(RealFileSystem().FileAge(t.Path("b/x.txt")), RealFileSystem().FileAge(t.Path("a/x.txt")));
 }
 
 TEST(CopyFileKeepDate, ReplacesALongerTargetWhole) {
-  TempTree t("copy");
+  MemoryFileSystem fs;
+  MemoryTree t(fs, "C:\\copy");
   t.Write("a/x.txt", "new");
   t.Write("b/x.txt", std::string(100000, 'o'));
   RecordingHost host;
-  CopyFileKeepDate(host, DriveFileSystem(), "x.txt", t.Path("a"), t.Path("b"));
+  CopyFileKeepDate(host, fs, "x.txt", t.Path("a"), t.Path("b"));
   EXPECT_EQ(t.Read("b/x.txt"), "new");
   EXPECT_TRUE(host.log.empty());
 }
@@ -117,38 +124,39 @@ TEST(CopyFileKeepDate, ReplacesALongerTargetWhole) {
 TEST(CopyFileKeepDate, KeepsTheTargetWhenTheCopyFails) {
   struct Case {
     const char* name;
-    void (*arrange)(TempTree&, FaultInjectingFileSystem&);
+    void (*arrange)(MemoryTree&, FaultInjectingFileSystem&);
     std::string message_head;
     bool about_source;
   };
   const Case cases[] = {
-      {"source missing", [](TempTree& t, FaultInjectingFileSystem&) { stdfs::remove(t.Native("a/x.bin")); },
+      {"source missing", [](MemoryTree& t, FaultInjectingFileSystem&) { t.Remove("a/x.bin"); },
        kCannotReadFile, true},
       {"source is a folder",
-       [](TempTree& t, FaultInjectingFileSystem&) {
-         stdfs::remove(t.Native("a/x.bin"));
+       [](MemoryTree& t, FaultInjectingFileSystem&) {
+         t.Remove("a/x.bin");
          t.MakeDir("a/x.bin");
        },
        kCannotReadFile, true},
       {"read fails after the first block",
-       [](TempTree&, FaultInjectingFileSystem& fs) {
+       [](MemoryTree&, FaultInjectingFileSystem& fs) {
          fs.fail_read_after = "x.bin";
          fs.fail_read_bytes = kCopyBufferSize;
        },
        kCannotReadFile, true},
-      {"short write", [](TempTree&, FaultInjectingFileSystem& fs) { fs.short_write = ".~cp"; }, kCannotWriteFile, false},
-      {"close fails", [](TempTree&, FaultInjectingFileSystem& fs) { fs.fail_close = ".~cp"; }, kCannotWriteFile, false},
-      {"copy cannot be created", [](TempTree&, FaultInjectingFileSystem& fs) { fs.fail_create = ".~cp"; },
+      {"short write", [](MemoryTree&, FaultInjectingFileSystem& fs) { fs.short_write = ".~cp"; }, kCannotWriteFile, false},
+      {"close fails", [](MemoryTree&, FaultInjectingFileSystem& fs) { fs.fail_close = ".~cp"; }, kCannotWriteFile, false},
+      {"copy cannot be created", [](MemoryTree&, FaultInjectingFileSystem& fs) { fs.fail_create = ".~cp"; },
        kCannotCreateFile, false},
-      {"target cannot be replaced", [](TempTree&, FaultInjectingFileSystem& fs) { fs.fail_replace = "x.bin"; },
+      {"target cannot be replaced", [](MemoryTree&, FaultInjectingFileSystem& fs) { fs.fail_replace = "x.bin"; },
        kCannotCreateFile, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TempTree t("copyfault");
+    MemoryFileSystem memory;
+    MemoryTree t(memory, "C:\\copy");
     t.Write("a/x.bin", Bytes(3 * kCopyBufferSize));
     t.Write("b/x.bin", "previous contents");
-    FaultInjectingFileSystem fs(DriveFileSystem());
+    FaultInjectingFileSystem fs(memory);
     c.arrange(t, fs);
     RecordingHost host;
     CopyFileKeepDate(host, fs, "x.bin", t.Path("a"), t.Path("b"));

@@ -17,10 +17,8 @@ namespace {
 using namespace texts;
 using testing::FakeShell;
 
+using testing::MemoryTree;
 using testing::RecordingHost;
-using testing::DriveFileSystem;
-using testing::TempTree;
-namespace stdfs = std::filesystem;
 
 const Text kTitle = PadRight("Sistema Comercial", 40, " ");
 const Text kCompany = "Padaria Nova";
@@ -69,8 +67,6 @@ std::string Pattern(size_t n, unsigned seed) {
 const DosTime kDate1 = PackDosTime({2019, 3, 14, 15, 9, 26});
 const DosTime kDate2 = PackDosTime({2021, 11, 2, 8, 30, 0});
 
-// An installation set in a folder, the target drive C and the sequence with
-// fake shell and processes; each test changes what it needs, then runs.
 std::vector<ArchiveFile> SystemFiles() {
   return {{"SIS.exe", Pattern(6000, 1), kDate1},
           {"SIS.hlp", "help text", kDate2},
@@ -81,9 +77,12 @@ std::vector<ArchiveFile> EngineFiles() {
   return {{"fbintl.dll", Pattern(2000, 3), kDate1}, {"fbintl.conf", "intl conf", kDate2}, {"fbclient.dll", "client", kDate1}};
 }
 
+// An installation set in a folder of drive D, the target drive C (both in
+// memory) and the sequence with fake shell and processes; each test changes
+// what it needs, then runs.
 class InstallTest : public ::testing::Test {
  public:
-  InstallTest() : src_("set"), c_("drive", 'C') {
+  InstallTest() : src_(fs_, "D:\\set"), c_(fs_, "C:\\") {
     values_.source_folder = src_.Path();
     values_.target_folder = "C:\\Quentaro\\SIS";
     values_.system_name = "SIS";
@@ -99,12 +98,8 @@ class InstallTest : public ::testing::Test {
     system_files_ = SystemFiles();
     engine_files_ = EngineFiles();
   }
-  // The sequence leaves the process in the target folder, which Windows
-  // would not let the trees remove.
-  ~InstallTest() override { stdfs::current_path(stdfs::temp_directory_path()); }
-
   // Writes `<stem>.BCK` (and its volumes) into `folder`.
-  static int WriteArchive(const TempTree& tree, const std::string& folder, const std::string& stem,
+  static int WriteArchive(const MemoryTree& tree, const std::string& folder, const std::string& stem,
                           const std::vector<ArchiveFile>& files, int64_t volume_size) {
     std::vector<bck::Input> inputs;
     for (const auto& f : files) {
@@ -135,7 +130,7 @@ class InstallTest : public ::testing::Test {
     installer_->wait_slice_ms = 50;
     EXPECT_THROW(installer_->Install(values_, host_), ProgramEnd);
   }
-  void Run() { Run(DriveFileSystem()); }
+  void Run() { Run(fs_); }
 
   std::vector<std::string> Infos() const { return host_.Lines("info: "); }
   std::vector<std::string> Questions() const { return host_.Lines("ask: "); }
@@ -148,8 +143,9 @@ class InstallTest : public ::testing::Test {
     return out;
   }
 
-  TempTree src_;
-  TempTree c_;
+  MemoryFileSystem fs_{"CD"};
+  MemoryTree src_;
+  MemoryTree c_;
   InstallValues values_;
   RecordingHost host_;
   FakeShell shell_;
@@ -168,7 +164,7 @@ TEST_F(InstallTest, SetInOneFolder) {
   Text folder_while_running;
   shell_.on_start = [&] {
     campos_while_running = c_.Exists("campos.txt");
-    folder_while_running = DriveFileSystem().CurrentDir();
+    folder_while_running = fs_.CurrentDir();
     processes_.ordem_running = 1;
   };
   shell_.on_wait = [&] { processes_.ordem_running = 0; };
@@ -193,12 +189,12 @@ TEST_F(InstallTest, SetInOneFolder) {
   // files moved into intl.
   for (const auto& f : system_files_) {
     EXPECT_EQ(c_.Read("Quentaro/SIS/" + f.name), f.contents) << f.name;
-    EXPECT_EQ(DriveFileSystem().FileAge("C:\\Quentaro\\SIS\\" + f.name), f.date) << f.name;
+    EXPECT_EQ(fs_.FileAge("C:\\Quentaro\\SIS\\" + f.name), f.date) << f.name;
   }
   EXPECT_EQ(c_.Read("Quentaro/SIS/fbclient.dll"), "client");
   EXPECT_EQ(c_.Files("Quentaro/SIS/intl"), (std::vector<std::string>{"fbintl.conf", "fbintl.dll"}));
   EXPECT_EQ(c_.Read("Quentaro/SIS/intl/fbintl.dll"), engine_files_[0].contents);
-  EXPECT_EQ(DriveFileSystem().FileAge("C:\\Quentaro\\SIS\\intl\\fbintl.conf"), kDate2);
+  EXPECT_EQ(fs_.FileAge("C:\\Quentaro\\SIS\\intl\\fbintl.conf"), kDate2);
   EXPECT_FALSE(c_.Exists("Quentaro/SIS/fbintl.dll"));
   EXPECT_FALSE(c_.Exists("Quentaro/SIS/fbintl.conf"));
   EXPECT_EQ(c_.Read("Quentaro/SIS/config.exe"), "config program");
@@ -215,7 +211,7 @@ TEST_F(InstallTest, SetInOneFolder) {
   EXPECT_FALSE(c_.Exists("campos.txt"));
   EXPECT_EQ(shell_.started, std::vector<Text>{"C:\\Quentaro\\SIS|Ordem.exe"});
   EXPECT_EQ(folder_while_running, "C:\\Quentaro\\SIS");
-  EXPECT_EQ(DriveFileSystem().CurrentDir(), "C:\\Quentaro\\SIS");
+  EXPECT_EQ(fs_.CurrentDir(), "C:\\Quentaro\\SIS");
 
   EXPECT_EQ(shell_.commands.size(), 5u);
   ASSERT_EQ(shell_.shortcuts.size(), 1u);
@@ -275,21 +271,19 @@ TEST_F(InstallTest, WaitsForTheOrderingTool) {
 TEST_F(InstallTest, FloppiesAskForTheVolumeTheRestoreNeeds) {
   WriteArchives(2500);
   ASSERT_GE(volumes_, 3);
-  stdfs::create_directories(src_.Native("../floppies-" + src_.root().filename().string()));
-  const stdfs::path away = src_.Native("../floppies-" + src_.root().filename().string());
-  for (const char* v : {"SIS.002", "SIS.003", "setup.exe"}) stdfs::rename(src_.Native(v), away / v);
+  const MemoryTree away(fs_, "D:\\floppies");
+  for (const char* v : {"SIS.002", "SIS.003", "setup.exe"}) src_.MoveTo(v, away.Path(v));
   // Disk 2 holds SIS.002; disk 3 SIS.003; the first "insert" finds no disk.
   std::vector<std::vector<std::string>> disks = {{}, {"SIS.002"}, {"SIS.003"}, {"setup.exe"}};
   size_t next = 0;
   std::vector<Text> folders;  // the current folder at each question
   host_.answers = {true, true, true, true};
   host_.on_question = [&](const Text&) {
-    folders.push_back(DriveFileSystem().CurrentDir());
-    for (const auto& f : disks[next]) stdfs::rename(away / f, src_.Native(f));
+    folders.push_back(fs_.CurrentDir());
+    for (const auto& f : disks[next]) away.MoveTo(f, src_.Path(f));
     ++next;
   };
   Run();
-  stdfs::remove_all(away);
 
   const Text letter(1, values_.source_folder[0]);
   const std::string need =
@@ -321,7 +315,7 @@ TEST_F(InstallTest, AsksWhileTheNeededVolumeIsMissing) {
                         {"second volume of the engine", "fire2.002", "fire2"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TempTree src("set");
+    MemoryTree src(fs_, "D:\\set-" + c.stem);
     values_.source_folder = src.Path();
     src.Write("config.exe", "x");
     src.Write("campos.txt", "x");
@@ -331,7 +325,7 @@ TEST_F(InstallTest, AsksWhileTheNeededVolumeIsMissing) {
     if (c.stem != "SIS") WriteArchive(src, "", "SIS", {{"SIS.exe", "x", kDate1}}, 0);
     src.Write("SIS.002", src.Exists("SIS.002") ? src.Read("SIS.002") : "a stray second volume");
     const std::string held = src.Read(c.missing);
-    stdfs::remove(src.Native(c.missing));
+    src.Remove(c.missing);
     host_ = RecordingHost();
     host_.answers = {true, true};
     int asked = 0;
@@ -350,8 +344,7 @@ TEST_F(InstallTest, CancelAtADiskPromptEndsTheProgram) {
     shell_ = FakeShell();
     host_ = RecordingHost();
     WriteArchives(2500);
-    if (at_volume) stdfs::remove(src_.Native("SIS.002"));
-    else stdfs::remove(src_.Native("setup.exe"));
+    src_.Remove(at_volume ? "SIS.002" : "setup.exe");
     host_.answers = {false};
     Run();
     EXPECT_EQ(Infos(), std::vector<std::string>{kInstallationCancelled});
@@ -367,7 +360,7 @@ TEST_F(InstallTest, CancelAtADiskPromptEndsTheProgram) {
 // turned up there again in the meantime.
 TEST_F(InstallTest, FieldListLeavesTheRootAfterTheToolAndAtTheEnd) {
   WriteArchives();
-  stdfs::remove(src_.Native("setup.exe"));
+  src_.Remove("setup.exe");
   bool campos_at_prompt = true;
   host_.answers = {true};
   host_.on_question = [&](const Text&) {
@@ -382,10 +375,7 @@ TEST_F(InstallTest, FieldListLeavesTheRootAfterTheToolAndAtTheEnd) {
 }
 
 TEST_F(InstallTest, SourceAtTheRootOfADrive) {
-#ifdef _WIN32
-  if (!stdfs::is_directory("D:\\")) GTEST_SKIP() << "no drive D: here; the Wine scenarios map one";
-#endif
-  TempTree d("drive-d", 'D');
+  MemoryTree d(fs_, "D:\\");
   for (const auto& f : src_.Files()) d.Write(f, src_.Read(f));
   values_.source_folder = "D:";
   WriteArchive(d, "", "SIS", system_files_, 0);
@@ -427,17 +417,17 @@ TEST_F(InstallTest, FailuresOnTheWay) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     InstallTest& t = *this;
-    FaultInjectingFileSystem fs(DriveFileSystem());
+    FaultInjectingFileSystem fs(fs_);
     c.arrange(t, fs);
     host_ = RecordingHost();
     shell_ = FakeShell();
     values_.config_record = PlainRecord();
     src_.Write("SYSARQ.DB", ScrambleText(PlainRecord()) + "\r\n");
-    stdfs::current_path(stdfs::temp_directory_path());
-    stdfs::remove_all(c_.Native("Quentaro/SIS"));
+    fs_.SetCurrentDir("C:\\");
+    c_.Remove("Quentaro/SIS");
     c_.MakeDir("Quentaro/SIS/intl");
     WriteArchives();
-    if (std::string(c.name) == "no engine archive") stdfs::remove(src_.Native("fire2.BCK"));
+    if (std::string(c.name) == "no engine archive") src_.Remove("fire2.BCK");
     Run(fs);
     std::vector<std::string> want;
     for (std::string s : c.infos) {
@@ -498,7 +488,7 @@ TEST_F(InstallTest, ErrorsThatStopTheSequence) {
   {
     SCOPED_TRACE("the record cannot be written");
     WriteArchives();
-    FaultInjectingFileSystem fs(DriveFileSystem());
+    FaultInjectingFileSystem fs(fs_);
     fs.short_write = "SIS\\SYSARQ.DB";
     installer_ = std::make_unique<Installer>(fs, shell_, processes_, &boxes_);
     EXPECT_THROW(installer_->Install(values_, host_), std::runtime_error);
@@ -508,7 +498,7 @@ TEST_F(InstallTest, ErrorsThatStopTheSequence) {
     SCOPED_TRACE("the archive's header cannot be read");
     src_.Write("SIS.BCK", "EC");
     values_.config_record = PlainRecord();
-    installer_ = std::make_unique<Installer>(DriveFileSystem(), shell_, processes_, &boxes_);
+    installer_ = std::make_unique<Installer>(fs_, shell_, processes_, &boxes_);
     try {
       installer_->Install(values_, host_);
       ADD_FAILURE() << "no error";
@@ -524,7 +514,7 @@ TEST_F(InstallTest, ErrorsThatStopTheSequence) {
     values_.config_record = PlainRecord();
     host_ = RecordingHost();
     shell_.shell_link_available = false;
-    installer_ = std::make_unique<Installer>(DriveFileSystem(), shell_, processes_, &boxes_);
+    installer_ = std::make_unique<Installer>(fs_, shell_, processes_, &boxes_);
     EXPECT_THROW(installer_->Install(values_, host_), std::runtime_error);
     EXPECT_TRUE(Infos().empty());  // no closing message
   }

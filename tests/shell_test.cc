@@ -11,9 +11,8 @@ namespace {
 
 using namespace texts;
 using testing::FakeShell;
+using testing::MemoryTree;
 using testing::RecordingHost;
-using testing::DriveFileSystem;
-using testing::TempTree;
 
 const Text kTitle17 = "Sistema Comercial";  // 17 characters
 const Text kTitle40 = PadRight(kTitle17, 40, " ");
@@ -52,13 +51,14 @@ TEST(ShellCommands, BufferHoldsAtMost255Characters) {
 TEST(ProgramGroup, SendsTheGroupAndItemsInOrder) {
   for (bool with_help : {true, false}) {
     SCOPED_TRACE(with_help);
-    TempTree t("shell", 'C');
+    MemoryFileSystem fs;
+    MemoryTree t(fs, "C:\\");
     t.Write("Quentaro/SIS/SIS.exe", "x");
     if (with_help) t.Write("Quentaro/SIS/SIS.hlp", "x");
     InstallValues v = Values("C:\\Quentaro\\SIS");
     RecordingHost host;
     FakeShell shell;
-    CreateProgramGroup(host, shell, DriveFileSystem(), v);
+    CreateProgramGroup(host, shell, fs, v);
 
     std::vector<Text> want = {"[CreateGroup(\"Quentaro Ltda.\")]\r\n",
                               "[AddItem(\"C:\\Quentaro\\SIS\\SIS.exe\",\"" + kTitle40 + "\")]\r\n"};
@@ -104,7 +104,8 @@ TEST(ProgramGroup, FailuresAreToldAndTheRestGoesOn) {
     FakeShell shell;
     shell.progman_answers = c.progman_answers;
     shell.refuse = c.refuse;
-    CreateProgramGroup(host, shell, DriveFileSystem(), Values(c.target));
+    MemoryFileSystem fs;
+    CreateProgramGroup(host, shell, fs, Values(c.target));
     EXPECT_EQ(host.Lines("info: "), c.infos);
     EXPECT_EQ(shell.commands.size(), c.sent);
     for (const Text& command : shell.commands) EXPECT_LT(command.size(), kCommandBufferSize);

@@ -10,8 +10,6 @@
 #undef ReplaceFile  // the file layer's own ReplaceFile, not the Win32 macro
 #else
 #include <unistd.h>
-
-#include "posix/fs_posix.h"
 #endif
 
 namespace qs::testing {
@@ -25,13 +23,6 @@ stdfs::path Relative(const std::string& rel) {
   std::replace(r.begin(), r.end(), '\\', '/');
   return stdfs::path(r);
 }
-
-#ifndef _WIN32
-DriveMappedFileSystem& MappedDrives() {
-  static std::unique_ptr<DriveMappedFileSystem> fs = NewDriveMappedFileSystem();
-  return *fs;
-}
-#endif
 
 stdfs::path FreshFolder(const std::string& tag) {
 #ifdef _WIN32
@@ -48,51 +39,14 @@ stdfs::path FreshFolder(const std::string& tag) {
 
 }  // namespace
 
-FileSystem& DriveFileSystem() {
-#ifdef _WIN32
-  return RealFileSystem();
-#else
-  return MappedDrives();
-#endif
-}
-
 bool EndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 TempTree::TempTree(const std::string& tag) : root_(FreshFolder(tag)) {}
 
-TempTree::TempTree(const std::string& tag, char drive) : drive_(drive) {
-#ifdef _WIN32
-  (void)tag;
-  root_ = stdfs::path(std::string(1, drive) + ":\\");
-  std::error_code ec;
-  for (const auto& e : stdfs::directory_iterator(root_, ec)) existing_.push_back(e.path().filename());
-#else
-  root_ = FreshFolder(tag);
-  MappedDrives().MapDrive(drive, root_.string());
-#endif
-}
-
 TempTree::~TempTree() {
   std::error_code ec;
-#ifdef _WIN32
-  if (drive_ != 0) {
-    std::vector<stdfs::path> added;
-    for (const auto& e : stdfs::directory_iterator(root_, ec)) {
-      if (std::find(existing_.begin(), existing_.end(), e.path().filename()) == existing_.end()) {
-        added.push_back(e.path());
-      }
-    }
-    for (const auto& p : added) {
-      stdfs::permissions(p, stdfs::perms::owner_all, stdfs::perm_options::add, ec);
-      stdfs::remove_all(p, ec);
-    }
-    return;
-  }
-#else
-  if (drive_ != 0) MappedDrives().MapDrive(drive_, "");
-#endif
   // Read-only files and folders that a test made are opened up before removal.
   for (auto it = stdfs::recursive_directory_iterator(root_, ec); it != stdfs::recursive_directory_iterator();
        it.increment(ec)) {
@@ -105,11 +59,6 @@ TempTree::~TempTree() {
 stdfs::path TempTree::Native(const std::string& rel) const { return rel.empty() ? root_ : root_ / Relative(rel); }
 
 Text TempTree::Path(const std::string& rel) const {
-  if (drive_ != 0) {
-    std::string p = std::string(1, drive_) + ":\\" + rel;
-    std::replace(p.begin(), p.end(), '/', '\\');
-    return p;
-  }
   std::string p = root_.string();
   if (!rel.empty()) p += "\\" + rel;
   std::replace(p.begin(), p.end(), '/', '\\');
@@ -142,6 +91,40 @@ std::vector<std::string> TempTree::Files(const std::string& rel) const {
   }
   std::sort(out.begin(), out.end());
   return out;
+}
+
+MemoryTree::MemoryTree(MemoryFileSystem& fs, const Text& root) : fs_(fs), root_(root) {
+  EXPECT_TRUE(ForceDirectories(fs_, root_)) << root_;
+}
+
+Text MemoryTree::Path(const std::string& rel) const {
+  std::string r = rel;
+  std::replace(r.begin(), r.end(), '/', '\\');
+  return r.empty() ? root_ : JoinPath(root_, r);
+}
+
+void MemoryTree::Write(const std::string& rel, const std::string& bytes) const {
+  EXPECT_TRUE(fs_.AddFile(Path(rel), bytes)) << Path(rel);
+}
+
+std::string MemoryTree::Read(const std::string& rel) const { return fs_.Contents(Path(rel)).value_or(""); }
+bool MemoryTree::Exists(const std::string& rel) const { return fs_.FileExists(Path(rel)); }
+bool MemoryTree::IsDir(const std::string& rel) const { return fs_.DirExists(Path(rel)); }
+void MemoryTree::MakeDir(const std::string& rel) const { EXPECT_TRUE(ForceDirectories(fs_, Path(rel))) << rel; }
+
+std::vector<std::string> MemoryTree::Files(const std::string& rel) const {
+  std::vector<std::string> out;
+  for (const auto& e : fs_.List(Path(rel))) {
+    if (!e.is_dir) out.push_back(e.name);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void MemoryTree::Remove(const std::string& rel) const { fs_.RemoveTree(Path(rel)); }
+
+void MemoryTree::MoveTo(const std::string& rel, const Text& to) const {
+  EXPECT_TRUE(fs_.ReplaceFile(Path(rel), to)) << rel << " -> " << to;
 }
 
 bool RecordingHost::AskConfirmation(const Text& text, const Text& caption) {

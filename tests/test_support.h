@@ -1,5 +1,5 @@
-// Test helpers of the installation tests: temporary folders, drive letters
-// pointed at them and a recording host.
+// Test helpers of the installation tests: temporary folders, folders of the
+// in-memory file layer and a recording host.
 #ifndef QS_TESTS_TEST_SUPPORT_H_
 #define QS_TESTS_TEST_SUPPORT_H_
 
@@ -16,26 +16,17 @@
 #include "assist/install_host.h"
 #include "common/fault_fs.h"
 #include "common/fs.h"
+#include "common/memory_fs.h"
 #include "common/text.h"
 
 namespace qs::testing {
 
 namespace stdfs = std::filesystem;
 
-// The file layer on which the drive trees below are seen: natively a posix
-// layer of the tests' own whose drive letters the trees map, on Windows the
-// machine's.
-FileSystem& DriveFileSystem();
-
 // A fresh folder under the system's temporary folder, removed at the end.
 class TempTree {
  public:
   explicit TempTree(const std::string& tag);
-  // A tree that is the root of drive `drive`: natively a temporary folder
-  // that DriveFileSystem() maps to the letter; on Windows the drive itself
-  // (C: of the test run's own Wine prefix), where only what the test adds is
-  // removed at the end. Path() then gives "X:\..." names.
-  TempTree(const std::string& tag, char drive);
   ~TempTree();
   TempTree(const TempTree&) = delete;
   TempTree& operator=(const TempTree&) = delete;
@@ -54,8 +45,31 @@ class TempTree {
 
  private:
   stdfs::path root_;
-  char drive_ = 0;
-  std::vector<stdfs::path> existing_;  // drive trees on Windows: what was there before
+};
+
+// A folder of an in-memory file layer ("C:\\", "D:\\set"), made when missing,
+// with the same helpers as TempTree. Relative names use "/" or "\\".
+class MemoryTree {
+ public:
+  MemoryTree(MemoryFileSystem& fs, const Text& root);
+
+  // The core's name of a file in the tree.
+  Text Path(const std::string& rel = "") const;
+  void Write(const std::string& rel, const std::string& bytes) const;
+  std::string Read(const std::string& rel) const;
+  bool Exists(const std::string& rel) const;
+  bool IsDir(const std::string& rel) const;
+  void MakeDir(const std::string& rel) const;
+  // Sorted names of the plain files directly in a folder of the tree.
+  std::vector<std::string> Files(const std::string& rel = "") const;
+  // Takes away a file, or a folder with all it holds.
+  void Remove(const std::string& rel) const;
+  // Moves a file of this tree to `to` (any name of the layer).
+  void MoveTo(const std::string& rel, const Text& to) const;
+
+ private:
+  MemoryFileSystem& fs_;
+  Text root_;
 };
 
 

@@ -409,12 +409,14 @@ std::vector<std::string> WriteArchiveToMemory(const std::vector<Input>& files,
 }
 
 Text StoredNameFor(const Text& path) {
-  Text drive = "C:\\";
+  Text drive;  // stays empty for a relative path
   size_t start = 0;
   if (path.size() >= 2 && path[1] == ':' &&
       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
     drive = Text(1, path[0]) + ":\\";
     start = 2;
+  } else if (!path.empty() && IsSeparator(path[0])) {
+    drive = "C:\\";
   }
   Text out = drive;
   size_t i = start;

@@ -88,10 +88,12 @@ std::vector<std::string> WriteArchiveToMemory(const std::vector<Input>& files,
 std::vector<std::string> WriteArchiveToMemory(FileSystem& fs, const std::vector<Input>& files,
                                               const WriterOptions& options);
 
-// The stored name of a path: "\" separators and a drive prefix "X:\" taken
-// from the path, or "C:\" for a path without a drive; "." and ".." parts are
-// dropped so that a restore with full paths stays below its target folder.
-// "D:\a\b.txt" -> "D:\a\b.txt", "dir/f" -> "C:\dir\f", "/tmp/f" -> "C:\tmp\f".
+// The stored name of a path: "\" separators; an absolute path gets the drive
+// prefix "X:\" of the path, or "C:\" when it has no drive ("/tmp/f"); a
+// relative path stays relative, as given. "." and ".." parts are dropped so
+// that a restore with full paths stays below its target folder.
+// "D:\a\b.txt" -> "D:\a\b.txt", "/tmp/f" -> "C:\tmp\f", "dir/f" -> "dir\f",
+// "../f" -> "f".
 Text StoredNameFor(const Text& path);
 
 }  // namespace qs::bck
