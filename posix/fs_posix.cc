@@ -151,13 +151,14 @@ std::string ResolveCase(const std::string& p, bool* missing = nullptr);
 
 // The POSIX path of a core path, its names' case resolved; empty for a path
 // on a drive.
-std::string NativePath(const Text& path) {
+std::string NativePath(const Text& path, bool* missing = nullptr) {
+  if (missing != nullptr) *missing = false;
   std::string p = ToUtf8(path);
   for (char& c : p) {
     if (c == '\\') c = '/';
   }
   if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) return std::string();
-  return ResolveCase(p);
+  return ResolveCase(p, missing);
 }
 
 class PosixFileSystem final : public FileSystem {
@@ -182,19 +183,19 @@ class PosixFileSystem final : public FileSystem {
   bool FileExists(const Text& path) override {
     struct stat st {};
     bool missing = false;
-    std::string p = ResolveCase(MappedPath(path), &missing);
+    std::string p = NativePath(path, &missing);
     return !p.empty() && !missing && ::stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
   }
   bool DirExists(const Text& path) override {
     struct stat st {};
     bool missing = false;
-    std::string p = ResolveCase(MappedPath(path), &missing);
+    std::string p = NativePath(path, &missing);
     return !p.empty() && !missing && ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   }
   DosTime FileAge(const Text& path) override {
     struct stat st {};
     bool missing = false;
-    std::string p = ResolveCase(MappedPath(path), &missing);
+    std::string p = NativePath(path, &missing);
     if (p.empty() || missing || ::stat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return kNoDosTime;
     return DosFromTime(st.st_mtime);
   }

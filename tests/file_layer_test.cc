@@ -94,8 +94,8 @@ TEST(FileLayerCase, FileMadeBehindItsBackIsNotWrittenTwice) {
 // A file's date is the local time it names, in any zone, also beside a clock
 // change: what mktime gives for it.
 TEST(FileLayerDates, LocalTimesAsMktimeGivesThemInEveryZone) {
-  TempTree t("layerdates", 'C');
-  FileSystem& fs = DriveFileSystem();
+  TempTree t("layerdates");
+  FileSystem& fs = RealFileSystem();
   const char* old_tz = std::getenv("TZ");
   std::string saved = old_tz ? old_tz : "";
   const DosFields dates[] = {
