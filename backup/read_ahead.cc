@@ -101,12 +101,14 @@ void ReadAhead::WalkEntryList() {
     if (name.compare(0, kVolumeMarkerPrefix, kVolumeMarker) == 0) {
       reader_.reset();
       File* next = nullptr;
+      Stall();
       {
         std::unique_lock<std::mutex> lock(mutex_);
         room_.wait(lock, [this] { return stop_ || next_volume_ != nullptr; });
         if (stop_) throw Stopped{};
         next = std::exchange(next_volume_, nullptr);
       }
+      Unstall();
       reader_ = std::make_unique<VolumeReader>(*next);
     } else {
       Int32Piece();  // the date
@@ -240,21 +242,46 @@ void ReadAhead::Push(Piece piece) {
     if (queued_bytes_ >= kQueueBytes || queue_.size() >= kQueuePieces) {
       // Full: wait until the restore took half of it, not for every piece.
       full_ = true;
+      if (taker_waiting_) {
+        taker_waiting_ = false;
+        ready_.notify_one();
+      }
       room_.wait(lock, [this] { return stop_ || !full_; });
     }
     if (stop_) throw Stopped{};
     queued_bytes_ += piece.size;
-    wake = queue_.empty();
     queue_.push_back(std::move(piece));
+    // A restore that waits is woken for a batch, not for every piece.
+    wake = taker_waiting_ && (queued_bytes_ >= kWakeBytes || queue_.size() >= kWakePieces);
+    if (wake) taker_waiting_ = false;
   }
   if (wake) ready_.notify_one();
 }
 
+void ReadAhead::Stall() {
+  // What is queued is all the restore gets before the reading thread waits
+  // (or ends): it is woken for it now.
+  bool wake = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stalled_ = true;
+    wake = std::exchange(taker_waiting_, false);
+  }
+  if (wake) ready_.notify_one();
+}
+
+void ReadAhead::Unstall() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  stalled_ = false;
+}
+
 bool ReadAhead::WaitForWord() {
+  Stall();
   std::unique_lock<std::mutex> lock(mutex_);
   room_.wait(lock, [this] { return stop_ || passed_over_; });
   if (stop_) throw Stopped{};
   passed_over_ = false;
+  stalled_ = false;
   return true;
 }
 
@@ -265,7 +292,18 @@ ReadAhead::Piece& ReadAhead::Front() {
   bool wake = false;
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    ready_.wait(lock, [this] { return !queue_.empty() || !reading_; });
+    if (queue_.empty() || !(stalled_ || !reading_ || full_ || queued_bytes_ >= kWakeBytes ||
+                            queue_.size() >= kWakePieces)) {
+      taker_waiting_ = true;
+      ready_.wait(lock, [this] {
+        return !taker_waiting_ || !reading_ || (stalled_ && !queue_.empty());
+      });
+      taker_waiting_ = false;
+    }
+    if (queue_.empty() && reading_) {
+      // Woken for what turned out to be nothing: a stall with an empty queue.
+      ready_.wait(lock, [this] { return !queue_.empty() || !reading_; });
+    }
     if (queue_.empty()) {
       // Reading ended where the restore should have stopped: the archive's
       // framing is not what it reads.

@@ -42,6 +42,10 @@ class ReadAhead final : public BlockSource {
  public:
   static constexpr size_t kQueueBytes = size_t{1} << 20;
   static constexpr size_t kQueuePieces = 4096;
+  // A restore waiting for pieces is woken once this much is queued (or the
+  // reading thread waits or ends): a wake-up costs more than a piece.
+  static constexpr size_t kWakeBytes = 128 * 1024;
+  static constexpr size_t kWakePieces = 256;
 
   // Reads on from where `reader` stands (after the archive's header); the
   // reader's file must stay open until NextVolume or the destructor.
@@ -80,6 +84,8 @@ class ReadAhead final : public BlockSource {
   bool BlockPiece(BlockCoding coding, size_t n);  // false: reading ends here
   void Push(Piece piece);
   bool WaitForWord();  // a block cut short: whether the restore passed it over
+  void Stall();    // the reading thread is about to wait: the restore takes what is queued
+  void Unstall();
 
   // The restore's thread.
   Piece& Front();
@@ -103,6 +109,8 @@ class ReadAhead final : public BlockSource {
   File* next_volume_ = nullptr;
   bool passed_over_ = false;       // the restore's word on a block cut short
   bool full_ = false;              // the reading thread waits for the queue to drain to half
+  bool stalled_ = false;           // the reading thread waits for a volume or a word
+  bool taker_waiting_ = false;     // the restore waits for a batch of pieces
   std::atomic<int64_t> skip_section_{-1};  // the section the restore passes over
 
   std::unique_ptr<Piece> front_;   // the restore's: the piece being taken

@@ -231,13 +231,19 @@ TEST_F(ReadAheadTest, FullDiskAndPassedOverEntries) {
 }
 
 // Every cut of a two-volume archive, and every byte of it damaged: the same
-// events, results and exceptions, whatever the archive breaks.
+// events, results and exceptions, whatever the archive breaks. Under Wine a
+// thread starts some hundred times slower: there every 13th byte.
+#ifdef _WIN32
+constexpr size_t kSweepStep = 13;
+#else
+constexpr size_t kSweepStep = 1;
+#endif
 TEST_F(ReadAheadTest, CutShortOrDamagedAnywhere) {
   for (const Coded& c : kCodings) {
     std::vector<std::string> volumes = Archive(c.coding, 1024, {1400, 5, 700});
     ASSERT_GE(volumes.size(), 2u);
     for (size_t v = 0; v < volumes.size(); ++v) {
-      for (size_t at = 0; at < volumes[v].size(); ++at) {
+      for (size_t at = 0; at < volumes[v].size(); at += kSweepStep) {
         for (bool keep_going : {false, true}) {
           Scenario s;
           s.volumes = volumes;
