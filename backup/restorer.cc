@@ -42,7 +42,7 @@ std::atomic<int> chosen_threading{-1};
 Threading DefaultThreading() {
   int chosen = chosen_threading.load();
   if (chosen >= 0) return static_cast<Threading>(chosen);
-  return std::thread::hardware_concurrency() > 1 ? Threading::kReadAhead : Threading::kSingle;
+  return Threading::kAuto;
 }
 
 void SetDefaultThreading(Threading threading) { chosen_threading.store(static_cast<int>(threading)); }
@@ -209,7 +209,7 @@ class ArchiveRestorer::Run final : public SectionListener {
     }
     r_.done_size_ = 0;
     summary_.total_size = r_.total_size_;
-    if (r_.threading == Threading::kReadAhead) {
+    if (ReadsAhead(*stream)) {
       ahead_ = std::make_unique<ReadAhead>(std::move(reader_), sections_);
       input_ = ahead_.get();
     } else {
@@ -255,6 +255,14 @@ class ArchiveRestorer::Run final : public SectionListener {
 
   // SectionListener
   bool Continuing() override { return go_on_; }
+
+  bool ReadsAhead(File& first_volume) {
+    if (r_.threading != Threading::kAuto) return r_.threading == Threading::kReadAhead;
+    static const bool several_cores = std::thread::hardware_concurrency() > 1;
+    if (!several_cores) return false;
+    int64_t size = first_volume.Size();
+    return size < 0 || size - reader_->Tell() > kReadAheadFrom;
+  }
   void BlockDone(int64_t decoded, bool progress_step) override {
     if (r_.process_messages) r_.process_messages();
     if (!progress_step) return;

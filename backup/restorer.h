@@ -83,9 +83,12 @@ enum class RestoreMode { kAll, kNoOverwrite, kNewer, kExisting, kExistingNewer }
 
 // How a restore uses the machine: on the calling thread alone, or with a
 // second thread that reads and decodes ahead while the calling one writes.
-enum class Threading { kSingle, kReadAhead };
-// kReadAhead where the machine has more than one core, unless
-// SetDefaultThreading chose for the whole program.
+// kAuto reads ahead where the machine has more than one core and the first
+// volume holds more than kReadAheadFrom bytes: for a smaller archive starting
+// the thread costs more than it saves.
+enum class Threading { kSingle, kReadAhead, kAuto };
+inline constexpr int64_t kReadAheadFrom = 256 * 1024;
+// kAuto, unless SetDefaultThreading chose for the whole program.
 Threading DefaultThreading();
 // What restorers made from now on start with.
 void SetDefaultThreading(Threading threading);
