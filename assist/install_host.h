@@ -5,6 +5,7 @@
 #define QS_ASSIST_INSTALL_HOST_H_
 
 #include "assist/messages.h"
+#include "assist/outcome.h"
 
 namespace qs {
 
@@ -20,9 +21,9 @@ class InstallHost : public Messages {
  public:
   // Disables "Voltar" and "Avançar" for good; "Cancelar" stays live.
   virtual void DisableNavigation() = 0;
-  // Ends the program with exit status 0 without going back to the wizard:
-  // throws ProgramEnd. Test hosts record the call and throw it too.
-  [[noreturn]] virtual void EndProgram() = 0;
+  // Ends the program with exit status `code` without going back to the
+  // wizard: throws ProgramEnd. Test hosts record the call and throw it too.
+  [[noreturn]] virtual void EndProgram(ExitCode code) = 0;
 };
 
 }  // namespace qs

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -201,6 +202,16 @@ class PosixFileSystem final : public FileSystem {
     }
     ::closedir(d);
     return out;
+  }
+  bool RemoveDir(const Text& path) override {
+    std::string p = NativePath(path);
+    return !p.empty() && ::rmdir(p.c_str()) == 0;
+  }
+  int64_t FreeSpace(const Text& path) override {
+    std::string p = NativePath(path);
+    struct statvfs st {};
+    if (p.empty() || ::statvfs(p.c_str(), &st) != 0) return -1;
+    return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
   }
   bool SetCurrentDir(const Text& path) override {
     std::string p = NativePath(path);

@@ -149,6 +149,12 @@ class Win32FileSystem final : public FileSystem {
     } while (FindNextFileW(find.get(), &fd));
     return out;
   }
+  bool RemoveDir(const Text& path) override { return RemoveDirectoryW(ToWide(path).c_str()); }
+  int64_t FreeSpace(const Text& path) override {
+    ULARGE_INTEGER available{};
+    if (!GetDiskFreeSpaceExW(ToWide(path).c_str(), &available, nullptr, nullptr)) return -1;
+    return static_cast<int64_t>(available.QuadPart);
+  }
   bool SetCurrentDir(const Text& path) override {
     return SetCurrentDirectoryW(ToWide(path).c_str());
   }
