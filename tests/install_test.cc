@@ -192,6 +192,15 @@ class InstallTest : public ::testing::Test {
     EXPECT_FALSE(c_.IsDir(std::string("Quentaro/SIS/") + kSetAsideFolder));
   }
 
+  // A fresh case of a loop: a new host and shell, no target folder, the
+  // process back at the drive root.
+  void StartOver() {
+    host_ = RecordingHost();
+    shell_ = FakeShell();
+    fs_.SetCurrentDir("C:\\");
+    c_.Remove("Quentaro");
+  }
+
   std::vector<std::string> Infos() const { return host_.Lines("info: "); }
   std::vector<std::string> Questions() const { return host_.Lines("ask: "); }
   // Status texts without the archive's per-file progress.
@@ -410,10 +419,7 @@ TEST_F(InstallTest, AsksWhileTheNeededVolumeIsMissing) {
 TEST_F(InstallTest, CancelAtAVolumePromptTakesTheInstallationBack) {
   for (bool reinstall : {false, true}) {
     SCOPED_TRACE(reinstall ? "reinstallation" : "new installation");
-    shell_ = FakeShell();
-    host_ = RecordingHost();
-    fs_.SetCurrentDir("C:\\");
-    c_.Remove("Quentaro");
+    StartOver();
     if (reinstall) MakePreviousInstallation();
     WriteArchives(2500);
     const std::string held = src_.Read("SIS.002");
@@ -472,10 +478,7 @@ TEST_F(InstallTest, FieldListLeavesTheRootAfterTheToolAndAtTheEnd) {
 TEST_F(InstallTest, CustomersFieldListAtTheRootIsKept) {
   for (bool cancel_while_running : {false, true}) {
     SCOPED_TRACE(cancel_while_running ? "cancelled while the tool runs" : "installed");
-    shell_ = FakeShell();
-    host_ = RecordingHost();
-    fs_.SetCurrentDir("C:\\");
-    c_.Remove("Quentaro");
+    StartOver();
     WriteArchives();
     c_.Write("campos.txt", "the customer's own");
     std::string at_root_while_running;
@@ -559,13 +562,10 @@ TEST_F(InstallTest, FailuresTakeTheInstallationBack) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (reinstall ? ", reinstallation" : ", new installation"));
       InstallTest& t = *this;
-      host_ = RecordingHost();
-      shell_ = FakeShell();
       values_.config_record = PlainRecord();
       src_.Write("config.exe", "config program");
       src_.Write("campos.txt", "campo1\r\ncampo2\r\n");
-      fs_.SetCurrentDir("C:\\");
-      c_.Remove("Quentaro");
+      StartOver();
       if (reinstall) MakePreviousInstallation();
       WriteArchives();
       FaultInjectingFileSystem fs(fs_);
@@ -645,11 +645,8 @@ TEST_F(InstallTest, SetCheckChangesNothing) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (reinstall ? ", reinstallation" : ", new installation"));
       InstallTest& t = *this;
-      host_ = RecordingHost();
-      shell_ = FakeShell();
       values_.config_record = PlainRecord();
-      fs_.SetCurrentDir("C:\\");
-      c_.Remove("Quentaro");
+      StartOver();
       for (const auto& f : src_.Files()) {
         if (f.find(".BCK") != std::string::npos || f.find(".SUM") != std::string::npos || f.find(".00") != std::string::npos) {
           src_.Remove(f);
@@ -755,12 +752,9 @@ TEST_F(InstallTest, ShellFailuresAreToldAndTheInstallationStays) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    host_ = RecordingHost();
-    shell_ = FakeShell();
+    StartOver();
     values_.config_record = PlainRecord();
     c.arrange(shell_);
-    fs_.SetCurrentDir("C:\\");
-    c_.Remove("Quentaro");
     WriteArchives();
     EXPECT_EQ(Run(), static_cast<int>(ExitCode::kInstallationFailed));
     ASSERT_EQ(outcome_.failures().size(), 1u);
