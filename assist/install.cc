@@ -22,6 +22,9 @@ Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processe
   restorer_.boxes = boxes;
   restorer_.on_progress = [this](const Text& name, bck::Percentage percent) { return OnRestoreProgress(name, percent); };
   restorer_.on_need_disk = [this](uint16_t disk) { return OnNeedVolume(disk); };
+  restorer_.on_entry_done = [this](const bck::EntryResult& entry) {
+    if (written_ && entry.outcome == bck::EntryOutcome::kWritten) written_->Written(entry.target);
+  };
   restorer_.process_messages = [this] {
     if (host_ != nullptr) host_->ProcessMessages();
   };
@@ -31,12 +34,14 @@ void Installer::Install(InstallValues& values, InstallHost& host) {
   values_ = &values;
   host_ = &host;
   const Text root = values.target_folder.substr(0, 3);
+  written_ = std::make_unique<InstallationRecord>(fs_, values.target_folder);
 
   host.DisableNavigation();
   host.ShowOccurrence(kStarting);
   WriteRecord();
 
   CopyFileKeepDate(host, fs_, "config.exe", values.source_folder, values.target_folder);
+  RecordIfThere(JoinPath(values.target_folder, "config.exe"));
   fs_.SetCurrentDir(values.target_folder);
 
   RestoreArchives();
@@ -54,6 +59,7 @@ void Installer::Install(InstallValues& values, InstallHost& host) {
 
   CreateProgramGroup(host, shell_, fs_, values);
   CreateDesktopShortcut(host, shell_, values);
+  WriteUninstallData();
   host.ShowInformation(kSucceeded);
   if (fs_.FileExists(root + "campos.txt")) fs_.RemoveFile(root + "campos.txt");
   host.EndProgram();
@@ -75,8 +81,10 @@ void Installer::WriteRecord() {
   if (!created) {
     // The installed record then lacks the company name.
     CopyFileKeepDate(host, fs_, kRecordCopy, v.source_folder, v.target_folder);
+    RecordIfThere(JoinPath(v.target_folder, kRecordCopy));
     return;
   }
+  RecordIfThere(JoinPath(v.target_folder, kRecordFile));
   // The installation set remembers the company name; a read-only set is
   // normal, and the copy tells the user itself.
   CopyFileKeepDate(host, fs_, kRecordCopy, v.target_folder, v.source_folder);
@@ -98,8 +106,10 @@ void Installer::MoveLanguageFiles() {
   const Text intl = JoinPath(target, "intl");
   CopyFileKeepDate(*host_, fs_, "fbintl.dll", target, intl);
   CopyFileKeepDate(*host_, fs_, "fbintl.conf", target, intl);
-  fs_.RemoveFile(JoinPath(target, "fbintl.dll"));
-  fs_.RemoveFile(JoinPath(target, "fbintl.conf"));
+  for (const char* name : {"fbintl.dll", "fbintl.conf"}) {
+    RecordIfThere(JoinPath(intl, name));
+    if (fs_.RemoveFile(JoinPath(target, name))) written_->Removed(JoinPath(target, name));
+  }
 }
 
 void Installer::RunOrderingTool() {
@@ -126,6 +136,24 @@ void Installer::AskForDisk1() {
   const Text setup = JoinPath(values_->source_folder, "setup.exe");
   while (!fs_.FileExists(setup)) {
     if (!host_->AskConfirmation(kInsertDisk1 + DriveLetterClosed(), kInstallationCaption)) Cancel();
+  }
+}
+
+void Installer::EnableUninstall(RegistryWriter& registry, Text uninstaller_program) {
+  registry_ = &registry;
+  uninstaller_program_ = std::move(uninstaller_program);
+}
+
+void Installer::RecordIfThere(const Text& file) {
+  if (written_ && fs_.FileExists(file)) written_->Written(file);
+}
+
+void Installer::WriteUninstallData() {
+  if (registry_ == nullptr) return;
+  UninstallDataResult result =
+      qs::WriteUninstallData(fs_, *registry_, uninstaller_program_, *values_, *written_, nullptr);
+  for (const StepFailure& failure : result.failures) {
+    host_->ShowInformation(failure.subject + ": " + failure.error);
   }
 }
 
