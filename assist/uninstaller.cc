@@ -74,10 +74,14 @@ class Uninstall {
     const FileList& list = std::get<FileList>(read);
     log.Line("Lista de arquivos instalados: " + std::to_string(list.files().size()) + " arquivos");
 
-    if (AsksQuestions(run_.options)) {
-      const bool yes =
-          run_.messages.AskConfirmation(kAskUninstall1 + system_.title + kAskUninstall2, kUninstallCaption);
-      log.Line(Text("Pergunta: ") + kAskUninstall1 + system_.title + kAskUninstall2 + (yes ? " Sim" : " N\xE3o"));
+    // In /SILENT and /VERYSILENT the command line is the answer. Without
+    // them the user is asked; with /SUPPRESSMSGBOXES alone nobody can be,
+    // and the question takes its safe answer: nothing is removed.
+    if (ShowsWizardPages(run_.options)) {
+      const Text question = kAskUninstall1 + system_.title + kAskUninstall2;
+      const bool asked = AsksQuestions(run_.options);
+      const bool yes = asked && run_.messages.AskConfirmation(question, kUninstallCaption);
+      log.Line("Pergunta: " + question + (yes ? " Sim" : asked ? " N\xE3o" : " N\xE3o (/SUPPRESSMSGBOXES)"));
       if (!yes) {
         outcome_.Cancelled();
         return End({}, false);

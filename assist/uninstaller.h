@@ -68,7 +68,8 @@ struct UninstallResult {
 // Runs the uninstall of the system installed in `target`: every step is
 // logged; the result says how the program ends.
 //   1  the list of installed files is missing or damaged (nothing changed)
-//   2  the question was declined (nothing changed)
+//   2  the question was declined, or could not be asked (/SUPPRESSMSGBOXES
+//      without a silent mode): nothing changed
 //   4  something could not be removed (named in the message and the log)
 UninstallResult RunUninstall(UninstallRun& run, const Text& target);
 

@@ -13,9 +13,24 @@
 #include "assist/shell.h"
 #include "assist/wizard.h"
 #include "common/fs.h"
+#include "common/registry.h"
 #include "win32/archive_boxes.h"
 #include "win32/scoped_win.h"
+#include "win32/uninstaller_resource.h"
 #include "win32/wizard_window.h"
+
+namespace {
+
+// The uninstaller's program file, carried as a resource; empty when missing.
+qs::Text UninstallerProgram() {
+  HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(IDR_UNINSTALLER), RT_RCDATA);
+  HGLOBAL loaded = found != nullptr ? LoadResource(nullptr, found) : nullptr;
+  const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
+  if (bytes == nullptr) return {};
+  return qs::Text(static_cast<const char*>(bytes), SizeofResource(nullptr, found));
+}
+
+}  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   qs::win::ComApartment com;
@@ -27,6 +42,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     auto shell = qs::NewShellPlatform();
     qs::ArchiveMessageBoxes boxes;
     qs::Installer sequence(qs::RealFileSystem(), *shell, qs::RunningProcesses(), &boxes);
+    auto registry = qs::NewRegistryWriter();
+    sequence.EnableUninstall(*registry, UninstallerProgram());
     qs::WizardWindow::RegisterClasses(instance);
     qs::WizardWindow window(qs::RealFileSystem(), sequence);
     window.Create(instance);
