@@ -67,6 +67,10 @@ class Installer : public InstallSequence {
   InstallHost* host_ = nullptr;
   // The first volume of the archive being restored.
   Text archive_;
+  // The progress bar: both archives' total size, and what the archives
+  // restored before the current one decoded.
+  int64_t progress_total_ = 0;
+  int64_t progress_before_ = 0;
 };
 
 
