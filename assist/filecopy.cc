@@ -69,7 +69,9 @@ void CopyFileKeepDate(Messages& messages, FileSystem& fs, const Text& name, cons
   if (!fs.ReplaceFile(temporary, target)) {
     fs.RemoveFile(temporary);
     messages.ShowInformation(kCannotCreateFile + target);
+    return;
   }
+  messages.Log().Line("Arquivo copiado: " + source + " -> " + target);
 }
 
 }  // namespace qs

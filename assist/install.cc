@@ -2,6 +2,7 @@
 
 #include "assist/record.h"
 #include "assist/filecopy.h"
+#include "assist/progress.h"
 #include "backup/volume_name.h"
 
 namespace qs {
@@ -22,8 +23,14 @@ Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processe
   restorer_.boxes = boxes;
   restorer_.on_progress = [this](const Text& name, bck::Percentage percent) { return OnRestoreProgress(name, percent); };
   restorer_.on_need_disk = [this](uint16_t disk) { return OnNeedVolume(disk); };
-  restorer_.on_entry_done = [this](const bck::EntryResult& entry) {
-    if (written_ && entry.outcome == bck::EntryOutcome::kWritten) written_->Written(entry.target);
+  restorer_.on_entry_done = [this](const bck::EntryResult& result) {
+    if (written_ && result.outcome == bck::EntryOutcome::kWritten) written_->Written(result.target);
+    if (host_ == nullptr) return;
+    if (result.outcome == bck::EntryOutcome::kWritten) {
+      host_->Log().Line("Arquivo gravado: " + result.target + " (" + std::to_string(result.size) + " bytes)");
+    } else if (result.outcome == bck::EntryOutcome::kFailed && result.error) {
+      host_->Log().Line("Arquivo n\xE3o gravado: " + result.error->subject + ": " + result.error->reason);
+    }
   };
   restorer_.process_messages = [this] {
     if (host_ != nullptr) host_->ProcessMessages();
@@ -93,10 +100,20 @@ void Installer::WriteRecord() {
 void Installer::RestoreArchives() {
   InstallValues& v = *values_;
   host_->ShowOccurrence(kUpdatingProgram);
-  archive_ = JoinPath(v.source_folder, TrimRightSpaces(v.system_name) + ".BCK");
-  restorer_.Restore(archive_, v.target_folder);
-  archive_ = JoinPath(v.source_folder, "fire2.BCK");
-  restorer_.Restore(archive_, v.target_folder);
+  const Text archives[] = {JoinPath(v.source_folder, TrimRightSpaces(v.system_name) + ".BCK"),
+                           JoinPath(v.source_folder, "fire2.BCK")};
+  // One bar for both archives, from their headers' totals.
+  progress_total_ = 0;
+  progress_before_ = 0;
+  for (const Text& archive : archives) progress_total_ += ArchiveTotalSize(fs_, archive);
+  host_->ShowProgress(0, progress_total_);
+  for (const Text& archive : archives) {
+    archive_ = archive;
+    host_->Log().Line("Arquivo de backup aberto: " + archive);
+    restorer_.Restore(archive_, v.target_folder);
+    progress_before_ += restorer_.done_size();
+  }
+  host_->ShowProgress(progress_total_, progress_total_);
   archive_.clear();
 }
 
@@ -135,7 +152,10 @@ void Installer::RunOrderingTool() {
 void Installer::AskForDisk1() {
   const Text setup = JoinPath(values_->source_folder, "setup.exe");
   while (!fs_.FileExists(setup)) {
-    if (!host_->AskConfirmation(kInsertDisk1 + DriveLetterClosed(), kInstallationCaption)) Cancel();
+    if (host_->Ask(Question::kDiskOneAgain, kInsertDisk1 + DriveLetterClosed(), kInstallationCaption)) continue;
+    // Nobody to bring the disk: nothing more is read from it.
+    if (!host_->AsksQuestions()) return;
+    Cancel();
   }
 }
 
@@ -151,23 +171,35 @@ void Installer::RecordIfThere(const Text& file) {
 void Installer::WriteUninstallData() {
   if (registry_ == nullptr) return;
   UninstallDataResult result =
-      qs::WriteUninstallData(fs_, *registry_, uninstaller_program_, *values_, *written_, nullptr);
+      qs::WriteUninstallData(fs_, *registry_, uninstaller_program_, *values_, *written_, host_->Log());
   for (const StepFailure& failure : result.failures) {
     host_->ShowInformation(failure.subject + ": " + failure.error);
   }
 }
 
 bool Installer::OnRestoreProgress(const Text& file_name, bck::Percentage) {
-  if (host_ != nullptr) host_->ShowOccurrence(kInstallingFile + file_name);
+  if (host_ == nullptr) return true;
+  host_->ShowOccurrence(kInstallingFile + file_name);
+  host_->ShowProgress(progress_before_ + restorer_.done_size(), progress_total_);
   return true;
 }
 
 bool Installer::OnNeedVolume(uint16_t disk) {
   if (host_ == nullptr) return true;
   // The volume this restore needs, of whichever archive it is.
-  if (fs_.FileExists(bck::VolumeName(archive_, disk))) return true;
-  if (!host_->AskConfirmation(kInsertDisk + DriveLetterClosed(), kInstallationCaption)) Cancel();
-  return true;
+  const Text volume = bck::VolumeName(archive_, disk);
+  if (fs_.FileExists(volume)) {
+    host_->Log().Line("Volume aberto: " + volume);
+    return true;
+  }
+  if (host_->Ask(Question::kNextDisk, kInsertDisk + DriveLetterClosed(), kInstallationCaption)) return true;
+  // Nobody to bring the disk: the volume is missing, the restore stops.
+  if (!host_->AsksQuestions()) {
+    host_->Log().Line("Volume ausente: " + volume);
+    return false;
+  }
+  Cancel();
+  return false;
 }
 
 void Installer::Cancel() {

@@ -85,6 +85,10 @@ class Installer : public InstallSequence {
   std::unique_ptr<InstallationRecord> written_;
   RegistryWriter* registry_ = nullptr;
   Text uninstaller_program_;
+  // The progress bar: both archives' total size, and what the archives
+  // restored before the current one decoded.
+  int64_t progress_total_ = 0;
+  int64_t progress_before_ = 0;
 };
 
 

@@ -19,11 +19,21 @@ bool RefusedInFileName(unsigned char c) {
 
 Text Quoted(const Text& path) { return "\"" + path + "\""; }
 
-// Sends one command; false when it does not fit the buffer or is not handed over.
-bool Send(ShellPlatform& shell, const Text& command) {
-  if (!FitsCommandBuffer(command)) return false;
-  shell.OpenProgman();
-  return shell.ExecuteAsync(command);
+// Sends one command; false when it does not fit the buffer or is not handed
+// over. The command and its answer go to the log.
+bool Send(ShellPlatform& shell, StepLog& log, const Text& command) {
+  const Text shown = command.substr(0, command.find_last_not_of("\r\n") + 1);
+  if (!FitsCommandBuffer(command)) {
+    log.Line("Program Manager: " + shown + ": comando longo demais, n\xE3o enviado");
+    return false;
+  }
+  if (!shell.OpenProgman()) {
+    log.Line("Program Manager: " + shown + ": o Program Manager n\xE3o respondeu");
+    return false;
+  }
+  const bool sent = shell.ExecuteAsync(command);
+  log.Line("Program Manager: " + shown + (sent ? ": aceito" : ": recusado"));
+  return sent;
 }
 
 }  // namespace
@@ -84,13 +94,13 @@ ShortcutSettings DesktopShortcut(const InstallValues& values, const Text& deskto
 
 void CreateProgramGroup(Messages& messages, ShellPlatform& shell, FileSystem& fs, const InstallValues& values) {
   messages.ShowOccurrence(kCreatingGroup);
-  if (!Send(shell, CreateGroupCommand(kGroupName))) {
+  if (!Send(shell, messages.Log(), CreateGroupCommand(kGroupName))) {
     messages.ShowInformation(kCannotCreateGroup);
     return;
   }
   for (const GroupItem& item : GroupItems(fs, values)) {
     messages.ShowOccurrence(item.status);
-    if (!Send(shell, AddItemCommand(item.command_line, item.title))) {
+    if (!Send(shell, messages.Log(), AddItemCommand(item.command_line, item.title))) {
       messages.ShowInformation(kCannotCreateItem + item.title);
     }
   }
@@ -98,7 +108,9 @@ void CreateProgramGroup(Messages& messages, ShellPlatform& shell, FileSystem& fs
 
 void CreateDesktopShortcut(Messages& messages, ShellPlatform& shell, const InstallValues& values) {
   messages.ShowOccurrence(kCreatingShortcut);
-  shell.SaveShortcut(DesktopShortcut(values, shell.DesktopFolder()));
+  const ShortcutSettings link = DesktopShortcut(values, shell.DesktopFolder());
+  shell.SaveShortcut(link);
+  messages.Log().Line("Atalho: " + link.file + " -> " + link.path);
 }
 
 }  // namespace qs

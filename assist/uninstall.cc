@@ -370,6 +370,12 @@ void InstallationRecord::Removed(const Text& file) {
   if (!relative.empty()) list_.Remove(relative);
 }
 
+bool AddToFileList(FileSystem& fs, const Text& target, const Text& name) {
+  auto read = ReadFileList(fs, target);
+  FileList* list = std::get_if<FileList>(&read);
+  return list != nullptr && list->AddWritten(fs, target, name) && WriteFileList(fs, target, *list);
+}
+
 Text UninstallKeyPath(const Text& key_name) { return Text(kUninstallKeyParent) + "\\" + key_name; }
 
 std::vector<RegistryValue> UninstallValues(const UninstallRegistration& entry) {
@@ -405,16 +411,13 @@ std::variant<RegistryRoot, RegistryError> RegisterUninstallEntry(RegistryWriter&
 }
 
 UninstallDataResult WriteUninstallData(FileSystem& fs, RegistryWriter& registry, const Text& program,
-                                       const InstallValues& values, InstallationRecord& record,
-                                       const std::function<void(const Text&)>& log) {
+                                       const InstallValues& values, InstallationRecord& record, StepLog& log) {
   UninstallDataResult result;
   const Text& target = values.target_folder;
-  auto note = [&log](const Text& line) {
-    if (log) log(line);
-  };
+  auto note = [&log](const Text& line) { log.Line(line); };
   auto failed = [&](InstallStep step, const Text& subject, const Text& error) {
     result.failures.push_back({step, subject, error});
-    note("ERRO " + subject + ": " + error);
+    log.Failure(result.failures.back());
   };
 
   // The uninstaller, written beside its place and moved there when whole.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "assist/outcome.h"
+#include "assist/step_log.h"
 #include "assist/values.h"
 #include "common/fs.h"
 #include "common/registry.h"
@@ -195,14 +196,19 @@ std::variant<RegistryRoot, RegistryError> RegisterUninstallEntry(RegistryWriter&
 // then the key. The key is only written when the two files are in place: an
 // entry whose uninstaller is missing could only fail. Each failure is
 // reported as kUninstallData (the files) or kUninstallEntry (the key) with
-// the system's text; `log` gets one line per step.
+// the system's text, and logged; `log` gets one line per step.
 struct UninstallDataResult {
   std::vector<StepFailure> failures;
   std::optional<RegistryRoot> registered_under;
 };
 UninstallDataResult WriteUninstallData(FileSystem& fs, RegistryWriter& registry, const Text& program,
-                                       const InstallValues& values, InstallationRecord& record,
-                                       const std::function<void(const Text&)>& log);
+                                       const InstallValues& values, InstallationRecord& record, StepLog& log);
+
+// Adds <target>\<name>, as it is now, to the list of installed files that
+// is there (the installation's log, copied into the target after the list
+// was written). False when there is no readable list or it cannot be
+// written again; the list then stays as it was.
+bool AddToFileList(FileSystem& fs, const Text& target, const Text& name);
 
 }  // namespace qs
 

@@ -319,6 +319,14 @@ TEST(UninstallRegistration, ValuesFromTheInstallation) {
             "Gest\xE3o Fiscal");
 }
 
+// The lines of a log, a failure as "ERRO <subject>".
+class LinesLog : public StepLog {
+ public:
+  void Line(const Text& text) override { lines.push_back(text); }
+  void Failure(const StepFailure& failure) override { lines.push_back("ERRO " + failure.subject); }
+  std::vector<Text> lines;
+};
+
 TEST(PathBelow, OnlyPathsInsideTheFolder) {
   struct Case {
     const char* folder;
@@ -423,17 +431,16 @@ TEST(WriteUninstallData, NoKeyWithoutTheUninstallerAndTheList) {
     MemoryRegistry registry;
     InstallationRecord record(fs, values.target_folder);
     record.Written("C:\\Quentaro\\SIS\\SIS.exe");
-    std::vector<Text> lines;
-    UninstallDataResult result =
-        WriteUninstallData(fs, registry, c.program, values, record, [&lines](const Text& l) { lines.push_back(l); });
+    LinesLog log;
+    UninstallDataResult result = WriteUninstallData(fs, registry, c.program, values, record, log);
     ASSERT_EQ(result.failures.size(), 1u);
     EXPECT_EQ(result.failures[0].step, c.step);
     EXPECT_FALSE(result.registered_under);
     EXPECT_FALSE(registry.KeyExists(RegistryRoot::kLocalMachine, key));
     EXPECT_FALSE(memory.FileExists("C:\\Quentaro\\SIS\\Desinstalar.exe.new"));
     EXPECT_FALSE(memory.FileExists("C:\\Quentaro\\SIS\\Desinstalar.lst"));
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back().rfind("ERRO ", 0), 0u);
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_EQ(log.lines.back(), "ERRO " + result.failures[0].subject);
   }
 
   // All in place: the uninstaller is listed, so that it goes too.
@@ -442,13 +449,18 @@ TEST(WriteUninstallData, NoKeyWithoutTheUninstallerAndTheList) {
   MemoryRegistry registry;
   InstallationRecord record(fs, values.target_folder);
   record.Written("C:\\Quentaro\\SIS\\SIS.exe");
-  UninstallDataResult result = WriteUninstallData(fs, registry, "program", values, record, nullptr);
+  UninstallDataResult result = WriteUninstallData(fs, registry, "program", values, record, NoStepLog());
   EXPECT_TRUE(result.failures.empty());
   EXPECT_EQ(result.registered_under, RegistryRoot::kLocalMachine);
   EXPECT_EQ(fs.Contents("C:\\Quentaro\\SIS\\Desinstalar.exe"), "program");
   FileList listed = Parsed(ReadFileList(fs, values.target_folder));
   ASSERT_EQ(listed.files().size(), 2u);
   EXPECT_EQ(listed.files()[1].path, "Desinstalar.exe");
+  // The installation's log, copied in afterwards, joins the list.
+  ASSERT_TRUE(fs.AddFile("C:\\Quentaro\\SIS\\Setup SIS.log", "log"));
+  EXPECT_TRUE(AddToFileList(fs, values.target_folder, "Setup SIS.log"));
+  EXPECT_EQ(Parsed(ReadFileList(fs, values.target_folder)).files().size(), 3u);
+  EXPECT_FALSE(AddToFileList(fs, "C:\\Quentaro\\OUTRO", "Setup SIS.log"));
   EXPECT_EQ(registry.ReadText(RegistryRoot::kLocalMachine, key, "QuietUninstallString"),
             "\"C:\\Quentaro\\SIS\\Desinstalar.exe\" /VERYSILENT /SUPPRESSMSGBOXES");
 }

@@ -49,7 +49,7 @@ class UninstallerTest : public ::testing::Test {
     values.target_folder = kTarget;
     values.system_name = "SIS";
     values.config_record = ScrambleText(PlainRecord());
-    UninstallDataResult data = WriteUninstallData(fs_, registry_, "uninstaller", values, record, nullptr);
+    UninstallDataResult data = WriteUninstallData(fs_, registry_, "uninstaller", values, record, NoStepLog());
     ASSERT_TRUE(data.failures.empty());
     ASSERT_TRUE(registry_.KeyExists(RegistryRoot::kLocalMachine, kKey));
 
