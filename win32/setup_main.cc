@@ -11,6 +11,7 @@
 #include "assist/install.h"
 #include "assist/process_watch.h"
 #include "assist/shell.h"
+#include "assist/uninstall.h"
 #include "assist/wizard.h"
 #include "common/fs.h"
 #include "common/registry.h"
@@ -21,13 +22,16 @@
 
 namespace {
 
-// The uninstaller's program file, carried as a resource; empty when missing.
+// The uninstaller's program file, carried as a gzip resource; empty when
+// missing or damaged (the installation then reports that it could not
+// leave the uninstaller).
 qs::Text UninstallerProgram() {
   HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(IDR_UNINSTALLER), RT_RCDATA);
   HGLOBAL loaded = found != nullptr ? LoadResource(nullptr, found) : nullptr;
   const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
   if (bytes == nullptr) return {};
-  return qs::Text(static_cast<const char*>(bytes), SizeofResource(nullptr, found));
+  return qs::UnpackUninstaller(qs::Text(static_cast<const char*>(bytes), SizeofResource(nullptr, found)))
+      .value_or(qs::Text());
 }
 
 }  // namespace
