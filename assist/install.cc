@@ -24,6 +24,7 @@ Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processe
   restorer_.on_progress = [this](const Text& name, bck::Percentage percent) { return OnRestoreProgress(name, percent); };
   restorer_.on_need_disk = [this](uint16_t disk) { return OnNeedVolume(disk); };
   restorer_.on_entry_done = [this](const bck::EntryResult& result) {
+    if (written_ && result.outcome == bck::EntryOutcome::kWritten) written_->Written(result.target);
     if (host_ == nullptr) return;
     if (result.outcome == bck::EntryOutcome::kWritten) {
       host_->Log().Line("Arquivo gravado: " + result.target + " (" + std::to_string(result.size) + " bytes)");
@@ -40,12 +41,14 @@ void Installer::Install(InstallValues& values, InstallHost& host) {
   values_ = &values;
   host_ = &host;
   const Text root = values.target_folder.substr(0, 3);
+  written_ = std::make_unique<InstallationRecord>(fs_, values.target_folder);
 
   host.DisableNavigation();
   host.ShowOccurrence(kStarting);
   WriteRecord();
 
   CopyFileKeepDate(host, fs_, "config.exe", values.source_folder, values.target_folder);
+  RecordIfThere(JoinPath(values.target_folder, "config.exe"));
   fs_.SetCurrentDir(values.target_folder);
 
   RestoreArchives();
@@ -63,6 +66,7 @@ void Installer::Install(InstallValues& values, InstallHost& host) {
 
   CreateProgramGroup(host, shell_, fs_, values);
   CreateDesktopShortcut(host, shell_, values);
+  WriteUninstallData();
   host.ShowInformation(kSucceeded);
   if (fs_.FileExists(root + "campos.txt")) fs_.RemoveFile(root + "campos.txt");
   host.EndProgram();
@@ -84,8 +88,10 @@ void Installer::WriteRecord() {
   if (!created) {
     // The installed record then lacks the company name.
     CopyFileKeepDate(host, fs_, kRecordCopy, v.source_folder, v.target_folder);
+    RecordIfThere(JoinPath(v.target_folder, kRecordCopy));
     return;
   }
+  RecordIfThere(JoinPath(v.target_folder, kRecordFile));
   // The installation set remembers the company name; a read-only set is
   // normal, and the copy tells the user itself.
   CopyFileKeepDate(host, fs_, kRecordCopy, v.target_folder, v.source_folder);
@@ -117,8 +123,10 @@ void Installer::MoveLanguageFiles() {
   const Text intl = JoinPath(target, "intl");
   CopyFileKeepDate(*host_, fs_, "fbintl.dll", target, intl);
   CopyFileKeepDate(*host_, fs_, "fbintl.conf", target, intl);
-  fs_.RemoveFile(JoinPath(target, "fbintl.dll"));
-  fs_.RemoveFile(JoinPath(target, "fbintl.conf"));
+  for (const char* name : {"fbintl.dll", "fbintl.conf"}) {
+    RecordIfThere(JoinPath(intl, name));
+    if (fs_.RemoveFile(JoinPath(target, name))) written_->Removed(JoinPath(target, name));
+  }
 }
 
 void Installer::RunOrderingTool() {
@@ -148,6 +156,24 @@ void Installer::AskForDisk1() {
     // Nobody to bring the disk: nothing more is read from it.
     if (!host_->AsksQuestions()) return;
     Cancel();
+  }
+}
+
+void Installer::EnableUninstall(RegistryWriter& registry, Text uninstaller_program) {
+  registry_ = &registry;
+  uninstaller_program_ = std::move(uninstaller_program);
+}
+
+void Installer::RecordIfThere(const Text& file) {
+  if (written_ && fs_.FileExists(file)) written_->Written(file);
+}
+
+void Installer::WriteUninstallData() {
+  if (registry_ == nullptr) return;
+  UninstallDataResult result =
+      qs::WriteUninstallData(fs_, *registry_, uninstaller_program_, *values_, *written_, host_->Log());
+  for (const StepFailure& failure : result.failures) {
+    host_->ShowInformation(failure.subject + ": " + failure.error);
   }
 }
 

@@ -20,6 +20,7 @@
 #include "assist/install_host.h"
 #include "assist/process_watch.h"
 #include "assist/shell.h"
+#include "assist/uninstall.h"
 #include "assist/values.h"
 #include "assist/wizard.h"
 #include "backup/restorer.h"
@@ -37,6 +38,15 @@ class Installer : public InstallSequence {
 
   void Install(InstallValues& values, InstallHost& host) override;
 
+  // A successful installation leaves `uninstaller_program` (the
+  // uninstaller's bytes) and the list of the files it wrote in the target
+  // folder and registers the system in Windows' list of installed programs
+  // through `registry` (which must outlive the installer). Without this call
+  // nothing of it is written.
+  void EnableUninstall(RegistryWriter& registry, Text uninstaller_program);
+  // The files written so far by the running or last installation.
+  const InstallationRecord* written_files() const { return written_.get(); }
+
   // The archive restorer's events while Install restores; both answer
   // whether the restore goes on.
   bool OnRestoreProgress(const Text& file_name, bck::Percentage percent);
@@ -53,6 +63,10 @@ class Installer : public InstallSequence {
   void MoveLanguageFiles();
   void RunOrderingTool();
   void AskForDisk1();
+  // Leaves what the uninstaller needs and registers the system.
+  void WriteUninstallData();
+  // Lists `file` among the files written when it is there.
+  void RecordIfThere(const Text& file);
   // Tells the user the installation was cancelled and ends the program.
   void Cancel();
   // The source drive's letter and ">", closing the prompts' "<".
@@ -67,6 +81,10 @@ class Installer : public InstallSequence {
   InstallHost* host_ = nullptr;
   // The first volume of the archive being restored.
   Text archive_;
+  // The files this installation wrote into the target folder.
+  std::unique_ptr<InstallationRecord> written_;
+  RegistryWriter* registry_ = nullptr;
+  Text uninstaller_program_;
   // The progress bar: both archives' total size, and what the archives
   // restored before the current one decoded.
   int64_t progress_total_ = 0;

@@ -44,6 +44,7 @@ class MemoryFileSystem final : public FileSystem {
   DosTime FileAge(const Text& path) override;
   bool CreateDir(const Text& path) override;
   bool RemoveFile(const Text& path) override;
+  bool RemoveDir(const Text& path) override;
   bool ReplaceFile(const Text& from, const Text& to) override;
   std::vector<DirEntry> List(const Text& dir) override;
   bool SetCurrentDir(const Text& path) override;

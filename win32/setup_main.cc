@@ -25,12 +25,23 @@
 #include "assist/wizard.h"
 #include "common/cp1252.h"
 #include "common/fs.h"
+#include "common/registry.h"
 #include "win32/archive_boxes.h"
 #include "win32/progress_window.h"
 #include "win32/scoped_win.h"
+#include "win32/uninstaller_resource.h"
 #include "win32/wizard_window.h"
 
 namespace {
+
+// The uninstaller's program file, carried as a resource; empty when missing.
+qs::Text UninstallerProgram() {
+  HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(IDR_UNINSTALLER), RT_RCDATA);
+  HGLOBAL loaded = found != nullptr ? LoadResource(nullptr, found) : nullptr;
+  const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
+  if (bytes == nullptr) return {};
+  return qs::Text(static_cast<const char*>(bytes), SizeofResource(nullptr, found));
+}
 
 // The user's temporary folder, without its trailing "\"; empty when unknown.
 qs::Text TempFolder() {
@@ -103,6 +114,8 @@ int RunSetup(HINSTANCE instance) {
   auto shell = NewShellPlatform();
   ArchiveMessageBoxes boxes;
   Installer sequence(fs, *shell, RunningProcesses(), ShowsMessageBoxes(options) ? &boxes : nullptr);
+  auto registry = NewRegistryWriter();
+  sequence.EnableUninstall(*registry, UninstallerProgram());
   int code = 0;
   InstallValues values;
   if (ShowsWizardPages(options)) {
