@@ -1,0 +1,3 @@
+# A set in one folder, installed with /SILENT.
+source "$here/install_set.sh"
+make_install_set
