@@ -5,7 +5,7 @@ quiet=$(wine reg query "$(uninstall_key)" /v QuietUninstallString 2>/dev/null </
 [ -n "$quiet" ] || fail "no QuietUninstallString"
 program=${quiet#\"}
 program=${program%%\"*}
-arguments=${quiet#\"$program\"}
+arguments=${quiet:${#program}+2}
 echo "running $quiet"
 rc=0
 # shellcheck disable=SC2086
