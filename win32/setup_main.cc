@@ -1,36 +1,157 @@
 // setup.exe: the installation wizard's entry point.
 //
-// Initialises COM for the GUI thread (the shell link needs a single-threaded
-// apartment) and the common controls, creates the wizard window and runs its
-// event loop. No command-line argument is read.
+// Reads the command line (assist/command_line.h), starts the run's log, then
+// runs the wizard window, or without it the unattended run of /SILENT (with
+// its progress window) or /VERYSILENT (no window at all). The program's exit
+// code is the run's (assist/outcome.h). COM is initialised for the GUI thread
+// (the shell link needs a single-threaded apartment), and the common
+// controls.
 #include <windows.h>
 
 #include <commctrl.h>
 #include <objbase.h>
 
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "assist/command_line.h"
 #include "assist/install.h"
+#include "assist/install_log.h"
 #include "assist/process_watch.h"
 #include "assist/shell.h"
+#include "assist/unattended.h"
+#include "assist/unattended_run.h"
 #include "assist/wizard.h"
+#include "common/cp1252.h"
 #include "common/fs.h"
+#include "common/registry.h"
 #include "win32/archive_boxes.h"
+#include "win32/progress_window.h"
 #include "win32/scoped_win.h"
+#include "win32/uninstaller_resource.h"
 #include "win32/wizard_window.h"
+
+namespace {
+
+// The uninstaller's program file, carried as a resource; empty when missing.
+qs::Text UninstallerProgram() {
+  HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(IDR_UNINSTALLER), RT_RCDATA);
+  HGLOBAL loaded = found != nullptr ? LoadResource(nullptr, found) : nullptr;
+  const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
+  if (bytes == nullptr) return {};
+  return qs::Text(static_cast<const char*>(bytes), SizeofResource(nullptr, found));
+}
+
+// The user's temporary folder, without its trailing "\"; empty when unknown.
+qs::Text TempFolder() {
+  wchar_t buf[MAX_PATH + 1];
+  DWORD n = GetTempPathW(MAX_PATH + 1, buf);
+  if (n == 0 || n > MAX_PATH) return {};
+  std::wstring folder(buf, n);
+  if (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
+  return qs::FromWide(folder);
+}
+
+// A folder given on the command line, made absolute against the current
+// folder: the installation changes the current folder while it still reads
+// the set.
+qs::Text FullPath(const qs::Text& path) {
+  std::wstring wide = qs::ToWide(path);
+  wchar_t buf[32768];
+  DWORD n = GetFullPathNameW(wide.c_str(), 32768, buf, nullptr);
+  if (n == 0 || n >= 32768) return path;
+  qs::Text full = qs::FromWide(std::wstring(buf, n));
+  if (full.size() > 3 && full.back() == '\\') full.pop_back();
+  return full;
+}
+
+void Box(const qs::Text& text, UINT icon) {
+  MessageBoxW(nullptr, qs::ToWide(text).c_str(), qs::ToWide(qs::texts::kProgramTitle).c_str(), MB_OK | icon);
+}
+
+int RunSetup(HINSTANCE instance) {
+  using namespace qs;
+  FileSystem& fs = RealFileSystem();
+  const wchar_t* raw = GetCommandLineW();
+  const std::u16string line(reinterpret_cast<const char16_t*>(raw));
+  const CommandLineResult parsed = ParseCommandLine(line);
+  const auto* error = std::get_if<CommandLineError>(&parsed);
+  CommandLineOptions options = error != nullptr ? error->understood : std::get<CommandLineOptions>(parsed);
+  if (!options.source.empty()) options.source = FullPath(options.source);
+
+  InstallLog log(fs, LocalTimeNow);
+  const bool logging = StartRunLog(log, options, TempFolder());
+  log.Line("Linha de comando: " + FromWide(raw));
+
+  auto end = [&log](ExitCode code) {
+    log.Line("Resultado: " + ExitCodeMeaning(code));
+    log.Line("C\xF3" "digo de sa\xED" "da: " + std::to_string(static_cast<int>(code)));
+    return static_cast<int>(code);
+  };
+  if (error != nullptr) {
+    log.Failure({InstallStep::kCommandLine, error->argument, error->message});
+    if (ShowsMessageBoxes(options)) {
+      Text text = Text(texts::kCouldNotStart) + "\r\n- " + error->message;
+      if (logging) text += "\r\n\r\n" + Text(texts::kSeeLog) + log.path();
+      Box(text, MB_ICONERROR);
+    }
+    return end(ExitCode::kCouldNotStart);
+  }
+  if (!logging && !options.log_file.empty()) {
+    // The log was asked for where it cannot be: nothing is installed unlogged.
+    if (ShowsMessageBoxes(options)) {
+      Box(Text(texts::kCouldNotStart) + "\r\n- " + StepName(InstallStep::kLog) + ": " + options.log_file,
+          MB_ICONERROR);
+    }
+    return static_cast<int>(ExitCode::kCouldNotStart);
+  }
+  if (options.show_help) {
+    if (ShowsHelp(options)) Box(HelpText(), MB_ICONINFORMATION);
+    return end(HelpExitCode(options));
+  }
+
+  auto shell = NewShellPlatform();
+  ArchiveMessageBoxes boxes;
+  Installer sequence(fs, *shell, RunningProcesses(), ShowsMessageBoxes(options) ? &boxes : nullptr);
+  auto registry = NewRegistryWriter();
+  sequence.EnableUninstall(*registry, UninstallerProgram());
+  int code = 0;
+  InstallValues values;
+  if (ShowsWizardPages(options)) {
+    WizardWindow::RegisterClasses(instance);
+    WizardWindow window(fs, sequence, options, log);
+    window.Create(instance);
+    code = window.Run();
+    values = window.controller().values;
+  } else {
+    std::optional<ProgressWindow> progress;
+    if (ShowsProgressWindow(options)) {
+      ProgressWindow::RegisterClasses(instance);
+      progress.emplace();
+      progress->Create(instance);
+    }
+    UnattendedView view(options, log, progress ? &*progress : nullptr);
+    WizardController controller(view, fs, sequence);
+    code = static_cast<int>(RunUnattended(controller, view, fs, options, ProgramFolder()));
+    values = controller.values;
+  }
+  end(static_cast<ExitCode>(code));
+  // A copy of the log stays with the installed system; a run that changed
+  // nothing there leaves nothing there either.
+  const auto exit_code = static_cast<ExitCode>(code);
+  if (!values.target_folder.empty() && exit_code != ExitCode::kCancelledBeforeChanges &&
+      exit_code != ExitCode::kCouldNotStart && fs.DirExists(values.target_folder)) {
+    log.CopyInto(values.target_folder);
+  }
+  return code;
+}
+
+}  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   qs::win::ComApartment com;
-  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&icc);
-
-  int code = 0;
-  {
-    auto shell = qs::NewShellPlatform();
-    qs::ArchiveMessageBoxes boxes;
-    qs::Installer sequence(qs::RealFileSystem(), *shell, qs::RunningProcesses(), &boxes);
-    qs::WizardWindow::RegisterClasses(instance);
-    qs::WizardWindow window(qs::RealFileSystem(), sequence);
-    window.Create(instance);
-    code = window.Run();
-  }
-  return code;
+  return RunSetup(instance);
 }

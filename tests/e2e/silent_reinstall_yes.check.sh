@@ -1,0 +1,3 @@
+target=$WINEPREFIX/drive_c/Quentaro/DEMO
+for f in DEMO.exe Ordem.exe dados.dat; do same_file "$PAYLOAD/system/$f" "$target/$f"; done
+[ "$(record_field "$target/SYSARQ.DB" "company name")" = "Loja Antiga Ltda" ] || fail "the record lost its company"
