@@ -79,12 +79,8 @@ class UninstallerTest : public ::testing::Test {
   }
   UninstallResult Run() { return Run(fs_); }
 
-  // The log as the program's texts are written (it is UTF-8, after a byte-order mark).
-  Text Log() {
-    std::string bytes = fs_.Contents("C:\\temp\\uninstall.log").value_or("");
-    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
-    return FromUtf8(bytes);
-  }
+  // The log (UTF-8 on disk) in Windows-1252, as the texts are written here.
+  Text Log() { return FromUtf8(fs_.Contents("C:\\temp\\uninstall.log").value_or("")); }
 
   // Everything the installation left is still there.
   void ExpectUntouched() {
