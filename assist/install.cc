@@ -574,6 +574,7 @@ void Installer::WriteUninstallData() {
 
 void Installer::Commit() {
   committed_ = true;
+  outcome_->Installed();
   if (aside_.empty()) return;
   Status(kRemovingPrevious);
   RemoveTree(fs_, aside_);

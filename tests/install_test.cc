@@ -617,6 +617,7 @@ TEST_F(InstallTest, FailuresTakeTheInstallationBack) {
       FaultInjectingFileSystem fs(DriveFileSystem());
       c.arrange(t, fs);
       EXPECT_EQ(Run(fs), static_cast<int>(ExitCode::kInstallationFailed));
+      EXPECT_FALSE(outcome_.installed());
       ASSERT_FALSE(outcome_.failures().empty());
       const StepFailure& first = outcome_.failures().front();
       EXPECT_EQ(first.step, c.step);
@@ -809,6 +810,7 @@ TEST_F(InstallTest, ShellFailuresAreToldAndTheInstallationStays) {
     stdfs::remove_all(c_.Native("Quentaro"));
     WriteArchives();
     EXPECT_EQ(Run(), static_cast<int>(ExitCode::kInstallationFailed));
+    EXPECT_TRUE(outcome_.installed());  // the log's copy and the uninstaller's list stay with it
     ASSERT_EQ(outcome_.failures().size(), 1u);
     EXPECT_EQ(outcome_.failures()[0].subject, c.subject);
     EXPECT_TRUE(Infos().back().starts_with(kInstallationFailed));
