@@ -49,14 +49,14 @@ void UnattendedView::ProcessMessages() {
   if (!cancelled) log_.Line("Cancelada pelo usu\xE1rio na janela de progresso");
   cancelled = true;
   end_code = ExitCode::kCancelledDuringInstallation;
-  EndProgram();
+  EndProgram(end_code);
 }
 
 void UnattendedView::ShowProgress(int64_t done, int64_t total) {
   if (display_ != nullptr) display_->SetProgress(done, total);
 }
 
-void UnattendedView::EndProgram() { throw ProgramEnd{static_cast<int>(end_code)}; }
+void UnattendedView::EndProgram(ExitCode code) { throw ProgramEnd{static_cast<int>(code)}; }
 
 void UnattendedView::SetCaption(const Text& caption) {
   if (display_ != nullptr) display_->SetCaption(caption);

@@ -60,7 +60,7 @@ class UnattendedView final : public WizardView {
   // InstallHost.
   void ShowProgress(int64_t done, int64_t total) override;
   void DisableNavigation() override {}
-  [[noreturn]] void EndProgram() override;
+  [[noreturn]] void EndProgram(ExitCode code) override;
   // WizardView.
   void ShowPage(WizardPage) override {}
   void EnableButton(WizardButton, bool) override {}

@@ -43,14 +43,14 @@ class RecordingDisplay final : public ProgressDisplay {
 // Stands for the installation: reports, asks for a disk, ends the program.
 class ScriptedSequence final : public InstallSequence {
  public:
-  void Install(InstallValues& values, InstallHost& host) override {
+  void Install(InstallValues& values, InstallHost& host, InstallOutcome&) override {
     ++runs;
     seen = values;
     host.ShowOccurrence("Instalando arquivo X");
     host.ShowProgress(50, 100);
     next_disk_answer = host.Ask(Question::kNextDisk, "Coloque o disco", "Instala\xE7\xE3o");
     asks = host.AsksQuestions();
-    host.EndProgram();
+    host.EndProgram(ExitCode::kSuccess);
   }
   int runs = 0;
   InstallValues seen;
@@ -158,9 +158,11 @@ TEST_F(UnattendedRunTest, ReplacesAPreviousInstallationOnlyWithReinstall) {
   EXPECT_TRUE(fs().FileExists("C:\\Quentaro\\DEMO\\dados.dat"));
   EXPECT_TRUE(log_.Has("Resposta: n\xE3o"));
 
+  // With /REINSTALL the installation runs; page 1 itself changes nothing (the
+  // installation sets the previous files aside).
   EXPECT_EQ(Run({u"/VERYSILENT", u"/REINSTALL"}), ExitCode::kSuccess);
   EXPECT_EQ(sequence_.runs, 1);
-  EXPECT_FALSE(fs().FileExists("C:\\Quentaro\\DEMO\\dados.dat"));
+  EXPECT_TRUE(fs().FileExists("C:\\Quentaro\\DEMO\\dados.dat"));
 }
 
 TEST_F(UnattendedRunTest, ProgressWindowShowsTheInstallationAndItsCancelEndsTheRun) {

@@ -122,12 +122,14 @@ int RunSetup(HINSTANCE instance) {
   sequence.EnableUninstall(*registry, UninstallerProgram());
   int code = 0;
   InstallValues values;
+  bool installed = false;
   if (ShowsWizardPages(options)) {
     WizardWindow::RegisterClasses(instance);
     WizardWindow window(fs, sequence, options, log);
     window.Create(instance);
     code = window.Run();
     values = window.controller().values;
+    installed = window.controller().outcome.installed();
   } else {
     std::optional<ProgressWindow> progress;
     if (ShowsProgressWindow(options)) {
@@ -139,13 +141,13 @@ int RunSetup(HINSTANCE instance) {
     WizardController controller(view, fs, sequence);
     code = static_cast<int>(RunUnattended(controller, view, fs, options, ProgramFolder()));
     values = controller.values;
+    installed = controller.outcome.installed();
   }
   end(static_cast<ExitCode>(code));
-  // A copy of the log stays with the installed system; a run that changed
-  // nothing there leaves nothing there either.
-  const auto exit_code = static_cast<ExitCode>(code);
-  if (!values.target_folder.empty() && exit_code != ExitCode::kCancelledBeforeChanges &&
-      exit_code != ExitCode::kCouldNotStart && fs.DirExists(values.target_folder)) {
+  // A copy of the log stays with the installed system; a run that left no
+  // installation of its own (changed nothing, or was taken back and the
+  // previous installation put back as it was) leaves nothing there either.
+  if (installed && !values.target_folder.empty() && fs.DirExists(values.target_folder)) {
     // The copy is the installation's own: listed, the uninstaller removes it
     // with the rest (a run that left no list has nothing to add it to).
     if (log.CopyInto(values.target_folder)) AddToFileList(fs, values.target_folder, FileNamePart(log.path()));
