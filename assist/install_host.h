@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "assist/messages.h"
+#include "assist/outcome.h"
 
 namespace qs {
 
@@ -29,9 +30,9 @@ class InstallHost : public Messages {
 
   // Disables "Voltar" and "Avançar" for good; "Cancelar" stays live.
   virtual void DisableNavigation() = 0;
-  // Ends the program with exit status 0 without going back to the wizard:
-  // throws ProgramEnd. Test hosts record the call and throw it too.
-  [[noreturn]] virtual void EndProgram() = 0;
+  // Ends the program with exit status `code` without going back to the
+  // wizard: throws ProgramEnd. Test hosts record the call and throw it too.
+  [[noreturn]] virtual void EndProgram(ExitCode code) = 0;
 };
 
 }  // namespace qs

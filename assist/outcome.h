@@ -8,6 +8,7 @@
 #ifndef QS_ASSIST_OUTCOME_H_
 #define QS_ASSIST_OUTCOME_H_
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -90,6 +91,12 @@ class InstallOutcome {
   Text ClosingMessage(const Text& log_path) const;
 
   static constexpr size_t kMessageFailures = 3;
+
+  // Called with each failure as it is recorded (the log writes it at once).
+  std::function<void(const StepFailure&)> on_failure;
+  // Where the full list of failures is (the log's file), for the closing
+  // message; empty when there is no log.
+  Text log_path;
 
  private:
   std::vector<StepFailure> failures_;

@@ -42,6 +42,8 @@ class FaultInjectingFileSystem : public FileSystem {
   bool RemoveDir(const Text& path) override;
   bool ReplaceFile(const Text& from, const Text& to) override;
   std::vector<DirEntry> List(const Text& dir) override { return base_.List(dir); }
+  int64_t FreeSpace(const Text& path) override { return free_space >= 0 ? free_space : base_.FreeSpace(path); }
+  int64_t free_space = -1;      // when 0 or more, what FreeSpace answers
   bool SetCurrentDir(const Text& path) override { return base_.SetCurrentDir(path); }
   Text CurrentDir() override { return base_.CurrentDir(); }
 

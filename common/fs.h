@@ -108,6 +108,9 @@ class FileSystem {
   virtual bool ReplaceFile(const Text& from, const Text& to) = 0;
   // Every entry directly inside a folder, hidden and system files included.
   virtual std::vector<DirEntry> List(const Text& dir) = 0;
+  // The bytes that the caller may still write on the volume that holds the
+  // existing folder `path`; -1 when the system cannot tell.
+  virtual int64_t FreeSpace(const Text&) { return -1; }
 
   // The system's text for why the last call on this thread failed ("No space
   // left on device"), empty when unknown.

@@ -47,6 +47,9 @@ class MemoryFileSystem final : public FileSystem {
   bool RemoveDir(const Text& path) override;
   bool ReplaceFile(const Text& from, const Text& to) override;
   std::vector<DirEntry> List(const Text& dir) override;
+  int64_t FreeSpace(const Text&) override { return free_space; }
+  // What FreeSpace answers for every folder.
+  int64_t free_space = -1;
   bool SetCurrentDir(const Text& path) override;
   Text CurrentDir() override { return current_; }
 

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -194,6 +195,12 @@ class PosixFileSystem final : public DriveMappedFileSystem {
     }
     ::closedir(d);
     return out;
+  }
+  int64_t FreeSpace(const Text& path) override {
+    std::string p = NativePath(path);
+    struct statvfs st {};
+    if (p.empty() || ::statvfs(p.c_str(), &st) != 0) return -1;
+    return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
   }
   bool SetCurrentDir(const Text& path) override {
     std::string p = NativePath(path);

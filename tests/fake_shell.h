@@ -25,9 +25,18 @@ class FakeShell : public ShellPlatform {
     commands.push_back(command);
     return true;
   }
-  void SaveShortcut(const ShortcutSettings& link) override {
+  bool Execute(const Text& command, uint32_t timeout_ms) override {
+    timeouts.push_back(timeout_ms);
+    if (!connected) return false;
+    if (!refuse.empty() && command.find(refuse) != Text::npos) return false;
+    commands.push_back(command);
+    return true;
+  }
+  bool SaveShortcut(const ShortcutSettings& link) override {
     if (!shell_link_available) throw std::runtime_error("no shell link");
+    if (!shortcut_saves) return false;
     shortcuts.push_back(link);
+    return true;
   }
   Text DesktopFolder() override { return desktop; }
   std::vector<Text> ProgramGroupFolders() override { return group_folders; }
@@ -54,6 +63,7 @@ class FakeShell : public ShellPlatform {
   bool progman_answers = true;
   std::string refuse;  // executes holding this text are not handed over
   bool shell_link_available = true;
+  bool shortcut_saves = true;
   Text desktop = "C:\\users\\u\\Desktop";
   std::vector<Text> group_folders;
   std::map<Text, Text> link_targets;  // shortcut file -> the program it starts
@@ -66,6 +76,7 @@ class FakeShell : public ShellPlatform {
   bool connected = false;
   int opens = 0;
   std::vector<Text> commands;
+  std::vector<uint32_t> timeouts;  // of each awaited command
   std::vector<ShortcutSettings> shortcuts;
   std::vector<Text> started;
   struct WaitCall {

@@ -150,6 +150,11 @@ class Win32FileSystem final : public FileSystem {
     } while (FindNextFileW(find.get(), &fd));
     return out;
   }
+  int64_t FreeSpace(const Text& path) override {
+    ULARGE_INTEGER available{};
+    if (!GetDiskFreeSpaceExW(ToWide(path).c_str(), &available, nullptr, nullptr)) return -1;
+    return static_cast<int64_t>(available.QuadPart);
+  }
   bool SetCurrentDir(const Text& path) override {
     return SetCurrentDirectoryW(ToWide(path).c_str());
   }

@@ -141,6 +141,8 @@ LRESULT WizardWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       OnClose();
       return 0;
     case WM_DESTROY:
+      // Closed by the user rather than ended by the program: a cancel.
+      if (!ended_) exit_code_ = static_cast<int>(controller_.OnWindowClosed());
       PostQuitMessage(exit_code_);
       return 0;
     default:
@@ -155,6 +157,7 @@ void WizardWindow::Guarded(F handler) {
     handler();
   } catch (const ProgramEnd& end) {
     exit_code_ = end.exit_code;
+    ended_ = true;
     if (hwnd != nullptr) DestroyWindow(hwnd);
   } catch (const std::exception& e) {
     MessageBoxW(hwnd, ToWide(e.what()).c_str(), ToWide(texts::kProgramTitle).c_str(), MB_OK | MB_ICONERROR);
@@ -233,7 +236,7 @@ void WizardWindow::ProcessMessages() {
 void WizardWindow::Pump() {
   // The window may be closed by a handler run from here ("Cancelar", the
   // close box) while later work is still under way: the program ends then.
-  if (!ui::PumpWaiting(hwnd)) EndProgram();
+  if (!ui::PumpWaiting(hwnd)) EndProgram(ExitCode::kCancelledDuringInstallation);
 }
 
 void WizardWindow::DisableNavigation() {
@@ -241,7 +244,7 @@ void WizardWindow::DisableNavigation() {
   EnableWindow(next_button, FALSE);
 }
 
-void WizardWindow::EndProgram() { throw ProgramEnd{0}; }
+void WizardWindow::EndProgram(ExitCode code) { throw ProgramEnd{static_cast<int>(code)}; }
 
 void WizardWindow::ShowPage(WizardPage page) {
   bool second = page == WizardPage::kCompanyPage;

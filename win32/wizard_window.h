@@ -38,7 +38,7 @@ class WizardWindow final : public ui::TopLevelWindow, public WizardView {
   // (0, or the code of the ProgramEnd that closed it).
   int Run();
   // The page logic: the values and outcome of the run.
-  const WizardController& controller() const { return controller_; }
+  WizardController& controller() { return controller_; }
 
   // WizardView.
   bool AskConfirmation(const Text& text, const Text& caption) override;
@@ -50,7 +50,7 @@ class WizardWindow final : public ui::TopLevelWindow, public WizardView {
   void ShowOccurrence(const Text& text) override;
   void ProcessMessages() override;
   void DisableNavigation() override;
-  [[noreturn]] void EndProgram() override;
+  [[noreturn]] void EndProgram(ExitCode code) override;
   void ShowPage(WizardPage page) override;
   void EnableButton(WizardButton button, bool enabled) override;
   void SetCaption(const Text& caption) override;
@@ -97,6 +97,7 @@ class WizardWindow final : public ui::TopLevelWindow, public WizardView {
   StepLog& log_;
   ProgressPacer pacer_;
   int exit_code_ = 0;
+  bool ended_ = false;  // by ProgramEnd, with exit_code_
   ui::Font font_ = ui::MakeFont(L"Verdana", 12, false);
   ui::Font status_font_ = ui::MakeFont(L"MS Sans Serif", 12, true);
   ui::Font serial_font_ = ui::MakeFont(L"MS Sans Serif", 13, true);

@@ -33,6 +33,9 @@
 //   close                  the close box of the current window
 //   expect-title TEXT      the current window's title
 //   expect-text ID TEXT    a control's text (ID 0: the window's title)
+//   expect-lines ID TEXT   a control's text of several lines, "|" in TEXT
+//                          standing for each line break (CR LF); a trailing
+//                          "*" matches the beginning
 //   expect-enabled ID / expect-disabled ID / expect-visible ID / expect-hidden ID
 //   expect-focus ID        the control with the keyboard focus
 //   expect-rect ID X Y W H a control's place in its window's client area (pixels)
@@ -399,6 +402,17 @@ void Driver::Do(const std::wstring& raw) {
       std::wstring got = WindowText(c);
       why = "text is \"" + ToUtf8(got) + "\", expected \"" + ToUtf8(want) + "\"";
       return got == want;
+    });
+  } else if (cmd == L"expect-lines") {
+    HWND c = Control(word());
+    std::wstring want = rest();
+    bool prefix = !want.empty() && want.back() == L'*';
+    if (prefix) want.pop_back();
+    Expect([&](std::string& why) {
+      std::wstring got = WindowText(c);
+      for (size_t at; (at = got.find(L"\r\n")) != std::wstring::npos;) got.replace(at, 2, L"|");
+      why = "text is \"" + ToUtf8(got) + "\", expected \"" + ToUtf8(want) + (prefix ? "*" : "") + "\"";
+      return prefix ? got.compare(0, want.size(), want) == 0 : got == want;
     });
   } else if (cmd == L"expect-enabled" || cmd == L"expect-disabled") {
     HWND c = Control(word());
