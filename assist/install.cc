@@ -625,13 +625,10 @@ bool Installer::OnNeedVolume(uint16_t disk) {
     return true;
   }
   if (host_->Ask(Question::kNextDisk, kInsertDisk + DriveLetterClosed(), kInstallationCaption)) return true;
-  // The restore stops; the installation is taken back. Nobody was asked:
-  // the volume is missing, a failure rather than a cancel.
-  if (!host_->AsksQuestions()) {
-    Fail(InstallStep::kRestoreArchive, volume, kVolumeMissing);
-  } else {
-    outcome_->Cancelled();
-  }
+  // The restore stops; the installation is taken back. When nobody was
+  // asked, the missing volume the restore then reports is the failure;
+  // otherwise the user cancelled.
+  if (host_->AsksQuestions()) outcome_->Cancelled();
   return false;
 }
 

@@ -5,3 +5,4 @@ make_install_set
 head -c 48000000 /dev/urandom >"$PAYLOAD/system/grande.dat"
 touch -d '2021-06-15 10:20:31' "$PAYLOAD/system/grande.dat"
 bck_create "$SET/DEMO.BCK" --coding=stored "$PAYLOAD"/system/*
+start_progman_recorder "$work/progman.log"

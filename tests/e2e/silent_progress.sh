@@ -1,3 +1,4 @@
 # A set in one folder, installed with /SILENT.
 source "$here/install_set.sh"
 make_install_set
+start_progman_recorder "$work/progman.log"

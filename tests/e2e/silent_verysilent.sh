@@ -2,3 +2,6 @@
 source "$here/install_set.sh"
 make_install_set --volume-size=16000
 rm -f "$WINEPREFIX/drive_c/silent.log"
+# A Program Manager that carries out every command (Wine's refuses an item
+# with an argument).
+start_progman_recorder "$work/progman.log"
