@@ -8,7 +8,8 @@
 // system with the shell and ends the program. It reports each step on the
 // status line and every failure in the run's InstallOutcome, and never
 // returns to the wizard: it ends through InstallHost::EndProgram with the
-// outcome's exit code, after the closing message.
+// outcome's exit code, after the closing message. Every step also writes its
+// line into the host's log.
 //
 // Nothing of a previous installation is lost before the new one is known
 // good. Its files (those directly in the target folder, and the language
@@ -58,10 +59,6 @@ inline constexpr char kSetAsideFolder[] = "~instalacao anterior";
 // the folders, the temporary file of the entry being written.
 inline constexpr int64_t kFreeSpaceMargin = 1024 * 1024;
 
-// The header's total size of all files of the archive whose first volume is
-// `path`; -1 when the header cannot be read.
-int64_t ArchiveTotalSize(FileSystem& fs, const Text& path);
-
 class Installer : public InstallSequence {
  public:
   // `boxes` shows the archive component's boxes where no handler takes them
@@ -77,7 +74,7 @@ class Installer : public InstallSequence {
   // nothing of it is written.
   void EnableUninstall(RegistryWriter& registry, Text uninstaller_program);
   // The files written so far by the running or last installation.
-  const InstallationRecord* written_files() const { return written_files_.get(); }
+  const InstallationRecord* written_files() const { return record_.get(); }
 
   // The archive restorer's events while Install restores; both answer
   // whether the restore goes on.
@@ -113,6 +110,9 @@ class Installer : public InstallSequence {
   void WriteUninstallData();
   // Lists `file` among the files written when it is there.
   void RecordIfThere(const Text& file);
+  // `file` was written by this installation: removed when it is taken back,
+  // listed for the uninstaller.
+  void Wrote(const Text& file);
   // The new installation's files are in place: the previous one's go.
   void Commit();
   // Takes back what the installation did: its files, its folders, and puts
@@ -147,7 +147,16 @@ class Installer : public InstallSequence {
   // (names relative to the target folder).
   std::vector<Text> created_folders_;
   bool created_intl_ = false;
-  std::vector<Text> written_;
+  std::vector<Text> wrote_;
+  // The files this installation wrote into the target folder, for the
+  // uninstaller.
+  std::unique_ptr<InstallationRecord> record_;
+  RegistryWriter* registry_ = nullptr;
+  Text uninstaller_program_;
+  // The progress bar: both archives' total size, and what the archives
+  // restored before the current one decoded.
+  int64_t progress_total_ = 0;
+  int64_t progress_before_ = 0;
   Text aside_;
   std::vector<Text> set_aside_;
   // The customer's own campos.txt at the drive root while ours is there.
@@ -157,14 +166,6 @@ class Installer : public InstallSequence {
   bool finishing_ = false;
   // The window has gone (closed during the installation): nothing more is shown.
   bool window_gone_ = false;
-  // The files this installation wrote into the target folder, for the uninstaller.
-  std::unique_ptr<InstallationRecord> written_files_;
-  RegistryWriter* registry_ = nullptr;
-  Text uninstaller_program_;
-  // The progress bar: both archives' total size, and what the archives
-  // restored before the current one decoded.
-  int64_t progress_total_ = 0;
-  int64_t progress_before_ = 0;
 };
 
 }  // namespace qs

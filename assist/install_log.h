@@ -60,6 +60,7 @@ class InstallLog final : public StepLog {
   void Line(const Text& text) override;
   // "<timestamp> ERRO <step name>: <subject>: <error>".
   void Failure(const StepFailure& failure) override;
+  Text FilePath() const override { return path_; }
   // The last lines: the outcome and the exit code.
   void Finish(const InstallOutcome& outcome);
   // Copies the log as it is now into `folder` under the same file name (the

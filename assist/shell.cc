@@ -21,16 +21,19 @@ bool RefusedInFileName(unsigned char c) {
 
 Text Quoted(const Text& path) { return "\"" + path + "\""; }
 
-// Sends one command and waits for it; false when it does not fit the buffer
-// or Program Manager did not acknowledge it in time. The command and its
-// answer go to the log.
+// Sends one command and waits for Program Manager to carry it out; false
+// when it does not fit the buffer, no Program Manager answers, or it does not
+// acknowledge the command in time. The command and its answer go to the log.
 bool Send(ShellPlatform& shell, StepLog& log, const Text& command, uint32_t timeout_ms) {
   const Text shown = command.substr(0, command.find_last_not_of("\r\n") + 1);
   if (!FitsCommandBuffer(command)) {
     log.Line("Program Manager: " + shown + ": comando longo demais, n\xE3o enviado");
     return false;
   }
-  shell.OpenProgman();
+  if (!shell.OpenProgman()) {
+    log.Line("Program Manager: " + shown + ": o Program Manager n\xE3o respondeu");
+    return false;
+  }
   const bool done = shell.Execute(command, timeout_ms);
   log.Line("Program Manager: " + shown + (done ? ": executado" : ": recusado ou sem resposta"));
   return done;
@@ -114,11 +117,14 @@ void CreateDesktopShortcut(Messages& messages, ShellPlatform& shell, const Insta
   messages.ShowOccurrence(kCreatingShortcut);
   const ShortcutSettings link = DesktopShortcut(values, shell.DesktopFolder());
   try {
-    if (!shell.SaveShortcut(link)) outcome.Failed(InstallStep::kDesktopShortcut, link.file, kShortcutNotSaved);
+    if (shell.SaveShortcut(link)) {
+      messages.Log().Line("Atalho: " + link.file + " -> " + link.path);
+    } else {
+      outcome.Failed(InstallStep::kDesktopShortcut, link.file, kShortcutNotSaved);
+    }
   } catch (const std::runtime_error& e) {
     outcome.Failed(InstallStep::kDesktopShortcut, link.file, Text(kShortcutNotSaved) + " (" + e.what() + ")");
   }
-  messages.Log().Line("Atalho: " + link.file + " -> " + link.path);
 }
 
 }  // namespace qs

@@ -55,6 +55,7 @@ class RunLog final : public StepLog {
   void Line(const Text& text) override { log_.Line(text); }
   void Failure(const StepFailure& failure) override { log_.Failure(failure); }
   void SystemKnown(const Text& system_name) override;
+  Text FilePath() const override { return log_.path(); }
 
  private:
   InstallLog& log_;

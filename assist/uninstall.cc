@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+#include <zlib.h>
+
 #include "assist/shell.h"
 #include "common/dostime.h"
 
@@ -368,6 +370,27 @@ void InstallationRecord::Written(const Text& file) {
 void InstallationRecord::Removed(const Text& file) {
   const Text relative = PathBelow(target_, file);
   if (!relative.empty()) list_.Remove(relative);
+}
+
+std::optional<Text> UnpackUninstaller(const Text& packed) {
+  z_stream stream{};
+  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return std::nullopt;
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+  stream.avail_in = static_cast<uInt>(packed.size());
+  Text out;
+  char buf[65536];
+  int status = Z_OK;
+  while (status == Z_OK) {
+    stream.next_out = reinterpret_cast<Bytef*>(buf);
+    stream.avail_out = sizeof buf;
+    status = inflate(&stream, Z_NO_FLUSH);
+    out.append(buf, sizeof buf - stream.avail_out);
+    if (out.size() > kMaxUninstallerSize) status = Z_DATA_ERROR;
+  }
+  const bool whole = status == Z_STREAM_END && stream.avail_in == 0;
+  inflateEnd(&stream);
+  if (!whole || out.empty()) return std::nullopt;
+  return out;
 }
 
 bool AddToFileList(FileSystem& fs, const Text& target, const Text& name) {

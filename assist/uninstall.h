@@ -173,6 +173,12 @@ struct UninstallRegistration {
 UninstallRegistration MakeUninstallRegistration(const InstallValues& values, const FileList& list,
                                                 DosTime program_date);
 
+// setup.exe carries the uninstaller gzip-compressed: its bytes unpacked.
+// Nothing when `packed` is not one whole gzip stream (a damaged resource)
+// or unpacks to more than kMaxUninstallerSize.
+std::optional<Text> UnpackUninstaller(const Text& packed);
+inline constexpr size_t kMaxUninstallerSize = 16u << 20;
+
 // Where the system's key lives below its root.
 inline constexpr char kUninstallKeyParent[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 Text UninstallKeyPath(const Text& key_name);

@@ -138,8 +138,8 @@ class InstallTest : public ::testing::Test {
     outcome_ = InstallOutcome();
     installer_ = std::make_unique<Installer>(fs, shell_, processes_, &boxes_);
     installer_->wait_slice_ms = 50;
-    if (registry_ != nullptr) installer_->EnableUninstall(*registry_, "uninstaller program");
     installer_->progman_timeout_ms = 70;
+    if (registry_ != nullptr) installer_->EnableUninstall(*registry_, "uninstaller program");
     try {
       installer_->Install(values_, host_, outcome_);
       ADD_FAILURE() << "the sequence returned to the wizard";
@@ -220,9 +220,9 @@ class InstallTest : public ::testing::Test {
   FakeProcesses processes_;
   RecordingBoxes boxes_;
   std::unique_ptr<Installer> installer_;
-  RegistryWriter* registry_ = nullptr;  // set: the installation leaves its uninstall data
   InstallOutcome outcome_;
   std::map<std::string, stdfs::file_time_type> previous_dates_;
+  RegistryWriter* registry_ = nullptr;  // set: the installation leaves its uninstall data
   std::vector<ArchiveFile> system_files_;
   std::vector<ArchiveFile> engine_files_;
   int volumes_ = 0;
@@ -617,6 +617,7 @@ TEST_F(InstallTest, FailuresTakeTheInstallationBack) {
       FaultInjectingFileSystem fs(DriveFileSystem());
       c.arrange(t, fs);
       EXPECT_EQ(Run(fs), static_cast<int>(ExitCode::kInstallationFailed));
+      EXPECT_FALSE(outcome_.installed());
       ASSERT_FALSE(outcome_.failures().empty());
       const StepFailure& first = outcome_.failures().front();
       EXPECT_EQ(first.step, c.step);
@@ -809,6 +810,7 @@ TEST_F(InstallTest, ShellFailuresAreToldAndTheInstallationStays) {
     stdfs::remove_all(c_.Native("Quentaro"));
     WriteArchives();
     EXPECT_EQ(Run(), static_cast<int>(ExitCode::kInstallationFailed));
+    EXPECT_TRUE(outcome_.installed());  // the log's copy and the uninstaller's list stay with it
     ASSERT_EQ(outcome_.failures().size(), 1u);
     EXPECT_EQ(outcome_.failures()[0].subject, c.subject);
     EXPECT_TRUE(Infos().back().starts_with(kInstallationFailed));

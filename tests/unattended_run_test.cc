@@ -159,8 +159,11 @@ TEST_F(UnattendedRunTest, ReplacesAPreviousInstallationOnlyWithReinstall) {
   EXPECT_TRUE(fs().FileExists("C:\\Quentaro\\DEMO\\dados.dat"));
   EXPECT_TRUE(log_.Has("Resposta: n\xE3o"));
 
+  // With /REINSTALL the installation runs; page 1 itself changes nothing (the
+  // installation sets the previous files aside).
   EXPECT_EQ(Run({u"/VERYSILENT", u"/REINSTALL"}), ExitCode::kSuccess);
   EXPECT_EQ(sequence_.runs, 1);
+  EXPECT_TRUE(fs().FileExists("C:\\Quentaro\\DEMO\\dados.dat"));
 }
 
 TEST_F(UnattendedRunTest, ProgressWindowShowsTheInstallationAndItsCancelEndsTheRun) {

@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include <zlib.h>
+
 #include "assist/record.h"
 #include "common/dostime.h"
 #include "common/fault_fs.h"
@@ -317,6 +319,37 @@ TEST(UninstallRegistration, ValuesFromTheInstallation) {
   // Accents of the title are kept; a tab in it becomes a blank.
   EXPECT_EQ(MakeUninstallRegistration(values("  Gest\xE3o\tFiscal ", "C:\\Q"), list, kWritten).display_name,
             "Gest\xE3o Fiscal");
+}
+
+Text Gzip(const Text& bytes) {
+  z_stream stream{};
+  EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  Text out(deflateBound(&stream, bytes.size()) + 64, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+// setup.exe unpacks the uninstaller it carries; a damaged resource gives
+// nothing rather than a broken program in the target.
+TEST(UnpackUninstaller, WholeStreamsOnly) {
+  Text program = "MZ";
+  for (int i = 0; i < 100000; ++i) program += static_cast<char>(i * 7 % 251);
+  const Text packed = Gzip(program);
+  EXPECT_EQ(UnpackUninstaller(packed), program);
+  EXPECT_FALSE(UnpackUninstaller(packed.substr(0, packed.size() - 1))) << "cut short";
+  EXPECT_FALSE(UnpackUninstaller(packed + "x")) << "trailing bytes";
+  Text flipped = packed;
+  flipped[packed.size() / 2] = static_cast<char>(flipped[packed.size() / 2] ^ 0x55);
+  EXPECT_FALSE(UnpackUninstaller(flipped)) << "damaged";
+  EXPECT_FALSE(UnpackUninstaller(program)) << "not gzip";
+  EXPECT_FALSE(UnpackUninstaller(""));
+  EXPECT_FALSE(UnpackUninstaller(Gzip(Text(kMaxUninstallerSize + 1, 'a')))) << "too large";
 }
 
 // The lines of a log, a failure as "ERRO <subject>".

@@ -7,6 +7,7 @@
 
 #include "assist/record.h"
 #include "assist/shell.h"
+#include "common/cp1252.h"
 #include "common/fault_fs.h"
 #include "common/memory_fs.h"
 #include "common/memory_registry.h"
@@ -78,7 +79,8 @@ class UninstallerTest : public ::testing::Test {
   }
   UninstallResult Run() { return Run(fs_); }
 
-  Text Log() { return fs_.Contents("C:\\temp\\uninstall.log").value_or(""); }
+  // The log (UTF-8 on disk) in Windows-1252, as the texts are written here.
+  Text Log() { return FromUtf8(fs_.Contents("C:\\temp\\uninstall.log").value_or("")); }
 
   // Everything the installation left is still there.
   void ExpectUntouched() {

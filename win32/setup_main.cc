@@ -22,6 +22,7 @@
 #include "assist/shell.h"
 #include "assist/unattended.h"
 #include "assist/unattended_run.h"
+#include "assist/uninstall.h"
 #include "assist/wizard.h"
 #include "common/cp1252.h"
 #include "common/fs.h"
@@ -34,13 +35,16 @@
 
 namespace {
 
-// The uninstaller's program file, carried as a resource; empty when missing.
+// The uninstaller's program file, carried as a gzip resource; empty when
+// missing or damaged (the installation then reports that it could not
+// leave the uninstaller).
 qs::Text UninstallerProgram() {
   HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(IDR_UNINSTALLER), RT_RCDATA);
   HGLOBAL loaded = found != nullptr ? LoadResource(nullptr, found) : nullptr;
   const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
   if (bytes == nullptr) return {};
-  return qs::Text(static_cast<const char*>(bytes), SizeofResource(nullptr, found));
+  return qs::UnpackUninstaller(qs::Text(static_cast<const char*>(bytes), SizeofResource(nullptr, found)))
+      .value_or(qs::Text());
 }
 
 // The user's temporary folder, without its trailing "\"; empty when unknown.
@@ -149,9 +153,14 @@ int RunSetup(HINSTANCE instance) {
   } else {
     log.Finish(outcome);
   }
-  // A copy of the log stays with the installed system; a run that changed
-  // nothing there leaves nothing there either.
-  if (outcome.changes_started() && fs.DirExists(values.target_folder)) log.CopyInto(values.target_folder);
+  // A copy of the log stays with the installed system; a run that left no
+  // installation of its own (changed nothing, or was taken back and the
+  // previous installation put back as it was) leaves nothing there either.
+  if (outcome.installed() && !values.target_folder.empty() && fs.DirExists(values.target_folder)) {
+    // The copy is the installation's own: listed, the uninstaller removes it
+    // with the rest (a run that left no list has nothing to add it to).
+    if (log.CopyInto(values.target_folder)) AddToFileList(fs, values.target_folder, FileNamePart(log.path()));
+  }
   return code;
 }
 

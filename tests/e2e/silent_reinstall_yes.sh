@@ -5,3 +5,5 @@ old=$WINEPREFIX/drive_c/Quentaro/DEMO
 mkdir -p "$old/intl"
 make_record "$old" DEMO --company "Loja Antiga Ltda"
 printf 'old' >"$old/antigo.dll"
+# Program Manager acknowledges every item (Wine's refuses the maintenance item).
+start_progman_recorder "$work/progman.log"

@@ -2,6 +2,5 @@
 source "$here/install_set.sh"
 make_install_set --volume-size=16000
 rm -f "$WINEPREFIX/drive_c/silent.log"
-# A Program Manager that carries out every command (Wine's refuses an item
-# with an argument).
+# Program Manager acknowledges every item (Wine's refuses the maintenance item).
 start_progman_recorder "$work/progman.log"

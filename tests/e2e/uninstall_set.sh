@@ -2,7 +2,9 @@
 # scenario.
 #
 #   install_for_uninstall   installs the standard set (make_install_set in one
-#                           folder) through the wizard, as a user would, and
+#                           folder) through the wizard, as a user would (Wine's
+#                           Program Manager refuses the maintenance item, which
+#                           the wizard reports, exit code 4), and
 #                           checks that Windows' list of installed programs
 #                           shows the system with its uninstall commands
 #   uninstall_key           the system's key, for `wine reg`
@@ -21,9 +23,13 @@ click Avançar
 window Instalando*
 click Avançar
 window-within 60 Atenção !!!
-expect-text IDC_INFORMATION Instalação executada com sucesso
+expect-lines IDC_INFORMATION Não posso criar o item Manutenção*
 key enter
-exit 0
+gone
+window Atenção !!!
+expect-lines IDC_INFORMATION A instalação terminou com erros:|- Manutenção Sistema de Demonstracao: o Gerenciador de Programas não executou o comando*
+key enter
+exit 4
 STEPS
   timeout -k 5 100 wine "$build/tests/e2e/qsdrive.exe" "$(winpath "$work/install.qsd")" >"$work/install.log" 2>&1 \
     </dev/null || { cat "$work/install.log"; fail "the installation before the uninstall failed"; }
