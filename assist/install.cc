@@ -166,10 +166,14 @@ void Installer::Install(InstallValues& values, InstallHost& host, InstallOutcome
 
     AskForDisk1();
     fs_.SetCurrentDir(values.target_folder);
-    step_ = InstallStep::kProgramGroup;
-    CreateProgramGroup(host, shell_, fs_, values, outcome, progman_timeout_ms);
-    step_ = InstallStep::kDesktopShortcut;
-    CreateDesktopShortcut(host, shell_, values, outcome);
+    if (create_icons) {
+      step_ = InstallStep::kProgramGroup;
+      CreateProgramGroup(host, shell_, fs_, values, outcome, progman_timeout_ms);
+      step_ = InstallStep::kDesktopShortcut;
+      CreateDesktopShortcut(host, shell_, values, outcome);
+    } else {
+      host.Log().Line("Sem grupo de programas e sem atalho (/NOICONS)");
+    }
     step_ = InstallStep::kUninstallData;
     WriteUninstallData();
     Finish();
@@ -428,7 +432,8 @@ void Installer::RestoreArchives() {
   const Text system = JoinPath(v.source_folder, TrimRightSpaces(v.system_name) + ".BCK");
   const Text engine = JoinPath(v.source_folder, kEngineArchive);
   // One bar for both archives, from their headers' totals.
-  progress_total_ = ArchiveTotalSize(fs_, system) + (engine_archive_ ? ArchiveTotalSize(fs_, engine) : 0);
+  progress_total_ = std::max<int64_t>(0, HeaderTotalSize(fs_, system)) +
+                    (engine_archive_ ? std::max<int64_t>(0, HeaderTotalSize(fs_, engine)) : 0);
   progress_before_ = 0;
   host_->ShowProgress(0, progress_total_);
   Restore(system, system_digests_);

@@ -85,6 +85,8 @@ class Installer : public InstallSequence {
   // its processes; it wakes earlier when the tool ends or the window has
   // messages.
   uint32_t wait_slice_ms = 200;
+  // False: no Program Manager group and no desktop shortcut (/NOICONS).
+  bool create_icons = true;
   // How long each Program Manager command is awaited.
   uint32_t progman_timeout_ms = 10000;
 

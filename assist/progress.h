@@ -13,15 +13,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "common/fs.h"
 #include "common/text.h"
 
 namespace qs {
-
-// The total size the header of the archive whose first volume is `archive`
-// gives (the bytes its files decode to); 0 when the file cannot be read or
-// its header gives no positive total.
-int64_t ArchiveTotalSize(FileSystem& fs, const Text& archive);
 
 // The bar's position in 0..`range` for `done` of `total` bytes; `range` when
 // `total` is 0 or less (nothing to wait for) and never beyond it.

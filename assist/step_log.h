@@ -16,6 +16,8 @@ class StepLog {
   virtual void Line(const Text& text) = 0;
   // A failed step: "ERRO <step name>: <subject>: <error>".
   virtual void Failure(const StepFailure& failure) = 0;
+  // The record has been read: the log may take the system's name.
+  virtual void SystemKnown(const Text& system_name) { (void)system_name; }
   // The log's file, which the closing message names; empty without one.
   virtual Text FilePath() const { return Text(); }
 };

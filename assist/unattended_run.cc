@@ -12,6 +12,17 @@ bool StartRunLog(InstallLog& log, const CommandLineOptions& options, const Text&
   return !temp_folder.empty() && log.StartInFolder(temp_folder);
 }
 
+void RunLog::Attach(InstallOutcome& outcome) {
+  outcome_ = &outcome;
+  outcome.log_path = log_.path();
+  outcome.on_failure = [this](const StepFailure& failure) { log_.Failure(failure); };
+}
+
+void RunLog::SystemKnown(const Text& system_name) {
+  log_.NameAfterSystem(system_name);
+  if (outcome_ != nullptr) outcome_->log_path = log_.path();
+}
+
 UnattendedView::UnattendedView(const CommandLineOptions& options, StepLog& log, ProgressDisplay* display)
     : options_(options), log_(log), display_(display) {}
 
@@ -26,16 +37,18 @@ bool UnattendedView::Ask(Question question, const Text& text, const Text& captio
   const bool answer = UnaskedAnswer(question, options_);
   log_.Line("Pergunta (" + caption + "): " + text + " Resposta: " + (answer ? "sim" : "n\xE3o") +
             " (ningu\xE9m foi perguntado)");
-  if (question == Question::kReinstall && !answer) {
-    log_.Line("Instala\xE7\xE3o anterior encontrada; sem /REINSTALL nada foi alterado");
-    end_code = ExitCode::kCancelledBeforeChanges;
-  }
   return answer;
 }
 
-void UnattendedView::ShowInformation(const Text& text) { log_.Line("Mensagem: " + text); }
+void UnattendedView::ShowInformation(const Text& text) {
+  last_message_ = text;
+  log_.Line("Mensagem: " + text);
+}
 
-void UnattendedView::ShowPlainMessage(const Text& text) { log_.Line("Mensagem: " + text); }
+void UnattendedView::ShowPlainMessage(const Text& text) {
+  last_message_ = text;
+  log_.Line("Mensagem: " + text);
+}
 
 void UnattendedView::ShowOccurrence(const Text& text) {
   if (display_ == nullptr) return;
@@ -45,11 +58,11 @@ void UnattendedView::ShowOccurrence(const Text& text) {
 
 void UnattendedView::ProcessMessages() {
   if (display_ == nullptr || display_->ProcessMessages()) return;
-  // "Cancelar" in the progress window: nobody is asked, the press is the answer.
-  if (!cancelled) log_.Line("Cancelada pelo usu\xE1rio na janela de progresso");
-  cancelled = true;
-  end_code = ExitCode::kCancelledDuringInstallation;
-  EndProgram(end_code);
+  // "Cancelar" in the progress window: nobody is asked, the press is the
+  // answer. The installation takes back what it did and ends the run.
+  if (!cancelled_) log_.Line("Cancelada pelo usu\xE1rio na janela de progresso");
+  cancelled_ = true;
+  EndProgram(ExitCode::kCancelledDuringInstallation);
 }
 
 void UnattendedView::ShowProgress(int64_t done, int64_t total) {
@@ -68,18 +81,15 @@ void UnattendedView::SetText(WizardText control, const Text& text) {
 
 Text UnattendedView::CompanyNameText() { return CompanyName(options_, record_company_); }
 
-void UnattendedView::CloseWindow() {
-  cancelled = true;
-  end_code = ExitCode::kCancelledBeforeChanges;
-}
+void UnattendedView::CloseWindow() {}
 
 ExitCode RunUnattended(WizardController& controller, UnattendedView& view, FileSystem& fs,
                        const CommandLineOptions& options, const Text& program_folder) {
-  StepLog& log = view.Log();
+  InstallOutcome& outcome = controller.outcome;
   const Text source = options.source.empty() ? program_folder : options.source;
+  const Text record_path = JoinPath(source, "SYSARQ.DB");
   try {
     controller.Start(source);
-    const Text record_path = JoinPath(source, "SYSARQ.DB");
     if (options.company.empty() && fs.FileExists(record_path)) {
       // The company name must be known before anything is changed: from the
       // set's record, when it has one. A record that cannot be read is
@@ -88,25 +98,28 @@ ExitCode RunUnattended(WizardController& controller, UnattendedView& view, FileS
         const Text record = ReadConfigRecord(fs, record_path);
         if (CompanyName(options, Columns(record, RecordColumns::kCompanyFirst, RecordColumns::kCompanyLast))
                 .empty()) {
-          log.Failure({InstallStep::kCommandLine, "/COMPANY", texts::kMissingCompany});
-          return ExitCode::kCouldNotStart;
+          outcome.Failed(InstallStep::kCommandLine, "/COMPANY", texts::kMissingCompany);
+          return outcome.exit_code();
         }
       } catch (const RecordError&) {
       }
     }
     controller.OnNext();
     if (controller.Page() != WizardPage::kCompanyPage) {
-      // Page 1 refused the set (no or an invalid SYSARQ.DB); its message is in the log.
-      return ExitCode::kCouldNotStart;
+      // Page 1 refused the set: no or an invalid SYSARQ.DB.
+      outcome.Failed(InstallStep::kReadRecord, record_path, view.last_message());
+      return outcome.exit_code();
     }
     controller.OnNext();
     // Page 2 refused the company name.
-    return ExitCode::kCouldNotStart;
+    outcome.Failed(InstallStep::kCommandLine, "/COMPANY", view.last_message());
+    return outcome.exit_code();
   } catch (const ProgramEnd& end) {
     return static_cast<ExitCode>(end.exit_code);
   } catch (const std::exception& e) {
-    log.Line(Text("ERRO: ") + e.what());
-    return ExitCode::kInstallationFailed;
+    outcome.Failed(outcome.changes_started() ? InstallStep::kRestoreArchive : InstallStep::kReadRecord, Text(),
+                   e.what());
+    return outcome.exit_code();
   }
 }
 

@@ -43,6 +43,25 @@ class ProgressDisplay {
 // then cannot start (exit code 1), one that did not goes on without a log.
 bool StartRunLog(InstallLog& log, const CommandLineOptions& options, const Text& temp_folder);
 
+// The run's log as the steps see it: the file of `log`, which takes the
+// system's name once the record is read, and the outcome's failures written
+// as they come. The closing message names the log's file as it is then.
+class RunLog final : public StepLog {
+ public:
+  explicit RunLog(InstallLog& log) : log_(log) {}
+  // Writes each failure of `outcome` and keeps its log_path up to date.
+  void Attach(InstallOutcome& outcome);
+
+  void Line(const Text& text) override { log_.Line(text); }
+  void Failure(const StepFailure& failure) override { log_.Failure(failure); }
+  void SystemKnown(const Text& system_name) override;
+  Text FilePath() const override { return log_.path(); }
+
+ private:
+  InstallLog& log_;
+  InstallOutcome* outcome_ = nullptr;
+};
+
 class UnattendedView final : public WizardView {
  public:
   // `display` may be null (/VERYSILENT); `log` and `display` must outlive
@@ -76,10 +95,8 @@ class UnattendedView final : public WizardView {
   void ShowPlainMessage(const Text& text) override;
   void CloseWindow() override;
 
-  // The exit code EndProgram ends the run with; set by the run as it goes.
-  ExitCode end_code = ExitCode::kSuccess;
-  // Set when the user cancelled in the progress window.
-  bool cancelled = false;
+  // The last message the run would have shown: what page 1 refused.
+  const Text& last_message() const { return last_message_; }
 
  private:
   const CommandLineOptions& options_;
@@ -88,13 +105,16 @@ class UnattendedView final : public WizardView {
   Text source_;
   char drive_ = 'C';
   Text record_company_;
+  Text last_message_;
+  bool cancelled_ = false;
 };
 
 // Runs the wizard's pages and the installation through `controller`, whose
 // view is `view`: the installation set is /SOURCE or `program_folder`. A
 // silent run needs a company name: /COMPANY or the set record's own;
 // without either it ends before anything is changed (exit code 1).
-// Returns the exit code the run ends with.
+// Every failure goes to the controller's outcome; returns the exit code the
+// run ends with.
 ExitCode RunUnattended(WizardController& controller, UnattendedView& view, FileSystem& fs,
                        const CommandLineOptions& options, const Text& program_folder);
 

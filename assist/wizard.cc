@@ -158,6 +158,7 @@ void WizardController::NextOnSourcePage() {
   values.config_record = record;
   values.system_name = system_name;
   LogRecord(view_.Log(), config_path, record);
+  view_.Log().SystemKnown(system_name);
 
   view_.SetText(WizardText::kSerialNumber,
                 Columns(record, RecordColumns::kSerialFirst, RecordColumns::kSerialLast));

@@ -43,14 +43,14 @@ class RecordingDisplay final : public ProgressDisplay {
 // Stands for the installation: reports, asks for a disk, ends the program.
 class ScriptedSequence final : public InstallSequence {
  public:
-  void Install(InstallValues& values, InstallHost& host, InstallOutcome&) override {
+  void Install(InstallValues& values, InstallHost& host, InstallOutcome& outcome) override {
     ++runs;
     seen = values;
     host.ShowOccurrence("Instalando arquivo X");
     host.ShowProgress(50, 100);
     next_disk_answer = host.Ask(Question::kNextDisk, "Coloque o disco", "Instala\xE7\xE3o");
     asks = host.AsksQuestions();
-    host.EndProgram(ExitCode::kSuccess);
+    host.EndProgram(outcome.exit_code());
   }
   int runs = 0;
   InstallValues seen;
@@ -85,6 +85,7 @@ class UnattendedRunTest : public ::testing::Test {
     options_ = std::get<CommandLineOptions>(parsed);
     UnattendedView view(options_, log_, display);
     WizardController controller(view, fs(), sequence_);
+    controller.outcome.on_failure = [this](const StepFailure& failure) { log_.Failure(failure); };
     return RunUnattended(controller, view, fs(), options_, "D:\\set");
   }
 
@@ -194,28 +195,6 @@ TEST(Progress, PositionOverBothArchives) {
   for (const Case& c : cases) {
     EXPECT_EQ(ProgressPosition(c.done, c.total, 1000), c.want) << c.done << "/" << c.total;
   }
-}
-
-TEST(Progress, TotalSizeFromTheArchiveHeader) {
-  MemoryFileSystem fs("D");
-  auto header = [](int32_t title_length, const std::string& title, int32_t total) {
-    std::string h(4, '\0');
-    for (int i = 0; i < 4; ++i) h[i] = static_cast<char>(static_cast<uint32_t>(title_length) >> (8 * i));
-    h += title;
-    for (int i = 0; i < 4; ++i) h += static_cast<char>(static_cast<uint32_t>(total) >> (8 * i));
-    return h + std::string(4, '\0');
-  };
-  ASSERT_TRUE(fs.AddFile("D:\\a.BCK", header(5, "Title", 123456)));
-  ASSERT_TRUE(fs.AddFile("D:\\b.BCK", header(0, "", 7)));
-  ASSERT_TRUE(fs.AddFile("D:\\negative.BCK", header(0, "", -7)));
-  ASSERT_TRUE(fs.AddFile("D:\\short.BCK", header(5, "Title", 99).substr(0, 10)));
-  ASSERT_TRUE(fs.AddFile("D:\\bad.BCK", header(-3, "", 99)));
-  EXPECT_EQ(ArchiveTotalSize(fs, "D:\\a.BCK"), 123456);
-  EXPECT_EQ(ArchiveTotalSize(fs, "D:\\b.BCK"), 7);
-  EXPECT_EQ(ArchiveTotalSize(fs, "D:\\negative.BCK"), 0);
-  EXPECT_EQ(ArchiveTotalSize(fs, "D:\\short.BCK"), 0);
-  EXPECT_EQ(ArchiveTotalSize(fs, "D:\\bad.BCK"), 0);
-  EXPECT_EQ(ArchiveTotalSize(fs, "D:\\missing.BCK"), 0);
 }
 
 TEST(Progress, PacerDrawsChangesAndPumpsOnTime) {

@@ -88,19 +88,13 @@ int RunSetup(HINSTANCE instance) {
   const bool logging = StartRunLog(log, options, TempFolder());
   log.Line("Linha de comando: " + FromWide(raw));
 
-  auto end = [&log](ExitCode code) {
-    log.Line("Resultado: " + ExitCodeMeaning(code));
-    log.Line("C\xF3" "digo de sa\xED" "da: " + std::to_string(static_cast<int>(code)));
-    return static_cast<int>(code);
-  };
   if (error != nullptr) {
-    log.Failure({InstallStep::kCommandLine, error->argument, error->message});
-    if (ShowsMessageBoxes(options)) {
-      Text text = Text(texts::kCouldNotStart) + "\r\n- " + error->message;
-      if (logging) text += "\r\n\r\n" + Text(texts::kSeeLog) + log.path();
-      Box(text, MB_ICONERROR);
-    }
-    return end(ExitCode::kCouldNotStart);
+    InstallOutcome outcome;
+    outcome.Failed(InstallStep::kCommandLine, error->argument, error->message);
+    log.Failure(outcome.failures().front());
+    log.Finish(outcome);
+    if (ShowsMessageBoxes(options)) Box(outcome.ClosingMessage(logging ? log.path() : Text()), MB_ICONERROR);
+    return static_cast<int>(outcome.exit_code());
   }
   if (!logging && !options.log_file.empty()) {
     // The log was asked for where it cannot be: nothing is installed unlogged.
@@ -112,24 +106,30 @@ int RunSetup(HINSTANCE instance) {
   }
   if (options.show_help) {
     if (ShowsHelp(options)) Box(HelpText(), MB_ICONINFORMATION);
-    return end(HelpExitCode(options));
+    const ExitCode code = HelpExitCode(options);
+    log.Line("Resultado: " + ExitCodeMeaning(code));
+    log.Line("C\xF3" "digo de sa\xED" "da: " + std::to_string(static_cast<int>(code)));
+    return static_cast<int>(code);
   }
 
   auto shell = NewShellPlatform();
   ArchiveMessageBoxes boxes;
   Installer sequence(fs, *shell, RunningProcesses(), ShowsMessageBoxes(options) ? &boxes : nullptr);
+  sequence.create_icons = !options.no_icons;
   auto registry = NewRegistryWriter();
   sequence.EnableUninstall(*registry, UninstallerProgram());
+  RunLog run_log(log);
   int code = 0;
   InstallValues values;
-  bool installed = false;
+  InstallOutcome outcome;
   if (ShowsWizardPages(options)) {
     WizardWindow::RegisterClasses(instance);
-    WizardWindow window(fs, sequence, options, log);
+    WizardWindow window(fs, sequence, options, run_log);
+    run_log.Attach(window.controller().outcome);
     window.Create(instance);
     code = window.Run();
     values = window.controller().values;
-    installed = window.controller().outcome.installed();
+    outcome = window.controller().outcome;
   } else {
     std::optional<ProgressWindow> progress;
     if (ShowsProgressWindow(options)) {
@@ -137,17 +137,26 @@ int RunSetup(HINSTANCE instance) {
       progress.emplace();
       progress->Create(instance);
     }
-    UnattendedView view(options, log, progress ? &*progress : nullptr);
+    UnattendedView view(options, run_log, progress ? &*progress : nullptr);
     WizardController controller(view, fs, sequence);
+    run_log.Attach(controller.outcome);
     code = static_cast<int>(RunUnattended(controller, view, fs, options, ProgramFolder()));
     values = controller.values;
-    installed = controller.outcome.installed();
+    outcome = controller.outcome;
   }
-  end(static_cast<ExitCode>(code));
+  outcome.on_failure = nullptr;
+  // The program's exit code is the outcome's; a run that ended otherwise
+  // (a window closed before the installation) says so itself.
+  if (code != static_cast<int>(outcome.exit_code())) {
+    log.Line("Resultado: " + ExitCodeMeaning(static_cast<ExitCode>(code)));
+    log.Line("C\xF3" "digo de sa\xED" "da: " + std::to_string(code));
+  } else {
+    log.Finish(outcome);
+  }
   // A copy of the log stays with the installed system; a run that left no
   // installation of its own (changed nothing, or was taken back and the
   // previous installation put back as it was) leaves nothing there either.
-  if (installed && !values.target_folder.empty() && fs.DirExists(values.target_folder)) {
+  if (outcome.installed() && !values.target_folder.empty() && fs.DirExists(values.target_folder)) {
     // The copy is the installation's own: listed, the uninstaller removes it
     // with the rest (a run that left no list has nothing to add it to).
     if (log.CopyInto(values.target_folder)) AddToFileList(fs, values.target_folder, FileNamePart(log.path()));

@@ -38,7 +38,7 @@ class WizardWindow final : public ui::TopLevelWindow, public WizardView {
   // (0, or the code of the ProgramEnd that closed it).
   int Run();
   // The page logic: the values and outcome of the run.
-  const WizardController& controller() const { return controller_; }
+  WizardController& controller() { return controller_; }
 
   // WizardView.
   bool AskConfirmation(const Text& text, const Text& caption) override;
