@@ -69,6 +69,7 @@ bool CopyFileKeepDate(Messages& messages, FileSystem& fs, const Text& name, cons
     fs.RemoveFile(temporary);
     return fail(kCannotCreateFile + target);
   }
+  messages.Log().Line("Arquivo copiado: " + source + " -> " + target);
   return true;
 }
 

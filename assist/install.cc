@@ -6,6 +6,7 @@
 #include <string>
 
 #include "assist/filecopy.h"
+#include "assist/progress.h"
 #include "assist/record.h"
 #include "backup/checksum_list.h"
 #include "backup/volume_name.h"
@@ -68,9 +69,9 @@ int32_t LittleEndian32(const unsigned char* b) {
 
 bool ReadExactly(File& f, void* buf, size_t n) { return f.Read(buf, n) == static_cast<int64_t>(n); }
 
-}  // namespace
-
-int64_t ArchiveTotalSize(FileSystem& fs, const Text& path) {
+// The header's total size of all files of the archive whose first volume is
+// `path`; -1 when the header cannot be read.
+int64_t HeaderTotalSize(FileSystem& fs, const Text& path) {
   // The header: the title's length and the title, then the total size.
   std::unique_ptr<File> f = fs.OpenRead(path, Share::kReadWrite);
   if (!f) return -1;
@@ -84,6 +85,8 @@ int64_t ArchiveTotalSize(FileSystem& fs, const Text& path) {
   return total < 0 ? -1 : total;
 }
 
+}  // namespace
+
 Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processes, bck::BackupBoxes* boxes)
     : fs_(fs), shell_(shell), processes_(processes), restorer_(fs) {
   restorer_.mode = bck::RestoreMode::kAll;
@@ -96,9 +99,16 @@ Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processe
   // The entries' own results tell what failed; no box of the component's.
   restorer_.on_error = [](int32_t, const Text&) {};
   restorer_.on_entry_done = [this](const bck::EntryResult& result) {
+    if (outcome_ == nullptr || host_ == nullptr) return;
+    if (result.outcome == bck::EntryOutcome::kWritten) {
+      wrote_.push_back(result.target);
+      if (record_) record_->Written(result.target);
+      host_->Log().Line("Arquivo gravado: " + result.target + " (" + std::to_string(result.size) + " bytes)");
+    } else if (result.outcome == bck::EntryOutcome::kFailed && result.error) {
+      host_->Log().Line("Arquivo n\xE3o gravado: " + result.error->subject + ": " + result.error->reason);
+    }
     // Entries dropped because the user cancelled are no failures.
-    if (outcome_ == nullptr || outcome_->cancelled()) return;
-    if (result.outcome == bck::EntryOutcome::kWritten) written_.push_back(result.target);
+    if (outcome_->cancelled()) return;
     if (result.outcome == bck::EntryOutcome::kFailed && result.error &&
         result.error->kind != bck::ErrorKind::kCancelled) {
       Fail(InstallStep::kRestoreArchive, result.target.empty() ? result.stored_name : result.target,
@@ -123,9 +133,11 @@ void Installer::Install(InstallValues& values, InstallHost& host, InstallOutcome
   values_ = &values;
   host_ = &host;
   outcome_ = &outcome;
+  if (!outcome.on_failure) outcome.on_failure = [&host](const StepFailure& f) { host.Log().Failure(f); };
   root_ = values.target_folder.substr(0, 3);
+  record_ = std::make_unique<InstallationRecord>(fs_, values.target_folder);
   created_folders_.clear();
-  written_.clear();
+  wrote_.clear();
   set_aside_.clear();
   aside_.clear();
   customer_field_list_.clear();
@@ -154,10 +166,16 @@ void Installer::Install(InstallValues& values, InstallHost& host, InstallOutcome
 
     AskForDisk1();
     fs_.SetCurrentDir(values.target_folder);
-    step_ = InstallStep::kProgramGroup;
-    CreateProgramGroup(host, shell_, fs_, values, outcome, progman_timeout_ms);
-    step_ = InstallStep::kDesktopShortcut;
-    CreateDesktopShortcut(host, shell_, values, outcome);
+    if (create_icons) {
+      step_ = InstallStep::kProgramGroup;
+      CreateProgramGroup(host, shell_, fs_, values, outcome, progman_timeout_ms);
+      step_ = InstallStep::kDesktopShortcut;
+      CreateDesktopShortcut(host, shell_, values, outcome);
+    } else {
+      host.Log().Line("Sem grupo de programas e sem atalho (/NOICONS)");
+    }
+    step_ = InstallStep::kUninstallData;
+    WriteUninstallData();
     Finish();
   } catch (const ProgramEnd&) {
     if (finishing_) throw;
@@ -185,7 +203,8 @@ void Installer::Finish() {
   const Text field_list = root_ + kFieldList;
   if (customer_field_list_.empty() && our_field_list_ && fs_.FileExists(field_list)) fs_.RemoveFile(field_list);
   if (!window_gone_) {
-    host_->ShowInformation(outcome_->ClosingMessage(outcome_->log_path));
+    host_->ShowInformation(
+        outcome_->ClosingMessage(outcome_->log_path.empty() ? host_->Log().FilePath() : outcome_->log_path));
     host_->EndProgram(outcome_->exit_code());
   }
   throw ProgramEnd{static_cast<int>(outcome_->exit_code())};
@@ -235,7 +254,7 @@ bool Installer::CheckArchive(const Text& archive, bool required, std::vector<bck
     if (required) Fail(InstallStep::kCheckSet, archive, kFileMissing);
     return !required;
   }
-  if (ArchiveTotalSize(fs_, archive) < 0) {
+  if (HeaderTotalSize(fs_, archive) < 0) {
     Fail(InstallStep::kCheckSet, archive, kFileDamaged);
     return false;
   }
@@ -287,8 +306,8 @@ bool Installer::CheckFreeSpace() {
   const int64_t free = fs_.FreeSpace(folder.empty() ? root_ : folder);
   if (free < 0) return true;  // the system cannot tell: the restore will
   int64_t needed = kFreeSpaceMargin;
-  needed += std::max<int64_t>(0, ArchiveTotalSize(fs_, JoinPath(v.source_folder, TrimRightSpaces(v.system_name) + ".BCK")));
-  if (engine_archive_) needed += std::max<int64_t>(0, ArchiveTotalSize(fs_, JoinPath(v.source_folder, kEngineArchive)));
+  needed += std::max<int64_t>(0, HeaderTotalSize(fs_, JoinPath(v.source_folder, TrimRightSpaces(v.system_name) + ".BCK")));
+  if (engine_archive_) needed += std::max<int64_t>(0, HeaderTotalSize(fs_, JoinPath(v.source_folder, kEngineArchive)));
   if (free >= needed) return true;
   step_ = InstallStep::kFreeSpace;
   Fail(InstallStep::kFreeSpace, folder.empty() ? root_ : folder,
@@ -380,7 +399,7 @@ void Installer::WriteRecord() {
       host.ShowOccurrence(Text(kUpdatingConfig) + (step == RecordWriteStep::kCreated ? "......" : "........"));
     });
   } catch (const std::runtime_error& e) {
-    written_.push_back(path);
+    wrote_.push_back(path);
     Fail(InstallStep::kWriteRecord, path, Text(kRecordNotWritten) + " (" + e.what() + ")");
     return;
   }
@@ -390,7 +409,7 @@ void Installer::WriteRecord() {
     Fail(InstallStep::kWriteRecord, path, why.empty() ? Text(kRecordNotWritten) : kRecordNotWritten + (" (" + why + ")"));
     return;
   }
-  written_.push_back(path);
+  Wrote(path);
   // The installation set remembers the company name; a read-only set is
   // normal, and the copy tells the user itself.
   CopyFileKeepDate(host, fs_, kRecordCopy, v.target_folder, v.source_folder);
@@ -400,7 +419,7 @@ void Installer::CopyIntoTarget(const Text& name) {
   const InstallValues& v = *values_;
   Text why;
   if (CopyFileKeepDate(*host_, fs_, name, v.source_folder, v.target_folder, &why)) {
-    written_.push_back(JoinPath(v.target_folder, name));
+    Wrote(JoinPath(v.target_folder, name));
   } else {
     Fail(InstallStep::kCopyFile, JoinPath(v.source_folder, name), why);
   }
@@ -410,10 +429,18 @@ void Installer::RestoreArchives() {
   step_ = InstallStep::kRestoreArchive;
   const InstallValues& v = *values_;
   host_->ShowOccurrence(kUpdatingProgram);
-  Restore(JoinPath(v.source_folder, TrimRightSpaces(v.system_name) + ".BCK"), system_digests_);
+  const Text system = JoinPath(v.source_folder, TrimRightSpaces(v.system_name) + ".BCK");
+  const Text engine = JoinPath(v.source_folder, kEngineArchive);
+  // One bar for both archives, from their headers' totals.
+  progress_total_ = std::max<int64_t>(0, HeaderTotalSize(fs_, system)) +
+                    (engine_archive_ ? std::max<int64_t>(0, HeaderTotalSize(fs_, engine)) : 0);
+  progress_before_ = 0;
+  host_->ShowProgress(0, progress_total_);
+  Restore(system, system_digests_);
   if (Failed()) return;
-  if (engine_archive_) Restore(JoinPath(v.source_folder, kEngineArchive), engine_digests_);
+  if (engine_archive_) Restore(engine, engine_digests_);
   if (Failed()) return;
+  host_->ShowProgress(progress_total_, progress_total_);
   // The set's archive must have held the system's program and its ordering
   // tool: an archive of another system under this name holds neither.
   for (const Text& name : {TrimRightSpaces(v.system_name) + ".exe", Text("Ordem.exe")}) {
@@ -425,6 +452,7 @@ void Installer::RestoreArchives() {
 
 void Installer::Restore(const Text& archive, const std::vector<bck::EntryDigest>& expected) {
   archive_ = archive;
+  host_->Log().Line("Arquivo de backup aberto: " + archive);
   restorer_.expected_entries = expected.empty() ? nullptr : &expected;
   try {
     bck::RestoreSummary summary = restorer_.Restore(archive, values_->target_folder);
@@ -438,6 +466,7 @@ void Installer::Restore(const Text& archive, const std::vector<bck::EntryDigest>
     }
   }
   restorer_.expected_entries = nullptr;
+  progress_before_ += restorer_.done_size();
   archive_.clear();
 }
 
@@ -450,7 +479,7 @@ void Installer::MoveLanguageFiles() {
   for (const char* name : kLanguageFiles) {
     Text why;
     if (CopyFileKeepDate(*host_, fs_, name, target, intl, &why)) {
-      written_.push_back(JoinPath(intl, name));
+      Wrote(JoinPath(intl, name));
     } else {
       Fail(InstallStep::kMoveLanguageFiles, JoinPath(intl, name), why);
       copied = false;
@@ -458,7 +487,9 @@ void Installer::MoveLanguageFiles() {
   }
   // Removed from the target folder only once both are in intl.
   if (!copied) return;
-  for (const char* name : kLanguageFiles) fs_.RemoveFile(JoinPath(target, name));
+  for (const char* name : kLanguageFiles) {
+    if (fs_.RemoveFile(JoinPath(target, name))) record_->Removed(JoinPath(target, name));
+  }
 }
 
 void Installer::RunOrderingToolWithFieldList() {
@@ -521,12 +552,34 @@ void Installer::RunOrderingTool() {
 void Installer::AskForDisk1() {
   const Text setup = JoinPath(values_->source_folder, "setup.exe");
   while (!fs_.FileExists(setup)) {
-    if (!host_->AskConfirmation(kInsertDisk1 + DriveLetterClosed(), kInstallationCaption)) return;
+    if (!host_->Ask(Question::kDiskOneAgain, kInsertDisk1 + DriveLetterClosed(), kInstallationCaption)) return;
   }
+}
+
+void Installer::EnableUninstall(RegistryWriter& registry, Text uninstaller_program) {
+  registry_ = &registry;
+  uninstaller_program_ = std::move(uninstaller_program);
+}
+
+void Installer::RecordIfThere(const Text& file) {
+  if (record_ && fs_.FileExists(file)) record_->Written(file);
+}
+
+void Installer::Wrote(const Text& file) {
+  wrote_.push_back(file);
+  RecordIfThere(file);
+}
+
+void Installer::WriteUninstallData() {
+  if (registry_ == nullptr) return;
+  UninstallDataResult result =
+      qs::WriteUninstallData(fs_, *registry_, uninstaller_program_, *values_, *record_, host_->Log());
+  for (const StepFailure& failure : result.failures) Fail(failure.step, failure.subject, failure.error);
 }
 
 void Installer::Commit() {
   committed_ = true;
+  outcome_->Installed();
   if (aside_.empty()) return;
   Status(kRemovingPrevious);
   RemoveTree(fs_, aside_);
@@ -544,14 +597,14 @@ void Installer::Undo() {
     RemoveTree(fs_, created_folders_.back());
     for (auto f = created_folders_.rbegin(); f != created_folders_.rend(); ++f) fs_.RemoveDir(*f);
     created_folders_.clear();
-    written_.clear();
+    wrote_.clear();
     return;
   }
-  for (const Text& path : written_) {
+  for (const Text& path : wrote_) {
     Status(kRemovingFile + FileNamePart(path));
     fs_.RemoveFile(path);
   }
-  written_.clear();
+  wrote_.clear();
   for (const Text& name : set_aside_) {
     Status(kPuttingBack + name);
     fs_.ReplaceFile(JoinPath(aside_, name), JoinPath(target, name));
@@ -569,16 +622,28 @@ void Installer::Undo() {
 // --- The archive component's events ------------------------------------------
 
 bool Installer::OnRestoreProgress(const Text& file_name, bck::Percentage) {
-  if (host_ != nullptr) host_->ShowOccurrence(kInstallingFile + file_name);
+  if (host_ == nullptr) return true;
+  host_->ShowOccurrence(kInstallingFile + file_name);
+  host_->ShowProgress(progress_before_ + restorer_.done_size(), progress_total_);
   return true;
 }
 
 bool Installer::OnNeedVolume(uint16_t disk) {
   if (host_ == nullptr) return true;
   // The volume this restore needs, of whichever archive it is.
-  if (fs_.FileExists(bck::VolumeName(archive_, disk))) return true;
-  if (host_->AskConfirmation(kInsertDisk + DriveLetterClosed(), kInstallationCaption)) return true;
-  // The restore stops; the installation is taken back.
+  const Text volume = bck::VolumeName(archive_, disk);
+  if (fs_.FileExists(volume)) {
+    host_->Log().Line("Volume aberto: " + volume);
+    return true;
+  }
+  if (host_->Ask(Question::kNextDisk, kInsertDisk + DriveLetterClosed(), kInstallationCaption)) return true;
+  if (!host_->AsksQuestions()) {
+    // Nobody to bring the disk: the volume is missing, a failure of the
+    // restore (it stops and names the volume); the installation is taken back.
+    host_->Log().Line("Volume ausente: " + volume);
+    return false;
+  }
+  // The user cancelled: the restore stops and the installation is taken back.
   outcome_->Cancelled();
   return false;
 }

@@ -8,7 +8,8 @@
 // system with the shell and ends the program. It reports each step on the
 // status line and every failure in the run's InstallOutcome, and never
 // returns to the wizard: it ends through InstallHost::EndProgram with the
-// outcome's exit code, after the closing message.
+// outcome's exit code, after the closing message. Every step also writes its
+// line into the host's log.
 //
 // Nothing of a previous installation is lost before the new one is known
 // good. Its files (those directly in the target folder, and the language
@@ -38,6 +39,7 @@
 #include "assist/outcome.h"
 #include "assist/process_watch.h"
 #include "assist/shell.h"
+#include "assist/uninstall.h"
 #include "assist/values.h"
 #include "assist/wizard.h"
 #include "backup/restorer.h"
@@ -57,10 +59,6 @@ inline constexpr char kSetAsideFolder[] = "~instalacao anterior";
 // the folders, the temporary file of the entry being written.
 inline constexpr int64_t kFreeSpaceMargin = 1024 * 1024;
 
-// The header's total size of all files of the archive whose first volume is
-// `path`; -1 when the header cannot be read.
-int64_t ArchiveTotalSize(FileSystem& fs, const Text& path);
-
 class Installer : public InstallSequence {
  public:
   // `boxes` shows the archive component's boxes where no handler takes them
@@ -68,6 +66,15 @@ class Installer : public InstallSequence {
   Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processes, bck::BackupBoxes* boxes);
 
   void Install(InstallValues& values, InstallHost& host, InstallOutcome& outcome) override;
+
+  // A successful installation leaves `uninstaller_program` (the
+  // uninstaller's bytes) and the list of the files it wrote in the target
+  // folder and registers the system in Windows' list of installed programs
+  // through `registry` (which must outlive the installer). Without this call
+  // nothing of it is written.
+  void EnableUninstall(RegistryWriter& registry, Text uninstaller_program);
+  // The files written so far by the running or last installation.
+  const InstallationRecord* written_files() const { return record_.get(); }
 
   // The archive restorer's events while Install restores; both answer
   // whether the restore goes on.
@@ -78,6 +85,8 @@ class Installer : public InstallSequence {
   // its processes; it wakes earlier when the tool ends or the window has
   // messages.
   uint32_t wait_slice_ms = 200;
+  // False: no Program Manager group and no desktop shortcut (/NOICONS).
+  bool create_icons = true;
   // How long each Program Manager command is awaited.
   uint32_t progman_timeout_ms = 10000;
 
@@ -97,6 +106,13 @@ class Installer : public InstallSequence {
   void RunOrderingTool();
   void PutBackFieldList();
   void AskForDisk1();
+  // Leaves what the uninstaller needs and registers the system.
+  void WriteUninstallData();
+  // Lists `file` among the files written when it is there.
+  void RecordIfThere(const Text& file);
+  // `file` was written by this installation: removed when it is taken back,
+  // listed for the uninstaller.
+  void Wrote(const Text& file);
   // The new installation's files are in place: the previous one's go.
   void Commit();
   // Takes back what the installation did: its files, its folders, and puts
@@ -131,7 +147,16 @@ class Installer : public InstallSequence {
   // (names relative to the target folder).
   std::vector<Text> created_folders_;
   bool created_intl_ = false;
-  std::vector<Text> written_;
+  std::vector<Text> wrote_;
+  // The files this installation wrote into the target folder, for the
+  // uninstaller.
+  std::unique_ptr<InstallationRecord> record_;
+  RegistryWriter* registry_ = nullptr;
+  Text uninstaller_program_;
+  // The progress bar: both archives' total size, and what the archives
+  // restored before the current one decoded.
+  int64_t progress_total_ = 0;
+  int64_t progress_before_ = 0;
   Text aside_;
   std::vector<Text> set_aside_;
   // The customer's own campos.txt at the drive root while ours is there.

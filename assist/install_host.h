@@ -4,6 +4,8 @@
 #ifndef QS_ASSIST_INSTALL_HOST_H_
 #define QS_ASSIST_INSTALL_HOST_H_
 
+#include <cstdint>
+
 #include "assist/messages.h"
 #include "assist/outcome.h"
 
@@ -19,6 +21,13 @@ struct ProgramEnd {
 
 class InstallHost : public Messages {
  public:
+  // The installation's progress bar: `done` of `total` bytes of both
+  // archives restored. The default shows nothing.
+  virtual void ShowProgress(int64_t done, int64_t total) {
+    (void)done;
+    (void)total;
+  }
+
   // Disables "Voltar" and "Avançar" for good; "Cancelar" stays live.
   virtual void DisableNavigation() = 0;
   // Ends the program with exit status `code` without going back to the

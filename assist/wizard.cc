@@ -36,6 +36,16 @@ bool IsDeviceName(const Text& name) {
   return false;
 }
 
+// The record's fields, each on a line of the log.
+void LogRecord(StepLog& log, const Text& path, const Text& record) {
+  log.Line("Arquivo de configura\xE7\xE3o: " + path);
+  log.Line("  Sistema: " + TrimSpaces(Columns(record, RecordColumns::kSystemFirst, RecordColumns::kSystemLast)));
+  log.Line("  Raz\xE3o Social: " +
+           TrimRightSpaces(Columns(record, RecordColumns::kCompanyFirst, RecordColumns::kCompanyLast)));
+  log.Line("  T\xEDtulo: " + TrimRightSpaces(Columns(record, RecordColumns::kTitleFirst, RecordColumns::kTitleLast)));
+  log.Line("  N\xFAmero de s\xE9rie: " + Columns(record, RecordColumns::kSerialFirst, RecordColumns::kSerialLast));
+}
+
 }  // namespace
 
 bool IsUsableSystemName(const Text& name) {
@@ -124,6 +134,7 @@ void WizardController::NextOnSourcePage() {
   Text source = view_.SelectedFolder();
   if (!source.empty() && source.back() == '\\') source.pop_back();
   values.source_folder = source;
+  view_.Log().Line("Origem: " + source);
 
   Text config_path = JoinPath(source, "SYSARQ.DB");
   if (!fs_.FileExists(config_path)) {
@@ -146,6 +157,8 @@ void WizardController::NextOnSourcePage() {
   }
   values.config_record = record;
   values.system_name = system_name;
+  LogRecord(view_.Log(), config_path, record);
+  view_.Log().SystemKnown(system_name);
 
   view_.SetText(WizardText::kSerialNumber,
                 Columns(record, RecordColumns::kSerialFirst, RecordColumns::kSerialLast));
@@ -153,13 +166,14 @@ void WizardController::NextOnSourcePage() {
 
   values.target_folder = JoinPath(Text(1, drive) + ":\\Quentaro", values.system_name);
   const Text& target = values.target_folder;
+  view_.Log().Line("Destino: " + target);
 
   // Nothing on the target changes here: the installation sequence creates
   // the folder, or sets the previous installation's files aside, once page
   // 2's forward button starts it.
   if (fs_.DirExists(target)) {
     Text question = texts::kReinstall1 + target + texts::kReinstall2 + texts::kReinstall3;
-    if (!view_.AskConfirmation(question, texts::kAttentionCaption)) {
+    if (!view_.Ask(Question::kReinstall, question, texts::kAttentionCaption)) {
       outcome.Cancelled();
       view_.EndProgram(outcome.exit_code());
     }

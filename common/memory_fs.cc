@@ -232,7 +232,7 @@ bool MemoryFileSystem::RemoveFile(const Text& path) {
 bool MemoryFileSystem::RemoveDir(const Text& path) {
   Text full = FullPath(path);
   auto node = Find(full);
-  if (node == nullptr || !node->is_dir || full.size() <= 3 || !List(full).empty()) return false;
+  if (node == nullptr || !node->is_dir || Parent(full) == nullptr || !List(full).empty()) return false;
   nodes_.erase(Fold(full));
   return true;
 }

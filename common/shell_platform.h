@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "common/text.h"
 
@@ -58,6 +59,14 @@ class ShellPlatform {
   // Explorer "Shell Folders" key, read without write access, or the shell's
   // own desktop folder when the value is missing. Empty when neither is known.
   virtual Text DesktopFolder() = 0;
+
+  // The folders that hold the Program Manager's groups: the user's and all
+  // users' Start Menu "Programs" folders, those the system knows. None on a
+  // machine without a shell.
+  virtual std::vector<Text> ProgramGroupFolders() { return {}; }
+  // The program a shortcut (.lnk) file starts; empty when the file is no
+  // shortcut or cannot be read.
+  virtual Text ShortcutTarget(const Text&) { return Text(); }
 
   // Starts `file` through the shell with the verb "open", no parameters, in
   // `folder`, its window hidden, owned by the program's active window. Null

@@ -182,6 +182,12 @@ class PosixFileSystem final : public FileSystem {
     if (p.empty() || ::lstat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
     return ::unlink(p.c_str()) == 0;
   }
+  bool RemoveDir(const Text& path) override {
+    std::string p = NativePath(path);
+    struct stat st {};
+    if (p.empty() || ::lstat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    return ::rmdir(p.c_str()) == 0;
+  }
   bool ReplaceFile(const Text& from, const Text& to) override {
     std::string a = NativePath(from), b = NativePath(to);
     return !a.empty() && !b.empty() && ::rename(a.c_str(), b.c_str()) == 0;
@@ -202,10 +208,6 @@ class PosixFileSystem final : public FileSystem {
     }
     ::closedir(d);
     return out;
-  }
-  bool RemoveDir(const Text& path) override {
-    std::string p = NativePath(path);
-    return !p.empty() && ::rmdir(p.c_str()) == 0;
   }
   int64_t FreeSpace(const Text& path) override {
     std::string p = NativePath(path);

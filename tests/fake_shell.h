@@ -3,6 +3,7 @@
 #define QS_TESTS_FAKE_SHELL_H_
 
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -38,6 +39,11 @@ class FakeShell : public ShellPlatform {
     return true;
   }
   Text DesktopFolder() override { return desktop; }
+  std::vector<Text> ProgramGroupFolders() override { return group_folders; }
+  Text ShortcutTarget(const Text& file) override {
+    auto at = link_targets.find(file);
+    return at == link_targets.end() ? Text() : at->second;
+  }
 
   // The started program ends after `ordem_runs_for` waits on it.
   class Program : public StartedProgram {};
@@ -59,6 +65,8 @@ class FakeShell : public ShellPlatform {
   bool shell_link_available = true;
   bool shortcut_saves = true;
   Text desktop = "C:\\users\\u\\Desktop";
+  std::vector<Text> group_folders;
+  std::map<Text, Text> link_targets;  // shortcut file -> the program it starts
   bool program_starts = true;
   int program_ends_after_waits = 1;
   std::function<void()> on_start;

@@ -9,6 +9,7 @@
 #include "assist/record.h"
 #include "backup/checksum_list.h"
 #include "common/dostime.h"
+#include "common/memory_registry.h"
 #include "assist/filecopy.h"
 #include "tests/fake_shell.h"
 #include "tests/test_support.h"
@@ -132,6 +133,7 @@ class InstallTest : public ::testing::Test {
     installer_ = std::make_unique<Installer>(fs, shell_, processes_, &boxes_);
     installer_->wait_slice_ms = 50;
     installer_->progman_timeout_ms = 70;
+    if (registry_ != nullptr) installer_->EnableUninstall(*registry_, "uninstaller program");
     try {
       installer_->Install(values_, host_, outcome_);
       ADD_FAILURE() << "the sequence returned to the wizard";
@@ -223,6 +225,7 @@ class InstallTest : public ::testing::Test {
   std::unique_ptr<Installer> installer_;
   InstallOutcome outcome_;
   std::map<std::string, DosTime> previous_dates_;
+  RegistryWriter* registry_ = nullptr;  // set: the installation leaves its uninstall data
   std::vector<ArchiveFile> system_files_;
   std::vector<ArchiveFile> engine_files_;
   int volumes_ = 0;
@@ -292,6 +295,38 @@ TEST_F(InstallTest, SetInOneFolder) {
   EXPECT_EQ(outcome_.exit_code(), ExitCode::kSuccess);
   EXPECT_EQ(host_.log.back(), "end 0");
   EXPECT_EQ(shell_.shortcuts[0].path, "C:\\Quentaro\\SIS\\SIS.EXE");
+}
+
+// A successful installation lists every file it wrote into the target (the
+// language files where they were moved to, the uninstaller itself), leaves
+// the uninstaller and registers the system; files of the folder it did not
+// write are not listed.
+TEST_F(InstallTest, LeavesWhatTheUninstallerNeeds) {
+  WriteArchives();
+  c_.Write("Quentaro/SIS/intl/antigo.dat", "from before");
+  MemoryRegistry registry;
+  registry_ = &registry;
+  Run();
+  EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded});
+  EXPECT_EQ(c_.Read("Quentaro/SIS/Desinstalar.exe"), "uninstaller program");
+
+  auto read = ReadFileList(fs_, values_.target_folder);
+  ASSERT_TRUE(std::holds_alternative<FileList>(read));
+  std::vector<Text> listed;
+  for (const InstalledFile& f : std::get<FileList>(read).files()) listed.push_back(f.path);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<Text>{"Desinstalar.exe", "Ordem.exe", "SIS.exe", "SIS.hlp", "SYSARQ.DB", "config.exe",
+                                       "dados.dat", "fbclient.dll", "intl\\fbintl.conf", "intl\\fbintl.dll"}));
+  UninstallPlan plan = PlanUninstall(fs_, values_.target_folder, std::get<FileList>(read));
+  EXPECT_EQ(plan.remove.size(), listed.size()) << "every listed file is as written";
+  EXPECT_EQ(plan.kept, std::vector<Text>{"intl\\antigo.dat"});
+
+  const Text key = UninstallKeyPath("Quentaro SIS");
+  EXPECT_EQ(registry.ReadText(RegistryRoot::kLocalMachine, key, "DisplayName"), "Sistema Comercial");
+  EXPECT_EQ(registry.ReadText(RegistryRoot::kLocalMachine, key, "InstallLocation"), "C:\\Quentaro\\SIS");
+  EXPECT_EQ(registry.ReadText(RegistryRoot::kLocalMachine, key, "DisplayVersion"), "2019.03.14");
+  EXPECT_EQ(registry.ReadText(RegistryRoot::kLocalMachine, key, "UninstallString"),
+            "\"C:\\Quentaro\\SIS\\Desinstalar.exe\"");
 }
 
 // The wait for the ordering tool sleeps on the started process and the
@@ -571,6 +606,7 @@ TEST_F(InstallTest, FailuresTakeTheInstallationBack) {
       FaultInjectingFileSystem fs(fs_);
       c.arrange(t, fs);
       EXPECT_EQ(Run(fs), static_cast<int>(ExitCode::kInstallationFailed));
+      EXPECT_FALSE(outcome_.installed());
       ASSERT_FALSE(outcome_.failures().empty());
       const StepFailure& first = outcome_.failures().front();
       EXPECT_EQ(first.step, c.step);
@@ -757,6 +793,7 @@ TEST_F(InstallTest, ShellFailuresAreToldAndTheInstallationStays) {
     c.arrange(shell_);
     WriteArchives();
     EXPECT_EQ(Run(), static_cast<int>(ExitCode::kInstallationFailed));
+    EXPECT_TRUE(outcome_.installed());  // the log's copy and the uninstaller's list stay with it
     ASSERT_EQ(outcome_.failures().size(), 1u);
     EXPECT_EQ(outcome_.failures()[0].subject, c.subject);
     EXPECT_TRUE(Infos().back().starts_with(kInstallationFailed));

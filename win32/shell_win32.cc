@@ -11,6 +11,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "common/shell_platform.h"
 #include "common/cp1252.h"
@@ -144,6 +145,29 @@ class Win32Shell final : public ShellPlatform {
       CoTaskMemFree(known);
     }
     return FromWide(folder);
+  }
+
+  std::vector<Text> ProgramGroupFolders() override {
+    std::vector<Text> folders;
+    for (REFKNOWNFOLDERID id : {FOLDERID_Programs, FOLDERID_CommonPrograms}) {
+      wchar_t* known = nullptr;
+      if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &known)) && known != nullptr) {
+        folders.push_back(FromWide(known));
+      }
+      CoTaskMemFree(known);
+    }
+    return folders;
+  }
+
+  Text ShortcutTarget(const Text& file) override {
+    win::ComPtr<IShellLinkW> shell_link;
+    if (FAILED(shell_link.Create(CLSID_ShellLink, IID_IShellLinkW))) return Text();
+    win::ComPtr<IPersistFile> persist;
+    if (FAILED(persist.QueryFrom(shell_link, IID_IPersistFile))) return Text();
+    if (FAILED(persist->Load(ToWide(file).c_str(), STGM_READ))) return Text();
+    wchar_t path[MAX_PATH * 2] = L"";
+    if (shell_link->GetPath(path, MAX_PATH * 2, nullptr, SLGP_RAWPATH) != S_OK) return Text();
+    return FromWide(path);
   }
 
   std::unique_ptr<StartedProgram> StartHidden(const Text& file, const Text& folder) override {
