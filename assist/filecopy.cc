@@ -30,8 +30,13 @@ CopyFault CopyData(File& from, File& to) {
 
 }  // namespace
 
-void CopyFileKeepDate(Messages& messages, FileSystem& fs, const Text& name, const Text& fromDir,
-                      const Text& toDir) {
+bool CopyFileKeepDate(Messages& messages, FileSystem& fs, const Text& name, const Text& fromDir,
+                      const Text& toDir, Text* failure) {
+  auto fail = [&](const Text& message) {
+    messages.ShowInformation(message);
+    if (failure != nullptr) *failure = message;
+    return false;
+  };
   const Text target = InFolder(toDir, name);
   const Text source = InFolder(fromDir, name);
   const Text temporary = TemporaryName(target);
@@ -39,14 +44,10 @@ void CopyFileKeepDate(Messages& messages, FileSystem& fs, const Text& name, cons
   const DosTime date = fs.FileAge(source);
   std::unique_ptr<File> from = fs.OpenRead(source, Share::kDenyWrite);
   if (!from) {
-    messages.ShowInformation(kCannotReadFile + source);
-    return;
+    return fail(kCannotReadFile + source);
   }
   std::unique_ptr<File> to = fs.Create(temporary);
-  if (!to) {
-    messages.ShowInformation(kCannotCreateFile + target);
-    return;
-  }
+  if (!to) return fail(kCannotCreateFile + target);
 
   CopyFault fault = CopyData(*from, *to);
   if (date != kNoDosTime) to->SetDosTime(date);  // a failed date is not a failed copy
@@ -57,19 +58,19 @@ void CopyFileKeepDate(Messages& messages, FileSystem& fs, const Text& name, cons
   switch (fault) {
     case CopyFault::kRead:
       fs.RemoveFile(temporary);
-      messages.ShowInformation(kCannotReadFile + source);
-      return;
+      return fail(kCannotReadFile + source);
     case CopyFault::kWrite:
       fs.RemoveFile(temporary);
-      messages.ShowInformation(kCannotWriteFile + target);
-      return;
+      return fail(kCannotWriteFile + target);
     case CopyFault::kNone:
       break;
   }
   if (!fs.ReplaceFile(temporary, target)) {
     fs.RemoveFile(temporary);
-    messages.ShowInformation(kCannotCreateFile + target);
+    return fail(kCannotCreateFile + target);
   }
+  messages.Log().Line("Arquivo copiado: " + source + " -> " + target);
+  return true;
 }
 
 }  // namespace qs

@@ -31,9 +31,10 @@ inline constexpr size_t kCopyBufferSize = 32768;
 //                                          read fails part way
 //   "Impossível gravar arquivo " + target  a write stores less than asked, or
 //                                          closing the copy fails
-// In each case the target is left as it was before the call.
-void CopyFileKeepDate(Messages& messages, FileSystem& fs, const Text& name, const Text& fromDir,
-                      const Text& toDir);
+// In each case the target is left as it was before the call, and the
+// routine returns false (with the message shown in `*failure` when given).
+bool CopyFileKeepDate(Messages& messages, FileSystem& fs, const Text& name, const Text& fromDir,
+                      const Text& toDir, Text* failure = nullptr);
 
 }  // namespace qs
 

@@ -1,7 +1,14 @@
 #include "assist/install.h"
 
-#include "assist/record.h"
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <string>
+
 #include "assist/filecopy.h"
+#include "assist/progress.h"
+#include "assist/record.h"
+#include "backup/checksum_list.h"
 #include "backup/volume_name.h"
 
 namespace qs {
@@ -12,6 +19,71 @@ namespace {
 
 const char kRecordFile[] = "SYSARQ.DB";
 const char kRecordCopy[] = "sysarq.db";
+const char kFieldList[] = "campos.txt";
+const char kEngineArchive[] = "fire2.BCK";
+const char* const kLanguageFiles[] = {"fbintl.dll", "fbintl.conf"};
+const char kIntl[] = "intl";
+
+// A name in `dir` that nothing stands under yet: `name`, then `name (2)`...
+Text FreeName(FileSystem& fs, const Text& dir, const Text& name) {
+  Text candidate = JoinPath(dir, name);
+  for (int n = 2; fs.FileExists(candidate) || fs.DirExists(candidate) || fs.IsLink(candidate); ++n) {
+    candidate = JoinPath(dir, name + " (" + std::to_string(n) + ")");
+  }
+  return candidate;
+}
+
+// Removes a folder with everything in it (links are removed, not followed).
+void RemoveTree(FileSystem& fs, const Text& dir) {
+  for (const DirEntry& entry : fs.List(dir)) {
+    const Text path = JoinPath(dir, entry.name);
+    if (entry.is_dir && !fs.IsLink(path)) {
+      RemoveTree(fs, path);
+    } else if (!fs.RemoveFile(path)) {
+      fs.RemoveDir(path);  // a link to a folder
+    }
+  }
+  fs.RemoveDir(dir);
+}
+
+// The restore's reason for a failed entry or archive, in the wizard's words.
+Text RestoreFailureText(const bck::RestoreError& error) {
+  Text text;
+  switch (error.kind) {
+    case bck::ErrorKind::kUnreadableHeader:
+    case bck::ErrorKind::kDamagedData: text = kFileDamaged; break;
+    case bck::ErrorKind::kWriteFailed: text = kNotWritten; break;
+    case bck::ErrorKind::kRefusedPath: text = kNameRefused; break;
+    case bck::ErrorKind::kMissingVolume: text = kVolumeMissing; break;
+    case bck::ErrorKind::kForeignVolume: text = kVolumeForeign; break;
+    case bck::ErrorKind::kCancelled: text = kInstallationCancelled; break;
+  }
+  if (!error.reason.empty()) text += " (" + error.reason + ")";
+  return text;
+}
+
+int32_t LittleEndian32(const unsigned char* b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+}
+
+bool ReadExactly(File& f, void* buf, size_t n) { return f.Read(buf, n) == static_cast<int64_t>(n); }
+
+// The header's total size of all files of the archive whose first volume is
+// `path`; -1 when the header cannot be read.
+int64_t HeaderTotalSize(FileSystem& fs, const Text& path) {
+  // The header: the title's length and the title, then the total size.
+  std::unique_ptr<File> f = fs.OpenRead(path, Share::kReadWrite);
+  if (!f) return -1;
+  unsigned char field[4];
+  if (!ReadExactly(*f, field, 4)) return -1;
+  const int32_t title = LittleEndian32(field);
+  const int64_t size = f->Size();
+  if (title < 0 || (size >= 0 && title > size - 8)) return -1;
+  if (!f->Seek(4 + static_cast<int64_t>(title)) || !ReadExactly(*f, field, 4)) return -1;
+  const int32_t total = LittleEndian32(field);
+  return total < 0 ? -1 : total;
+}
 
 }  // namespace
 
@@ -19,87 +91,439 @@ Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processe
     : fs_(fs), shell_(shell), processes_(processes), restorer_(fs) {
   restorer_.mode = bck::RestoreMode::kAll;
   restorer_.full_path = false;
+  // Every damaged entry is named, not only the first.
+  restorer_.keep_going = true;
   restorer_.boxes = boxes;
   restorer_.on_progress = [this](const Text& name, bck::Percentage percent) { return OnRestoreProgress(name, percent); };
   restorer_.on_need_disk = [this](uint16_t disk) { return OnNeedVolume(disk); };
+  // The entries' own results tell what failed; no box of the component's.
+  restorer_.on_error = [](int32_t, const Text&) {};
+  restorer_.on_entry_done = [this](const bck::EntryResult& result) {
+    if (outcome_ == nullptr || host_ == nullptr) return;
+    if (result.outcome == bck::EntryOutcome::kWritten) {
+      wrote_.push_back(result.target);
+      if (record_) record_->Written(result.target);
+      host_->Log().Line("Arquivo gravado: " + result.target + " (" + std::to_string(result.size) + " bytes)");
+    } else if (result.outcome == bck::EntryOutcome::kFailed && result.error) {
+      host_->Log().Line("Arquivo n\xE3o gravado: " + result.error->subject + ": " + result.error->reason);
+    }
+    // Entries dropped because the user cancelled are no failures.
+    if (outcome_->cancelled()) return;
+    if (result.outcome == bck::EntryOutcome::kFailed && result.error &&
+        result.error->kind != bck::ErrorKind::kCancelled) {
+      Fail(InstallStep::kRestoreArchive, result.target.empty() ? result.stored_name : result.target,
+           RestoreFailureText(*result.error));
+    }
+  };
   restorer_.process_messages = [this] {
-    if (host_ != nullptr) host_->ProcessMessages();
+    if (host_ == nullptr) return;
+    try {
+      host_->ProcessMessages();
+    } catch (const ProgramEnd&) {
+      // The window was closed: a cancel, before the restore drops the entry
+      // it was writing.
+      window_gone_ = true;
+      outcome_->Cancelled();
+      throw;
+    }
   };
 }
 
-void Installer::Install(InstallValues& values, InstallHost& host) {
+void Installer::Install(InstallValues& values, InstallHost& host, InstallOutcome& outcome) {
   values_ = &values;
   host_ = &host;
-  const Text root = values.target_folder.substr(0, 3);
+  outcome_ = &outcome;
+  if (!outcome.on_failure) outcome.on_failure = [&host](const StepFailure& f) { host.Log().Failure(f); };
+  root_ = values.target_folder.substr(0, 3);
+  record_ = std::make_unique<InstallationRecord>(fs_, values.target_folder);
+  created_folders_.clear();
+  wrote_.clear();
+  set_aside_.clear();
+  aside_.clear();
+  customer_field_list_.clear();
+  created_intl_ = our_field_list_ = committed_ = finishing_ = window_gone_ = false;
 
   host.DisableNavigation();
   host.ShowOccurrence(kStarting);
-  WriteRecord();
+  try {
+    if (!CheckSet() || !PrepareTarget()) Finish();
 
-  CopyFileKeepDate(host, fs_, "config.exe", values.source_folder, values.target_folder);
-  fs_.SetCurrentDir(values.target_folder);
+    WriteRecord();
+    if (Failed()) Finish();
+    step_ = InstallStep::kCopyFile;
+    CopyIntoTarget("config.exe");
+    if (Failed()) Finish();
+    fs_.SetCurrentDir(values.target_folder);
 
-  RestoreArchives();
-  MoveLanguageFiles();
+    RestoreArchives();
+    if (Failed()) Finish();
+    MoveLanguageFiles();
+    if (Failed()) Finish();
 
-  host.ShowOccurrence(Text(kChecking) + Text(10, '.'));
-  CopyFileKeepDate(host, fs_, "campos.txt", values.source_folder, root);
-  RunOrderingTool();
-  if (fs_.FileExists(root + "campos.txt")) fs_.RemoveFile(root + "campos.txt");
-  fs_.SetCurrentDir(root);
-  host.ShowOccurrence(Text(kChecking) + Text(12, '.'));
+    RunOrderingToolWithFieldList();
+    if (Failed()) Finish();
+    Commit();
 
-  AskForDisk1();
-  fs_.SetCurrentDir(values.target_folder);
-
-  CreateProgramGroup(host, shell_, fs_, values);
-  CreateDesktopShortcut(host, shell_, values);
-  host.ShowInformation(kSucceeded);
-  if (fs_.FileExists(root + "campos.txt")) fs_.RemoveFile(root + "campos.txt");
-  host.EndProgram();
+    AskForDisk1();
+    fs_.SetCurrentDir(values.target_folder);
+    if (create_icons) {
+      step_ = InstallStep::kProgramGroup;
+      CreateProgramGroup(host, shell_, fs_, values, outcome, progman_timeout_ms);
+      step_ = InstallStep::kDesktopShortcut;
+      CreateDesktopShortcut(host, shell_, values, outcome);
+    } else {
+      host.Log().Line("Sem grupo de programas e sem atalho (/NOICONS)");
+    }
+    step_ = InstallStep::kUninstallData;
+    WriteUninstallData();
+    Finish();
+  } catch (const ProgramEnd&) {
+    if (finishing_) throw;
+    // The window was closed ("Cancelar" confirmed, the close box) while the
+    // installation ran: take it back, then end as the window asked.
+    window_gone_ = true;
+    outcome.Cancelled();
+    if (!committed_ && outcome.changes_started()) Undo();
+    PutBackFieldList();
+    throw ProgramEnd{static_cast<int>(outcome.exit_code())};
+  } catch (const std::exception& e) {
+    // What no step expected (memory, an error of the platform): a failure
+    // of the step under way, told like every other.
+    Fail(step_, Text(), e.what());
+    Finish();
+  }
 }
 
+void Installer::Finish() {
+  finishing_ = true;
+  if (!committed_ && outcome_->changes_started()) Undo();
+  PutBackFieldList();
+  // The field list may have turned up at the root again meanwhile; it is
+  // ours unless the customer had one there.
+  const Text field_list = root_ + kFieldList;
+  if (customer_field_list_.empty() && our_field_list_ && fs_.FileExists(field_list)) fs_.RemoveFile(field_list);
+  if (!window_gone_) {
+    host_->ShowInformation(
+        outcome_->ClosingMessage(outcome_->log_path.empty() ? host_->Log().FilePath() : outcome_->log_path));
+    host_->EndProgram(outcome_->exit_code());
+  }
+  throw ProgramEnd{static_cast<int>(outcome_->exit_code())};
+}
+
+void Installer::Status(const Text& text) {
+  if (window_gone_) return;
+  try {
+    host_->ShowOccurrence(text);
+  } catch (const ProgramEnd&) {
+    // Closed while it was being undone: the undoing goes on unseen.
+    window_gone_ = true;
+    outcome_->Cancelled();
+  }
+}
+
+// --- The set check ---------------------------------------------------------
+
+bool Installer::CheckSet() {
+  step_ = InstallStep::kCheckSet;
+  host_->ShowOccurrence(kCheckingSet);
+  const InstallValues& v = *values_;
+  system_digests_.clear();
+  engine_digests_.clear();
+  CheckArchive(JoinPath(v.source_folder, TrimRightSpaces(v.system_name) + ".BCK"), true, system_digests_);
+  const Text engine = JoinPath(v.source_folder, kEngineArchive);
+  engine_archive_ = fs_.FileExists(engine);
+  CheckArchive(engine, EngineArchiveRequired(), engine_digests_);
+  if (Failed()) return false;
+  return CheckFreeSpace();
+}
+
+// A set without fire2.BCK is one that never had the database engine unless
+// it shows otherwise: the engine archive's checksum list lies in the set
+// (bck create writes it beside the archive, so the archive was there), or the
+// installation being replaced has the engine's files.
+bool Installer::EngineArchiveRequired() {
+  const InstallValues& v = *values_;
+  if (fs_.FileExists(bck::ChecksumListName(JoinPath(v.source_folder, kEngineArchive)))) return true;
+  const Text& target = v.target_folder;
+  return fs_.FileExists(JoinPath(target, "fbclient.dll")) ||
+         fs_.FileExists(JoinPath(JoinPath(target, kIntl), "fbintl.dll"));
+}
+
+bool Installer::CheckArchive(const Text& archive, bool required, std::vector<bck::EntryDigest>& expected) {
+  if (!fs_.FileExists(archive)) {
+    if (required) Fail(InstallStep::kCheckSet, archive, kFileMissing);
+    return !required;
+  }
+  if (HeaderTotalSize(fs_, archive) < 0) {
+    Fail(InstallStep::kCheckSet, archive, kFileDamaged);
+    return false;
+  }
+  // Volumes that lie together (a folder, a CD) are all checked; on floppies
+  // only the first is in the drive.
+  const bool together = fs_.FileExists(bck::VolumeName(archive, 2));
+  const Text list_name = bck::ChecksumListName(archive);
+  if (!fs_.FileExists(list_name)) return true;
+  std::string text;
+  if (auto f = fs_.OpenRead(list_name, Share::kDenyWrite)) {
+    char buf[8192];
+    for (int64_t n; (n = f->Read(buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  }
+  std::optional<bck::ChecksumList> list = bck::ParseChecksumList(text);
+  if (!list || list->volumes.empty()) {
+    Fail(InstallStep::kCheckSet, list_name, kChecksumListBad);
+    return false;
+  }
+  bool good = true;
+  const size_t volumes = together ? list->volumes.size() : 1;
+  for (size_t i = 0; i < volumes; ++i) {
+    const Text volume = i == 0 ? archive : bck::VolumeName(archive, static_cast<int>(i + 1));
+    if (!fs_.FileExists(volume)) {
+      Fail(InstallStep::kCheckSet, volume, kVolumeMissing);
+      good = false;
+      continue;
+    }
+    std::optional<bck::EntryDigest> digest = bck::DigestOfFile(fs_, volume);
+    const bck::EntryDigest& want = list->volumes[i].digest;
+    if (!digest || digest->size != want.size || digest->digest != want.digest) {
+      Fail(InstallStep::kCheckSet, volume, kVolumeForeign);
+      good = false;
+    }
+  }
+  if (good) expected = list->EntryDigests();
+  return good;
+}
+
+bool Installer::CheckFreeSpace() {
+  const InstallValues& v = *values_;
+  // The nearest folder of the target's path that exists tells the volume
+  // (the drive, or a folder mounted on the way).
+  Text folder = v.target_folder;
+  while (!folder.empty() && !fs_.DirExists(folder)) {
+    Text up = DirPart(folder);
+    if (up.size() >= folder.size()) break;
+    folder = up;
+  }
+  const int64_t free = fs_.FreeSpace(folder.empty() ? root_ : folder);
+  if (free < 0) return true;  // the system cannot tell: the restore will
+  int64_t needed = kFreeSpaceMargin;
+  needed += std::max<int64_t>(0, HeaderTotalSize(fs_, JoinPath(v.source_folder, TrimRightSpaces(v.system_name) + ".BCK")));
+  if (engine_archive_) needed += std::max<int64_t>(0, HeaderTotalSize(fs_, JoinPath(v.source_folder, kEngineArchive)));
+  if (free >= needed) return true;
+  step_ = InstallStep::kFreeSpace;
+  Fail(InstallStep::kFreeSpace, folder.empty() ? root_ : folder,
+       kNoSpace1 + std::to_string(free / 1024) + kNoSpace2 + std::to_string((needed + 1023) / 1024) + kNoSpace3);
+  return false;
+}
+
+// --- The target --------------------------------------------------------------
+
+bool Installer::PrepareTarget() {
+  step_ = InstallStep::kPrepareTarget;
+  const Text& target = values_->target_folder;
+  outcome_->ChangesStarted();
+  if (!fs_.DirExists(target)) {
+    host_->ShowOccurrence(kCreatingFolder + target);
+    // Each missing folder of the path, outermost first: ours to remove.
+    std::vector<Text> missing;
+    for (Text f = target; f.size() > 3 && !fs_.DirExists(f); f = DirPart(f)) {
+      missing.insert(missing.begin(), f);
+      if (DirPart(f).size() >= f.size()) break;
+    }
+    for (const Text& f : missing) {
+      if (!fs_.CreateDir(f)) {
+        Fail(InstallStep::kPrepareTarget, f, kFolderNotCreated);
+        return false;
+      }
+      created_folders_.push_back(f);
+    }
+  } else if (!SetAsidePreviousFiles()) {
+    return false;
+  }
+  const Text intl = JoinPath(target, kIntl);
+  if (!fs_.DirExists(intl)) {
+    if (!fs_.CreateDir(intl)) {
+      Fail(InstallStep::kPrepareTarget, intl, kFolderNotCreated);
+      return false;
+    }
+    created_intl_ = true;
+  }
+  return true;
+}
+
+bool Installer::SetAsidePreviousFiles() {
+  const Text& target = values_->target_folder;
+  aside_ = FreeName(fs_, target, kSetAsideFolder);
+  if (!fs_.CreateDir(aside_)) {
+    Fail(InstallStep::kPrepareTarget, aside_, kFolderNotCreated);
+    aside_.clear();
+    return false;
+  }
+  // The files directly in the folder, and the language files in intl: what
+  // the installation may write over.
+  std::vector<Text> names;
+  for (const DirEntry& entry : fs_.List(target)) {
+    if (!entry.is_dir && entry.name_fits) names.push_back(entry.name);
+  }
+  const Text intl = JoinPath(target, kIntl);
+  for (const char* name : kLanguageFiles) {
+    if (fs_.FileExists(JoinPath(intl, name))) names.push_back(JoinPath(kIntl, name));
+  }
+  for (const Text& name : names) {
+    if (name.starts_with(kIntl) && !fs_.DirExists(JoinPath(aside_, kIntl))) fs_.CreateDir(JoinPath(aside_, kIntl));
+    host_->ShowOccurrence(kSettingAside + name);
+    if (!fs_.ReplaceFile(JoinPath(target, name), JoinPath(aside_, name))) {
+      // A file in use (the system is running) or protected: nothing is
+      // installed over it; what was moved goes back.
+      Fail(InstallStep::kPrepareTarget, JoinPath(target, name), kFileInUse);
+      return false;
+    }
+    set_aside_.push_back(name);
+  }
+  return true;
+}
+
+// --- The files ---------------------------------------------------------------
+
 void Installer::WriteRecord() {
+  step_ = InstallStep::kWriteRecord;
   InstallValues& v = *values_;
   InstallHost& host = *host_;
   v.config_record = RebuildConfigRecord(v.config_record, v.company_name);
   host.ShowOccurrence(kUpdatingConfig);
   host.ShowOccurrence(Text(kUpdatingConfig) + "..");
   host.ShowOccurrence(Text(kUpdatingConfig) + "....");
-  const bool created = WriteConfigRecord(fs_, JoinPath(v.target_folder, kRecordFile), v.config_record,
-                                         [&host](RecordWriteStep step) {
-                                           host.ShowOccurrence(Text(kUpdatingConfig) +
-                                                               (step == RecordWriteStep::kCreated ? "......"
-                                                                                                  : "........"));
-                                         });
-  if (!created) {
-    // The installed record then lacks the company name.
-    CopyFileKeepDate(host, fs_, kRecordCopy, v.source_folder, v.target_folder);
+  const Text path = JoinPath(v.target_folder, kRecordFile);
+  bool created = false;
+  try {
+    created = WriteConfigRecord(fs_, path, v.config_record, [&host](RecordWriteStep step) {
+      host.ShowOccurrence(Text(kUpdatingConfig) + (step == RecordWriteStep::kCreated ? "......" : "........"));
+    });
+  } catch (const std::runtime_error& e) {
+    wrote_.push_back(path);
+    Fail(InstallStep::kWriteRecord, path, Text(kRecordNotWritten) + " (" + e.what() + ")");
     return;
   }
+  if (!created) {
+    // The source's record in its place would lose the company name.
+    const Text why = fs_.LastErrorText();
+    Fail(InstallStep::kWriteRecord, path, why.empty() ? Text(kRecordNotWritten) : kRecordNotWritten + (" (" + why + ")"));
+    return;
+  }
+  Wrote(path);
   // The installation set remembers the company name; a read-only set is
   // normal, and the copy tells the user itself.
   CopyFileKeepDate(host, fs_, kRecordCopy, v.target_folder, v.source_folder);
 }
 
+void Installer::CopyIntoTarget(const Text& name) {
+  const InstallValues& v = *values_;
+  Text why;
+  if (CopyFileKeepDate(*host_, fs_, name, v.source_folder, v.target_folder, &why)) {
+    Wrote(JoinPath(v.target_folder, name));
+  } else {
+    Fail(InstallStep::kCopyFile, JoinPath(v.source_folder, name), why);
+  }
+}
+
 void Installer::RestoreArchives() {
-  InstallValues& v = *values_;
+  step_ = InstallStep::kRestoreArchive;
+  const InstallValues& v = *values_;
   host_->ShowOccurrence(kUpdatingProgram);
-  archive_ = JoinPath(v.source_folder, TrimRightSpaces(v.system_name) + ".BCK");
-  restorer_.Restore(archive_, v.target_folder);
-  archive_ = JoinPath(v.source_folder, "fire2.BCK");
-  restorer_.Restore(archive_, v.target_folder);
+  const Text system = JoinPath(v.source_folder, TrimRightSpaces(v.system_name) + ".BCK");
+  const Text engine = JoinPath(v.source_folder, kEngineArchive);
+  // One bar for both archives, from their headers' totals.
+  progress_total_ = std::max<int64_t>(0, HeaderTotalSize(fs_, system)) +
+                    (engine_archive_ ? std::max<int64_t>(0, HeaderTotalSize(fs_, engine)) : 0);
+  progress_before_ = 0;
+  host_->ShowProgress(0, progress_total_);
+  Restore(system, system_digests_);
+  if (Failed()) return;
+  if (engine_archive_) Restore(engine, engine_digests_);
+  if (Failed()) return;
+  host_->ShowProgress(progress_total_, progress_total_);
+  // The set's archive must have held the system's program and its ordering
+  // tool: an archive of another system under this name holds neither.
+  for (const Text& name : {TrimRightSpaces(v.system_name) + ".exe", Text("Ordem.exe")}) {
+    if (!fs_.FileExists(JoinPath(v.target_folder, name))) {
+      Fail(InstallStep::kRestoreArchive, JoinPath(v.target_folder, name), kNotInArchive);
+    }
+  }
+}
+
+void Installer::Restore(const Text& archive, const std::vector<bck::EntryDigest>& expected) {
+  archive_ = archive;
+  host_->Log().Line("Arquivo de backup aberto: " + archive);
+  restorer_.expected_entries = expected.empty() ? nullptr : &expected;
+  try {
+    bck::RestoreSummary summary = restorer_.Restore(archive, values_->target_folder);
+    if (summary.stop && summary.stop->kind != bck::ErrorKind::kCancelled) {
+      Fail(InstallStep::kRestoreArchive, summary.stop->subject.empty() ? archive : summary.stop->subject,
+           RestoreFailureText(*summary.stop));
+    }
+  } catch (const bck::ArchiveError& e) {
+    if (!outcome_->cancelled()) {
+      Fail(InstallStep::kRestoreArchive, archive, RestoreFailureText({e.kind(), archive, e.what()}));
+    }
+  }
+  restorer_.expected_entries = nullptr;
+  progress_before_ += restorer_.done_size();
   archive_.clear();
 }
 
 void Installer::MoveLanguageFiles() {
+  step_ = InstallStep::kMoveLanguageFiles;
   const Text& target = values_->target_folder;
-  if (!fs_.FileExists(JoinPath(target, "fbintl.dll"))) return;
-  const Text intl = JoinPath(target, "intl");
-  CopyFileKeepDate(*host_, fs_, "fbintl.dll", target, intl);
-  CopyFileKeepDate(*host_, fs_, "fbintl.conf", target, intl);
-  fs_.RemoveFile(JoinPath(target, "fbintl.dll"));
-  fs_.RemoveFile(JoinPath(target, "fbintl.conf"));
+  if (!fs_.FileExists(JoinPath(target, kLanguageFiles[0]))) return;
+  const Text intl = JoinPath(target, kIntl);
+  bool copied = true;
+  for (const char* name : kLanguageFiles) {
+    Text why;
+    if (CopyFileKeepDate(*host_, fs_, name, target, intl, &why)) {
+      Wrote(JoinPath(intl, name));
+    } else {
+      Fail(InstallStep::kMoveLanguageFiles, JoinPath(intl, name), why);
+      copied = false;
+    }
+  }
+  // Removed from the target folder only once both are in intl.
+  if (!copied) return;
+  for (const char* name : kLanguageFiles) {
+    if (fs_.RemoveFile(JoinPath(target, name))) record_->Removed(JoinPath(target, name));
+  }
+}
+
+void Installer::RunOrderingToolWithFieldList() {
+  step_ = InstallStep::kOrderingTool;
+  host_->ShowOccurrence(Text(kChecking) + Text(10, '.'));
+  const Text field_list = root_ + kFieldList;
+  if (fs_.FileExists(field_list) || fs_.IsLink(field_list)) {
+    // The customer's own field list waits beside it until the tool is done.
+    const Text aside = FreeName(fs_, root_, Text(kFieldList) + ".~setup");
+    if (!fs_.ReplaceFile(field_list, aside)) {
+      Fail(InstallStep::kOrderingTool, field_list, kFileInUse);
+      return;
+    }
+    customer_field_list_ = aside;
+  }
+  Text why;
+  our_field_list_ = true;
+  if (!CopyFileKeepDate(*host_, fs_, kFieldList, values_->source_folder, root_, &why)) {
+    Fail(InstallStep::kCopyFile, JoinPath(values_->source_folder, kFieldList), why);
+    return;
+  }
+  RunOrderingTool();
+  PutBackFieldList();
+  fs_.SetCurrentDir(root_);
+  host_->ShowOccurrence(Text(kChecking) + Text(12, '.'));
+}
+
+void Installer::PutBackFieldList() {
+  const Text field_list = root_ + kFieldList;
+  if (our_field_list_ && fs_.FileExists(field_list)) fs_.RemoveFile(field_list);
+  if (!customer_field_list_.empty() && fs_.ReplaceFile(customer_field_list_, field_list)) {
+    customer_field_list_.clear();
+    our_field_list_ = false;
+  }
 }
 
 void Installer::RunOrderingTool() {
@@ -122,29 +546,106 @@ void Installer::RunOrderingTool() {
   }
 }
 
+// Once every file is in place, the last prompt for disk 1 only asks for the
+// disk back: a cancel there stops the asking and the installation goes on to
+// the shell entries. It never takes back an installation that is complete.
 void Installer::AskForDisk1() {
   const Text setup = JoinPath(values_->source_folder, "setup.exe");
   while (!fs_.FileExists(setup)) {
-    if (!host_->AskConfirmation(kInsertDisk1 + DriveLetterClosed(), kInstallationCaption)) Cancel();
+    if (!host_->Ask(Question::kDiskOneAgain, kInsertDisk1 + DriveLetterClosed(), kInstallationCaption)) return;
   }
 }
 
+void Installer::EnableUninstall(RegistryWriter& registry, Text uninstaller_program) {
+  registry_ = &registry;
+  uninstaller_program_ = std::move(uninstaller_program);
+}
+
+void Installer::RecordIfThere(const Text& file) {
+  if (record_ && fs_.FileExists(file)) record_->Written(file);
+}
+
+void Installer::Wrote(const Text& file) {
+  wrote_.push_back(file);
+  RecordIfThere(file);
+}
+
+void Installer::WriteUninstallData() {
+  if (registry_ == nullptr) return;
+  UninstallDataResult result =
+      qs::WriteUninstallData(fs_, *registry_, uninstaller_program_, *values_, *record_, host_->Log());
+  for (const StepFailure& failure : result.failures) Fail(failure.step, failure.subject, failure.error);
+}
+
+void Installer::Commit() {
+  committed_ = true;
+  outcome_->Installed();
+  if (aside_.empty()) return;
+  Status(kRemovingPrevious);
+  RemoveTree(fs_, aside_);
+  aside_.clear();
+  set_aside_.clear();
+}
+
+void Installer::Undo() {
+  const Text& target = values_->target_folder;
+  // Windows removes no folder that is a process's current folder.
+  fs_.SetCurrentDir(root_);
+  PutBackFieldList();
+  if (!created_folders_.empty()) {
+    Status(kRemovingFile + target);
+    RemoveTree(fs_, created_folders_.back());
+    for (auto f = created_folders_.rbegin(); f != created_folders_.rend(); ++f) fs_.RemoveDir(*f);
+    created_folders_.clear();
+    wrote_.clear();
+    return;
+  }
+  for (const Text& path : wrote_) {
+    Status(kRemovingFile + FileNamePart(path));
+    fs_.RemoveFile(path);
+  }
+  wrote_.clear();
+  for (const Text& name : set_aside_) {
+    Status(kPuttingBack + name);
+    fs_.ReplaceFile(JoinPath(aside_, name), JoinPath(target, name));
+  }
+  set_aside_.clear();
+  if (!aside_.empty()) {
+    fs_.RemoveDir(JoinPath(aside_, kIntl));
+    fs_.RemoveDir(aside_);
+    aside_.clear();
+  }
+  if (created_intl_) fs_.RemoveDir(JoinPath(target, kIntl));
+  created_intl_ = false;
+}
+
+// --- The archive component's events ------------------------------------------
+
 bool Installer::OnRestoreProgress(const Text& file_name, bck::Percentage) {
-  if (host_ != nullptr) host_->ShowOccurrence(kInstallingFile + file_name);
+  if (host_ == nullptr) return true;
+  host_->ShowOccurrence(kInstallingFile + file_name);
+  host_->ShowProgress(progress_before_ + restorer_.done_size(), progress_total_);
   return true;
 }
 
 bool Installer::OnNeedVolume(uint16_t disk) {
   if (host_ == nullptr) return true;
   // The volume this restore needs, of whichever archive it is.
-  if (fs_.FileExists(bck::VolumeName(archive_, disk))) return true;
-  if (!host_->AskConfirmation(kInsertDisk + DriveLetterClosed(), kInstallationCaption)) Cancel();
-  return true;
-}
-
-void Installer::Cancel() {
-  host_->ShowInformation(kInstallationCancelled);
-  host_->EndProgram();
+  const Text volume = bck::VolumeName(archive_, disk);
+  if (fs_.FileExists(volume)) {
+    host_->Log().Line("Volume aberto: " + volume);
+    return true;
+  }
+  if (host_->Ask(Question::kNextDisk, kInsertDisk + DriveLetterClosed(), kInstallationCaption)) return true;
+  if (!host_->AsksQuestions()) {
+    // Nobody to bring the disk: the volume is missing, a failure of the
+    // restore (it stops and names the volume); the installation is taken back.
+    host_->Log().Line("Volume ausente: " + volume);
+    return false;
+  }
+  // The user cancelled: the restore stops and the installation is taken back.
+  outcome_->Cancelled();
+  return false;
 }
 
 Text Installer::DriveLetterClosed() const {

@@ -1,14 +1,31 @@
 // The installation sequence: everything the wizard does after the user has
 // confirmed the company name on page 2, and the archive component's two events.
 //
-// Install writes the record, copies the maintenance program, restores the
-// system's and the database engine's archives, moves the engine's language
-// files, runs the file-ordering tool and waits for it, asks for disk 1 again,
-// registers the system with the shell and ends the program. It reports each
-// step on the status line and never returns to the wizard: it ends through
-// InstallHost::EndProgram, or an error it does not handle (a record that cannot
-// be written, an unreadable archive header, no shell-link object) leaves it
-// for the wizard's general error report.
+// Install checks the installation set, prepares the target folder, writes the
+// record, copies the maintenance program, restores the system's and the
+// database engine's archives, moves the engine's language files, runs the
+// file-ordering tool and waits for it, asks for disk 1 again, registers the
+// system with the shell and ends the program. It reports each step on the
+// status line and every failure in the run's InstallOutcome, and never
+// returns to the wizard: it ends through InstallHost::EndProgram with the
+// outcome's exit code, after the closing message. Every step also writes its
+// line into the host's log.
+//
+// Nothing of a previous installation is lost before the new one is known
+// good. Its files (those directly in the target folder, and the language
+// files in "intl") are moved into a folder of the installation's own inside
+// the target folder (kSetAsideFolder) when the installation starts; they are
+// put back exactly (same bytes, same dates: they are moved, never copied)
+// when the installation fails or is cancelled, and removed once the files are
+// all in place and the ordering tool has run. A new installation that fails
+// or is cancelled removes the folders it made with everything in them. A
+// field list campos.txt that the customer keeps at the root of the target
+// drive is moved aside while the ordering tool runs and put back afterwards.
+//
+// Before anything on the target is touched the set is checked: the system
+// archive (all its volumes when they lie together; on floppies the first),
+// the checksum lists that lie beside the archives, the engine's archive, and
+// the free space on the target drive. A failed check changes nothing.
 //
 // The Installer holds references to its platform pieces; they must outlive it.
 #ifndef QS_ASSIST_INSTALL_H_
@@ -16,10 +33,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "assist/install_host.h"
+#include "assist/outcome.h"
 #include "assist/process_watch.h"
 #include "assist/shell.h"
+#include "assist/uninstall.h"
 #include "assist/values.h"
 #include "assist/wizard.h"
 #include "backup/restorer.h"
@@ -29,13 +49,32 @@
 
 namespace qs {
 
+// The folder inside the target folder where a previous installation's files
+// wait until the new one is known good (" (2)", " (3)"... are added while a
+// folder of that name is there already).
+inline constexpr char kSetAsideFolder[] = "~instalacao anterior";
+
+// What the set check adds to the archives' decoded size before it compares
+// with the target drive's free space: the record, the maintenance program,
+// the folders, the temporary file of the entry being written.
+inline constexpr int64_t kFreeSpaceMargin = 1024 * 1024;
+
 class Installer : public InstallSequence {
  public:
-  // `boxes` shows the archive component's error box (may be null: the
-  // component's report is then dropped).
+  // `boxes` shows the archive component's boxes where no handler takes them
+  // (may be null).
   Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processes, bck::BackupBoxes* boxes);
 
-  void Install(InstallValues& values, InstallHost& host) override;
+  void Install(InstallValues& values, InstallHost& host, InstallOutcome& outcome) override;
+
+  // A successful installation leaves `uninstaller_program` (the
+  // uninstaller's bytes) and the list of the files it wrote in the target
+  // folder and registers the system in Windows' list of installed programs
+  // through `registry` (which must outlive the installer). Without this call
+  // nothing of it is written.
+  void EnableUninstall(RegistryWriter& registry, Text uninstaller_program);
+  // The files written so far by the running or last installation.
+  const InstallationRecord* written_files() const { return record_.get(); }
 
   // The archive restorer's events while Install restores; both answer
   // whether the restore goes on.
@@ -46,15 +85,45 @@ class Installer : public InstallSequence {
   // its processes; it wakes earlier when the tool ends or the window has
   // messages.
   uint32_t wait_slice_ms = 200;
+  // False: no Program Manager group and no desktop shortcut (/NOICONS).
+  bool create_icons = true;
+  // How long each Program Manager command is awaited.
+  uint32_t progman_timeout_ms = 10000;
 
  private:
+  bool CheckSet();
+  bool CheckArchive(const Text& archive, bool required, std::vector<bck::EntryDigest>& expected);
+  bool CheckFreeSpace();
+  bool EngineArchiveRequired();
+  bool PrepareTarget();
+  bool SetAsidePreviousFiles();
   void WriteRecord();
+  void CopyIntoTarget(const Text& name);
   void RestoreArchives();
+  void Restore(const Text& archive, const std::vector<bck::EntryDigest>& expected);
   void MoveLanguageFiles();
+  void RunOrderingToolWithFieldList();
   void RunOrderingTool();
+  void PutBackFieldList();
   void AskForDisk1();
-  // Tells the user the installation was cancelled and ends the program.
-  void Cancel();
+  // Leaves what the uninstaller needs and registers the system.
+  void WriteUninstallData();
+  // Lists `file` among the files written when it is there.
+  void RecordIfThere(const Text& file);
+  // `file` was written by this installation: removed when it is taken back,
+  // listed for the uninstaller.
+  void Wrote(const Text& file);
+  // The new installation's files are in place: the previous one's go.
+  void Commit();
+  // Takes back what the installation did: its files, its folders, and puts
+  // the previous installation's files back.
+  void Undo();
+  // Undo unless committed, the closing message, the end of the program.
+  [[noreturn]] void Finish();
+  // The status line while the window may already be gone.
+  void Status(const Text& text);
+  void Fail(InstallStep step, const Text& subject, const Text& error) { outcome_->Failed(step, subject, error); }
+  bool Failed() const { return !outcome_->succeeded(); }
   // The source drive's letter and ">", closing the prompts' "<".
   Text DriveLetterClosed() const;
 
@@ -65,10 +134,39 @@ class Installer : public InstallSequence {
   // Set while Install runs.
   InstallValues* values_ = nullptr;
   InstallHost* host_ = nullptr;
+  InstallOutcome* outcome_ = nullptr;
+  InstallStep step_ = InstallStep::kCheckSet;
+  Text root_;
   // The first volume of the archive being restored.
   Text archive_;
+  // Each archive's entries as its checksum list gives them (empty: none).
+  std::vector<bck::EntryDigest> system_digests_, engine_digests_;
+  bool engine_archive_ = false;
+  // What the installation made: folders of a new installation (outermost
+  // first), files it wrote, the set-aside folder and what was moved there
+  // (names relative to the target folder).
+  std::vector<Text> created_folders_;
+  bool created_intl_ = false;
+  std::vector<Text> wrote_;
+  // The files this installation wrote into the target folder, for the
+  // uninstaller.
+  std::unique_ptr<InstallationRecord> record_;
+  RegistryWriter* registry_ = nullptr;
+  Text uninstaller_program_;
+  // The progress bar: both archives' total size, and what the archives
+  // restored before the current one decoded.
+  int64_t progress_total_ = 0;
+  int64_t progress_before_ = 0;
+  Text aside_;
+  std::vector<Text> set_aside_;
+  // The customer's own campos.txt at the drive root while ours is there.
+  Text customer_field_list_;
+  bool our_field_list_ = false;
+  bool committed_ = false;
+  bool finishing_ = false;
+  // The window has gone (closed during the installation): nothing more is shown.
+  bool window_gone_ = false;
 };
-
 
 }  // namespace qs
 

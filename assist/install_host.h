@@ -4,7 +4,10 @@
 #ifndef QS_ASSIST_INSTALL_HOST_H_
 #define QS_ASSIST_INSTALL_HOST_H_
 
+#include <cstdint>
+
 #include "assist/messages.h"
+#include "assist/outcome.h"
 
 namespace qs {
 
@@ -18,11 +21,18 @@ struct ProgramEnd {
 
 class InstallHost : public Messages {
  public:
+  // The installation's progress bar: `done` of `total` bytes of both
+  // archives restored. The default shows nothing.
+  virtual void ShowProgress(int64_t done, int64_t total) {
+    (void)done;
+    (void)total;
+  }
+
   // Disables "Voltar" and "Avançar" for good; "Cancelar" stays live.
   virtual void DisableNavigation() = 0;
-  // Ends the program with exit status 0 without going back to the wizard:
-  // throws ProgramEnd. Test hosts record the call and throw it too.
-  [[noreturn]] virtual void EndProgram() = 0;
+  // Ends the program with exit status `code` without going back to the
+  // wizard: throws ProgramEnd. Test hosts record the call and throw it too.
+  [[noreturn]] virtual void EndProgram(ExitCode code) = 0;
 };
 
 }  // namespace qs

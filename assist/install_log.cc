@@ -33,7 +33,18 @@ Text FreeLogPath(FileSystem& fs, const Text& folder, const Text& name) {
   return path;
 }
 
+class DroppedLog final : public StepLog {
+ public:
+  void Line(const Text&) override {}
+  void Failure(const StepFailure&) override {}
+};
+
 }  // namespace
+
+StepLog& NoStepLog() {
+  static DroppedLog log;
+  return log;
+}
 
 LocalTime LocalTimeNow() {
   std::time_t now = std::time(nullptr);

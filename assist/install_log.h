@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "assist/outcome.h"
+#include "assist/step_log.h"
 #include "common/fs.h"
 #include "common/text.h"
 
@@ -34,7 +35,7 @@ Text FormatTimestamp(const LocalTime& t);
 // name are replaced by "_".
 Text DefaultLogName(const Text& system_name, const LocalTime& t);
 
-class InstallLog {
+class InstallLog final : public StepLog {
  public:
   InstallLog(FileSystem& fs, Clock clock);
   InstallLog(const InstallLog&) = delete;
@@ -56,9 +57,10 @@ class InstallLog {
   // Appends "<timestamp> <text>" and CR LF. `text` is Windows-1252; control
   // characters in it (line breaks of a multi-line message) become blanks,
   // so each call gives exactly one line.
-  void Line(const Text& text);
+  void Line(const Text& text) override;
   // "<timestamp> ERRO <step name>: <subject>: <error>".
-  void Failure(const StepFailure& failure);
+  void Failure(const StepFailure& failure) override;
+  Text FilePath() const override { return path_; }
   // The last lines: the outcome and the exit code.
   void Finish(const InstallOutcome& outcome);
   // Copies the log as it is now into `folder` under the same file name (the

@@ -68,6 +68,7 @@ Text StepName(InstallStep step) {
 void InstallOutcome::Failed(InstallStep step, Text subject, Text error) {
   if (!ended_by_) ended_by_ = FailureExitCode(step);
   failures_.push_back({step, std::move(subject), std::move(error)});
+  if (on_failure) on_failure(failures_.back());
 }
 
 void InstallOutcome::Cancelled() {

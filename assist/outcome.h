@@ -8,6 +8,7 @@
 #ifndef QS_ASSIST_OUTCOME_H_
 #define QS_ASSIST_OUTCOME_H_
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -72,10 +73,14 @@ class InstallOutcome {
   void ChangesStarted() { changes_started_ = true; }
   // The user cancelled (or a silent run declined to go on).
   void Cancelled();
+  // The new installation's files are all in place and stay (what fails
+  // afterwards, such as a shell entry, no longer takes them back).
+  void Installed() { installed_ = true; }
 
   bool succeeded() const { return !ended_by_.has_value(); }
   bool cancelled() const { return cancelled_; }
   bool changes_started() const { return changes_started_; }
+  bool installed() const { return installed_; }
   const std::vector<StepFailure>& failures() const { return failures_; }
 
   // 0 when nothing failed and nobody cancelled; otherwise the code of the
@@ -91,11 +96,18 @@ class InstallOutcome {
 
   static constexpr size_t kMessageFailures = 3;
 
+  // Called with each failure as it is recorded (the log writes it at once).
+  std::function<void(const StepFailure&)> on_failure;
+  // Where the full list of failures is (the log's file), for the closing
+  // message; empty when there is no log.
+  Text log_path;
+
  private:
   std::vector<StepFailure> failures_;
   std::optional<ExitCode> ended_by_;
   bool cancelled_ = false;
   bool changes_started_ = false;
+  bool installed_ = false;
 };
 
 }  // namespace qs

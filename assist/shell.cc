@@ -1,5 +1,7 @@
 #include "assist/shell.h"
 
+#include <stdexcept>
+
 #include "assist/record.h"
 
 namespace qs {
@@ -19,11 +21,22 @@ bool RefusedInFileName(unsigned char c) {
 
 Text Quoted(const Text& path) { return "\"" + path + "\""; }
 
-// Sends one command; false when it does not fit the buffer or is not handed over.
-bool Send(ShellPlatform& shell, const Text& command) {
-  if (!FitsCommandBuffer(command)) return false;
-  shell.OpenProgman();
-  return shell.ExecuteAsync(command);
+// Sends one command and waits for Program Manager to carry it out; false
+// when it does not fit the buffer, no Program Manager answers, or it does not
+// acknowledge the command in time. The command and its answer go to the log.
+bool Send(ShellPlatform& shell, StepLog& log, const Text& command, uint32_t timeout_ms) {
+  const Text shown = command.substr(0, command.find_last_not_of("\r\n") + 1);
+  if (!FitsCommandBuffer(command)) {
+    log.Line("Program Manager: " + shown + ": comando longo demais, n\xE3o enviado");
+    return false;
+  }
+  if (!shell.OpenProgman()) {
+    log.Line("Program Manager: " + shown + ": o Program Manager n\xE3o respondeu");
+    return false;
+  }
+  const bool done = shell.Execute(command, timeout_ms);
+  log.Line("Program Manager: " + shown + (done ? ": executado" : ": recusado ou sem resposta"));
+  return done;
 }
 
 }  // namespace
@@ -82,23 +95,36 @@ ShortcutSettings DesktopShortcut(const InstallValues& values, const Text& deskto
   return link;
 }
 
-void CreateProgramGroup(Messages& messages, ShellPlatform& shell, FileSystem& fs, const InstallValues& values) {
+void CreateProgramGroup(Messages& messages, ShellPlatform& shell, FileSystem& fs, const InstallValues& values,
+                        InstallOutcome& outcome, uint32_t timeout_ms) {
   messages.ShowOccurrence(kCreatingGroup);
-  if (!Send(shell, CreateGroupCommand(kGroupName))) {
+  if (!Send(shell, messages.Log(), CreateGroupCommand(kGroupName), timeout_ms)) {
     messages.ShowInformation(kCannotCreateGroup);
+    outcome.Failed(InstallStep::kProgramGroup, kGroupName, kProgmanRefused);
     return;
   }
   for (const GroupItem& item : GroupItems(fs, values)) {
     messages.ShowOccurrence(item.status);
-    if (!Send(shell, AddItemCommand(item.command_line, item.title))) {
+    if (!Send(shell, messages.Log(), AddItemCommand(item.command_line, item.title), timeout_ms)) {
       messages.ShowInformation(kCannotCreateItem + item.title);
+      outcome.Failed(InstallStep::kProgramGroup, TrimRightSpaces(item.title), kProgmanRefused);
     }
   }
 }
 
-void CreateDesktopShortcut(Messages& messages, ShellPlatform& shell, const InstallValues& values) {
+void CreateDesktopShortcut(Messages& messages, ShellPlatform& shell, const InstallValues& values,
+                           InstallOutcome& outcome) {
   messages.ShowOccurrence(kCreatingShortcut);
-  shell.SaveShortcut(DesktopShortcut(values, shell.DesktopFolder()));
+  const ShortcutSettings link = DesktopShortcut(values, shell.DesktopFolder());
+  try {
+    if (shell.SaveShortcut(link)) {
+      messages.Log().Line("Atalho: " + link.file + " -> " + link.path);
+    } else {
+      outcome.Failed(InstallStep::kDesktopShortcut, link.file, kShortcutNotSaved);
+    }
+  } catch (const std::runtime_error& e) {
+    outcome.Failed(InstallStep::kDesktopShortcut, link.file, Text(kShortcutNotSaved) + " (" + e.what() + ")");
+  }
 }
 
 }  // namespace qs

@@ -4,10 +4,11 @@
 // This module builds every command, title, status text, message and shortcut
 // setting; ShellPlatform (common/shell_platform.h) carries them to the machine's shell (DDE to the
 // Program Manager service, the COM shell-link object, the registry's desktop
-// folder) and also starts programs through the shell. Group and item failures
-// are told with ShowInformation and the installation goes on; only a shell-link
-// object that cannot be made stops it (an exception for the wizard's general
-// error report).
+// folder) and also starts programs through the shell. Each command is awaited
+// and Program Manager's acknowledgement checked; a group or item that is not
+// made, and a shortcut that is not saved (or whose shell-link object cannot
+// be had), are told with ShowInformation (group and items) and recorded in
+// the run's outcome, and the installation goes on.
 //
 // Group names and titles come from the installation set, so each is sent as
 // one quoted argument from which every character that could end the argument
@@ -20,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "assist/outcome.h"
 #include "assist/values.h"
 #include "common/fs.h"
 #include "common/shell_platform.h"
@@ -68,9 +70,12 @@ ShortcutSettings DesktopShortcut(const InstallValues& values, const Text& deskto
 
 // The group "Quentaro Ltda." and its items, with their status texts and
 // messages. A group that cannot be made skips every item.
-void CreateProgramGroup(Messages& messages, ShellPlatform& shell, FileSystem& fs, const InstallValues& values);
-// The shortcut on the desktop; throws when the shell-link object cannot be made.
-void CreateDesktopShortcut(Messages& messages, ShellPlatform& shell, const InstallValues& values);
+// Each command is awaited up to `timeout_ms`.
+void CreateProgramGroup(Messages& messages, ShellPlatform& shell, FileSystem& fs, const InstallValues& values,
+                        InstallOutcome& outcome, uint32_t timeout_ms);
+// The shortcut on the desktop.
+void CreateDesktopShortcut(Messages& messages, ShellPlatform& shell, const InstallValues& values,
+                           InstallOutcome& outcome);
 
 }  // namespace qs
 

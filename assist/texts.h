@@ -45,6 +45,10 @@ inline constexpr char kBadSystemName[] =
 // Followed by the file's path.
 inline constexpr char kRecordTooLong[] =
     "Arquivo de Configura\xE7\xE3o inv\xE1lido (linha com mais de 65.535 caracteres): ";
+// Followed by the file's path: a record that ends before the serial number's
+// columns would shift the company name out of its own when rebuilt.
+inline constexpr char kRecordTooShort[] =
+    "Arquivo de Configura\xE7\xE3o inv\xE1lido (registro incompleto): ";
 inline constexpr char kCreatingFolder[] = "Criando pasta ";
 inline constexpr char kReinstall1[] =
     "Sistema j\xE1 foi instalado previamente. Para continuar com a instala\xE7\xE3o, todos os "
@@ -64,6 +68,29 @@ inline constexpr char kInsertDisk[] = "Coloque o disco 4/4 ou 1/3 da Instala\xE7
 inline constexpr char kInsertDisk1[] = "Coloque novamente o disco 1 da Instala\xE7\xE3o no drive <";  // + letter + ">"
 inline constexpr char kInstallationCancelled[] = "Instala\xE7\xE3o cancelada !";
 inline constexpr char kSucceeded[] = "Instala\xE7\xE3o executada com sucesso";
+inline constexpr char kCheckingSet[] = "Verificando o conjunto de instala\xE7\xE3o";
+inline constexpr char kSettingAside[] = "Preservando arquivo ";        // + the file's name
+inline constexpr char kPuttingBack[] = "Restaurando arquivo ";         // + the file's name
+inline constexpr char kRemovingFile[] = "Removendo arquivo ";          // + the file's name
+inline constexpr char kRemovingPrevious[] = "Removendo a instala\xE7\xE3o anterior";
+
+// What failed, as the closing message and the log name it (after the file).
+inline constexpr char kFileMissing[] = "arquivo n\xE3o encontrado";
+inline constexpr char kFileDamaged[] = "arquivo danificado";
+inline constexpr char kVolumeMissing[] = "volume n\xE3o encontrado";
+inline constexpr char kVolumeForeign[] = "volume danificado ou de outro conjunto";
+inline constexpr char kChecksumListBad[] = "lista de verifica\xE7\xE3o inv\xE1lida";
+inline constexpr char kNotWritten[] = "n\xE3o foi poss\xEDvel gravar o arquivo";
+inline constexpr char kNameRefused[] = "nome de arquivo recusado";
+inline constexpr char kNotInArchive[] = "arquivo ausente do conjunto de instala\xE7\xE3o";
+inline constexpr char kFolderNotCreated[] = "n\xE3o foi poss\xEDvel criar a pasta";
+inline constexpr char kFileInUse[] = "arquivo em uso ou protegido; feche o sistema e tente novamente";
+inline constexpr char kNoSpace1[] = "espa\xE7o livre insuficiente: ";  // + KB free + kNoSpace2 + KB needed + kNoSpace3
+inline constexpr char kNoSpace2[] = " KB livres, ";
+inline constexpr char kNoSpace3[] = " KB necess\xE1rios";
+inline constexpr char kRecordNotWritten[] = "a Raz\xE3o Social n\xE3o p\xF4" "de ser gravada";
+inline constexpr char kProgmanRefused[] = "o Gerenciador de Programas n\xE3o executou o comando";
+inline constexpr char kShortcutNotSaved[] = "o atalho n\xE3o p\xF4" "de ser gravado";
 
 // The Program Manager group and the desktop shortcut.
 inline constexpr char kGroupName[] = "Quentaro Ltda.";

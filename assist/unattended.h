@@ -8,6 +8,7 @@
 #define QS_ASSIST_UNATTENDED_H_
 
 #include "assist/command_line.h"
+#include "assist/messages.h"
 #include "assist/outcome.h"
 #include "common/text.h"
 
@@ -23,15 +24,7 @@ bool ShowsMessageBoxes(const CommandLineOptions& options);
 // Questions reach the user only in the interactive wizard with message boxes.
 bool AsksQuestions(const CommandLineOptions& options);
 
-// The installer's questions, and what each answer means.
-enum class Question {
-  kReinstall,     // "replace the previous installation?" no: exit code 2, nothing touched
-  kNextDisk,      // "is the disk with the next volume in the drive now?" no: the volume is missing
-  kDiskOneAgain,  // "wait until disk 1 is back?" no: go on without it, nothing is read from it any more
-  kAbandon,       // "abandon the installation?" (Cancelar was pressed) yes: cancel
-};
-
-// The answer a question takes when AsksQuestions is false: /REINSTALL for a
+// The answer a question (assist/messages.h) takes when AsksQuestions is false: /REINSTALL for a
 // reinstallation; no for a disk (a missing volume is a failure, exit code 4,
 // not a cancel); no wait for disk 1; yes to abandoning, the press of
 // Cancelar in the progress window being the answer itself.

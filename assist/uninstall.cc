@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+#include <zlib.h>
+
 #include "assist/shell.h"
 #include "common/dostime.h"
 
@@ -144,6 +146,17 @@ bool FileList::AddWritten(FileSystem& fs, const Text& target, const Text& path) 
   if (size < 0 || written == kNoDosTime) return false;
   Add({path, size, written});
   return true;
+}
+
+void FileList::Remove(const Text& path) {
+  auto at = index_.find(FoldCase(path));
+  if (at == index_.end()) return;
+  const size_t position = at->second;
+  index_.erase(at);
+  files_.erase(files_.begin() + static_cast<std::ptrdiff_t>(position));
+  for (auto& [name, index] : index_) {
+    if (index > position) --index;
+  }
 }
 
 int64_t FileList::TotalSize() const {
@@ -333,6 +346,141 @@ UninstallRegistration MakeUninstallRegistration(const InstallValues& values, con
   entry.estimated_size_kib =
       static_cast<uint32_t>(std::min<int64_t>(kib, std::numeric_limits<uint32_t>::max()));
   return entry;
+}
+
+Text PathBelow(const Text& folder, const Text& file) {
+  Text base = folder;
+  while (!base.empty() && (base.back() == '\\' || base.back() == '/')) base.pop_back();
+  if (base.empty() || file.size() <= base.size() + 1) return Text();
+  if (FoldCase(file.substr(0, base.size())) != FoldCase(base)) return Text();
+  const char separator = file[base.size()];
+  if (separator != '\\' && separator != '/') return Text();
+  Text relative = file.substr(base.size() + 1);
+  for (char& c : relative) {
+    if (c == '/') c = '\\';
+  }
+  return PathFault(relative) == nullptr ? relative : Text();
+}
+
+void InstallationRecord::Written(const Text& file) {
+  const Text relative = PathBelow(target_, file);
+  if (!relative.empty()) list_.AddWritten(fs_, target_, relative);
+}
+
+void InstallationRecord::Removed(const Text& file) {
+  const Text relative = PathBelow(target_, file);
+  if (!relative.empty()) list_.Remove(relative);
+}
+
+std::optional<Text> UnpackUninstaller(const Text& packed) {
+  z_stream stream{};
+  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return std::nullopt;
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+  stream.avail_in = static_cast<uInt>(packed.size());
+  Text out;
+  char buf[65536];
+  int status = Z_OK;
+  while (status == Z_OK) {
+    stream.next_out = reinterpret_cast<Bytef*>(buf);
+    stream.avail_out = sizeof buf;
+    status = inflate(&stream, Z_NO_FLUSH);
+    out.append(buf, sizeof buf - stream.avail_out);
+    if (out.size() > kMaxUninstallerSize) status = Z_DATA_ERROR;
+  }
+  const bool whole = status == Z_STREAM_END && stream.avail_in == 0;
+  inflateEnd(&stream);
+  if (!whole || out.empty()) return std::nullopt;
+  return out;
+}
+
+bool AddToFileList(FileSystem& fs, const Text& target, const Text& name) {
+  auto read = ReadFileList(fs, target);
+  FileList* list = std::get_if<FileList>(&read);
+  return list != nullptr && list->AddWritten(fs, target, name) && WriteFileList(fs, target, *list);
+}
+
+Text UninstallKeyPath(const Text& key_name) { return Text(kUninstallKeyParent) + "\\" + key_name; }
+
+std::vector<RegistryValue> UninstallValues(const UninstallRegistration& entry) {
+  std::vector<RegistryValue> values = {
+      {"DisplayName", entry.display_name},
+      {"Publisher", entry.publisher},
+      {"InstallLocation", entry.install_location},
+      {"DisplayIcon", entry.display_icon},
+  };
+  if (!entry.display_version.empty()) values.push_back({"DisplayVersion", entry.display_version});
+  values.push_back({"UninstallString", entry.uninstall_string});
+  values.push_back({"QuietUninstallString", entry.quiet_uninstall_string});
+  values.push_back({"EstimatedSize", entry.estimated_size_kib});
+  values.push_back({"NoModify", uint32_t{entry.no_modify ? 1u : 0u}});
+  values.push_back({"NoRepair", uint32_t{entry.no_repair ? 1u : 0u}});
+  return values;
+}
+
+std::variant<RegistryRoot, RegistryError> RegisterUninstallEntry(RegistryWriter& registry,
+                                                                const UninstallRegistration& entry) {
+  const Text key = UninstallKeyPath(entry.key_name);
+  const std::vector<RegistryValue> values = UninstallValues(entry);
+  std::optional<RegistryError> error;
+  for (RegistryRoot root : {RegistryRoot::kLocalMachine, RegistryRoot::kCurrentUser}) {
+    error = registry.WriteValues(root, key, values);
+    if (!error) return root;
+    // Values written before the failure would make an entry without its
+    // uninstaller or name.
+    registry.RemoveKey(root, key);
+    if (error->kind != RegistryErrorKind::kAccessDenied) break;
+  }
+  return *error;
+}
+
+UninstallDataResult WriteUninstallData(FileSystem& fs, RegistryWriter& registry, const Text& program,
+                                       const InstallValues& values, InstallationRecord& record, StepLog& log) {
+  UninstallDataResult result;
+  const Text& target = values.target_folder;
+  auto note = [&log](const Text& line) { log.Line(line); };
+  auto failed = [&](InstallStep step, const Text& subject, const Text& error) {
+    result.failures.push_back({step, subject, error});
+    log.Failure(result.failures.back());
+  };
+
+  // The uninstaller, written beside its place and moved there when whole.
+  const Text uninstaller = JoinPath(target, kUninstallerName);
+  const Text fresh = uninstaller + ".new";
+  bool written = false;
+  if (std::unique_ptr<File> out = fs.Create(fresh)) {
+    written = out->Write(program.data(), program.size()) == program.size();
+    written = out->Close() && written;
+    written = written && fs.ReplaceFile(fresh, uninstaller);
+  }
+  if (!written || program.empty()) {
+    const Text error = fs.LastErrorText();
+    fs.RemoveFile(fresh);
+    failed(InstallStep::kUninstallData, uninstaller, error.empty() ? Text(texts::kCannotWriteFile) + uninstaller : error);
+    return result;
+  }
+  record.Written(uninstaller);
+  note("Desinstalador gravado: " + uninstaller + " (" + std::to_string(program.size()) + " bytes)");
+
+  if (!WriteFileList(fs, target, record.list())) {
+    const Text list = JoinPath(target, kFileListName);
+    const Text error = fs.LastErrorText();
+    failed(InstallStep::kUninstallData, list, error.empty() ? Text(texts::kCannotWriteFile) + list : error);
+    return result;
+  }
+  note("Lista de arquivos instalados gravada: " + JoinPath(target, kFileListName) + " (" +
+       std::to_string(record.list().files().size()) + " arquivos)");
+
+  const UninstallRegistration entry = MakeUninstallRegistration(
+      values, record.list(), fs.FileAge(JoinPath(target, values.system_name + ".exe")));
+  auto registered = RegisterUninstallEntry(registry, entry);
+  if (const RegistryError* error = std::get_if<RegistryError>(&registered)) {
+    failed(InstallStep::kUninstallEntry, error->key, error->text);
+    return result;
+  }
+  result.registered_under = std::get<RegistryRoot>(registered);
+  note("Programa registrado para desinstala\xE7\xE3o: " + RootName(*result.registered_under) + "\\" +
+       UninstallKeyPath(entry.key_name));
+  return result;
 }
 
 }  // namespace qs

@@ -13,12 +13,17 @@
 #define QS_ASSIST_UNINSTALL_H_
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <unordered_map>
 #include <variant>
 #include <vector>
 
+#include "assist/outcome.h"
+#include "assist/step_log.h"
 #include "assist/values.h"
 #include "common/fs.h"
+#include "common/registry.h"
 #include "assist/texts.h"
 #include "common/text.h"
 
@@ -48,6 +53,8 @@ class FileList {
   // Looks at <target>\<path> as it is now and adds it. False when the file
   // cannot be opened or its date read (nothing is added).
   bool AddWritten(FileSystem& fs, const Text& target, const Text& path);
+  // Drops the entry of `path` (a file the installation moved elsewhere).
+  void Remove(const Text& path);
 
   const std::vector<InstalledFile>& files() const { return files_; }
   // The sum of the sizes.
@@ -119,6 +126,32 @@ std::vector<UninstallFailure> RemoveListedFiles(FileSystem& fs, const Text& targ
 Text UninstallMessage(const UninstallPlan& plan, const std::vector<UninstallFailure>& failures, const Text& target);
 inline constexpr size_t kMessageFiles = 10;
 
+// The path of `file` relative to `folder` ("intl\fbintl.dll"), letters
+// compared without case; empty when `file` does not lie below `folder`.
+Text PathBelow(const Text& folder, const Text& file);
+
+// The files one installation writes into its target folder, as it writes
+// them: each copy, the record and every entry the restorer put in place.
+// Files outside the target (campos.txt at the drive's root, the record
+// copied back into the set) are not the installation's to remove and are
+// not listed.
+class InstallationRecord {
+ public:
+  InstallationRecord(FileSystem& fs, Text target) : fs_(fs), target_(std::move(target)) {}
+  // `file` (a full path) was written: listed as it is now. A file that
+  // cannot be looked at afterwards is not listed.
+  void Written(const Text& file);
+  // `file` was removed or moved away by the installation itself.
+  void Removed(const Text& file);
+  const FileList& list() const { return list_; }
+  const Text& target() const { return target_; }
+
+ private:
+  FileSystem& fs_;
+  Text target_;
+  FileList list_;
+};
+
 // The values of the system's key under
 // HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall.
 struct UninstallRegistration {
@@ -139,6 +172,49 @@ struct UninstallRegistration {
 // date of <target>\<SystemName>.exe (kNoDosTime when unknown).
 UninstallRegistration MakeUninstallRegistration(const InstallValues& values, const FileList& list,
                                                 DosTime program_date);
+
+// setup.exe carries the uninstaller gzip-compressed: its bytes unpacked.
+// Nothing when `packed` is not one whole gzip stream (a damaged resource)
+// or unpacks to more than kMaxUninstallerSize.
+std::optional<Text> UnpackUninstaller(const Text& packed);
+inline constexpr size_t kMaxUninstallerSize = 16u << 20;
+
+// Where the system's key lives below its root.
+inline constexpr char kUninstallKeyParent[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+Text UninstallKeyPath(const Text& key_name);
+// The key's values in the order they are written: DisplayName, Publisher,
+// InstallLocation, DisplayIcon, DisplayVersion (only when known),
+// UninstallString, QuietUninstallString, EstimatedSize, NoModify, NoRepair.
+std::vector<RegistryValue> UninstallValues(const UninstallRegistration& entry);
+
+// Writes the key under HKLM, for every user of the machine, as Windows'
+// list of installed programs expects of a program installed below C:\. A
+// user who may not write HKLM (access denied) gets the key under HKCU: the
+// entry then shows in that user's list only, which is where a program
+// installed without an administrator belongs. Any other failure, or HKCU
+// failing as well, gives the error; a half-written key is removed.
+std::variant<RegistryRoot, RegistryError> RegisterUninstallEntry(RegistryWriter& registry,
+                                                                const UninstallRegistration& entry);
+
+// What the end of a successful installation leaves so that it can be undone:
+// the uninstaller (`program`, its bytes) as <target>\kUninstallerName, the
+// list of the files written (the uninstaller among them) as kFileListName,
+// then the key. The key is only written when the two files are in place: an
+// entry whose uninstaller is missing could only fail. Each failure is
+// reported as kUninstallData (the files) or kUninstallEntry (the key) with
+// the system's text, and logged; `log` gets one line per step.
+struct UninstallDataResult {
+  std::vector<StepFailure> failures;
+  std::optional<RegistryRoot> registered_under;
+};
+UninstallDataResult WriteUninstallData(FileSystem& fs, RegistryWriter& registry, const Text& program,
+                                       const InstallValues& values, InstallationRecord& record, StepLog& log);
+
+// Adds <target>\<name>, as it is now, to the list of installed files that
+// is there (the installation's log, copied into the target after the list
+// was written). False when there is no readable list or it cannot be
+// written again; the list then stays as it was.
+bool AddToFileList(FileSystem& fs, const Text& target, const Text& name);
 
 }  // namespace qs
 

@@ -17,6 +17,12 @@ Text UpperAscii(Text text) {
   return text;
 }
 
+bool IsDeviceDigit(char c) {
+  // Windows also takes the superscript digits 1, 2 and 3 (Windows-1252
+  // B9, B2, B3) as port numbers: COM¹ is a device.
+  return (c >= '1' && c <= '9') || c == '\xB9' || c == '\xB2' || c == '\xB3';
+}
+
 bool IsDeviceName(const Text& name) {
   // Windows takes the part before the first dot (and trailing blanks) as the device.
   Text stem = UpperAscii(TrimRightSpaces(name.substr(0, name.find('.'))));
@@ -24,11 +30,20 @@ bool IsDeviceName(const Text& name) {
   for (auto d : kPlain) {
     if (stem == d) return true;
   }
-  if (stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '1' &&
-      stem[3] <= '9') {
+  if (stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && IsDeviceDigit(stem[3])) {
     return true;
   }
   return false;
+}
+
+// The record's fields, each on a line of the log.
+void LogRecord(StepLog& log, const Text& path, const Text& record) {
+  log.Line("Arquivo de configura\xE7\xE3o: " + path);
+  log.Line("  Sistema: " + TrimSpaces(Columns(record, RecordColumns::kSystemFirst, RecordColumns::kSystemLast)));
+  log.Line("  Raz\xE3o Social: " +
+           TrimRightSpaces(Columns(record, RecordColumns::kCompanyFirst, RecordColumns::kCompanyLast)));
+  log.Line("  T\xEDtulo: " + TrimRightSpaces(Columns(record, RecordColumns::kTitleFirst, RecordColumns::kTitleLast)));
+  log.Line("  N\xFAmero de s\xE9rie: " + Columns(record, RecordColumns::kSerialFirst, RecordColumns::kSerialLast));
 }
 
 }  // namespace
@@ -37,6 +52,9 @@ bool IsUsableSystemName(const Text& name) {
   if (name.empty()) return false;
   if (name.find_first_not_of('.') == Text::npos) return false;
   if (name.find("..") != Text::npos) return false;
+  // Windows drops trailing dots and blanks from a folder's name: "ABC." and
+  // "ABC. ." would name the folder of the system "ABC".
+  if (name.back() == '.' || name.back() == ' ') return false;
   for (char c : name) {
     unsigned char u = static_cast<unsigned char>(c);
     if (u < 32 || u == 127) return false;
@@ -83,6 +101,11 @@ void WizardController::OnCancel() {
   }
 }
 
+ExitCode WizardController::OnWindowClosed() {
+  outcome.Cancelled();
+  return outcome.exit_code();
+}
+
 void WizardController::OnNext() {
   if (page_ == WizardPage::kSourcePage) {
     NextOnSourcePage();
@@ -111,6 +134,7 @@ void WizardController::NextOnSourcePage() {
   Text source = view_.SelectedFolder();
   if (!source.empty() && source.back() == '\\') source.pop_back();
   values.source_folder = source;
+  view_.Log().Line("Origem: " + source);
 
   Text config_path = JoinPath(source, "SYSARQ.DB");
   if (!fs_.FileExists(config_path)) {
@@ -127,8 +151,14 @@ void WizardController::NextOnSourcePage() {
     view_.ShowInformation(texts::kBadSystemName);
     return;
   }
+  if (record.size() < kCompleteRecordLength) {
+    view_.ShowInformation(texts::kRecordTooShort + config_path);
+    return;
+  }
   values.config_record = record;
   values.system_name = system_name;
+  LogRecord(view_.Log(), config_path, record);
+  view_.Log().SystemKnown(system_name);
 
   view_.SetText(WizardText::kSerialNumber,
                 Columns(record, RecordColumns::kSerialFirst, RecordColumns::kSerialLast));
@@ -136,32 +166,30 @@ void WizardController::NextOnSourcePage() {
 
   values.target_folder = JoinPath(Text(1, drive) + ":\\Quentaro", values.system_name);
   const Text& target = values.target_folder;
+  view_.Log().Line("Destino: " + target);
 
-  if (!fs_.SetCurrentDir(target)) {
-    view_.ShowOccurrence(texts::kCreatingFolder + target);
-    ForceDirectories(fs_, target);
-  } else {
+  // Nothing on the target changes here: the installation sequence creates
+  // the folder, or sets the previous installation's files aside, once page
+  // 2's forward button starts it.
+  if (fs_.DirExists(target)) {
     Text question = texts::kReinstall1 + target + texts::kReinstall2 + texts::kReinstall3;
-    if (!view_.AskConfirmation(question, texts::kAttentionCaption)) view_.EndProgram();
+    if (!view_.Ask(Question::kReinstall, question, texts::kAttentionCaption)) {
+      outcome.Cancelled();
+      view_.EndProgram(outcome.exit_code());
+    }
     Text previous;
     if (!ReadRecord(JoinPath(target, "SYSARQ.DB"), previous)) return;
-    EmptyTargetFolder();
+    // A previous record that ends before the serial number is not one to
+    // keep the columns of; one that lacks only the unused columns before
+    // column 141 is completed with blanks so that column 141 stays in place.
+    if (previous.size() < kCompleteRecordLength) previous.clear();
+    if (!previous.empty() && previous.size() < kRecordLength - 1) previous.resize(kRecordLength - 1, ' ');
     values.config_record = MergeConfigRecord(previous, values.config_record);
   }
 
-  fs_.CreateDir(JoinPath(target, "intl"));
   values.company_name =
       TrimRightSpaces(Columns(values.config_record, RecordColumns::kCompanyFirst, RecordColumns::kCompanyLast));
   SetPage(WizardPage::kCompanyPage);
-}
-
-void WizardController::EmptyTargetFolder() {
-  // Every entry is deleted as a file: sub-folders, read-only files and files
-  // in use stay, without a message.
-  for (const DirEntry& entry : fs_.List(values.target_folder)) {
-    view_.ShowOccurrence(texts::kDeletingFile + entry.name);
-    fs_.RemoveFile(JoinPath(values.target_folder, entry.name));
-  }
 }
 
 void WizardController::NextOnCompanyPage() {
@@ -173,7 +201,7 @@ void WizardController::NextOnCompanyPage() {
   }
   values.company_name = typed;
   view_.ShowStatusGroup();
-  sequence_.Install(values, view_);
+  sequence_.Install(values, view_, outcome);
 }
 
 }  // namespace qs

@@ -11,6 +11,7 @@
 #define QS_ASSIST_WIZARD_H_
 
 #include "assist/install_host.h"
+#include "assist/outcome.h"
 #include "assist/values.h"
 #include "assist/wizard_view.h"
 #include "common/fs.h"
@@ -20,18 +21,26 @@
 namespace qs {
 
 // The installation sequence that the forward button on page 2 starts. It reads
-// and updates the installation values and reports through `host`.
+// and updates the installation values, reports through `host` and records
+// every step's failure, a cancel and the exit code in `outcome`.
 class InstallSequence {
  public:
   virtual ~InstallSequence() = default;
-  virtual void Install(InstallValues& values, InstallHost& host) = 0;
+  virtual void Install(InstallValues& values, InstallHost& host, InstallOutcome& outcome) = 0;
 };
 
 // Whether `name` can stand as the last folder of C:\Quentaro\<name>: not empty,
 // not made of dots only (".", ".." would name Quentaro or the drive root), no
 // "..", no control character and none of <>:"/\|?*, and not a device name
 // (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, also followed by an extension).
+// Windows drops trailing dots and blanks from a folder's name, so a name
+// ending in either is refused too; COM and LPT with a superscript digit are
+// devices as well.
 bool IsUsableSystemName(const Text& name);
+
+// A record must reach the serial number's last column: a shorter one would
+// move the company name out of its columns when it is rebuilt.
+inline constexpr size_t kCompleteRecordLength = 136;
 
 class WizardController {
  public:
@@ -50,12 +59,18 @@ class WizardController {
   void OnBack();
   // "Cancelar": asks, then closes the window when confirmed.
   void OnCancel();
+  // The window has closed without the program's end being decided (the
+  // close box, "Cancelar"): a cancel. Returns the exit code.
+  ExitCode OnWindowClosed();
   // "Avançar": page 1 checks the source and prepares the target, page 2
   // checks the company name and runs the installation sequence.
   void OnNext();
 
   WizardPage Page() const { return page_; }
   InstallValues values;
+  // The run's outcome: what page 1 refused and what the installation
+  // sequence reported; the exit code and closing message come from it.
+  InstallOutcome outcome;
 
  private:
   void SetPage(WizardPage page);
@@ -63,7 +78,6 @@ class WizardController {
   void NextOnCompanyPage();
   // Reads a record; on a record outside the format tells the user and returns false.
   bool ReadRecord(const Text& path, Text& record);
-  void EmptyTargetFolder();
 
   WizardView& view_;
   FileSystem& fs_;

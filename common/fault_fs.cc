@@ -75,6 +75,10 @@ bool FaultInjectingFileSystem::RemoveFile(const Text& path) {
   return !Matches(fail_remove, path) && base_.RemoveFile(path);
 }
 
+bool FaultInjectingFileSystem::RemoveDir(const Text& path) {
+  return !Matches(fail_remove, path) && base_.RemoveDir(path);
+}
+
 bool FaultInjectingFileSystem::ReplaceFile(const Text& from, const Text& to) {
   return !Matches(fail_replace, to) && base_.ReplaceFile(from, to);
 }

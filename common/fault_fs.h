@@ -28,7 +28,7 @@ class FaultInjectingFileSystem : public FileSystem {
   std::string fail_create;      // creating files so fails
   std::string fail_replace;     // replacing files so (the target) fails
   std::string fail_create_dir;  // creating folders so fails
-  std::string fail_remove;      // removing files so fails
+  std::string fail_remove;      // removing files and folders so fails
   // What LastErrorText() says when set (the system's text for the faults
   // chosen, "No space left on device"); the wrapped layer's text otherwise.
   Text error_text;
@@ -62,8 +62,11 @@ class FaultInjectingFileSystem : public FileSystem {
   DosTime FileAge(const Text& path) override { return base_.FileAge(path); }
   bool CreateDir(const Text& path) override;
   bool RemoveFile(const Text& path) override;
+  bool RemoveDir(const Text& path) override;
   bool ReplaceFile(const Text& from, const Text& to) override;
   std::vector<DirEntry> List(const Text& dir) override { return base_.List(dir); }
+  int64_t FreeSpace(const Text& path) override { return free_space >= 0 ? free_space : base_.FreeSpace(path); }
+  int64_t free_space = -1;      // when 0 or more, what FreeSpace answers
   bool SetCurrentDir(const Text& path) override { return base_.SetCurrentDir(path); }
   Text CurrentDir() override { return base_.CurrentDir(); }
 

@@ -100,10 +100,16 @@ class FileSystem {
   // Creates one folder; false when it cannot (it exists, a parent is missing).
   virtual bool CreateDir(const Text& path) = 0;
   virtual bool RemoveFile(const Text& path) = 0;
+  // Removes an empty folder; false when it is not empty, missing, or cannot
+  // be removed (a link is never followed).
+  virtual bool RemoveDir(const Text&) { return false; }
   // Moves `from` over `to`, replacing `to` when it exists.
   virtual bool ReplaceFile(const Text& from, const Text& to) = 0;
   // Every entry directly inside a folder, hidden and system files included.
   virtual std::vector<DirEntry> List(const Text& dir) = 0;
+  // The bytes that the caller may still write on the volume that holds the
+  // existing folder `path`; -1 when the system cannot tell.
+  virtual int64_t FreeSpace(const Text&) { return -1; }
 
   // The system's text for why the last call on this thread failed ("No space
   // left on device"), empty when unknown.

@@ -229,6 +229,14 @@ bool MemoryFileSystem::RemoveFile(const Text& path) {
   return true;
 }
 
+bool MemoryFileSystem::RemoveDir(const Text& path) {
+  Text full = FullPath(path);
+  auto node = Find(full);
+  if (node == nullptr || !node->is_dir || Parent(full) == nullptr || !List(full).empty()) return false;
+  nodes_.erase(Fold(full));
+  return true;
+}
+
 bool MemoryFileSystem::ReplaceFile(const Text& from, const Text& to) {
   Text source = FullPath(from), target = FullPath(to);
   auto node = Find(source);

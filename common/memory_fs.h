@@ -51,8 +51,12 @@ class MemoryFileSystem final : public FileSystem {
   DosTime FileAge(const Text& path) override;
   bool CreateDir(const Text& path) override;
   bool RemoveFile(const Text& path) override;
+  bool RemoveDir(const Text& path) override;
   bool ReplaceFile(const Text& from, const Text& to) override;
   std::vector<DirEntry> List(const Text& dir) override;
+  int64_t FreeSpace(const Text&) override { return free_space; }
+  // What FreeSpace answers for every folder.
+  int64_t free_space = -1;
   bool SetCurrentDir(const Text& path) override;
   Text CurrentDir() override { return current_; }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "common/text.h"
 
@@ -43,17 +44,29 @@ class ShellPlatform {
   // when the transaction was handed to the server; false when no conversation
   // is open or the transaction cannot be started.
   virtual bool ExecuteAsync(const Text& command) = 0;
+  // Sends `command` as a DDE execute transaction and waits up to
+  // `timeout_ms` for Program Manager to carry it out. True only when the
+  // server acknowledged it as done; false when no conversation is open, the
+  // server refused the command or did not answer in time.
+  virtual bool Execute(const Text& command, uint32_t timeout_ms) = 0;
 
   // Creates a shell-link object, gives it the settings and saves it to
   // `link.file` without making that its current file. Throws
   // std::runtime_error with the system's text when the object or its
-  // interfaces cannot be had; failures of the setters and of the save are not
-  // reported.
-  virtual void SaveShortcut(const ShortcutSettings& link) = 0;
+  // interfaces cannot be had; returns false when a setter or the save failed.
+  virtual bool SaveShortcut(const ShortcutSettings& link) = 0;
   // The user's desktop folder: the "Desktop" value under the current user's
   // Explorer "Shell Folders" key, read without write access, or the shell's
   // own desktop folder when the value is missing. Empty when neither is known.
   virtual Text DesktopFolder() = 0;
+
+  // The folders that hold the Program Manager's groups: the user's and all
+  // users' Start Menu "Programs" folders, those the system knows. None on a
+  // machine without a shell.
+  virtual std::vector<Text> ProgramGroupFolders() { return {}; }
+  // The program a shortcut (.lnk) file starts; empty when the file is no
+  // shortcut or cannot be read.
+  virtual Text ShortcutTarget(const Text&) { return Text(); }
 
   // Starts `file` through the shell with the verb "open", no parameters, in
   // `folder`, its window hidden, owned by the program's active window. Null

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -209,6 +210,12 @@ class PosixFileSystem final : public FileSystem {
     if (p.empty() || ::lstat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
     return ::unlink(p.c_str()) == 0;
   }
+  bool RemoveDir(const Text& path) override {
+    std::string p = NativePath(path);
+    struct stat st {};
+    if (p.empty() || ::lstat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    return ::rmdir(p.c_str()) == 0;
+  }
   bool ReplaceFile(const Text& from, const Text& to) override {
     std::string a = NativePath(from), b = NativePath(to);
     return !a.empty() && !b.empty() && ::rename(a.c_str(), b.c_str()) == 0;
@@ -229,6 +236,12 @@ class PosixFileSystem final : public FileSystem {
     }
     ::closedir(d);
     return out;
+  }
+  int64_t FreeSpace(const Text& path) override {
+    std::string p = NativePath(path);
+    struct statvfs st {};
+    if (p.empty() || ::statvfs(p.c_str(), &st) != 0) return -1;
+    return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
   }
   bool SetCurrentDir(const Text& path) override {
     std::string p = NativePath(path);

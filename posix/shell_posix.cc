@@ -12,7 +12,8 @@ class NoShell final : public ShellPlatform {
  public:
   bool OpenProgman() override { return false; }
   bool ExecuteAsync(const Text&) override { return false; }
-  void SaveShortcut(const ShortcutSettings&) override {}
+  bool Execute(const Text&, uint32_t) override { return false; }
+  bool SaveShortcut(const ShortcutSettings&) override { return false; }
   Text DesktopFolder() override { return Text(); }
   std::unique_ptr<StartedProgram> StartHidden(const Text&, const Text&) override { return nullptr; }
   bool Wait(StartedProgram*, uint32_t ms) override {

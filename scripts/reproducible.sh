@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Shows that the shipped Windows programs are reproducible: builds the checked-
 # out commit a second time, from a clone at another path, and compares setup.exe,
-# bck.exe and sysarq.exe byte for byte with those of build/<preset> (which
+# Desinstalar.exe, bck.exe and sysarq.exe byte for byte with those of build/<preset> (which
 # scripts/test.sh builds). Only the shipped programs are built a second time.
 #
 #   scripts/reproducible.sh [PRESET...]       (default: win64 win32)
@@ -12,7 +12,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 [ $# -gt 0 ] || set -- win64 win32
-programs=(win32/setup.exe tools/bck/bck.exe tools/sysarq/sysarq.exe)
+programs=(win32/setup.exe win32/Desinstalar.exe tools/bck/bck.exe tools/sysarq/sysarq.exe)
 
 for preset in "$@"; do
   for p in "${programs[@]}"; do
@@ -31,7 +31,7 @@ git -C "$clone" checkout -q --detach "$rev"
 status=0
 for preset in "$@"; do
   (cd "$clone" && cmake --preset "$preset" -DQS_TESTS=OFF >"$work/$preset.configure.log" 2>&1 &&
-    cmake --build --preset "$preset" -j "$(nproc)" --target setup bck sysarq >"$work/$preset.build.log" 2>&1) || {
+    cmake --build --preset "$preset" -j "$(nproc)" --target setup uninstaller bck sysarq >"$work/$preset.build.log" 2>&1) || {
     cat "$work/$preset.configure.log" "$work/$preset.build.log" 2>/dev/null | tail -n 30
     echo "the second build ($preset) failed" >&2
     exit 1

@@ -73,6 +73,27 @@ TEST_F(DialogsTest, FiftyCharacterRule) {
   }
 }
 
+// A message taller than the box (the uninstaller's list of kept files): the
+// dialog grows to show it whole, from the left, the button below it.
+TEST_F(DialogsTest, ALongMessageGrowsTheInformationDialog) {
+  Text text = "O sistema foi removido.\r\n\r\nOs arquivos abaixo foram mantidos em C:\\Quentaro\\SISCOM:";
+  for (int i = 0; i < 12; ++i) {
+    text += "\r\n- dados\\arquivo" + std::to_string(i) + ".dat (criado depois da instala\xE7\xE3o)";
+  }
+  InfoDialog informa;
+  informa.SetMessage(text);
+  RECT message = ClientRectOf(informa.message), frame = ClientRectOf(informa.frame);
+  RECT button = ClientRectOf(informa.cancel_button), client;
+  GetClientRect(informa.hwnd, &client);
+  EXPECT_GT(message.bottom - message.top, ui::Scale(58) * 2);
+  EXPECT_GT(message.right - message.left, ui::Scale(245));
+  EXPECT_GE(frame.bottom, message.bottom);
+  EXPECT_GE(button.top, frame.bottom);
+  EXPECT_GE(client.bottom, button.bottom);
+  EXPECT_GE(client.right, frame.right);
+  EXPECT_FALSE(GetWindowLongPtrW(informa.message, GWL_STYLE) & SS_CENTER);
+}
+
 TEST_F(DialogsTest, ControlsSitWhereTheLayoutPutsThem) {
   ConfirmDialog confirma;
   InfoDialog informa;

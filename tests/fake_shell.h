@@ -3,6 +3,7 @@
 #define QS_TESTS_FAKE_SHELL_H_
 
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,11 +25,25 @@ class FakeShell : public ShellPlatform {
     commands.push_back(command);
     return true;
   }
-  void SaveShortcut(const ShortcutSettings& link) override {
+  bool Execute(const Text& command, uint32_t timeout_ms) override {
+    timeouts.push_back(timeout_ms);
+    if (!connected) return false;
+    if (!refuse.empty() && command.find(refuse) != Text::npos) return false;
+    commands.push_back(command);
+    return true;
+  }
+  bool SaveShortcut(const ShortcutSettings& link) override {
     if (!shell_link_available) throw std::runtime_error("no shell link");
+    if (!shortcut_saves) return false;
     shortcuts.push_back(link);
+    return true;
   }
   Text DesktopFolder() override { return desktop; }
+  std::vector<Text> ProgramGroupFolders() override { return group_folders; }
+  Text ShortcutTarget(const Text& file) override {
+    auto at = link_targets.find(file);
+    return at == link_targets.end() ? Text() : at->second;
+  }
 
   // The started program ends after `ordem_runs_for` waits on it.
   class Program : public StartedProgram {};
@@ -48,7 +63,10 @@ class FakeShell : public ShellPlatform {
   bool progman_answers = true;
   std::string refuse;  // executes holding this text are not handed over
   bool shell_link_available = true;
+  bool shortcut_saves = true;
   Text desktop = "C:\\users\\u\\Desktop";
+  std::vector<Text> group_folders;
+  std::map<Text, Text> link_targets;  // shortcut file -> the program it starts
   bool program_starts = true;
   int program_ends_after_waits = 1;
   std::function<void()> on_start;
@@ -58,6 +76,7 @@ class FakeShell : public ShellPlatform {
   bool connected = false;
   int opens = 0;
   std::vector<Text> commands;
+  std::vector<uint32_t> timeouts;  // of each awaited command
   std::vector<ShortcutSettings> shortcuts;
   std::vector<Text> started;
   struct WaitCall {

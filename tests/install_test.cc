@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "assist/record.h"
+#include "backup/checksum_list.h"
 #include "common/dostime.h"
+#include "common/memory_registry.h"
 #include "assist/filecopy.h"
 #include "tests/fake_shell.h"
 #include "tests/test_support.h"
@@ -88,8 +92,6 @@ class InstallTest : public ::testing::Test {
     values_.system_name = "SIS";
     values_.company_name = kCompany;
     values_.config_record = PlainRecord();
-    // What page 1 has prepared.
-    c_.MakeDir("Quentaro/SIS/intl");
 
     src_.Write("SYSARQ.DB", ScrambleText(PlainRecord()) + "\r\n");
     src_.Write("config.exe", "config program");
@@ -125,12 +127,81 @@ class InstallTest : public ::testing::Test {
     WriteArchive(src_, "", "fire2", engine_files_, 0);
   }
 
-  void Run(FileSystem& fs) {
+  // Runs the sequence to the program's end; returns the exit code it ended with.
+  int Run(FileSystem& fs) {
+    outcome_ = InstallOutcome();
     installer_ = std::make_unique<Installer>(fs, shell_, processes_, &boxes_);
     installer_->wait_slice_ms = 50;
-    EXPECT_THROW(installer_->Install(values_, host_), ProgramEnd);
+    installer_->progman_timeout_ms = 70;
+    if (registry_ != nullptr) installer_->EnableUninstall(*registry_, "uninstaller program");
+    try {
+      installer_->Install(values_, host_, outcome_);
+      ADD_FAILURE() << "the sequence returned to the wizard";
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.exit_code, static_cast<int>(outcome_.exit_code()));
+      return end.exit_code;
+    }
+    return -1;
   }
-  void Run() { Run(fs_); }
+  int Run() { return Run(fs_); }
+
+  // Writes the checksum list of the archive <stem>.BCK (and its volumes)
+  // that lies in the set, as `bck create` writes it beside the archive.
+  void WriteChecksumList(const std::string& stem, const std::vector<ArchiveFile>& files) {
+    bck::ChecksumList list;
+    for (int i = 1;; ++i) {
+      std::string name = stem + "." + (i == 1 ? std::string("BCK") : PadNumberLeft(i, 3, "0"));
+      if (!src_.Exists(name)) break;
+      std::string bytes = src_.Read(name);
+      list.volumes.push_back({name, {static_cast<int64_t>(bytes.size()), bck::Sha256Of(bytes)}});
+    }
+    for (const auto& f : files) {
+      list.entries.push_back({"C:\\build\\" + f.name, {static_cast<int64_t>(f.contents.size()), bck::Sha256Of(f.contents)}});
+    }
+    src_.Write(stem + ".SUM", bck::FormatChecksumList(list));
+  }
+
+  // A previous installation of SIS: files with their dates, a sub-folder,
+  // the language files in intl.
+  void MakePreviousInstallation() {
+    c_.MakeDir("Quentaro/SIS/intl");
+    c_.MakeDir("Quentaro/SIS/dados");
+    // Dated well before the layer's clock, which dates what the installation writes.
+    const DosTime previous = PackDosTime({2023, 10, 2, 9, 30, 0});
+    for (const auto& [name, bytes] : PreviousFiles()) c_.Write("Quentaro/SIS/" + name, bytes, previous);
+    const Text record = MakePreviousRecord();
+    c_.Write("Quentaro/SIS/SYSARQ.DB", ScrambleText(record) + "\r\n");
+    previous_dates_.clear();
+    for (const auto& [name, bytes] : PreviousFiles()) {
+      previous_dates_[name] = c_.Date("Quentaro/SIS/" + name);
+    }
+  }
+  static Text MakePreviousRecord() { return PlainRecord(); }
+  static std::vector<std::pair<std::string, std::string>> PreviousFiles() {
+    return {{"SIS.exe", "old program"}, {"antigo.dll", "old library"}, {"config.exe", "old config"},
+            {"intl/fbintl.dll", "old intl"}, {"dados/cadastro.dat", "customer data"}};
+  }
+  // The previous installation exactly as it was: bytes and dates, and nothing
+  // of the new one beside it.
+  void ExpectPreviousInstallation() {
+    for (const auto& [name, bytes] : PreviousFiles()) {
+      ASSERT_TRUE(c_.Exists("Quentaro/SIS/" + name)) << name;
+      EXPECT_EQ(c_.Read("Quentaro/SIS/" + name), bytes) << name;
+      EXPECT_EQ(c_.Date("Quentaro/SIS/" + name), previous_dates_[name]) << name;
+    }
+    EXPECT_EQ(c_.Files("Quentaro/SIS"), (std::vector<std::string>{"SIS.exe", "SYSARQ.DB", "antigo.dll", "config.exe"}));
+    EXPECT_EQ(c_.Files("Quentaro/SIS/intl"), std::vector<std::string>{"fbintl.dll"});
+    EXPECT_FALSE(c_.IsDir(std::string("Quentaro/SIS/") + kSetAsideFolder));
+  }
+
+  // A fresh case of a loop: a new host and shell, no target folder, the
+  // process back at the drive root.
+  void StartOver() {
+    host_ = RecordingHost();
+    shell_ = FakeShell();
+    fs_.SetCurrentDir("C:\\");
+    c_.Remove("Quentaro");
+  }
 
   std::vector<std::string> Infos() const { return host_.Lines("info: "); }
   std::vector<std::string> Questions() const { return host_.Lines("ask: "); }
@@ -152,6 +223,9 @@ class InstallTest : public ::testing::Test {
   FakeProcesses processes_;
   RecordingBoxes boxes_;
   std::unique_ptr<Installer> installer_;
+  InstallOutcome outcome_;
+  std::map<std::string, DosTime> previous_dates_;
+  RegistryWriter* registry_ = nullptr;  // set: the installation leaves its uninstall data
   std::vector<ArchiveFile> system_files_;
   std::vector<ArchiveFile> engine_files_;
   int volumes_ = 0;
@@ -172,7 +246,8 @@ TEST_F(InstallTest, SetInOneFolder) {
 
   const Text upd = kUpdatingConfig, chk = kChecking;
   EXPECT_EQ(Steps(), (std::vector<std::string>{
-                         kStarting, upd, upd + "..", upd + "....", upd + "......", upd + "........",
+                         kStarting, kCheckingSet, kCreatingFolder + Text("C:\\Quentaro\\SIS"), upd, upd + "..",
+                         upd + "....", upd + "......", upd + "........",
                          kUpdatingProgram, chk + Text(10, '.'), chk + Text(12, '.'), texts::kCreatingGroup,
                          texts::kSystemItem, texts::kHelpItem, texts::kMaintenanceItem,
                          texts::kOrderingItem, texts::kCreatingShortcut}));
@@ -213,9 +288,45 @@ TEST_F(InstallTest, SetInOneFolder) {
   EXPECT_EQ(folder_while_running, "C:\\Quentaro\\SIS");
   EXPECT_EQ(fs_.CurrentDir(), "C:\\Quentaro\\SIS");
 
+  // Each Program Manager command was awaited.
   EXPECT_EQ(shell_.commands.size(), 5u);
+  EXPECT_EQ(shell_.timeouts, std::vector<uint32_t>(5, 70));
   ASSERT_EQ(shell_.shortcuts.size(), 1u);
+  EXPECT_EQ(outcome_.exit_code(), ExitCode::kSuccess);
+  EXPECT_EQ(host_.log.back(), "end 0");
   EXPECT_EQ(shell_.shortcuts[0].path, "C:\\Quentaro\\SIS\\SIS.EXE");
+}
+
+// A successful installation lists every file it wrote into the target (the
+// language files where they were moved to, the uninstaller itself), leaves
+// the uninstaller and registers the system; files of the folder it did not
+// write are not listed.
+TEST_F(InstallTest, LeavesWhatTheUninstallerNeeds) {
+  WriteArchives();
+  c_.Write("Quentaro/SIS/intl/antigo.dat", "from before");
+  MemoryRegistry registry;
+  registry_ = &registry;
+  Run();
+  EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded});
+  EXPECT_EQ(c_.Read("Quentaro/SIS/Desinstalar.exe"), "uninstaller program");
+
+  auto read = ReadFileList(fs_, values_.target_folder);
+  ASSERT_TRUE(std::holds_alternative<FileList>(read));
+  std::vector<Text> listed;
+  for (const InstalledFile& f : std::get<FileList>(read).files()) listed.push_back(f.path);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<Text>{"Desinstalar.exe", "Ordem.exe", "SIS.exe", "SIS.hlp", "SYSARQ.DB", "config.exe",
+                                       "dados.dat", "fbclient.dll", "intl\\fbintl.conf", "intl\\fbintl.dll"}));
+  UninstallPlan plan = PlanUninstall(fs_, values_.target_folder, std::get<FileList>(read));
+  EXPECT_EQ(plan.remove.size(), listed.size()) << "every listed file is as written";
+  EXPECT_EQ(plan.kept, std::vector<Text>{"intl\\antigo.dat"});
+
+  const Text key = UninstallKeyPath("Quentaro SIS");
+  EXPECT_EQ(registry.ReadText(RegistryRoot::kLocalMachine, key, "DisplayName"), "Sistema Comercial");
+  EXPECT_EQ(registry.ReadText(RegistryRoot::kLocalMachine, key, "InstallLocation"), "C:\\Quentaro\\SIS");
+  EXPECT_EQ(registry.ReadText(RegistryRoot::kLocalMachine, key, "DisplayVersion"), "2019.03.14");
+  EXPECT_EQ(registry.ReadText(RegistryRoot::kLocalMachine, key, "UninstallString"),
+            "\"C:\\Quentaro\\SIS\\Desinstalar.exe\"");
 }
 
 // The wait for the ordering tool sleeps on the started process and the
@@ -322,7 +433,7 @@ TEST_F(InstallTest, AsksWhileTheNeededVolumeIsMissing) {
     src.Write("setup.exe", "x");
     int n = WriteArchive(src, "", c.stem, c.stem == "SIS" ? system_files_ : engine_files_, 2000);
     ASSERT_GE(n, c.stem == "SIS" ? 3 : 2);
-    if (c.stem != "SIS") WriteArchive(src, "", "SIS", {{"SIS.exe", "x", kDate1}}, 0);
+    if (c.stem != "SIS") WriteArchive(src, "", "SIS", {{"SIS.exe", "x", kDate1}, {"Ordem.exe", "x", kDate1}}, 0);
     src.Write("SIS.002", src.Exists("SIS.002") ? src.Read("SIS.002") : "a stray second volume");
     const std::string held = src.Read(c.missing);
     src.Remove(c.missing);
@@ -338,21 +449,43 @@ TEST_F(InstallTest, AsksWhileTheNeededVolumeIsMissing) {
   }
 }
 
-TEST_F(InstallTest, CancelAtADiskPromptEndsTheProgram) {
-  for (bool at_volume : {true, false}) {
-    SCOPED_TRACE(at_volume ? "volume prompt" : "disk 1 prompt");
-    shell_ = FakeShell();
-    host_ = RecordingHost();
+// A cancel at a volume prompt takes the installation back: a new one leaves
+// no folder, a reinstallation gets the previous files back.
+TEST_F(InstallTest, CancelAtAVolumePromptTakesTheInstallationBack) {
+  for (bool reinstall : {false, true}) {
+    SCOPED_TRACE(reinstall ? "reinstallation" : "new installation");
+    StartOver();
+    if (reinstall) MakePreviousInstallation();
     WriteArchives(2500);
-    src_.Remove(at_volume ? "SIS.002" : "setup.exe");
+    const std::string held = src_.Read("SIS.002");
+    src_.Remove("SIS.002");
     host_.answers = {false};
-    Run();
+    EXPECT_EQ(Run(), static_cast<int>(ExitCode::kCancelledDuringInstallation));
     EXPECT_EQ(Infos(), std::vector<std::string>{kInstallationCancelled});
-    EXPECT_EQ(host_.log.back(), "end");
     EXPECT_TRUE(shell_.commands.empty());
     EXPECT_TRUE(shell_.shortcuts.empty());
-    src_.Write("setup.exe", "setup program");
+    EXPECT_TRUE(shell_.started.empty());
+    if (reinstall) {
+      ExpectPreviousInstallation();
+    } else {
+      EXPECT_FALSE(c_.IsDir("Quentaro"));
+    }
+    src_.Write("SIS.002", held);
   }
+}
+
+// The last prompt for disk 1 comes once everything is installed: a cancel
+// there only stops the asking; the installation is complete.
+TEST_F(InstallTest, CancelAtTheLastDiskOnePromptKeepsTheInstallation) {
+  WriteArchives();
+  src_.Remove("setup.exe");
+  host_.answers = {false};
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Questions().size(), 1u);
+  EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded});
+  EXPECT_EQ(shell_.commands.size(), 5u);
+  EXPECT_EQ(shell_.shortcuts.size(), 1u);
+  EXPECT_EQ(c_.Read("Quentaro/SIS/SIS.exe"), system_files_[0].contents);
 }
 
 // The field list leaves the drive root as soon as the ordering tool has
@@ -374,6 +507,29 @@ TEST_F(InstallTest, FieldListLeavesTheRootAfterTheToolAndAtTheEnd) {
   EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded});
 }
 
+// A campos.txt of the customer's own at the drive root waits aside while the
+// set's is there for the ordering tool, and is back afterwards, whether the
+// installation succeeds or is cancelled while the tool runs.
+TEST_F(InstallTest, CustomersFieldListAtTheRootIsKept) {
+  for (bool cancel_while_running : {false, true}) {
+    SCOPED_TRACE(cancel_while_running ? "cancelled while the tool runs" : "installed");
+    StartOver();
+    WriteArchives();
+    c_.Write("campos.txt", "the customer's own");
+    std::string at_root_while_running;
+    shell_.on_start = [&] {
+      at_root_while_running = c_.Read("campos.txt");
+      if (cancel_while_running) host_.end_at_pump = true;  // the window is closed
+    };
+    const int code = Run();
+    EXPECT_EQ(at_root_while_running, "campo1\r\ncampo2\r\n");
+    EXPECT_EQ(c_.Read("campos.txt"), "the customer's own");
+    EXPECT_EQ(c_.Files(""), std::vector<std::string>{"campos.txt"});
+    EXPECT_EQ(code, static_cast<int>(cancel_while_running ? ExitCode::kCancelledDuringInstallation : ExitCode::kSuccess));
+    EXPECT_EQ(c_.IsDir("Quentaro/SIS"), !cancel_while_running);
+  }
+}
+
 TEST_F(InstallTest, SourceAtTheRootOfADrive) {
   MemoryTree d(fs_, "D:\\");
   for (const auto& f : src_.Files()) d.Write(f, src_.Read(f));
@@ -387,138 +543,263 @@ TEST_F(InstallTest, SourceAtTheRootOfADrive) {
   EXPECT_EQ(d.Read("SYSARQ.DB"), RebuildConfigRecord(PlainRecord(), kCompany) + "\r\n");
 }
 
-// What the user sees when parts of the set or of the disk fail; the
-// installation goes on unless the record cannot be written.
-TEST_F(InstallTest, FailuresOnTheWay) {
+// Whatever fails before the files are all in place takes the installation
+// back: a new one leaves no folder, a reinstallation finds the previous files
+// back exactly (bytes and dates); the closing message names what failed and
+// the exit code says so. Nothing reaches the shell.
+TEST_F(InstallTest, FailuresTakeTheInstallationBack) {
   struct Case {
     const char* name;
     void (*arrange)(InstallTest&, FaultInjectingFileSystem&);
-    std::vector<std::string> infos;  // with "$S" for the source folder
-    bool completes;
-    std::string installed_record;  // "rebuilt" or "source"
+    InstallStep step;         // of the first failure
+    std::string subject_end;  // the first failure's subject ends so
   };
   const Case cases[] = {
-      {"read-only source",
-       [](InstallTest&, FaultInjectingFileSystem& fs) { fs.fail_create = "sysarq.db.~cp"; },
-       {kCannotCreateFile + std::string("$S\\sysarq.db"), kSucceeded}, true, "rebuilt"},
-      {"record refused in the target",
+      {"record cannot be created in the target",
        [](InstallTest&, FaultInjectingFileSystem& fs) { fs.fail_create = "SIS\\SYSARQ.DB"; },
-       {kSucceeded}, true, "source"},
-      {"no language files",
+       InstallStep::kWriteRecord, "\\SIS\\SYSARQ.DB"},
+      {"record cut short (disk full)",
+       [](InstallTest&, FaultInjectingFileSystem& fs) { fs.short_write = "SIS\\SYSARQ.DB"; },
+       InstallStep::kWriteRecord, "\\SIS\\SYSARQ.DB"},
+      {"no config.exe in the set",
+       [](InstallTest& t, FaultInjectingFileSystem&) { t.src_.Remove("config.exe"); },
+       InstallStep::kCopyFile, "config.exe"},
+      {"a damaged entry",
        [](InstallTest& t, FaultInjectingFileSystem&) {
-         t.engine_files_.erase(t.engine_files_.begin(), t.engine_files_.begin() + 2);
+         bck::Input in;
+         in.contents = Pattern(1000, 9) + std::string(20000, 'a');
+         in.stored_name = "C:\\build\\SIS.exe";
+         in.date = kDate1;
+         bck::Input ordem;
+         ordem.contents = "ordering tool";
+         ordem.stored_name = "C:\\build\\Ordem.exe";
+         std::string archive = bck::WriteArchiveToMemory({ordem, in}, bck::WriterOptions())[0];
+         archive[archive.size() - 40] ^= 0x55;  // inside the last block of SIS.exe's coded data
+         t.src_.Write("SIS.BCK", archive);
        },
-       {kSucceeded}, true, "rebuilt"},
-      {"no help file",
-       [](InstallTest& t, FaultInjectingFileSystem&) { t.system_files_.erase(t.system_files_.begin() + 1); },
-       {kSucceeded}, true, "rebuilt"},
-      {"no engine archive", [](InstallTest&, FaultInjectingFileSystem&) {}, {kSucceeded}, true, "rebuilt"},
+       InstallStep::kRestoreArchive, "\\SIS\\SIS.exe"},
+      {"an entry that cannot be written",
+       [](InstallTest&, FaultInjectingFileSystem& fs) { fs.fail_replace = "SIS\\dados.dat"; },
+       InstallStep::kRestoreArchive, "\\SIS\\dados.dat"},
+      {"an archive of another system under the name",
+       [](InstallTest& t, FaultInjectingFileSystem&) {
+         WriteArchive(t.src_, "", "SIS", {{"OUTRO.exe", "x", kDate1}, {"Ordem.exe", "x", kDate1}}, 0);
+       },
+       InstallStep::kRestoreArchive, "\\SIS\\SIS.exe"},
+      {"a language file that cannot go into intl",
+       [](InstallTest&, FaultInjectingFileSystem& fs) { fs.fail_create = "intl\\fbintl.conf.~cp"; },
+       InstallStep::kMoveLanguageFiles, "intl\\fbintl.conf"},
+      {"campos.txt missing from the set",
+       [](InstallTest& t, FaultInjectingFileSystem&) { t.src_.Remove("campos.txt"); },
+       InstallStep::kCopyFile, "campos.txt"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    InstallTest& t = *this;
-    FaultInjectingFileSystem fs(fs_);
-    c.arrange(t, fs);
-    host_ = RecordingHost();
-    shell_ = FakeShell();
-    values_.config_record = PlainRecord();
-    src_.Write("SYSARQ.DB", ScrambleText(PlainRecord()) + "\r\n");
-    fs_.SetCurrentDir("C:\\");
-    c_.Remove("Quentaro/SIS");
-    c_.MakeDir("Quentaro/SIS/intl");
-    WriteArchives();
-    if (std::string(c.name) == "no engine archive") src_.Remove("fire2.BCK");
-    Run(fs);
-    std::vector<std::string> want;
-    for (std::string s : c.infos) {
-      if (size_t at = s.find("$S"); at != std::string::npos) s.replace(at, 2, values_.source_folder);
-      want.push_back(s);
+  for (bool reinstall : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (reinstall ? ", reinstallation" : ", new installation"));
+      InstallTest& t = *this;
+      values_.config_record = PlainRecord();
+      src_.Write("config.exe", "config program");
+      src_.Write("campos.txt", "campo1\r\ncampo2\r\n");
+      StartOver();
+      if (reinstall) MakePreviousInstallation();
+      WriteArchives();
+      FaultInjectingFileSystem fs(fs_);
+      c.arrange(t, fs);
+      EXPECT_EQ(Run(fs), static_cast<int>(ExitCode::kInstallationFailed));
+      EXPECT_FALSE(outcome_.installed());
+      ASSERT_FALSE(outcome_.failures().empty());
+      const StepFailure& first = outcome_.failures().front();
+      EXPECT_EQ(first.step, c.step);
+      EXPECT_TRUE(testing::EndsWith(first.subject, c.subject_end)) << first.subject;
+      ASSERT_FALSE(Infos().empty());
+      EXPECT_TRUE(Infos().back().starts_with(kInstallationFailed)) << Infos().back();
+      EXPECT_NE(Infos().back().find(first.subject), std::string::npos);
+      EXPECT_TRUE(shell_.commands.empty());
+      EXPECT_TRUE(shell_.shortcuts.empty());
+      EXPECT_FALSE(c_.Exists("campos.txt"));
+      if (reinstall) {
+        ExpectPreviousInstallation();
+      } else {
+        EXPECT_FALSE(c_.IsDir("Quentaro"));
+      }
     }
-    EXPECT_EQ(Infos(), want);
-    // A refused record shows no status of its writing and goes straight on.
-    const Text upd = kUpdatingConfig;
-    std::vector<std::string> record_steps = {kStarting, upd, upd + "..", upd + "...."};
-    if (c.installed_record == "rebuilt") {
-      record_steps.push_back(upd + "......");
-      record_steps.push_back(upd + "........");
-    }
-    record_steps.push_back(kUpdatingProgram);
-    const std::vector<std::string> steps = Steps();
-    EXPECT_EQ(std::vector<std::string>(steps.begin(), steps.begin() + std::min(steps.size(), record_steps.size())),
-              record_steps);
-    const std::string rebuilt = RebuildConfigRecord(PlainRecord(), kCompany) + "\r\n";
-    // The source's record arrives by the copy's name.
-    if (c.installed_record == "rebuilt") {
-      EXPECT_EQ(c_.Read("Quentaro/SIS/SYSARQ.DB"), rebuilt);
-    } else {
-      EXPECT_EQ(c_.Read("Quentaro/SIS/sysarq.db"), ScrambleText(PlainRecord()) + "\r\n");
-    }
-    const bool help = c_.Exists("Quentaro/SIS/SIS.hlp");
-    EXPECT_EQ(shell_.commands.size(), help ? 5u : 4u);
-    EXPECT_EQ(c_.Files("Quentaro/SIS/intl").size(), c_.Exists("Quentaro/SIS/fbclient.dll") &&
-                                                            std::string(c.name) != "no language files"
-                                                        ? 2u
-                                                        : 0u);
-    system_files_ = SystemFiles();
-    engine_files_ = EngineFiles();
   }
 }
 
-// A damaged archive is reported by the component's own error box at the end
-// of its restore; the installation goes on with the next archive.
-TEST_F(InstallTest, DamagedArchiveIsReportedAndTheInstallationGoesOn) {
-  bck::Input in;
-  in.contents = Pattern(1000, 9) + std::string(20000, 'a');
-  in.stored_name = "C:\\build\\SIS.exe";
-  in.date = kDate1;
-  bck::WriterOptions options;  // zlib blocks
-  std::string archive = bck::WriteArchiveToMemory({in}, options)[0];
-  archive[archive.size() - 40] ^= 0x55;  // inside the last block's coded data
-  src_.Write("SIS.BCK", archive);
-  WriteArchive(src_, "", "fire2", engine_files_, 0);
-  Run();
-  ASSERT_EQ(boxes_.errors.size(), 1u);
-  EXPECT_EQ(boxes_.errors[0], "Compression error");
-  EXPECT_EQ(c_.Files("Quentaro/SIS/intl"), (std::vector<std::string>{"fbintl.conf", "fbintl.dll"}));
+// The set is checked before anything on the target changes: a failed check
+// ends with exit code 3 and the target as it was.
+TEST_F(InstallTest, SetCheckChangesNothing) {
+  struct Case {
+    const char* name;
+    void (*arrange)(InstallTest&, FaultInjectingFileSystem&);
+    InstallStep step;
+    std::string subject_end;
+  };
+  const Case cases[] = {
+      {"no system archive (misnamed)",
+       [](InstallTest& t, FaultInjectingFileSystem&) {
+         t.src_.MoveTo("SIS.BCK", t.src_.Path("SISTEMA.BCK"));
+       },
+       InstallStep::kCheckSet, "SIS.BCK"},
+      {"fire2.BCK gone, its checksum list there",
+       [](InstallTest& t, FaultInjectingFileSystem&) {
+         t.WriteChecksumList("fire2", t.engine_files_);
+         t.src_.Remove("fire2.BCK");
+       },
+       InstallStep::kCheckSet, "fire2.BCK"},
+      {"fire2.BCK gone, the installation being replaced has the engine",
+       [](InstallTest& t, FaultInjectingFileSystem&) {
+         t.c_.Write("Quentaro/SIS/fbclient.dll", "old client");
+         t.src_.Remove("fire2.BCK");
+       },
+       InstallStep::kCheckSet, "fire2.BCK"},
+      {"a volume of a set in one folder missing",
+       [](InstallTest& t, FaultInjectingFileSystem&) {
+         t.WriteChecksumList("SIS", t.system_files_);
+         t.src_.Remove("SIS.003");
+       },
+       InstallStep::kCheckSet, "SIS.003"},
+      {"a volume of another set",
+       [](InstallTest& t, FaultInjectingFileSystem&) {
+         t.WriteChecksumList("SIS", t.system_files_);
+         std::string v = t.src_.Read("SIS.002");
+         v[v.size() / 2] ^= 1;
+         t.src_.Write("SIS.002", v);
+       },
+       InstallStep::kCheckSet, "SIS.002"},
+      {"a damaged checksum list",
+       [](InstallTest& t, FaultInjectingFileSystem&) { t.src_.Write("SIS.SUM", "not a list"); },
+       InstallStep::kCheckSet, "SIS.SUM"},
+      {"an archive whose header cannot be read",
+       [](InstallTest& t, FaultInjectingFileSystem&) { t.src_.Write("SIS.BCK", "EC"); },
+       InstallStep::kCheckSet, "SIS.BCK"},
+      {"too little free space",
+       [](InstallTest&, FaultInjectingFileSystem& fs) { fs.free_space = kFreeSpaceMargin; },
+       InstallStep::kFreeSpace, ""},
+  };
+  for (bool reinstall : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (reinstall ? ", reinstallation" : ", new installation"));
+      InstallTest& t = *this;
+      values_.config_record = PlainRecord();
+      StartOver();
+      for (const auto& f : src_.Files()) {
+        if (f.find(".BCK") != std::string::npos || f.find(".SUM") != std::string::npos || f.find(".00") != std::string::npos) {
+          src_.Remove(f);
+        }
+      }
+      if (reinstall) MakePreviousInstallation();
+      WriteArchives(2500);
+      FaultInjectingFileSystem fs(fs_);
+      c.arrange(t, fs);
+      EXPECT_EQ(Run(fs), static_cast<int>(ExitCode::kTargetNotPrepared));
+      ASSERT_FALSE(outcome_.failures().empty());
+      EXPECT_EQ(outcome_.failures().front().step, c.step);
+      EXPECT_TRUE(testing::EndsWith(outcome_.failures().front().subject, c.subject_end))
+          << outcome_.failures().front().subject;
+      ASSERT_EQ(Infos().size(), 1u);
+      EXPECT_TRUE(Infos()[0].starts_with(kTargetNotPrepared)) << Infos()[0];
+      EXPECT_TRUE(Questions().empty());
+      if (std::string(c.name).find("has the engine") != std::string::npos) {
+        EXPECT_EQ(c_.Read("Quentaro/SIS/fbclient.dll"), "old client");
+      } else if (reinstall) {
+        ExpectPreviousInstallation();
+      } else {
+        EXPECT_FALSE(c_.IsDir("Quentaro"));
+      }
+      EXPECT_EQ(src_.Read("SYSARQ.DB"), ScrambleText(PlainRecord()) + "\r\n");  // not even the set's record
+    }
+  }
+}
+
+// A set that never had the engine's archive (no fire2.BCK, no checksum list
+// of it, no engine in the target) installs without it.
+TEST_F(InstallTest, SetWithoutTheEngineArchive) {
+  WriteArchives();
+  src_.Remove("fire2.BCK");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded});
+  EXPECT_TRUE(c_.Files("Quentaro/SIS/intl").empty());
+}
+
+// A reinstallation that succeeds: the previous files are replaced (those the
+// new set does not have are gone, as before), sub-folders and their files stay,
+// and the set-aside folder is removed.
+TEST_F(InstallTest, ReinstallationReplacesThePreviousFiles) {
+  MakePreviousInstallation();
+  WriteArchives();
+  std::vector<std::string> aside_while_restoring;
+  shell_.on_start = [&] { aside_while_restoring = c_.Files(std::string("Quentaro/SIS/") + kSetAsideFolder); };
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(aside_while_restoring, (std::vector<std::string>{"SIS.exe", "SYSARQ.DB", "antigo.dll", "config.exe"}));
+  EXPECT_EQ(c_.Read("Quentaro/SIS/SIS.exe"), system_files_[0].contents);
+  EXPECT_EQ(c_.Read("Quentaro/SIS/config.exe"), "config program");
+  EXPECT_FALSE(c_.Exists("Quentaro/SIS/antigo.dll"));
+  EXPECT_EQ(c_.Read("Quentaro/SIS/dados/cadastro.dat"), "customer data");
+  EXPECT_EQ(c_.Read("Quentaro/SIS/intl/fbintl.dll"), engine_files_[0].contents);
+  EXPECT_FALSE(c_.IsDir(std::string("Quentaro/SIS/") + kSetAsideFolder));
   EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded});
 }
 
-// Faults that stop the sequence reach the wizard's general error report.
-TEST_F(InstallTest, ErrorsThatStopTheSequence) {
-  {
-    SCOPED_TRACE("the record cannot be written");
-    WriteArchives();
-    FaultInjectingFileSystem fs(fs_);
-    fs.short_write = "SIS\\SYSARQ.DB";
-    installer_ = std::make_unique<Installer>(fs, shell_, processes_, &boxes_);
-    EXPECT_THROW(installer_->Install(values_, host_), std::runtime_error);
-    EXPECT_FALSE(c_.Exists("Quentaro/SIS/config.exe"));
-  }
-  {
-    SCOPED_TRACE("the archive's header cannot be read");
-    src_.Write("SIS.BCK", "EC");
-    values_.config_record = PlainRecord();
-    installer_ = std::make_unique<Installer>(fs_, shell_, processes_, &boxes_);
-    try {
-      installer_->Install(values_, host_);
-      ADD_FAILURE() << "no error";
-    } catch (const bck::ArchiveError& e) {
-      EXPECT_EQ(e.kind(), bck::ErrorKind::kUnreadableHeader);
-      EXPECT_STREQ(e.what(), bck::kCannotReadArchive);
-    }
-    EXPECT_TRUE(shell_.commands.empty());
-  }
-  {
-    SCOPED_TRACE("no shell-link object");
-    WriteArchives();
-    values_.config_record = PlainRecord();
-    host_ = RecordingHost();
-    shell_.shell_link_available = false;
-    installer_ = std::make_unique<Installer>(fs_, shell_, processes_, &boxes_);
-    EXPECT_THROW(installer_->Install(values_, host_), std::runtime_error);
-    EXPECT_TRUE(Infos().empty());  // no closing message
-  }
+// A file of the previous installation that cannot be moved (the system is
+// running) stops the installation before anything is written over.
+TEST_F(InstallTest, PreviousFileInUseStopsBeforeAnythingIsWritten) {
+  MakePreviousInstallation();
+  WriteArchives();
+  FaultInjectingFileSystem fs(fs_);
+  fs.fail_replace = "\\antigo.dll";
+  EXPECT_EQ(Run(fs), static_cast<int>(ExitCode::kTargetNotPrepared));
+  EXPECT_EQ(outcome_.failures().front().step, InstallStep::kPrepareTarget);
+  EXPECT_TRUE(testing::EndsWith(outcome_.failures().front().subject, "\\antigo.dll"));
+  ExpectPreviousInstallation();
 }
 
+// The window closed in the middle of the restore ("Cancelar" confirmed):
+// the installation is taken back and the program ends with exit code 5.
+TEST_F(InstallTest, WindowClosedDuringTheRestore) {
+  MakePreviousInstallation();
+  WriteArchives(2500);
+  int progress = 0;
+  host_.on_status = [&](const Text& text) {
+    if (text.starts_with(kInstallingFile) && ++progress == 2) host_.end_at_pump = true;
+  };
+  EXPECT_EQ(Run(), static_cast<int>(ExitCode::kCancelledDuringInstallation));
+  EXPECT_TRUE(Infos().empty());  // the window is gone
+  ExpectPreviousInstallation();
+}
+
+// Once the files are in place, what the shell refuses is told and gives exit
+// code 4, but the installed system stays: it works, and its entries can be
+// made again.
+TEST_F(InstallTest, ShellFailuresAreToldAndTheInstallationStays) {
+  struct Case {
+    const char* name;
+    void (*arrange)(FakeShell&);
+    std::string subject;
+  };
+  const Case cases[] = {
+      {"Program Manager does not answer", [](FakeShell& s) { s.progman_answers = false; }, kGroupName},
+      {"an item refused", [](FakeShell& s) { s.refuse = "config.exe"; },
+       kMaintenancePrefix + TrimRightSpaces(kTitle)},
+      {"the shortcut not saved", [](FakeShell& s) { s.shortcut_saves = false; },
+       "C:\\users\\u\\Desktop\\Sistema Comercial.lnk"},
+      {"no shell-link object", [](FakeShell& s) { s.shell_link_available = false; },
+       "C:\\users\\u\\Desktop\\Sistema Comercial.lnk"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartOver();
+    values_.config_record = PlainRecord();
+    c.arrange(shell_);
+    WriteArchives();
+    EXPECT_EQ(Run(), static_cast<int>(ExitCode::kInstallationFailed));
+    EXPECT_TRUE(outcome_.installed());  // the log's copy and the uninstaller's list stay with it
+    ASSERT_EQ(outcome_.failures().size(), 1u);
+    EXPECT_EQ(outcome_.failures()[0].subject, c.subject);
+    EXPECT_TRUE(Infos().back().starts_with(kInstallationFailed));
+    EXPECT_NE(Infos().back().find(c.subject), std::string::npos);
+    EXPECT_EQ(c_.Read("Quentaro/SIS/SIS.exe"), system_files_[0].contents);
+  }
+}
 }  // namespace
 }  // namespace qs

@@ -58,7 +58,8 @@ TEST(ProgramGroup, SendsTheGroupAndItemsInOrder) {
     InstallValues v = Values("C:\\Quentaro\\SIS");
     RecordingHost host;
     FakeShell shell;
-    CreateProgramGroup(host, shell, fs, v);
+    InstallOutcome outcome;
+    CreateProgramGroup(host, shell, fs, v, outcome, 123);
 
     std::vector<Text> want = {"[CreateGroup(\"Quentaro Ltda.\")]\r\n",
                               "[AddItem(\"C:\\Quentaro\\SIS\\SIS.exe\",\"" + kTitle40 + "\")]\r\n"};
@@ -72,8 +73,10 @@ TEST(ProgramGroup, SendsTheGroupAndItemsInOrder) {
     status.push_back(kMaintenanceItem);
     status.push_back(kOrderingItem);
     EXPECT_EQ(shell.commands, want);
+    EXPECT_EQ(shell.timeouts, std::vector<uint32_t>(want.size(), 123));  // each one awaited
     EXPECT_EQ(host.Lines("status: "), status);
     EXPECT_TRUE(host.Lines("info: ").empty());
+    EXPECT_TRUE(outcome.succeeded());
   }
 }
 
@@ -105,8 +108,16 @@ TEST(ProgramGroup, FailuresAreToldAndTheRestGoesOn) {
     shell.progman_answers = c.progman_answers;
     shell.refuse = c.refuse;
     MemoryFileSystem fs;
-    CreateProgramGroup(host, shell, fs, Values(c.target));
+    InstallOutcome outcome;
+    CreateProgramGroup(host, shell, fs, Values(c.target), outcome, 100);
     EXPECT_EQ(host.Lines("info: "), c.infos);
+    // Each message's failure is in the outcome too, named by the group or
+    // the item's title without its trailing blanks.
+    ASSERT_EQ(outcome.failures().size(), c.infos.size());
+    for (size_t i = 0; i < c.infos.size(); ++i) {
+      EXPECT_EQ(outcome.failures()[i].step, InstallStep::kProgramGroup);
+      EXPECT_TRUE(c.infos[i].find(outcome.failures()[i].subject) != std::string::npos) << outcome.failures()[i].subject;
+    }
     EXPECT_EQ(shell.commands.size(), c.sent);
     for (const Text& command : shell.commands) EXPECT_LT(command.size(), kCommandBufferSize);
   }
@@ -137,13 +148,24 @@ TEST(DesktopShortcut, FileNameStaysInItsFolder) {
 TEST(DesktopShortcut, ShownOnTheStatusLineAndSaved) {
   RecordingHost host;
   FakeShell shell;
-  CreateDesktopShortcut(host, shell, Values("C:\\Quentaro\\SIS"));
+  InstallOutcome outcome;
+  CreateDesktopShortcut(host, shell, Values("C:\\Quentaro\\SIS"), outcome);
   EXPECT_EQ(host.Lines("status: "), std::vector<std::string>{kCreatingShortcut});
   ASSERT_EQ(shell.shortcuts.size(), 1u);
   EXPECT_EQ(shell.shortcuts[0].file, "C:\\users\\u\\Desktop\\Sistema Comercial.lnk");
+  EXPECT_TRUE(outcome.succeeded());
 
+  // Not saved, or no shell-link object: a failure of the step, named by the file.
+  shell.shortcut_saves = false;
+  CreateDesktopShortcut(host, shell, Values("C:\\Quentaro\\SIS"), outcome);
   shell.shell_link_available = false;
-  EXPECT_THROW(CreateDesktopShortcut(host, shell, Values("C:\\Quentaro\\SIS")), std::runtime_error);
+  CreateDesktopShortcut(host, shell, Values("C:\\Quentaro\\SIS"), outcome);
+  ASSERT_EQ(outcome.failures().size(), 2u);
+  for (const StepFailure& f : outcome.failures()) {
+    EXPECT_EQ(f.step, InstallStep::kDesktopShortcut);
+    EXPECT_EQ(f.subject, "C:\\users\\u\\Desktop\\Sistema Comercial.lnk");
+  }
+  EXPECT_EQ(outcome.failures()[1].error, Text(kShortcutNotSaved) + " (no shell link)");
 }
 
 }  // namespace

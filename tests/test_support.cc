@@ -103,11 +103,12 @@ Text MemoryTree::Path(const std::string& rel) const {
   return r.empty() ? root_ : JoinPath(root_, r);
 }
 
-void MemoryTree::Write(const std::string& rel, const std::string& bytes) const {
-  EXPECT_TRUE(fs_.AddFile(Path(rel), bytes)) << Path(rel);
+void MemoryTree::Write(const std::string& rel, const std::string& bytes, DosTime time) const {
+  EXPECT_TRUE(fs_.AddFile(Path(rel), bytes, time)) << Path(rel);
 }
 
 std::string MemoryTree::Read(const std::string& rel) const { return fs_.Contents(Path(rel)).value_or(""); }
+DosTime MemoryTree::Date(const std::string& rel) const { return fs_.FileAge(Path(rel)); }
 bool MemoryTree::Exists(const std::string& rel) const { return fs_.FileExists(Path(rel)); }
 bool MemoryTree::IsDir(const std::string& rel) const { return fs_.DirExists(Path(rel)); }
 void MemoryTree::MakeDir(const std::string& rel) const { EXPECT_TRUE(ForceDirectories(fs_, Path(rel))) << rel; }

@@ -55,8 +55,10 @@ class MemoryTree {
 
   // The core's name of a file in the tree.
   Text Path(const std::string& rel = "") const;
-  void Write(const std::string& rel, const std::string& bytes) const;
+  // Writes a file dated `time` (the layer's clock when none).
+  void Write(const std::string& rel, const std::string& bytes, DosTime time = kNoDosTime) const;
   std::string Read(const std::string& rel) const;
+  DosTime Date(const std::string& rel) const;
   bool Exists(const std::string& rel) const;
   bool IsDir(const std::string& rel) const;
   void MakeDir(const std::string& rel) const;
@@ -78,12 +80,20 @@ class RecordingHost : public InstallHost {
  public:
   bool AskConfirmation(const Text& text, const Text& caption) override;
   void ShowInformation(const Text& text) override { log.push_back("info: " + text); }
-  void ShowOccurrence(const Text& text) override { log.push_back("status: " + text); }
-  void ProcessMessages() override { ++pumps; }
+  void ShowOccurrence(const Text& text) override {
+    log.push_back("status: " + text);
+    if (on_status) on_status(text);
+  }
+  // With end_at_pump set, every pass of the message loop finds the window
+  // closed, as the wizard's window does once "Cancelar" was confirmed.
+  void ProcessMessages() override {
+    ++pumps;
+    if (end_at_pump) EndProgram(ExitCode::kCancelledDuringInstallation);
+  }
   void DisableNavigation() override { log.push_back("disable navigation"); }
-  [[noreturn]] void EndProgram() override {
-    log.push_back("end");
-    throw ProgramEnd{};
+  [[noreturn]] void EndProgram(ExitCode code) override {
+    log.push_back("end " + std::to_string(static_cast<int>(code)));
+    throw ProgramEnd{static_cast<int>(code)};
   }
 
   // Lines starting with `prefix` ("info: ", "status: ", "ask: ").
@@ -93,7 +103,10 @@ class RecordingHost : public InstallHost {
   std::deque<bool> answers;  // one per question; a question with none left fails the test
   // Called before each question is answered (a test moves files there).
   std::function<void(const Text& text)> on_question;
+  // Called after each status text (a test closes the window there).
+  std::function<void(const Text& text)> on_status;
   int pumps = 0;
+  bool end_at_pump = false;
 };
 
 bool EndsWith(const std::string& text, const std::string& tail);

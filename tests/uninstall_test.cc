@@ -6,12 +6,19 @@
 #include <cctype>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include <zlib.h>
+
 #include "assist/record.h"
 #include "common/dostime.h"
+#include "common/fault_fs.h"
+#include "common/memory_fs.h"
+#include "common/memory_registry.h"
 #include "tests/test_support.h"
 
 namespace qs {
@@ -312,6 +319,183 @@ TEST(UninstallRegistration, ValuesFromTheInstallation) {
   // Accents of the title are kept; a tab in it becomes a blank.
   EXPECT_EQ(MakeUninstallRegistration(values("  Gest\xE3o\tFiscal ", "C:\\Q"), list, kWritten).display_name,
             "Gest\xE3o Fiscal");
+}
+
+Text Gzip(const Text& bytes) {
+  z_stream stream{};
+  EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  Text out(deflateBound(&stream, bytes.size()) + 64, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+// setup.exe unpacks the uninstaller it carries; a damaged resource gives
+// nothing rather than a broken program in the target.
+TEST(UnpackUninstaller, WholeStreamsOnly) {
+  Text program = "MZ";
+  for (int i = 0; i < 100000; ++i) program += static_cast<char>(i * 7 % 251);
+  const Text packed = Gzip(program);
+  EXPECT_EQ(UnpackUninstaller(packed), program);
+  EXPECT_FALSE(UnpackUninstaller(packed.substr(0, packed.size() - 1))) << "cut short";
+  EXPECT_FALSE(UnpackUninstaller(packed + "x")) << "trailing bytes";
+  Text flipped = packed;
+  flipped[packed.size() / 2] = static_cast<char>(flipped[packed.size() / 2] ^ 0x55);
+  EXPECT_FALSE(UnpackUninstaller(flipped)) << "damaged";
+  EXPECT_FALSE(UnpackUninstaller(program)) << "not gzip";
+  EXPECT_FALSE(UnpackUninstaller(""));
+  EXPECT_FALSE(UnpackUninstaller(Gzip(Text(kMaxUninstallerSize + 1, 'a')))) << "too large";
+}
+
+// The lines of a log, a failure as "ERRO <subject>".
+class LinesLog : public StepLog {
+ public:
+  void Line(const Text& text) override { lines.push_back(text); }
+  void Failure(const StepFailure& failure) override { lines.push_back("ERRO " + failure.subject); }
+  std::vector<Text> lines;
+};
+
+TEST(PathBelow, OnlyPathsInsideTheFolder) {
+  struct Case {
+    const char* folder;
+    const char* file;
+    const char* relative;
+  };
+  const Case cases[] = {
+      {"C:\\Quentaro\\SIS", "C:\\Quentaro\\SIS\\SIS.exe", "SIS.exe"},
+      {"C:\\Quentaro\\SIS\\", "c:\\quentaro\\sis\\intl/fbintl.dll", "intl\\fbintl.dll"},
+      {"C:\\Quentaro\\SIS", "C:\\Quentaro\\SISTEMA\\SIS.exe", ""},
+      {"C:\\Quentaro\\SIS", "C:\\Quentaro\\SIS", ""},
+      {"C:\\Quentaro\\SIS", "C:\\Quentaro\\SIS\\..\\OUTRO\\x.exe", ""},
+      {"C:\\Quentaro\\SIS", "", ""},
+      {"", "C:\\x", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PathBelow(c.folder, c.file), c.relative) << c.folder << " | " << c.file;
+}
+
+TEST(InstallationRecord, ListsWhatWasWrittenInsideTheTarget) {
+  MemoryFileSystem fs("CD");
+  InstallationRecord record(fs, "C:\\Quentaro\\SIS");
+  ASSERT_TRUE(fs.AddFile("C:\\Quentaro\\SIS\\SIS.exe", "12345"));
+  ASSERT_TRUE(fs.AddFile("C:\\Quentaro\\SIS\\fbintl.dll", "x"));
+  ASSERT_TRUE(fs.AddFile("C:\\campos.txt", "x"));
+  ASSERT_TRUE(fs.AddFile("D:\\SYSARQ.DB", "x"));
+  for (const char* file : {"C:\\Quentaro\\SIS\\SIS.exe", "C:\\Quentaro\\SIS\\fbintl.dll", "C:\\campos.txt",
+                           "D:\\SYSARQ.DB", "C:\\Quentaro\\SIS\\missing.dll"}) {
+    record.Written(file);
+  }
+  record.Removed("C:\\Quentaro\\SIS\\FBINTL.DLL");
+  ASSERT_EQ(record.list().files().size(), 1u);
+  EXPECT_EQ(record.list().files()[0].path, "SIS.exe");
+  EXPECT_EQ(record.list().files()[0].size, 5);
+  EXPECT_EQ(record.list().files()[0].written, fs.now);
+}
+
+TEST(RegisterUninstallEntry, HklmOrTheUsersOwnWhenHklmIsRefused) {
+  UninstallRegistration entry;
+  entry.key_name = "Quentaro SIS";
+  entry.display_name = "Sistema";
+  entry.uninstall_string = "\"C:\\Quentaro\\SIS\\Desinstalar.exe\"";
+  entry.estimated_size_kib = 7;
+  const Text key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quentaro SIS";
+  struct Case {
+    std::set<RegistryRoot> read_only;
+    std::optional<RegistryRoot> written;
+  };
+  const Case cases[] = {
+      {{}, RegistryRoot::kLocalMachine},
+      {{RegistryRoot::kLocalMachine}, RegistryRoot::kCurrentUser},
+      {{RegistryRoot::kLocalMachine, RegistryRoot::kCurrentUser}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    MemoryRegistry registry;
+    registry.read_only = c.read_only;
+    auto result = RegisterUninstallEntry(registry, entry);
+    if (!c.written) {
+      ASSERT_TRUE(std::holds_alternative<RegistryError>(result));
+      EXPECT_EQ(std::get<RegistryError>(result).kind, RegistryErrorKind::kAccessDenied);
+      EXPECT_EQ(std::get<RegistryError>(result).key, "HKCU\\" + key);
+      EXPECT_FALSE(registry.KeyExists(RegistryRoot::kLocalMachine, key));
+      EXPECT_FALSE(registry.KeyExists(RegistryRoot::kCurrentUser, key));
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<RegistryRoot>(result));
+    EXPECT_EQ(std::get<RegistryRoot>(result), *c.written);
+    EXPECT_EQ(registry.ReadText(*c.written, key, "DisplayName"), "Sistema");
+    EXPECT_EQ(registry.ReadText(*c.written, key, "UninstallString"), entry.uninstall_string);
+    EXPECT_EQ(registry.Value(*c.written, key, "EstimatedSize"), (std::variant<Text, uint32_t>(7u)));
+    EXPECT_EQ(registry.Value(*c.written, key, "NoModify"), (std::variant<Text, uint32_t>(1u)));
+    EXPECT_FALSE(registry.Value(*c.written, key, "DisplayVersion")) << "no version, no value";
+  }
+}
+
+// The key is only written when the uninstaller and the list are in place:
+// an entry whose uninstaller is missing could only fail.
+TEST(WriteUninstallData, NoKeyWithoutTheUninstallerAndTheList) {
+  InstallValues values;
+  values.target_folder = "C:\\Quentaro\\SIS";
+  values.system_name = "SIS";
+  const Text key = UninstallKeyPath("Quentaro SIS");
+  struct Case {
+    const char* name;
+    std::string FaultInjectingFileSystem::*fault;
+    const char* pattern;
+    const char* program;
+    InstallStep step;
+  };
+  const Case cases[] = {
+      {"uninstaller not created", &FaultInjectingFileSystem::fail_create, "Desinstalar.exe.new", "program",
+       InstallStep::kUninstallData},
+      {"no uninstaller to write", &FaultInjectingFileSystem::fail_create, "nothing", "", InstallStep::kUninstallData},
+      {"list not written", &FaultInjectingFileSystem::fail_replace, "Desinstalar.lst", "program",
+       InstallStep::kUninstallData},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem memory("C");
+    ASSERT_TRUE(memory.AddFile("C:\\Quentaro\\SIS\\SIS.exe", "system"));
+    FaultInjectingFileSystem fs(memory);
+    fs.*c.fault = c.pattern;
+    MemoryRegistry registry;
+    InstallationRecord record(fs, values.target_folder);
+    record.Written("C:\\Quentaro\\SIS\\SIS.exe");
+    LinesLog log;
+    UninstallDataResult result = WriteUninstallData(fs, registry, c.program, values, record, log);
+    ASSERT_EQ(result.failures.size(), 1u);
+    EXPECT_EQ(result.failures[0].step, c.step);
+    EXPECT_FALSE(result.registered_under);
+    EXPECT_FALSE(registry.KeyExists(RegistryRoot::kLocalMachine, key));
+    EXPECT_FALSE(memory.FileExists("C:\\Quentaro\\SIS\\Desinstalar.exe.new"));
+    EXPECT_FALSE(memory.FileExists("C:\\Quentaro\\SIS\\Desinstalar.lst"));
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_EQ(log.lines.back(), "ERRO " + result.failures[0].subject);
+  }
+
+  // All in place: the uninstaller is listed, so that it goes too.
+  MemoryFileSystem fs("C");
+  ASSERT_TRUE(fs.AddFile("C:\\Quentaro\\SIS\\SIS.exe", "system"));
+  MemoryRegistry registry;
+  InstallationRecord record(fs, values.target_folder);
+  record.Written("C:\\Quentaro\\SIS\\SIS.exe");
+  UninstallDataResult result = WriteUninstallData(fs, registry, "program", values, record, NoStepLog());
+  EXPECT_TRUE(result.failures.empty());
+  EXPECT_EQ(result.registered_under, RegistryRoot::kLocalMachine);
+  EXPECT_EQ(fs.Contents("C:\\Quentaro\\SIS\\Desinstalar.exe"), "program");
+  FileList listed = Parsed(ReadFileList(fs, values.target_folder));
+  ASSERT_EQ(listed.files().size(), 2u);
+  EXPECT_EQ(listed.files()[1].path, "Desinstalar.exe");
+  // The installation's log, copied in afterwards, joins the list.
+  ASSERT_TRUE(fs.AddFile("C:\\Quentaro\\SIS\\Setup SIS.log", "log"));
+  EXPECT_TRUE(AddToFileList(fs, values.target_folder, "Setup SIS.log"));
+  EXPECT_EQ(Parsed(ReadFileList(fs, values.target_folder)).files().size(), 3u);
+  EXPECT_FALSE(AddToFileList(fs, "C:\\Quentaro\\OUTRO", "Setup SIS.log"));
+  EXPECT_EQ(registry.ReadText(RegistryRoot::kLocalMachine, key, "QuietUninstallString"),
+            "\"C:\\Quentaro\\SIS\\Desinstalar.exe\" /VERYSILENT /SUPPRESSMSGBOXES");
 }
 
 }  // namespace

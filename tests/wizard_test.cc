@@ -46,9 +46,9 @@ class FakeView final : public WizardView {
     next_enabled = back_enabled = false;
     log.push_back("disable navigation");
   }
-  [[noreturn]] void EndProgram() override {
-    log.push_back("end");
-    throw ProgramEnd{};
+  [[noreturn]] void EndProgram(ExitCode code) override {
+    log.push_back("end " + std::to_string(static_cast<int>(code)));
+    throw ProgramEnd{static_cast<int>(code)};
   }
   void ShowPage(WizardPage page) override {
     shown = page;
@@ -96,7 +96,7 @@ class FakeSequence final : public InstallSequence {
  public:
   int runs = 0;
   InstallValues seen;
-  void Install(InstallValues& values, InstallHost&) override {
+  void Install(InstallValues& values, InstallHost&, InstallOutcome&) override {
     ++runs;
     seen = values;
   }
@@ -196,9 +196,9 @@ TEST_F(WizardTest, NewInstallationReachesPageTwo) {
   EXPECT_EQ(v.company_name, "ACME Ltda");
   EXPECT_EQ(v.config_record.size(), kRecordLength);
   EXPECT_EQ(view_.serial_number, "12345678901");
-  EXPECT_TRUE(fs_.DirExists(C("Quentaro/Vendas/intl")));
+  // The folder is made by the installation itself, not here.
+  EXPECT_FALSE(Exists(C("Quentaro/Vendas")));
   EXPECT_TRUE(fs_.DirExists(C("Quentaro/Other")));
-  EXPECT_TRUE(view_.Logged("status Criando pasta C:\\Quentaro\\Vendas"));
 
   EXPECT_EQ(form_.Page(), WizardPage::kCompanyPage);
   EXPECT_EQ(view_.shown, WizardPage::kCompanyPage);
@@ -209,8 +209,7 @@ TEST_F(WizardTest, NewInstallationReachesPageTwo) {
 }
 
 // What page 1's forward button shows, in its order: the serial number and a
-// pass of the message loop before any folder work, then the folder's status,
-// then page 2 filled and focused.
+// pass of the message loop, then page 2 filled and focused.
 TEST_F(WizardTest, PageOneStepsInOrderForANewInstallation) {
   WriteSysarq(D("set"), MakeRecord("Vendas", "ACME Ltda", "Controle de Vendas", "12345678901"));
   form_.Start("D:\\set");
@@ -219,7 +218,6 @@ TEST_F(WizardTest, PageOneStepsInOrderForANewInstallation) {
   EXPECT_EQ(view_.log, (std::vector<std::string>{
                            "serial 12345678901",
                            "process",
-                           "status Criando pasta C:\\Quentaro\\Vendas",
                            "page 2",
                            "caption Instalando Controle de Vendas" + std::string(22, ' '),
                            "company ACME Ltda",
@@ -235,13 +233,14 @@ TEST_F(WizardTest, SourceAtDriveRootDropsTheBackslash) {
   EXPECT_EQ(form_.Page(), WizardPage::kCompanyPage);
 }
 
-TEST_F(WizardTest, RecordShorterThanItsColumnsReadsAsShortTexts) {
-  WriteSysarq(D("set"), "CURTO     " + Text(15, ' ') + "Empresa");
+// A record that reaches the serial number is complete enough: the unused
+// columns after it and column 141 may be missing.
+TEST_F(WizardTest, RecordEndingAtTheSerialNumberIsAccepted) {
+  WriteSysarq(D("set"), MakeRecord("CURTO", "Empresa", "Titulo", "12345678901").substr(0, 136));
   ASSERT_FALSE(PressNext());
   EXPECT_EQ(form_.values.system_name, "CURTO");
   EXPECT_EQ(form_.values.company_name, "Empresa");
-  EXPECT_EQ(view_.serial_number, "");
-  EXPECT_EQ(view_.caption, "Instalando ");
+  EXPECT_EQ(view_.serial_number, "12345678901");
   EXPECT_EQ(form_.Page(), WizardPage::kCompanyPage);
 }
 
@@ -264,6 +263,18 @@ TEST_F(WizardTest, PageOneRefusals) {
       {"separator", 'C', true, MakeRecord("a\\b", "C", "T", "1"), std::string("info ") + texts::kBadSystemName},
       {"device name", 'C', true, MakeRecord("nul.txt", "C", "T", "1"),
        std::string("info ") + texts::kBadSystemName},
+      {"name ending in a dot", 'C', true, MakeRecord("ABC.", "C", "T", "1"),
+       std::string("info ") + texts::kBadSystemName},
+      {"name ending in dot, blank, dot", 'C', true, MakeRecord("ABC. .", "C", "T", "1"),
+       std::string("info ") + texts::kBadSystemName},
+      {"superscript device", 'C', true, MakeRecord("COM\xB9", "C", "T", "1"),
+       std::string("info ") + texts::kBadSystemName},
+      // Rebuilt, it would carry the company name in columns 4-43.
+      {"record shorter than the name's columns", 'C', true, "ABC",
+       std::string("info ") + texts::kRecordTooShort + "D:\\set\\SYSARQ.DB"},
+      {"record ending before the serial number", 'C', true,
+       MakeRecord("Vendas", "C", "T", "12345678901").substr(0, 135),
+       std::string("info ") + texts::kRecordTooShort + "D:\\set\\SYSARQ.DB"},
       {"line over 65,535", 'C', true, Text(65536, 'A'),
        std::string("info ") + texts::kRecordTooLong + "D:\\set\\SYSARQ.DB"},
   };
@@ -310,6 +321,10 @@ TEST(SystemName, Usable) {
       {"CON", false},        {"con", false},        {"PRN", false},      {"AUX", false},
       {"NUL", false},        {"COM1", false},       {"com9", false},     {"LPT1", false},
       {"lpt9", false},       {"CON.txt", false},    {"nul.", false},     {"AUX.a.b", false},
+      // Windows drops trailing dots and blanks: these would name "ABC".
+      {"ABC.", false},       {"ABC. .", false},     {"ABC ", false},     {"A.B.", false},
+      // Superscript 1-3 are port numbers to Windows too.
+      {"COM\xB9", false},    {"lpt\xB2", false},    {"COM\xB3.txt", false}, {"COM\xB4", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsUsableSystemName(c.name), c.usable) << '"' << c.name << '"';
@@ -339,22 +354,22 @@ TEST_F(ReinstallTest, DeclinedEndsTheProgramAndDeletesNothing) {
   WriteSysarq(C("Quentaro/Vendas"), MakeRecord("Vendas", "Velha", "T", "1"));
   view_.answers = {false};
   EXPECT_TRUE(PressNext());
-  EXPECT_EQ(view_.log.back(), "end");
+  EXPECT_EQ(view_.log.back(), "end 2");  // cancelled before any change
   EXPECT_TRUE(view_.Logged(Question()));
   EXPECT_TRUE(Exists(C("Quentaro/Vendas/a.exe")));
   EXPECT_TRUE(Exists(C("Quentaro/Vendas/SYSARQ.DB")));
 }
 
-TEST_F(ReinstallTest, AcceptedEmptiesTheFolderAndKeepsThePreviousRecord) {
+// Accepted, the question changes nothing on the target yet: the files are
+// set aside by the installation itself, once page 2 starts it.
+TEST_F(ReinstallTest, AcceptedKeepsEveryFileAndThePreviousRecord) {
   WriteSysarq(C("Quentaro/Vendas"), MakeRecord("Vendas", "Velha Empresa", "Velho Titulo", "11111111111", 'V'));
   view_.answers = {true};
   ASSERT_FALSE(PressNext());
-  EXPECT_FALSE(Exists(C("Quentaro/Vendas/a.exe")));
-  EXPECT_FALSE(Exists(C("Quentaro/Vendas/.hidden")));
-  EXPECT_FALSE(Exists(C("Quentaro/Vendas/SYSARQ.DB")));
+  EXPECT_TRUE(Exists(C("Quentaro/Vendas/a.exe")));
+  EXPECT_TRUE(Exists(C("Quentaro/Vendas/.hidden")));
+  EXPECT_TRUE(Exists(C("Quentaro/Vendas/SYSARQ.DB")));
   EXPECT_TRUE(Exists(C("Quentaro/Vendas/intl/fbintl.dll")));
-  EXPECT_TRUE(fs_.DirExists(C("Quentaro/Vendas/dados")));
-  EXPECT_TRUE(view_.Logged("status Excluindo arquivo a.exe"));
 
   // The previous installation's columns, the new source's field 141; the
   // serial shown is the source's.
@@ -369,18 +384,6 @@ TEST_F(ReinstallTest, StepsInOrder) {
   WriteSysarq(C("Quentaro/Vendas"), MakeRecord("Vendas", "Velha Empresa", "Velho Titulo", "11111111111", 'V'));
   view_.answers = {true};
   ASSERT_FALSE(PressNext());
-  // Every entry but "." and "..", sub-folders too, is announced before its
-  // deletion is tried; the listing's order is the file system's.
-  std::vector<std::string> deleting(view_.log.begin() + 3, view_.log.begin() + 3 + 5);
-  std::sort(deleting.begin(), deleting.end());
-  EXPECT_EQ(deleting, (std::vector<std::string>{
-                          "status Excluindo arquivo .hidden",
-                          "status Excluindo arquivo SYSARQ.DB",
-                          "status Excluindo arquivo a.exe",
-                          "status Excluindo arquivo dados",
-                          "status Excluindo arquivo intl",
-                      }));
-  view_.log.erase(view_.log.begin() + 3, view_.log.begin() + 3 + 5);
   EXPECT_EQ(view_.log, (std::vector<std::string>{
                            "serial 22222222222",
                            "process",
@@ -392,11 +395,31 @@ TEST_F(ReinstallTest, StepsInOrder) {
                        }));
 }
 
-TEST_F(ReinstallTest, NoReadablePreviousRecordKeepsTheSourceRecord) {
-  view_.answers = {true};
-  ASSERT_FALSE(PressNext());
-  EXPECT_EQ(form_.values.config_record, MakeRecord("Vendas", "Nova Empresa", "Novo Titulo", "22222222222", 'N'));
-  EXPECT_EQ(form_.values.company_name, "Nova Empresa");
+// A previous record that is missing or ends before the serial number keeps
+// the source's record; one that lacks only the unused columns is completed,
+// so that column 141 lands in its place.
+TEST_F(ReinstallTest, PreviousRecordsThatCannotBeMergedWhole) {
+  const Text source = MakeRecord("Vendas", "Nova Empresa", "Novo Titulo", "22222222222", 'N');
+  const Text previous = MakeRecord("Vendas", "Velha Empresa", "Velho Titulo", "11111111111", 'V');
+  struct Case {
+    const char* what;
+    Text previous;  // empty: no record
+    Text merged;
+  } const cases[] = {
+      {"no record", "", source},
+      {"ends before the serial number", previous.substr(0, 120), source},
+      {"ends at the serial number", previous.substr(0, 136), previous.substr(0, 140) + "N"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs_.RemoveFile(C("Quentaro/Vendas/SYSARQ.DB"));
+    if (!c.previous.empty()) WriteSysarq(C("Quentaro/Vendas"), c.previous);
+    view_.answers = {true};
+    form_.Start("D:\\set");
+    ASSERT_FALSE(PressNext());
+    EXPECT_EQ(form_.values.config_record, c.merged);
+    EXPECT_EQ(form_.values.config_record.size(), kRecordLength);
+  }
 }
 
 TEST_F(ReinstallTest, OverlongPreviousRecordIsRefusedBeforeDeleting) {
@@ -416,7 +439,7 @@ TEST_F(WizardTest, BackOnPageOneOnlyDisablesIt) {
   EXPECT_EQ(view_.caption, texts::kWizardTitle);
 }
 
-TEST_F(WizardTest, BackAndForwardAgainAsksToReinstall) {
+TEST_F(WizardTest, BackAndForwardAgainAsksNothing) {
   WriteSysarq(D("set"), MakeRecord("Vendas", "ACME", "Titulo", "1"));
   form_.Start("D:\\set");
   ASSERT_FALSE(PressNext());
@@ -427,16 +450,13 @@ TEST_F(WizardTest, BackAndForwardAgainAsksToReinstall) {
   EXPECT_TRUE(view_.caption.starts_with("Instalando "));
   EXPECT_EQ(view_.drive, 'C');
 
-  // The first pass made the folder, so the second one asks; the folder holds
-  // no record yet, so the source's stays.
-  view_.answers = {true};
+  // The first pass made no folder, so the second one has nothing to ask.
   view_.log.clear();
   ASSERT_FALSE(PressNext());
   EXPECT_EQ(form_.Page(), WizardPage::kCompanyPage);
   EXPECT_FALSE(view_.back_enabled);
   EXPECT_EQ(view_.company_name, "ACME");
-  EXPECT_TRUE(view_.answers.empty());  // the question was asked
-  EXPECT_TRUE(fs_.DirExists(C("Quentaro/Vendas/intl")));
+  EXPECT_FALSE(Exists(C("Quentaro/Vendas")));
 }
 
 TEST_F(WizardTest, CancelOnEitherPage) {
@@ -465,6 +485,8 @@ TEST_F(WizardTest, CancelOnEitherPage) {
     form_.OnCancel();
     EXPECT_EQ(view_.log, (std::vector<std::string>{ask, "close"}));
   }
+  // The window then closes: a cancel before any change.
+  EXPECT_EQ(form_.OnWindowClosed(), ExitCode::kCancelledBeforeChanges);
 }
 
 class PageTwoTest : public WizardTest {

@@ -15,7 +15,7 @@ namespace {
 
 class NoSequence final : public InstallSequence {
  public:
-  void Install(InstallValues&, InstallHost&) override {}
+  void Install(InstallValues&, InstallHost&, InstallOutcome&) override {}
 };
 
 class WizardWindowTest : public ::testing::Test {

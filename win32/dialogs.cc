@@ -2,7 +2,11 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <string>
+
 #include "assist/texts.h"
+#include "common/cp1252.h"
 #include "win32/control_ids.h"
 
 namespace qs {
@@ -136,7 +140,37 @@ void InfoDialog::SetMessage(const Text& text) {
   if (text.size() > kShortMessage) {
     small_font_ = ui::MakeFont(L"Verdana", 7, true, ui::FontUnit::kPoints);
     SendMessageW(message, WM_SETFONT, reinterpret_cast<WPARAM>(small_font_.get()), TRUE);
+    FitMessage(text);
   }
+}
+
+void InfoDialog::FitMessage(const Text& text) {
+  // A message taller than the box (a list of files) widens and lengthens
+  // the dialog, up to most of the screen, and reads from the left; every
+  // other message keeps the dialog as it is.
+  const std::wstring wide = ToWide(text);
+  win::WindowDc dc(message);
+  win::SelectedObject chosen(dc.get(), small_font_.get());
+  auto height_at = [&](int width) {
+    RECT r{0, 0, width, 0};
+    DrawTextW(dc.get(), wide.c_str(), -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    return static_cast<int>(r.bottom);
+  };
+  const int box_w = ui::Scale(245), box_h = ui::Scale(58);
+  if (height_at(box_w) <= box_h) return;
+  const int width = std::max(box_w, std::min(ui::Scale(560), GetSystemMetrics(SM_CXSCREEN) * 3 / 4));
+  const int height = std::min(height_at(width), GetSystemMetrics(SM_CYSCREEN) * 3 / 4);
+  const int grow_w = width - box_w, grow_h = std::max(0, height - box_h);
+  const UINT keep = SWP_NOZORDER | SWP_NOACTIVATE;
+  SetWindowLongPtrW(message, GWL_STYLE, (GetWindowLongPtrW(message, GWL_STYLE) & ~SS_CENTER) | SS_LEFT);
+  SetWindowPos(message, nullptr, 0, 0, width, box_h + grow_h, keep | SWP_NOMOVE);
+  SetWindowPos(frame, nullptr, 0, 0, ui::Scale(257) + grow_w, ui::Scale(73) + grow_h, keep | SWP_NOMOVE);
+  SetWindowPos(cancel_button, nullptr, ui::Scale(88) + grow_w / 2, ui::Scale(90) + grow_h, 0, 0, keep | SWP_NOSIZE);
+  RECT window;
+  GetWindowRect(hwnd, &window);
+  SetWindowPos(hwnd, nullptr, 0, 0, window.right - window.left + grow_w, window.bottom - window.top + grow_h,
+               keep | SWP_NOMOVE);
+  ui::CenterOnScreen(hwnd);
 }
 
 int InfoDialog::DefaultButton() const { return IDC_DIALOG_CANCEL; }

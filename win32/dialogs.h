@@ -80,6 +80,7 @@ class InfoDialog final : public ModalDialog {
   int DefaultButton() const override;
   HWND FirstFocus() const override { return cancel_button; }
   void Click(int id) override;
+  void FitMessage(const Text& text);
   ui::Font small_font_;
 };
 

@@ -132,6 +132,7 @@ class Win32FileSystem final : public FileSystem {
   }
   bool CreateDir(const Text& path) override { return CreateDirectoryW(ToWide(path).c_str(), nullptr); }
   bool RemoveFile(const Text& path) override { return DeleteFileW(ToWide(path).c_str()); }
+  bool RemoveDir(const Text& path) override { return RemoveDirectoryW(ToWide(path).c_str()); }
   bool ReplaceFile(const Text& from, const Text& to) override {
     return MoveFileExW(ToWide(from).c_str(), ToWide(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
@@ -148,6 +149,11 @@ class Win32FileSystem final : public FileSystem {
       out.push_back({text, (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0, ToWide(text) == name});
     } while (FindNextFileW(find.get(), &fd));
     return out;
+  }
+  int64_t FreeSpace(const Text& path) override {
+    ULARGE_INTEGER available{};
+    if (!GetDiskFreeSpaceExW(ToWide(path).c_str(), &available, nullptr, nullptr)) return -1;
+    return static_cast<int64_t>(available.QuadPart);
   }
   bool SetCurrentDir(const Text& path) override {
     return SetCurrentDirectoryW(ToWide(path).c_str());

@@ -1,36 +1,174 @@
 // setup.exe: the installation wizard's entry point.
 //
-// Initialises COM for the GUI thread (the shell link needs a single-threaded
-// apartment) and the common controls, creates the wizard window and runs its
-// event loop. No command-line argument is read.
+// Reads the command line (assist/command_line.h), starts the run's log, then
+// runs the wizard window, or without it the unattended run of /SILENT (with
+// its progress window) or /VERYSILENT (no window at all). The program's exit
+// code is the run's (assist/outcome.h). COM is initialised for the GUI thread
+// (the shell link needs a single-threaded apartment), and the common
+// controls.
 #include <windows.h>
 
 #include <commctrl.h>
 #include <objbase.h>
 
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "assist/command_line.h"
 #include "assist/install.h"
+#include "assist/install_log.h"
 #include "assist/process_watch.h"
 #include "assist/shell.h"
+#include "assist/unattended.h"
+#include "assist/unattended_run.h"
+#include "assist/uninstall.h"
 #include "assist/wizard.h"
+#include "common/cp1252.h"
 #include "common/fs.h"
+#include "common/registry.h"
 #include "win32/archive_boxes.h"
+#include "win32/progress_window.h"
 #include "win32/scoped_win.h"
+#include "win32/uninstaller_resource.h"
 #include "win32/wizard_window.h"
+
+namespace {
+
+// The uninstaller's program file, carried as a gzip resource; empty when
+// missing or damaged (the installation then reports that it could not
+// leave the uninstaller).
+qs::Text UninstallerProgram() {
+  HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(IDR_UNINSTALLER), RT_RCDATA);
+  HGLOBAL loaded = found != nullptr ? LoadResource(nullptr, found) : nullptr;
+  const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
+  if (bytes == nullptr) return {};
+  return qs::UnpackUninstaller(qs::Text(static_cast<const char*>(bytes), SizeofResource(nullptr, found)))
+      .value_or(qs::Text());
+}
+
+// The user's temporary folder, without its trailing "\"; empty when unknown.
+qs::Text TempFolder() {
+  wchar_t buf[MAX_PATH + 1];
+  DWORD n = GetTempPathW(MAX_PATH + 1, buf);
+  if (n == 0 || n > MAX_PATH) return {};
+  std::wstring folder(buf, n);
+  if (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
+  return qs::FromWide(folder);
+}
+
+// A folder given on the command line, made absolute against the current
+// folder: the installation changes the current folder while it still reads
+// the set.
+qs::Text FullPath(const qs::Text& path) {
+  std::wstring wide = qs::ToWide(path);
+  wchar_t buf[32768];
+  DWORD n = GetFullPathNameW(wide.c_str(), 32768, buf, nullptr);
+  if (n == 0 || n >= 32768) return path;
+  qs::Text full = qs::FromWide(std::wstring(buf, n));
+  if (full.size() > 3 && full.back() == '\\') full.pop_back();
+  return full;
+}
+
+void Box(const qs::Text& text, UINT icon) {
+  MessageBoxW(nullptr, qs::ToWide(text).c_str(), qs::ToWide(qs::texts::kProgramTitle).c_str(), MB_OK | icon);
+}
+
+int RunSetup(HINSTANCE instance) {
+  using namespace qs;
+  FileSystem& fs = RealFileSystem();
+  const wchar_t* raw = GetCommandLineW();
+  const std::u16string line(reinterpret_cast<const char16_t*>(raw));
+  const CommandLineResult parsed = ParseCommandLine(line);
+  const auto* error = std::get_if<CommandLineError>(&parsed);
+  CommandLineOptions options = error != nullptr ? error->understood : std::get<CommandLineOptions>(parsed);
+  if (!options.source.empty()) options.source = FullPath(options.source);
+
+  InstallLog log(fs, LocalTimeNow);
+  const bool logging = StartRunLog(log, options, TempFolder());
+  log.Line("Linha de comando: " + FromWide(raw));
+
+  if (error != nullptr) {
+    InstallOutcome outcome;
+    outcome.Failed(InstallStep::kCommandLine, error->argument, error->message);
+    log.Failure(outcome.failures().front());
+    log.Finish(outcome);
+    if (ShowsMessageBoxes(options)) Box(outcome.ClosingMessage(logging ? log.path() : Text()), MB_ICONERROR);
+    return static_cast<int>(outcome.exit_code());
+  }
+  if (!logging && !options.log_file.empty()) {
+    // The log was asked for where it cannot be: nothing is installed unlogged.
+    if (ShowsMessageBoxes(options)) {
+      Box(Text(texts::kCouldNotStart) + "\r\n- " + StepName(InstallStep::kLog) + ": " + options.log_file,
+          MB_ICONERROR);
+    }
+    return static_cast<int>(ExitCode::kCouldNotStart);
+  }
+  if (options.show_help) {
+    if (ShowsHelp(options)) Box(HelpText(), MB_ICONINFORMATION);
+    const ExitCode code = HelpExitCode(options);
+    log.Line("Resultado: " + ExitCodeMeaning(code));
+    log.Line("C\xF3" "digo de sa\xED" "da: " + std::to_string(static_cast<int>(code)));
+    return static_cast<int>(code);
+  }
+
+  auto shell = NewShellPlatform();
+  ArchiveMessageBoxes boxes;
+  Installer sequence(fs, *shell, RunningProcesses(), ShowsMessageBoxes(options) ? &boxes : nullptr);
+  sequence.create_icons = !options.no_icons;
+  auto registry = NewRegistryWriter();
+  sequence.EnableUninstall(*registry, UninstallerProgram());
+  RunLog run_log(log);
+  int code = 0;
+  InstallValues values;
+  InstallOutcome outcome;
+  if (ShowsWizardPages(options)) {
+    WizardWindow::RegisterClasses(instance);
+    WizardWindow window(fs, sequence, options, run_log);
+    run_log.Attach(window.controller().outcome);
+    window.Create(instance);
+    code = window.Run();
+    values = window.controller().values;
+    outcome = window.controller().outcome;
+  } else {
+    std::optional<ProgressWindow> progress;
+    if (ShowsProgressWindow(options)) {
+      ProgressWindow::RegisterClasses(instance);
+      progress.emplace();
+      progress->Create(instance);
+    }
+    UnattendedView view(options, run_log, progress ? &*progress : nullptr);
+    WizardController controller(view, fs, sequence);
+    run_log.Attach(controller.outcome);
+    code = static_cast<int>(RunUnattended(controller, view, fs, options, ProgramFolder()));
+    values = controller.values;
+    outcome = controller.outcome;
+  }
+  outcome.on_failure = nullptr;
+  // The program's exit code is the outcome's; a run that ended otherwise
+  // (a window closed before the installation) says so itself.
+  if (code != static_cast<int>(outcome.exit_code())) {
+    log.Line("Resultado: " + ExitCodeMeaning(static_cast<ExitCode>(code)));
+    log.Line("C\xF3" "digo de sa\xED" "da: " + std::to_string(code));
+  } else {
+    log.Finish(outcome);
+  }
+  // A copy of the log stays with the installed system; a run that left no
+  // installation of its own (changed nothing, or was taken back and the
+  // previous installation put back as it was) leaves nothing there either.
+  if (outcome.installed() && !values.target_folder.empty() && fs.DirExists(values.target_folder)) {
+    // The copy is the installation's own: listed, the uninstaller removes it
+    // with the rest (a run that left no list has nothing to add it to).
+    if (log.CopyInto(values.target_folder)) AddToFileList(fs, values.target_folder, FileNamePart(log.path()));
+  }
+  return code;
+}
+
+}  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   qs::win::ComApartment com;
-  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&icc);
-
-  int code = 0;
-  {
-    auto shell = qs::NewShellPlatform();
-    qs::ArchiveMessageBoxes boxes;
-    qs::Installer sequence(qs::RealFileSystem(), *shell, qs::RunningProcesses(), &boxes);
-    qs::WizardWindow::RegisterClasses(instance);
-    qs::WizardWindow window(qs::RealFileSystem(), sequence);
-    window.Create(instance);
-    code = window.Run();
-  }
-  return code;
+  return RunSetup(instance);
 }

@@ -11,6 +11,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "common/shell_platform.h"
 #include "common/cp1252.h"
@@ -86,6 +87,18 @@ class DdeClient {
     return DdeClientTransaction(data, size, conv_, nullptr, 0, XTYP_EXECUTE, TIMEOUT_ASYNC, &result) != nullptr;
   }
 
+  // A synchronous execute: DdeClientTransaction returns TRUE only when the
+  // server acknowledged the command as carried out in time (a busy or
+  // refusing server, DDE_FNOTPROCESSED, and a timeout give FALSE).
+  bool Execute(const std::wstring& command, DWORD timeout_ms) {
+    if (conv_ == nullptr) return false;
+    DWORD result = 0;
+    auto* data = reinterpret_cast<BYTE*>(const_cast<wchar_t*>(command.c_str()));
+    DWORD size = static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t));
+    HDDEDATA done = DdeClientTransaction(data, size, conv_, nullptr, 0, XTYP_EXECUTE, timeout_ms, &result);
+    return done != nullptr;
+  }
+
  private:
   DWORD inst_ = 0;
   HCONV conv_ = nullptr;
@@ -105,19 +118,22 @@ class Win32Shell final : public ShellPlatform {
   // Windows accepts an empty topic as well; Wine's Program Manager only this one.
   bool OpenProgman() override { return dde_.Connect(L"Progman", L"Progman"); }
   bool ExecuteAsync(const Text& command) override { return dde_.ExecuteAsync(ToWide(command)); }
+  bool Execute(const Text& command, uint32_t timeout_ms) override {
+    return dde_.Execute(ToWide(command), timeout_ms);
+  }
 
-  void SaveShortcut(const ShortcutSettings& link) override {
+  bool SaveShortcut(const ShortcutSettings& link) override {
     win::ComPtr<IShellLinkW> shell_link;
     HRESULT hr = shell_link.Create(CLSID_ShellLink, IID_IShellLinkW);
     if (FAILED(hr)) throw ComError("CLSID_ShellLink", hr);
     win::ComPtr<IPersistFile> file;
     hr = file.QueryFrom(shell_link, IID_IPersistFile);
     if (FAILED(hr)) throw ComError("IPersistFile", hr);
-    shell_link->SetDescription(ToWide(link.description).c_str());
-    shell_link->SetArguments(ToWide(link.arguments).c_str());
-    shell_link->SetPath(ToWide(link.path).c_str());
-    shell_link->SetWorkingDirectory(ToWide(link.working_folder).c_str());
-    file->Save(ToWide(link.file).c_str(), FALSE);
+    bool set = SUCCEEDED(shell_link->SetDescription(ToWide(link.description).c_str())) &&
+               SUCCEEDED(shell_link->SetArguments(ToWide(link.arguments).c_str())) &&
+               SUCCEEDED(shell_link->SetPath(ToWide(link.path).c_str())) &&
+               SUCCEEDED(shell_link->SetWorkingDirectory(ToWide(link.working_folder).c_str()));
+    return set && SUCCEEDED(file->Save(ToWide(link.file).c_str(), FALSE));
   }
 
   Text DesktopFolder() override {
@@ -129,6 +145,29 @@ class Win32Shell final : public ShellPlatform {
       CoTaskMemFree(known);
     }
     return FromWide(folder);
+  }
+
+  std::vector<Text> ProgramGroupFolders() override {
+    std::vector<Text> folders;
+    for (REFKNOWNFOLDERID id : {FOLDERID_Programs, FOLDERID_CommonPrograms}) {
+      wchar_t* known = nullptr;
+      if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &known)) && known != nullptr) {
+        folders.push_back(FromWide(known));
+      }
+      CoTaskMemFree(known);
+    }
+    return folders;
+  }
+
+  Text ShortcutTarget(const Text& file) override {
+    win::ComPtr<IShellLinkW> shell_link;
+    if (FAILED(shell_link.Create(CLSID_ShellLink, IID_IShellLinkW))) return Text();
+    win::ComPtr<IPersistFile> persist;
+    if (FAILED(persist.QueryFrom(shell_link, IID_IPersistFile))) return Text();
+    if (FAILED(persist->Load(ToWide(file).c_str(), STGM_READ))) return Text();
+    wchar_t path[MAX_PATH * 2] = L"";
+    if (shell_link->GetPath(path, MAX_PATH * 2, nullptr, SLGP_RAWPATH) != S_OK) return Text();
+    return FromWide(path);
   }
 
   std::unique_ptr<StartedProgram> StartHidden(const Text& file, const Text& folder) override {

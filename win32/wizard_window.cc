@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "assist/unattended.h"
 #include "common/cp1252.h"
 #include "win32/control_ids.h"
 #include "win32/dialogs.h"
@@ -12,6 +13,8 @@ namespace qs {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"WizardWindow";
+// The progress bar's steps: fine enough to move smoothly.
+constexpr int kProgressRange = 1000;
 
 HWND Container(HWND parent, int x, int y, int w, int h, int id, HFONT font, DWORD bevel) {
   return ui::Child(parent, ui::kContainerClass, "", WS_VISIBLE | WS_CLIPCHILDREN | bevel, x, y, w, h, id, font,
@@ -27,7 +30,9 @@ HWND GroupBox(HWND parent, const Text& caption, int x, int y, int w, int h, int 
 
 }  // namespace
 
-WizardWindow::WizardWindow(FileSystem& fs, InstallSequence& sequence) : controller_(*this, fs, sequence) {}
+WizardWindow::WizardWindow(FileSystem& fs, InstallSequence& sequence, const CommandLineOptions& options,
+                           StepLog& log)
+    : controller_(*this, fs, sequence), options_(options), log_(log), pacer_([] { return GetTickCount64(); }) {}
 
 void WizardWindow::RegisterClasses(HINSTANCE instance) {
   ui::RegisterContainerClass(instance);
@@ -91,6 +96,10 @@ void WizardWindow::CreateControls() {
   status_group = GroupBox(company_frame, texts::kStatusGroup, 8, 160, 366, 65, IDC_STATUS_GROUP, f);
   status_text = ui::Child(status_group, L"STATIC", "", WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 10, 14, 345, 37, IDC_STATUS,
                      status_font_.get());
+  // The progress bar under the status text, inside the group's border;
+  // shown once the archives are restored.
+  progress_bar = ui::Child(status_group, PROGRESS_CLASSW, "", PBS_SMOOTH, 10, 51, 345, 10, IDC_PROGRESS, nullptr);
+  SendMessageW(progress_bar, PBM_SETRANGE32, 0, kProgressRange);
   ShowWindow(status_group, SW_HIDE);
 
   // The three buttons below the notebook.
@@ -132,6 +141,8 @@ LRESULT WizardWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       OnClose();
       return 0;
     case WM_DESTROY:
+      // Closed by the user rather than ended by the program: a cancel.
+      if (!ended_) exit_code_ = static_cast<int>(controller_.OnWindowClosed());
       PostQuitMessage(exit_code_);
       return 0;
     default:
@@ -146,6 +157,7 @@ void WizardWindow::Guarded(F handler) {
     handler();
   } catch (const ProgramEnd& end) {
     exit_code_ = end.exit_code;
+    ended_ = true;
     if (hwnd != nullptr) DestroyWindow(hwnd);
   } catch (const std::exception& e) {
     MessageBoxW(hwnd, ToWide(e.what()).c_str(), ToWide(texts::kProgramTitle).c_str(), MB_OK | MB_ICONERROR);
@@ -185,17 +197,46 @@ bool WizardWindow::AskConfirmation(const Text& text, const Text& caption) {
   return AskConfirmationDialog(hwnd, text, caption);
 }
 
-void WizardWindow::ShowInformation(const Text& text) { ShowInformationDialog(hwnd, text); }
+bool WizardWindow::Ask(Question question, const Text& text, const Text& caption) {
+  if (qs::AsksQuestions(options_)) {
+    const bool answer = AskConfirmationDialog(hwnd, text, caption);
+    log_.Line("Pergunta (" + caption + "): " + text + " Resposta: " + (answer ? "sim" : "n\xE3o"));
+    return answer;
+  }
+  const bool answer = UnaskedAnswer(question, options_);
+  log_.Line("Pergunta (" + caption + "): " + text + " Resposta: " + (answer ? "sim" : "n\xE3o") +
+            " (ningu\xE9m foi perguntado)");
+  return answer;
+}
+
+bool WizardWindow::AsksQuestions() const { return qs::AsksQuestions(options_); }
+
+void WizardWindow::ShowInformation(const Text& text) {
+  log_.Line("Mensagem: " + text);
+  if (ShowsMessageBoxes(options_)) ShowInformationDialog(hwnd, text);
+}
 
 void WizardWindow::ShowOccurrence(const Text& text) {
-  ui::SetText(status_text, text);
+  // A restore reports thousands of times a second: the text is set when it
+  // changes, the window catches up at its own pace.
+  if (pacer_.TextChanged(text)) ui::SetText(status_text, text);
   ProcessMessages();
 }
 
+void WizardWindow::ShowProgress(int64_t done, int64_t total) {
+  if (!IsWindowVisible(progress_bar)) ShowWindow(progress_bar, SW_SHOW);
+  const int position = ProgressPosition(done, total, kProgressRange);
+  if (pacer_.PositionChanged(position)) SendMessageW(progress_bar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+}
+
 void WizardWindow::ProcessMessages() {
+  if (pacer_.PumpDue()) Pump();
+}
+
+void WizardWindow::Pump() {
   // The window may be closed by a handler run from here ("Cancelar", the
   // close box) while later work is still under way: the program ends then.
-  if (!ui::PumpWaiting(hwnd)) EndProgram();
+  if (!ui::PumpWaiting(hwnd)) EndProgram(ExitCode::kCancelledDuringInstallation);
 }
 
 void WizardWindow::DisableNavigation() {
@@ -203,7 +244,7 @@ void WizardWindow::DisableNavigation() {
   EnableWindow(next_button, FALSE);
 }
 
-void WizardWindow::EndProgram() { throw ProgramEnd{0}; }
+void WizardWindow::EndProgram(ExitCode code) { throw ProgramEnd{static_cast<int>(code)}; }
 
 void WizardWindow::ShowPage(WizardPage page) {
   bool second = page == WizardPage::kCompanyPage;
@@ -257,6 +298,8 @@ void WizardWindow::Focus(WizardFocus control) { SetFocus(control == WizardFocus:
 void WizardWindow::ShowStatusGroup() { ShowWindow(status_group, SW_SHOW); }
 
 void WizardWindow::ShowPlainMessage(const Text& text) {
+  log_.Line("Mensagem: " + text);
+  if (!ShowsMessageBoxes(options_)) return;
   MessageBoxW(hwnd, ToWide(text).c_str(), ToWide(texts::kProgramTitle).c_str(), MB_OK);
 }
 

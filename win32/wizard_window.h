@@ -13,6 +13,9 @@
 
 #include <commctrl.h>
 
+#include "assist/command_line.h"
+#include "assist/progress.h"
+#include "assist/step_log.h"
 #include "assist/wizard.h"
 #include "win32/folder_controls.h"
 #include "win32/ui.h"
@@ -21,7 +24,10 @@ namespace qs {
 
 class WizardWindow final : public ui::TopLevelWindow, public WizardView {
  public:
-  WizardWindow(FileSystem& fs, InstallSequence& sequence);
+  // `options` say which boxes show and which questions are asked
+  // (/SUPPRESSMSGBOXES); `log` must outlive the window.
+  WizardWindow(FileSystem& fs, InstallSequence& sequence, const CommandLineOptions& options = {},
+               StepLog& log = NoStepLog());
   ~WizardWindow() override { Destroy(); }
 
   // Registers the window classes; once per process.
@@ -31,14 +37,20 @@ class WizardWindow final : public ui::TopLevelWindow, public WizardView {
   // The GUI event loop; returns the exit code when the window has closed
   // (0, or the code of the ProgramEnd that closed it).
   int Run();
+  // The page logic: the values and outcome of the run.
+  WizardController& controller() { return controller_; }
 
   // WizardView.
   bool AskConfirmation(const Text& text, const Text& caption) override;
+  bool Ask(Question question, const Text& text, const Text& caption) override;
+  bool AsksQuestions() const override;
+  StepLog& Log() override { return log_; }
+  void ShowProgress(int64_t done, int64_t total) override;
   void ShowInformation(const Text& text) override;
   void ShowOccurrence(const Text& text) override;
   void ProcessMessages() override;
   void DisableNavigation() override;
-  [[noreturn]] void EndProgram() override;
+  [[noreturn]] void EndProgram(ExitCode code) override;
   void ShowPage(WizardPage page) override;
   void EnableButton(WizardButton button, bool enabled) override;
   void SetCaption(const Text& caption) override;
@@ -58,7 +70,7 @@ class WizardWindow final : public ui::TopLevelWindow, public WizardView {
   HWND source_frame = nullptr, source_group = nullptr, target_group = nullptr;
   DriveCombo source_drive, target_drive;
   DirectoryList source_folders;
-  HWND company_frame = nullptr, status_group = nullptr, status_text = nullptr;
+  HWND company_frame = nullptr, status_group = nullptr, status_text = nullptr, progress_bar = nullptr;
   HWND serial_group = nullptr, serial_number = nullptr, company_group = nullptr, company_name = nullptr;
   HWND cancel_button = nullptr, back_button = nullptr, next_button = nullptr;
 
@@ -77,8 +89,15 @@ class WizardWindow final : public ui::TopLevelWindow, public WizardView {
   template <typename F>
   void Guarded(F handler);
 
+  // Processes the waiting messages now, whatever the pace.
+  void Pump();
+
   WizardController controller_;
+  CommandLineOptions options_;
+  StepLog& log_;
+  ProgressPacer pacer_;
   int exit_code_ = 0;
+  bool ended_ = false;  // by ProgramEnd, with exit_code_
   ui::Font font_ = ui::MakeFont(L"Verdana", 12, false);
   ui::Font status_font_ = ui::MakeFont(L"MS Sans Serif", 12, true);
   ui::Font serial_font_ = ui::MakeFont(L"MS Sans Serif", 13, true);

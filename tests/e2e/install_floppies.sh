@@ -8,3 +8,5 @@ mkdir -p "$work/floppies"
 mv "$SET/DEMO.002" "$SET/DEMO.003" "$work/floppies/"
 export FLOPPIES
 FLOPPIES=$(winpath "$work/floppies")
+# Program Manager acknowledges every item (Wine's refuses the maintenance item).
+start_progman_recorder "$work/progman.log"

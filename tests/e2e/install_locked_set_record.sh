@@ -5,3 +5,5 @@
 source "$here/install_set.sh"
 make_install_set
 hold_file "$SET/SYSARQ.DB"
+# Program Manager acknowledges every item (Wine's refuses the maintenance item).
+start_progman_recorder "$work/progman.log"

@@ -27,7 +27,7 @@ for lnk in "$title" "Ajuda de $title" "Ordenação $title"; do
 done
 # Wine's AddItem refuses a command line with an argument after the program's
 # path, so the maintenance item ("config.exe" DEMO) is missing there.
-ls "$group" | grep -q "^Manutenção" || echo "note: Wine made no maintenance item"
+! ls "$group" | grep -q "^Manutenção" || fail "Wine made a maintenance item: the closing message should not name it"
 
 # The desktop shortcut, read back by liblnk.
 link="$DESKTOP/$title.lnk"

@@ -1,9 +1,10 @@
-# A previous installation whose record another program holds open: it
-# survives the reinstallation's deletion, and no new record can be written
-# over it (as with a read-only record on Windows).
+# A previous installation whose record another program holds open (as a
+# file in use on Windows).
 source "$here/install_set.sh"
 make_install_set
 old=$WINEPREFIX/drive_c/Quentaro/DEMO
 mkdir -p "$old/intl"
 make_record "$old" DEMO --company "Loja Antiga Ltda"
+rm -rf "$work/previous"
+cp -a "$old" "$work/previous"
 hold_file "$old/SYSARQ.DB"

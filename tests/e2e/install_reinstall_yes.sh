@@ -8,3 +8,5 @@ make_record "$old" DEMO --company "Loja Antiga Ltda" --serial 99999999999
 printf 'old' >"$old/antigo.dll"
 printf 'old' >"$old/DEMO.exe"
 printf 'keep' >"$old/dados/cadastro.dat"
+# Program Manager acknowledges every item (Wine's refuses the maintenance item).
+start_progman_recorder "$work/progman.log"

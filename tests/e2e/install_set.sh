@@ -8,7 +8,16 @@
 #       setup.exe. The archived files stay in $PAYLOAD for the checks, dated at
 #       an odd second.
 #   start_progman_recorder LOG   serves "Progman" in place of Wine's explorer
+#                                (run_scenario.sh stops it at the end)
 #   stop_progman_recorder LOG
+#   damage_archive FILE          flips a byte inside the last entry's data and
+#                                removes the checksum list beside it, so that
+#                                only the restore finds the damage
+#   make_previous_installation   an installed DEMO in the target: files dated
+#                                a year back, a sub-folder, intl; a copy of it
+#                                in $work/previous for same_tree
+#   same_tree DIR COPY           (checks) every file of COPY in DIR with the
+#                                same bytes and date, and nothing more
 #   hold_file PATH               another program keeps PATH open (others may
 #                                only read it) until release_file PATH
 #   release_file PATH
@@ -79,6 +88,7 @@ make_install_set() {
 }
 
 start_progman_recorder() {  # start_progman_recorder LOG
+  PROGMAN_LOG=$1
   rm -f "$1" "$1.stop"
   wine "$STANDINS/progman_recorder.exe" "$(winpath "$1")" 120 >>"$work/prepare.log" 2>&1 </dev/null &
   PROGMAN_PID=$!
@@ -120,6 +130,40 @@ release_file() {  # release_file PATH
     [ -e "$1.held" ] || return 0
     sleep 0.1
   done
+}
+
+damage_archive() {  # damage_archive FILE
+  local size
+  size=$(stat -c %s "$1")
+  printf '\x55' | dd of="$1" bs=1 seek=$((size - 100)) conv=notrunc status=none
+  rm -f "${1%.*}.SUM"
+}
+
+make_previous_installation() {
+  local old=$WINEPREFIX/drive_c/Quentaro/DEMO
+  mkdir -p "$old/dados" "$old/intl"
+  make_record "$old" DEMO --company "Loja Antiga Ltda" --serial 99999999999
+  printf 'old program' >"$old/DEMO.exe"
+  printf 'old library' >"$old/antigo.dll"
+  printf 'old config' >"$old/config.exe"
+  printf 'old intl' >"$old/intl/fbintl.dll"
+  printf 'customer data' >"$old/dados/cadastro.dat"
+  find "$old" -type f -exec touch -d '2025-03-10 09:15:42' {} +
+  rm -rf "$work/previous"
+  cp -a "$old" "$work/previous"
+}
+
+same_tree() {  # same_tree DIR COPY
+  local f
+  (cd "$2" && find . -type f) | sort >"$work/tree.want"
+  (cd "$1" && find . -type f) | sort >"$work/tree.got"
+  diff "$work/tree.want" "$work/tree.got" || fail "$1 holds other files than $2"
+  while read -r f; do
+    cmp -s "$2/$f" "$1/$f" || fail "$1/$f differs"
+    [ "$(mtime "$2/$f")" -eq "$(mtime "$1/$f")" ] || fail "$1/$f is dated $(mtime "$1/$f"), was $(mtime "$2/$f")"
+  done <"$work/tree.want"
+  # No folder of the installation's own left behind.
+  [ -z "$(find "$1" -maxdepth 1 -name '~instalacao*')" ] || fail "a set-aside folder was left in $1"
 }
 
 # The file's last-write time, in seconds.

@@ -12,6 +12,14 @@
 // retries for up to 10 seconds before it fails, so scripts need no sleeps.
 //
 //   start EXE [DIR]        start a program, DIR its current folder
+//   run EXE ARGUMENTS      start a program with a command line (the rest of
+//                          the line, as typed), in the driver's current folder
+//   exit-unseen CODE SECONDS [CLASS]  wait up to SECONDS until the started
+//                          program ends with CODE, looking at the window list
+//                          every 20 ms: a visible top-level window of the
+//                          program fails it, unless it is of window class CLASS
+//   expect-moving ID       a progress bar seen at two or more positions between
+//                          its ends (read every 5 ms, for up to 60 s)
 //   window TITLE           wait (30 s) for a visible top-level window titled TITLE
 //                          (a trailing * matches the beginning; class:NAME by
 //                          window class) and make it current
@@ -25,6 +33,9 @@
 //   close                  the close box of the current window
 //   expect-title TEXT      the current window's title
 //   expect-text ID TEXT    a control's text (ID 0: the window's title)
+//   expect-lines ID TEXT   a control's text of several lines, "|" in TEXT
+//                          standing for each line break (CR LF); a trailing
+//                          "*" matches the beginning
 //   expect-enabled ID / expect-disabled ID / expect-visible ID / expect-hidden ID
 //   expect-focus ID        the control with the keyboard focus
 //   expect-rect ID X Y W H a control's place in its window's client area (pixels)
@@ -42,6 +53,8 @@
 // otherwise. A started program still running at the end is stopped and fails
 // the script.
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <cstdio>
 #include <fstream>
@@ -79,6 +92,7 @@ const Name kIdNames[] = {
     {L"IDC_SERIAL_NUMBER", IDC_SERIAL_NUMBER},
     {L"IDC_COMPANY_GROUP", IDC_COMPANY_GROUP},
     {L"IDC_COMPANY_NAME", IDC_COMPANY_NAME},
+    {L"IDC_PROGRESS", IDC_PROGRESS},
     {L"IDC_CANCEL", IDC_CANCEL},
     {L"IDC_BACK", IDC_BACK},
     {L"IDC_NEXT", IDC_NEXT},
@@ -261,6 +275,64 @@ void Driver::Do(const std::wstring& raw) {
                         dir.empty() ? nullptr : dir.c_str(), &si, &process_)) {
       throw Failure{"cannot start " + ToUtf8(exe)};
     }
+  } else if (cmd == L"run") {
+    std::wstring exe = word();
+    std::wstring arguments = rest();
+    // rest() took a pair of quotes around the whole: the arguments keep theirs.
+    std::wstring cmdline = L"\"" + exe + L"\" " + arguments;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    if (!CreateProcessW(exe.c_str(), cmdline.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &process_)) {
+      throw Failure{"cannot start " + ToUtf8(exe)};
+    }
+  } else if (cmd == L"exit-unseen") {
+    DWORD want = static_cast<DWORD>(_wtoi(word().c_str()));
+    int seconds = _wtoi(word().c_str());
+    std::wstring allowed = word();
+    if (process_.hProcess == nullptr) throw Failure{"no program started"};
+    struct Seen {
+      DWORD pid;
+      const std::wstring* allowed;
+      std::wstring found;
+    } seen{process_.dwProcessId, &allowed, L""};
+    const DWORD deadline = GetTickCount() + static_cast<DWORD>(seconds) * 1000;
+    while (WaitForSingleObject(process_.hProcess, 20) == WAIT_TIMEOUT) {
+      EnumWindows(
+          [](HWND hwnd, LPARAM lp) CALLBACK -> BOOL {
+            auto* s = reinterpret_cast<Seen*>(lp);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(hwnd, &pid);
+            if (pid != s->pid || !IsWindowVisible(hwnd)) return TRUE;
+            if (!s->allowed->empty() && ClassOf(hwnd) == *s->allowed) return TRUE;
+            s->found = L"\"" + WindowText(hwnd) + L"\" (class " + ClassOf(hwnd) + L")";
+            return FALSE;
+          },
+          reinterpret_cast<LPARAM>(&seen));
+      if (!seen.found.empty()) throw Failure{"the program showed the window " + ToUtf8(seen.found)};
+      if (static_cast<int>(GetTickCount() - deadline) > 0) throw Failure{"program is still running"};
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(process_.hProcess, &code);
+    CloseHandle(process_.hProcess);
+    CloseHandle(process_.hThread);
+    process_ = {};
+    if (code != want) throw Failure{"exit code " + std::to_string(code)};
+  } else if (cmd == L"expect-moving") {
+    HWND c = Control(word());
+    DWORD_PTR top = 0;
+    SendMessageTimeoutW(c, PBM_GETRANGE, FALSE, 0, SMTO_ABORTIFHUNG, 2000, &top);
+    std::vector<DWORD_PTR> positions;
+    for (int i = 0; i < 12000 && positions.size() < 2; ++i) {
+      DWORD_PTR pos = 0;
+      if (SendMessageTimeoutW(c, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 2000, &pos) && pos > 0 && pos < top &&
+          (positions.empty() || positions.back() != pos)) {
+        positions.push_back(pos);
+      }
+      Sleep(5);
+    }
+    if (positions.size() < 2) throw Failure{"the progress bar was not seen moving"};
+    std::printf("     progress bar at %u, then %u of %u\n", static_cast<unsigned>(positions[0]),
+                static_cast<unsigned>(positions[1]), static_cast<unsigned>(top));
   } else if (cmd == L"window" || cmd == L"window-within") {
     int tenths = cmd == L"window" ? 300 : _wtoi(word().c_str()) * 10;
     std::wstring title = rest();
@@ -330,6 +402,17 @@ void Driver::Do(const std::wstring& raw) {
       std::wstring got = WindowText(c);
       why = "text is \"" + ToUtf8(got) + "\", expected \"" + ToUtf8(want) + "\"";
       return got == want;
+    });
+  } else if (cmd == L"expect-lines") {
+    HWND c = Control(word());
+    std::wstring want = rest();
+    bool prefix = !want.empty() && want.back() == L'*';
+    if (prefix) want.pop_back();
+    Expect([&](std::string& why) {
+      std::wstring got = WindowText(c);
+      for (size_t at; (at = got.find(L"\r\n")) != std::wstring::npos;) got.replace(at, 2, L"|");
+      why = "text is \"" + ToUtf8(got) + "\", expected \"" + ToUtf8(want) + (prefix ? "*" : "") + "\"";
+      return prefix ? got.compare(0, want.size(), want) == 0 : got == want;
     });
   } else if (cmd == L"expect-enabled" || cmd == L"expect-disabled") {
     HWND c = Control(word());

@@ -60,6 +60,11 @@ if [ $rc -eq 0 ] && [ -f "${scenario%.qsd}.check.sh" ]; then
   cat "$work/check.log"
   [ $rc -eq 0 ] || echo "FAILED: ${scenario%.qsd}.check.sh (see $work/check.log)"
 fi
+# A Program Manager recorder that a hook started must not answer for the
+# next scenario.
+if [ -n "${PROGMAN_PID:-}" ] && kill -0 "$PROGMAN_PID" 2>/dev/null; then
+  stop_progman_recorder "$PROGMAN_LOG"
+fi
 for bmp in "$work"/*.bmp; do
   [ -e "$bmp" ] || continue
   convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"

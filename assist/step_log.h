@@ -1,0 +1,30 @@
+// What the wizard and the installation sequence write to the run's log: one
+// line per step. The steps hold only this interface; the log behind it is the
+// file of assist/install_log.h, or nothing at all (NoStepLog).
+#ifndef QS_ASSIST_STEP_LOG_H_
+#define QS_ASSIST_STEP_LOG_H_
+
+#include "assist/outcome.h"
+#include "common/text.h"
+
+namespace qs {
+
+class StepLog {
+ public:
+  virtual ~StepLog() = default;
+  // One line; `text` is Windows-1252.
+  virtual void Line(const Text& text) = 0;
+  // A failed step: "ERRO <step name>: <subject>: <error>".
+  virtual void Failure(const StepFailure& failure) = 0;
+  // The record has been read: the log may take the system's name.
+  virtual void SystemKnown(const Text& system_name) { (void)system_name; }
+  // The log's file, which the closing message names; empty without one.
+  virtual Text FilePath() const { return Text(); }
+};
+
+// A log that drops every line.
+StepLog& NoStepLog();
+
+}  // namespace qs
+
+#endif  // QS_ASSIST_STEP_LOG_H_

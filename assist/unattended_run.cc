@@ -1,0 +1,126 @@
+#include "assist/unattended_run.h"
+
+#include <exception>
+
+#include "assist/record.h"
+#include "assist/unattended.h"
+
+namespace qs {
+
+bool StartRunLog(InstallLog& log, const CommandLineOptions& options, const Text& temp_folder) {
+  if (!options.log_file.empty()) return log.Start(options.log_file);
+  return !temp_folder.empty() && log.StartInFolder(temp_folder);
+}
+
+void RunLog::Attach(InstallOutcome& outcome) {
+  outcome_ = &outcome;
+  outcome.log_path = log_.path();
+  outcome.on_failure = [this](const StepFailure& failure) { log_.Failure(failure); };
+}
+
+void RunLog::SystemKnown(const Text& system_name) {
+  log_.NameAfterSystem(system_name);
+  if (outcome_ != nullptr) outcome_->log_path = log_.path();
+}
+
+UnattendedView::UnattendedView(const CommandLineOptions& options, StepLog& log, ProgressDisplay* display)
+    : options_(options), log_(log), display_(display) {}
+
+bool UnattendedView::AskConfirmation(const Text& text, const Text& caption) {
+  // A question without a name has no answer given on the command line: the
+  // safe answer is no.
+  log_.Line("Pergunta (" + caption + "): " + text + " Resposta: n\xE3o (ningu\xE9m foi perguntado)");
+  return false;
+}
+
+bool UnattendedView::Ask(Question question, const Text& text, const Text& caption) {
+  const bool answer = UnaskedAnswer(question, options_);
+  log_.Line("Pergunta (" + caption + "): " + text + " Resposta: " + (answer ? "sim" : "n\xE3o") +
+            " (ningu\xE9m foi perguntado)");
+  return answer;
+}
+
+void UnattendedView::ShowInformation(const Text& text) {
+  last_message_ = text;
+  log_.Line("Mensagem: " + text);
+}
+
+void UnattendedView::ShowPlainMessage(const Text& text) {
+  last_message_ = text;
+  log_.Line("Mensagem: " + text);
+}
+
+void UnattendedView::ShowOccurrence(const Text& text) {
+  if (display_ == nullptr) return;
+  display_->SetStatus(text);
+  ProcessMessages();
+}
+
+void UnattendedView::ProcessMessages() {
+  if (display_ == nullptr || display_->ProcessMessages()) return;
+  // "Cancelar" in the progress window: nobody is asked, the press is the
+  // answer. The installation takes back what it did and ends the run.
+  if (!cancelled_) log_.Line("Cancelada pelo usu\xE1rio na janela de progresso");
+  cancelled_ = true;
+  EndProgram(ExitCode::kCancelledDuringInstallation);
+}
+
+void UnattendedView::ShowProgress(int64_t done, int64_t total) {
+  if (display_ != nullptr) display_->SetProgress(done, total);
+}
+
+void UnattendedView::EndProgram(ExitCode code) { throw ProgramEnd{static_cast<int>(code)}; }
+
+void UnattendedView::SetCaption(const Text& caption) {
+  if (display_ != nullptr) display_->SetCaption(caption);
+}
+
+void UnattendedView::SetText(WizardText control, const Text& text) {
+  if (control == WizardText::kCompanyName) record_company_ = text;
+}
+
+Text UnattendedView::CompanyNameText() { return CompanyName(options_, record_company_); }
+
+void UnattendedView::CloseWindow() {}
+
+ExitCode RunUnattended(WizardController& controller, UnattendedView& view, FileSystem& fs,
+                       const CommandLineOptions& options, const Text& program_folder) {
+  InstallOutcome& outcome = controller.outcome;
+  const Text source = options.source.empty() ? program_folder : options.source;
+  const Text record_path = JoinPath(source, "SYSARQ.DB");
+  try {
+    controller.Start(source);
+    if (options.company.empty() && fs.FileExists(record_path)) {
+      // The company name must be known before anything is changed: from the
+      // set's record, when it has one. A record that cannot be read is
+      // page 1's to report.
+      try {
+        const Text record = ReadConfigRecord(fs, record_path);
+        if (CompanyName(options, Columns(record, RecordColumns::kCompanyFirst, RecordColumns::kCompanyLast))
+                .empty()) {
+          outcome.Failed(InstallStep::kCommandLine, "/COMPANY", texts::kMissingCompany);
+          return outcome.exit_code();
+        }
+      } catch (const RecordError&) {
+      }
+    }
+    controller.OnNext();
+    if (controller.Page() != WizardPage::kCompanyPage) {
+      // Page 1 refused the set: no or an invalid SYSARQ.DB.
+      outcome.Failed(InstallStep::kReadRecord, record_path, view.last_message());
+      return outcome.exit_code();
+    }
+    controller.OnNext();
+    // Page 2 refused the company name.
+    outcome.Failed(InstallStep::kCommandLine, "/COMPANY", view.last_message());
+    return outcome.exit_code();
+  } catch (const ProgramEnd& end) {
+    return static_cast<ExitCode>(end.exit_code);
+  } catch (const std::exception& e) {
+    outcome.Failed(outcome.changes_started() ? InstallStep::kRestoreArchive : InstallStep::kReadRecord, Text(),
+                   e.what());
+    return outcome.exit_code();
+  }
+}
+
+}  // namespace qs

@@ -1,0 +1,123 @@
+// A run of setup.exe without a person at the keyboard (/SILENT, /VERYSILENT):
+// the wizard's two pages go by without being shown, each question takes the
+// command line's answer or the safe one, and every message goes to the log.
+//
+// UnattendedView is the view WizardController drives in such a run: page 1
+// gets the installation set (/SOURCE or setup.exe's folder) and drive C,
+// page 2 the company name (/COMPANY or the record's own). What the
+// installation shows goes to a ProgressDisplay, the /SILENT progress window,
+// or nowhere with /VERYSILENT. Nothing here touches a window.
+#ifndef QS_ASSIST_UNATTENDED_RUN_H_
+#define QS_ASSIST_UNATTENDED_RUN_H_
+
+#include <cstdint>
+#include <optional>
+
+#include "assist/command_line.h"
+#include "assist/install_log.h"
+#include "assist/outcome.h"
+#include "assist/wizard.h"
+#include "assist/wizard_view.h"
+#include "common/fs.h"
+#include "common/text.h"
+
+namespace qs {
+
+// The progress window of /SILENT.
+class ProgressDisplay {
+ public:
+  virtual ~ProgressDisplay() = default;
+  virtual void SetCaption(const Text& caption) = 0;
+  // The status line; the display draws it only when it changes.
+  virtual void SetStatus(const Text& text) = 0;
+  // `done` of `total` bytes of both archives restored.
+  virtual void SetProgress(int64_t done, int64_t total) = 0;
+  // Lets the window process what is waiting (at its own pace); false once
+  // the user has pressed "Cancelar" or closed the window.
+  virtual bool ProcessMessages() = 0;
+};
+
+// Starts the run's log: in the file /LOG= names, else in `temp_folder` under
+// a name that tells the time (named after the system once it is known).
+// False when the log could not be started; a run that named its log file
+// then cannot start (exit code 1), one that did not goes on without a log.
+bool StartRunLog(InstallLog& log, const CommandLineOptions& options, const Text& temp_folder);
+
+// The run's log as the steps see it: the file of `log`, which takes the
+// system's name once the record is read, and the outcome's failures written
+// as they come. The closing message names the log's file as it is then.
+class RunLog final : public StepLog {
+ public:
+  explicit RunLog(InstallLog& log) : log_(log) {}
+  // Writes each failure of `outcome` and keeps its log_path up to date.
+  void Attach(InstallOutcome& outcome);
+
+  void Line(const Text& text) override { log_.Line(text); }
+  void Failure(const StepFailure& failure) override { log_.Failure(failure); }
+  void SystemKnown(const Text& system_name) override;
+  Text FilePath() const override { return log_.path(); }
+
+ private:
+  InstallLog& log_;
+  InstallOutcome* outcome_ = nullptr;
+};
+
+class UnattendedView final : public WizardView {
+ public:
+  // `display` may be null (/VERYSILENT); `log` and `display` must outlive
+  // the view.
+  UnattendedView(const CommandLineOptions& options, StepLog& log, ProgressDisplay* display);
+
+  // Messages.
+  bool AskConfirmation(const Text& text, const Text& caption) override;
+  bool Ask(Question question, const Text& text, const Text& caption) override;
+  bool AsksQuestions() const override { return false; }
+  void ShowInformation(const Text& text) override;
+  void ShowOccurrence(const Text& text) override;
+  void ProcessMessages() override;
+  StepLog& Log() override { return log_; }
+  // InstallHost.
+  void ShowProgress(int64_t done, int64_t total) override;
+  void DisableNavigation() override {}
+  [[noreturn]] void EndProgram(ExitCode code) override;
+  // WizardView.
+  void ShowPage(WizardPage) override {}
+  void EnableButton(WizardButton, bool) override {}
+  void SetCaption(const Text& caption) override;
+  void SetText(WizardText control, const Text& text) override;
+  Text CompanyNameText() override;
+  void SetSourceFolder(const Text& folder) override { source_ = folder; }
+  Text SelectedFolder() override { return source_; }
+  void SetTargetDrive(char letter) override { drive_ = letter; }
+  char TargetDrive() override { return drive_; }
+  void Focus(WizardFocus) override {}
+  void ShowStatusGroup() override {}
+  void ShowPlainMessage(const Text& text) override;
+  void CloseWindow() override;
+
+  // The last message the run would have shown: what page 1 refused.
+  const Text& last_message() const { return last_message_; }
+
+ private:
+  const CommandLineOptions& options_;
+  StepLog& log_;
+  ProgressDisplay* display_;
+  Text source_;
+  char drive_ = 'C';
+  Text record_company_;
+  Text last_message_;
+  bool cancelled_ = false;
+};
+
+// Runs the wizard's pages and the installation through `controller`, whose
+// view is `view`: the installation set is /SOURCE or `program_folder`. A
+// silent run needs a company name: /COMPANY or the set record's own;
+// without either it ends before anything is changed (exit code 1).
+// Every failure goes to the controller's outcome; returns the exit code the
+// run ends with.
+ExitCode RunUnattended(WizardController& controller, UnattendedView& view, FileSystem& fs,
+                       const CommandLineOptions& options, const Text& program_folder);
+
+}  // namespace qs
+
+#endif  // QS_ASSIST_UNATTENDED_RUN_H_

@@ -1,0 +1,271 @@
+#include "assist/uninstaller.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "assist/record.h"
+#include "assist/shell.h"
+#include "assist/unattended.h"
+
+namespace qs {
+
+using namespace texts;
+
+namespace {
+
+const char kRecordFile[] = "SYSARQ.DB";
+
+// Windows-1252 letters to upper case, for comparing paths as Windows does.
+Text Upper(const Text& text) {
+  Text out = text;
+  for (char& c : out) {
+    auto u = static_cast<unsigned char>(c);
+    if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7)) c = static_cast<char>(u - 32);
+  }
+  return out;
+}
+
+Text WithoutTrailingSeparators(Text path) {
+  while (path.size() > 3 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+  return path;
+}
+
+bool SameFolder(const Text& a, const Text& b) {
+  return Upper(WithoutTrailingSeparators(a)) == Upper(WithoutTrailingSeparators(b));
+}
+
+bool EndsWithLnk(const Text& name) { return name.size() > 4 && Upper(name.substr(name.size() - 4)) == ".LNK"; }
+
+// The group's folder as the shell names it: Windows drops a folder name's
+// trailing dots and blanks ("Quentaro Ltda." is kept as "Quentaro Ltda").
+Text GroupFolderName() {
+  Text name = kGroupName;
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+  return name;
+}
+
+// "Resultado" of the uninstaller's log, per exit code.
+Text UninstallExitMeaning(ExitCode code) {
+  switch (code) {
+    case ExitCode::kSuccess: return "o sistema foi removido";
+    case ExitCode::kCouldNotStart:
+      return "a desinstala\xE7\xE3o n\xE3o p\xF4" "de ser iniciada (linha de comando ou lista de arquivos inv\xE1lida)";
+    case ExitCode::kCancelledBeforeChanges: return "cancelada antes de qualquer altera\xE7\xE3o";
+    default: return "a desinstala\xE7\xE3o terminou com erros";
+  }
+}
+
+class Uninstall {
+ public:
+  Uninstall(UninstallRun& run, const Text& target) : run_(run), target_(target) {}
+
+  UninstallResult Go() {
+    InstallLog& log = run_.log;
+    log.Line("Pasta do sistema: " + target_);
+    auto read = ReadFileList(run_.fs, target_);
+    system_ = FindInstalledSystem(run_.fs, run_.registry, target_);
+    log.Line("Sistema: " + system_.system_name + " (" + system_.title + ")");
+    if (auto* error = std::get_if<FileListError>(&read)) {
+      Text reason = error->reason;
+      if (error->line > 0) reason += " (linha " + std::to_string(error->line) + ")";
+      return End(Fail(InstallStep::kReadRecord, JoinPath(target_, kFileListName), reason), true);
+    }
+    const FileList& list = std::get<FileList>(read);
+    log.Line("Lista de arquivos instalados: " + std::to_string(list.files().size()) + " arquivos");
+
+    // In /SILENT and /VERYSILENT the command line is the answer. Without
+    // them the user is asked; with /SUPPRESSMSGBOXES alone nobody can be,
+    // and the question takes its safe answer: nothing is removed.
+    if (ShowsWizardPages(run_.options)) {
+      const Text question = kAskUninstall1 + system_.title + kAskUninstall2;
+      const bool asked = AsksQuestions(run_.options);
+      const bool yes = asked && run_.messages.AskConfirmation(question, kUninstallCaption);
+      log.Line("Pergunta: " + question + (yes ? " Sim" : asked ? " N\xE3o" : " N\xE3o (/SUPPRESSMSGBOXES)"));
+      if (!yes) {
+        outcome_.Cancelled();
+        return End({}, false);
+      }
+    }
+    outcome_.ChangesStarted();
+
+    RemoveShellItems();
+
+    UninstallPlan plan = PlanUninstall(run_.fs, target_, list);
+    // The uninstaller cannot remove its own file while it runs: it goes
+    // with the folder once the program has ended.
+    const Text self = Upper(kUninstallerName);
+    std::erase_if(plan.remove, [&self](const Text& path) { return Upper(path) == self; });
+    std::vector<UninstallFailure> removal = RemoveListedFiles(run_.fs, target_, plan);
+    for (const Text& path : plan.remove) {
+      const bool failed = std::any_of(removal.begin(), removal.end(),
+                                      [&path](const UninstallFailure& f) { return f.path == path; });
+      if (!failed) log.Line("Arquivo removido: " + JoinPath(target_, path));
+    }
+    for (const UninstallFailure& failure : removal) {
+      Fail(InstallStep::kUninstallData, JoinPath(target_, failure.path), failure.reason);
+    }
+    for (const Text& path : plan.changed) log.Line("Mantido (alterado depois da instala\xE7\xE3o): " + path);
+    for (const Text& path : plan.kept) log.Line("Mantido (criado depois da instala\xE7\xE3o): " + path);
+    for (const Text& folder : plan.folders) {
+      if (folder.empty()) continue;
+      const Text path = JoinPath(target_, folder);
+      if (run_.fs.DirExists(path) && run_.fs.RemoveDir(path)) log.Line("Pasta removida: " + path);
+    }
+
+    // With a file left that the list still names, the entry and the
+    // uninstaller stay for a second run.
+    const bool complete = removal.empty();
+    if (complete) {
+      RemoveRegistryEntry();
+    } else {
+      log.Line("A lista de arquivos, o desinstalador e o registro foram mantidos para uma nova desinstala\xE7\xE3o");
+    }
+
+    std::vector<UninstallFailure> shown = removal;
+    for (const StepFailure& failure : outcome_.failures()) {
+      if (failure.step != InstallStep::kUninstallData) shown.push_back({failure.subject, failure.subject + ": " + failure.error});
+    }
+    const Text message = UninstallMessage(plan, shown, target_);
+    if (ShowsMessageBoxes(run_.options)) run_.messages.ShowInformation(message);
+    UninstallResult result = End({}, false);
+    result.remove_uninstaller = complete;
+    return result;
+  }
+
+ private:
+  StepFailure Fail(InstallStep step, const Text& subject, const Text& error) {
+    outcome_.Failed(step, subject, error);
+    StepFailure failure{step, subject, error};
+    run_.log.Failure(failure);
+    return failure;
+  }
+
+  // The last lines of the log; `show` puts the failure into a box (when
+  // boxes are shown).
+  UninstallResult End(const StepFailure& failure, bool show) {
+    if (show && ShowsMessageBoxes(run_.options)) run_.messages.ShowInformation(failure.subject + ": " + failure.error);
+    const ExitCode code = outcome_.exit_code();
+    run_.log.Line("Resultado: " + UninstallExitMeaning(code));
+    run_.log.Line("C\xF3" "digo de sa\xED" "da: " + std::to_string(static_cast<int>(code)));
+    UninstallResult result;
+    result.exit_code = code;
+    return result;
+  }
+
+  // The Program Manager items and the desktop shortcut that start a program
+  // of the target folder; the group when it is left empty. Items of other
+  // systems in the same group stay, and so does a shortcut of the same name
+  // that the user pointed elsewhere.
+  void RemoveShellItems() {
+    FileSystem& fs = run_.fs;
+    for (const Text& programs : run_.shell.ProgramGroupFolders()) {
+      const Text group = JoinPath(programs, GroupFolderName());
+      if (!fs.DirExists(group)) continue;
+      for (const DirEntry& entry : fs.List(group)) {
+        if (entry.is_dir || !EndsWithLnk(entry.name)) continue;
+        const Text item = JoinPath(group, entry.name);
+        if (PathBelow(target_, run_.shell.ShortcutTarget(item)).empty()) continue;
+        if (fs.RemoveFile(item)) {
+          run_.log.Line("Item do grupo removido: " + item);
+        } else {
+          Fail(InstallStep::kProgramGroup, item, FailureText(item));
+        }
+      }
+      if (!fs.List(group).empty()) {
+        run_.log.Line("Grupo mantido (ainda tem itens): " + group);
+      } else if (fs.RemoveDir(group)) {
+        run_.log.Line("Grupo removido: " + group);
+      } else {
+        Fail(InstallStep::kProgramGroup, group, FailureText(group));
+      }
+    }
+
+    const Text desktop = run_.shell.DesktopFolder();
+    if (desktop.empty()) return;
+    const Text link = JoinPath(desktop, ShortcutFileName(system_.title));
+    if (!fs.FileExists(link)) return;
+    if (PathBelow(target_, run_.shell.ShortcutTarget(link)).empty()) {
+      run_.log.Line("Atalho mantido (n\xE3o aponta para a pasta do sistema): " + link);
+    } else if (fs.RemoveFile(link)) {
+      run_.log.Line("Atalho removido: " + link);
+    } else {
+      Fail(InstallStep::kDesktopShortcut, link, FailureText(link));
+    }
+  }
+
+  // The system's key, under HKLM or HKCU, when it is this folder's.
+  void RemoveRegistryEntry() {
+    const Text key = UninstallKeyPath("Quentaro " + system_.system_name);
+    for (RegistryRoot root : {RegistryRoot::kLocalMachine, RegistryRoot::kCurrentUser}) {
+      if (!run_.registry.KeyExists(root, key)) continue;
+      const auto location = run_.registry.ReadText(root, key, "InstallLocation");
+      if (location && !SameFolder(*location, target_)) {
+        run_.log.Line("Registro mantido (de outra pasta: " + *location + "): " + RootName(root) + "\\" + key);
+        continue;
+      }
+      if (auto error = run_.registry.RemoveKey(root, key)) {
+        Fail(InstallStep::kUninstallEntry, error->key, error->text);
+      } else {
+        run_.log.Line("Registro removido: " + RootName(root) + "\\" + key);
+      }
+    }
+  }
+
+  Text FailureText(const Text& path) {
+    const Text error = run_.fs.LastErrorText();
+    return error.empty() ? Text("Imposs\xEDvel excluir ") + path : error;
+  }
+
+  UninstallRun& run_;
+  const Text target_;
+  InstalledSystem system_;
+  InstallOutcome outcome_;
+};
+
+}  // namespace
+
+Text UninstallLogName(const Text& system_name, const LocalTime& t) {
+  // The installer's name for its log, with the program's name in front.
+  const Text setup = DefaultLogName(system_name, t);
+  return "Desinstalar" + setup.substr(setup.find(' '));
+}
+
+InstalledSystem FindInstalledSystem(FileSystem& fs, RegistryWriter& registry, const Text& target) {
+  InstalledSystem system;
+  system.target = target;
+  Text record;
+  try {
+    record = ReadConfigRecord(fs, JoinPath(target, kRecordFile));
+  } catch (const RecordError&) {
+    record.clear();
+  }
+  auto clean = [](Text text) {
+    for (char& c : text) {
+      auto u = static_cast<unsigned char>(c);
+      if (u < 0x20 || u == 0x7F) c = ' ';
+    }
+    return TrimSpaces(text);
+  };
+  if (!record.empty()) {
+    system.config_record = ScrambleText(record);
+    system.system_name = clean(Columns(record, RecordColumns::kSystemFirst, RecordColumns::kSystemLast));
+    system.title = clean(Columns(record, RecordColumns::kTitleFirst, RecordColumns::kTitleLast));
+  }
+  if (system.system_name.empty()) system.system_name = FileNamePart(WithoutTrailingSeparators(target));
+  if (system.title.empty()) {
+    const Text key = UninstallKeyPath("Quentaro " + system.system_name);
+    for (RegistryRoot root : {RegistryRoot::kLocalMachine, RegistryRoot::kCurrentUser}) {
+      if (auto name = registry.ReadText(root, key, "DisplayName"); name && !name->empty()) {
+        system.title = clean(*name);
+        break;
+      }
+    }
+  }
+  if (system.title.empty()) system.title = system.system_name;
+  return system;
+}
+
+UninstallResult RunUninstall(UninstallRun& run, const Text& target) { return Uninstall(run, target).Go(); }
+
+}  // namespace qs

@@ -1,0 +1,1 @@
+[ -z "$(ls -A "$WINEPREFIX/drive_c/Quentaro")" ] || fail "something was written to the small drive"

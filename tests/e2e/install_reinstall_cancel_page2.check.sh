@@ -1,0 +1,1 @@
+same_tree "$WINEPREFIX/drive_c/Quentaro/DEMO" "$work/previous"

@@ -1,0 +1,22 @@
+# The same target as an installation through the wizard, and the log.
+stop_progman_recorder "$work/progman.log"
+grep -q 'AddItem("C:\\Quentaro\\DEMO\\config.exe" DEMO' "$work/progman.log" || fail "no maintenance item"
+target=$WINEPREFIX/drive_c/Quentaro/DEMO
+for f in DEMO.exe DEMO.hlp Ordem.exe dados.dat; do same_file "$PAYLOAD/system/$f" "$target/$f"; done
+same_file "$PAYLOAD/engine/fbclient.dll" "$target/fbclient.dll"
+same_file "$PAYLOAD/engine/fbintl.dll" "$target/intl/fbintl.dll"
+same_file "$SET/config.exe" "$target/config.exe"
+[ "$(record_field "$target/SYSARQ.DB" "company name")" = "Mercado São José Ltda" ] || fail "target record"
+[ "$(record_field "$SET/SYSARQ.DB" "company name")" = "Mercado São José Ltda" ] || fail "record copied back"
+tr -d '\r' <"$target/ordem.marker" | grep -qx 'campos=yes' || fail "the ordering tool did not run"
+[ -f "$DESKTOP/Sistema de Demonstracao.lnk" ] || fail "no desktop shortcut"
+log=$WINEPREFIX/drive_c/silent.log
+[ -f "$log" ] || fail "no log at /LOG's place"
+cat "$log"
+for line in 'Linha de comando: .*/VERYSILENT' 'Origem: D:' 'Número de série: 00012345678' \
+  'Destino: C:\\Quentaro\\DEMO' 'Arquivo de backup aberto: D:\\DEMO.BCK' 'Volume aberto: D:\\DEMO.002' \
+  'Arquivo gravado: C:\\Quentaro\\DEMO\\dados.dat (40000 bytes)' 'Arquivo copiado: .*config.exe' \
+  'Program Manager: \[AddItem(.*config.exe.*: executado' 'Atalho: ' 'Código de saída: 0'; do
+  grep -q "$line" "$log" || fail "the log has no line \"$line\""
+done
+[ -f "$target/silent.log" ] || fail "no copy of the log in the target"

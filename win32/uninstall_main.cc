@@ -1,0 +1,180 @@
+// Desinstalar.exe: removes the installed system whose folder holds it.
+//
+// It reads its command line (/SILENT, /VERYSILENT, /SUPPRESSMSGBOXES, /LOG),
+// starts its log, asks in the wizard's confirmation dialog and runs the
+// uninstall (assist/uninstaller.h); the exit code is the run's.
+//
+// A running program's file cannot be removed on Windows. Once everything
+// else is gone, the uninstaller copies itself into the temporary folder and
+// starts the copy with "/REMOVEAFTER=<handle> <folder>": the copy waits for
+// this process to end, removes <folder>\Desinstalar.exe and the folder when
+// it is empty, and has Windows remove the copy itself at the next restart
+// (the temporary folder is the user's own; nothing of the system stays).
+#include <windows.h>
+
+#include <commctrl.h>
+#include <objbase.h>
+
+#include <string>
+
+#include "assist/command_line.h"
+#include "assist/install_log.h"
+#include "assist/unattended.h"
+#include "assist/uninstaller.h"
+#include "common/cp1252.h"
+#include "common/fs.h"
+#include "common/registry.h"
+#include "common/shell_platform.h"
+#include "win32/dialogs.h"
+#include "win32/scoped_win.h"
+#include "win32/ui.h"
+
+namespace qs {
+namespace {
+
+constexpr char16_t kRemoveAfterSwitch[] = u"/REMOVEAFTER=";
+
+// The dialogs of the wizard, without the wizard's window.
+class DialogMessages final : public Messages {
+ public:
+  bool AskConfirmation(const Text& text, const Text& caption) override {
+    return AskConfirmationDialog(nullptr, text, caption);
+  }
+  void ShowInformation(const Text& text) override { ShowInformationDialog(nullptr, text); }
+  void ShowOccurrence(const Text&) override {}
+  void ProcessMessages() override {}
+};
+
+std::wstring OwnPath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    if (path.size() >= 32768) return {};
+    path.resize(path.size() * 2);
+  }
+}
+
+std::wstring TempFolder() {
+  wchar_t buf[MAX_PATH + 1];
+  DWORD n = GetTempPathW(MAX_PATH + 1, buf);
+  return n > 0 && n <= MAX_PATH ? std::wstring(buf, n) : std::wstring();
+}
+
+std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
+
+// Starts the copy that removes the uninstaller's file and the folder once
+// this process has ended. False when it could not be started: the file
+// then stays (the log says so).
+bool StartRemovalAfterExit(const Text& target, InstallLog& log) {
+  const std::wstring self = OwnPath(), temp = TempFolder();
+  wchar_t copy[MAX_PATH];
+  if (self.empty() || temp.empty() || GetTempFileNameW(temp.c_str(), L"Des", 0, copy) == 0) return false;
+  if (!CopyFileW(self.c_str(), copy, FALSE)) {
+    DeleteFileW(copy);
+    return false;
+  }
+  // This process, as the copy waits for it; inherited by the copy only.
+  win::UniqueHandle me;
+  if (!DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), me.Out(), SYNCHRONIZE, TRUE, 0)) {
+    DeleteFileW(copy);
+    return false;
+  }
+  std::wstring command = L"\"" + std::wstring(copy) + L"\" " + Wide(kRemoveAfterSwitch) +
+                         std::to_wstring(reinterpret_cast<uintptr_t>(me.get())) + L" \"" + ToWide(target) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(copy, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, temp.c_str(), &startup,
+                      &started)) {
+    DeleteFileW(copy);
+    return false;
+  }
+  win::UniqueHandle process(started.hProcess), thread(started.hThread);
+  log.Line("Desinstalador e pasta ser\xE3o removidos ao t\xE9rmino do programa (" + FromWide(copy) + ")");
+  return true;
+}
+
+// The copy's work: waits for the uninstaller to end, then removes its file
+// and the folder when empty. Only a folder whose uninstall finished (no
+// list of installed files left) is touched.
+int RemoveAfterExit(const std::vector<std::u16string>& arguments) {
+  if (arguments.size() != 2) return 1;
+  const std::u16string number = arguments[0].substr(std::char_traits<char16_t>::length(kRemoveAfterSwitch));
+  uintptr_t value = 0;
+  for (char16_t c : number) {
+    if (c < u'0' || c > u'9') return 1;
+    value = value * 10 + static_cast<uintptr_t>(c - u'0');
+  }
+  win::UniqueHandle uninstaller(reinterpret_cast<HANDLE>(value));
+  if (WaitForSingleObject(uninstaller.get(), 60000) != WAIT_OBJECT_0) return 1;
+  const Text folder = FromWide(Wide(arguments[1]));
+  FileSystem& fs = RealFileSystem();
+  if (fs.FileExists(JoinPath(folder, kFileListName))) return 1;
+  const std::wstring file = ToWide(JoinPath(folder, kUninstallerName));
+  // The system may hold the ended program's file a moment longer.
+  for (int tries = 0; tries < 50; ++tries) {
+    if (DeleteFileW(file.c_str()) || GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) break;
+    Sleep(100);
+  }
+  RemoveDirectoryW(ToWide(folder).c_str());
+  const std::wstring self = OwnPath();
+  if (!self.empty()) MoveFileExW(self.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  return 0;
+}
+
+int Run(HINSTANCE instance) {
+  std::vector<std::u16string> arguments = SplitCommandLine(reinterpret_cast<const char16_t*>(GetCommandLineW()));
+  if (!arguments.empty()) arguments.erase(arguments.begin());
+  if (!arguments.empty() && arguments[0].rfind(kRemoveAfterSwitch, 0) == 0) return RemoveAfterExit(arguments);
+
+  win::ComApartment com;
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&icc);
+  ui::RegisterContainerClass(instance);
+  RegisterDialogClasses(instance);
+
+  const CommandLineResult parsed = ParseArguments(arguments, CommandLineProgram::kUninstaller);
+  const CommandLineError* error = std::get_if<CommandLineError>(&parsed);
+  const CommandLineOptions& options = error ? error->understood : std::get<CommandLineOptions>(parsed);
+  DialogMessages messages;
+
+  FileSystem& fs = RealFileSystem();
+  auto registry = NewRegistryWriter();
+  auto shell = NewShellPlatform();
+  const Text target = ProgramFolder();
+  const InstalledSystem system = FindInstalledSystem(fs, *registry, target);
+
+  InstallLog log(fs, LocalTimeNow);
+  const bool logging = options.log_file.empty()
+                           ? log.Start(JoinPath(FromWide(TempFolder()), UninstallLogName(system.system_name, LocalTimeNow())))
+                           : log.Start(options.log_file);
+  log.Line("Linha de comando: " + FromWide(GetCommandLineW()));
+  if (error != nullptr || (!logging && !options.log_file.empty())) {
+    const Text reason = error ? error->message : "Imposs\xEDvel criar arquivo " + options.log_file;
+    log.Line("ERRO Linha de comando: " + reason);
+    log.Line("C\xF3" "digo de sa\xED" "da: 1");
+    if (ShowsMessageBoxes(options)) messages.ShowInformation(reason);
+    return static_cast<int>(ExitCode::kCouldNotStart);
+  }
+  if (options.show_help) {
+    if (ShowsHelp(options)) messages.ShowInformation(HelpText(CommandLineProgram::kUninstaller));
+    return static_cast<int>(HelpExitCode(options));
+  }
+
+  UninstallRun run{fs, *registry, *shell, messages, log, options};
+  const UninstallResult result = RunUninstall(run, target);
+  if (result.remove_uninstaller && !StartRemovalAfterExit(target, log)) {
+    log.Line("N\xE3o foi poss\xEDvel programar a remo\xE7\xE3o de " + JoinPath(target, kUninstallerName));
+  }
+  return static_cast<int>(result.exit_code);
+}
+
+}  // namespace
+}  // namespace qs
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) { return qs::Run(instance); }
