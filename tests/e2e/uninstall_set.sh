@@ -52,8 +52,9 @@ STEPS
 }
 
 # The uninstaller's last log in the user's temporary folder.
+# (Wine's %TEMP% lies under the user's folder; the name says when.)
 uninstall_log() {
-  ls -t "$WINEPREFIX/drive_c/users/$WINE_USER/AppData/Local/Temp/"Desinstalar\ DEMO\ *.log 2>/dev/null | head -n 1
+  find "$WINEPREFIX/drive_c/users/$WINE_USER" -name 'Desinstalar DEMO *.log' 2>/dev/null | sort | tail -n 1
 }
 
 # The uninstaller removes its own file just after it ends.

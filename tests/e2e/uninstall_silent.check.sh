@@ -5,7 +5,20 @@ quiet=$(wine reg query "$(uninstall_key)" /v QuietUninstallString 2>/dev/null </
 [ -n "$quiet" ] || fail "no QuietUninstallString"
 program=${quiet#\"}
 program=${program%%\"*}
-arguments=${quiet#\"$program\"}
+arguments=${quiet:${#program}+2}
+# A switch it does not know: exit code 1; /SUPPRESSMSGBOXES alone asks
+# nobody, so the question takes its safe answer: exit code 2. Neither
+# changes anything.
+for refused in "1 /VERYSILENT /COMPANY=X" "2 /SUPPRESSMSGBOXES"; do
+  rc=0
+  # shellcheck disable=SC2086
+  timeout -k 5 60 wine "$program" ${refused#* } >>"$work/quiet.log" 2>&1 </dev/null || rc=$?
+  [ $rc -eq "${refused%% *}" ] || fail "\"$program\" ${refused#* } ended with $rc"
+  [ -f "$WINEPREFIX/drive_c/Quentaro/DEMO/DEMO.exe" ] && [ -f "$WINEPREFIX/drive_c/Quentaro/DEMO/Desinstalar.lst" ] ||
+    fail "${refused#* } changed the installation"
+done
+wine reg query "$(uninstall_key)" >/dev/null 2>&1 </dev/null || fail "the key went with a refused run"
+
 echo "running $quiet"
 rc=0
 # shellcheck disable=SC2086
