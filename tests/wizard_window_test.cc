@@ -238,6 +238,8 @@ TEST_F(WizardWindowTest, ClosedWhileWorkPumpsMessagesEndsTheProgram) {
   // work does not go on (the program's end unwinds it) and the event loop
   // returns status 0.
   PostMessageW(window_.hwnd, WM_CLOSE, 0, 0);
+  // The window catches up at most every ProgressPacer::kPumpIntervalMs.
+  Sleep(static_cast<DWORD>(ProgressPacer::kPumpIntervalMs) + 30);
   EXPECT_THROW(window_.ShowOccurrence("Atualizando"), ProgramEnd);
   EXPECT_EQ(window_.hwnd, nullptr);
   EXPECT_EQ(window_.Run(), 0);
