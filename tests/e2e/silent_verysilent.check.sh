@@ -6,8 +6,9 @@ for f in DEMO.exe DEMO.hlp Ordem.exe dados.dat; do same_file "$PAYLOAD/system/$f
 same_file "$PAYLOAD/engine/fbclient.dll" "$target/fbclient.dll"
 same_file "$PAYLOAD/engine/fbintl.dll" "$target/intl/fbintl.dll"
 same_file "$SET/config.exe" "$target/config.exe"
-[ "$(record_field "$target/SYSARQ.DB" "company name")" = "Mercado São José Ltda" ] || fail "target record"
-[ "$(record_field "$SET/SYSARQ.DB" "company name")" = "Mercado São José Ltda" ] || fail "record copied back"
+# sysarq shows the accents in the console's code page: the letters around them tell.
+case "$(record_field "$target/SYSARQ.DB" "company name")" in "Mercado S"?*"o Jos"?*" Ltda") ;; *) fail "target record" ;; esac
+cmp -s "$target/SYSARQ.DB" "$SET/SYSARQ.DB" || fail "the set's record differs from the target's"
 tr -d '\r' <"$target/ordem.marker" | grep -qx 'campos=yes' || fail "the ordering tool did not run"
 [ -f "$DESKTOP/Sistema de Demonstracao.lnk" ] || fail "no desktop shortcut"
 log=$WINEPREFIX/drive_c/silent.log
