@@ -175,8 +175,8 @@ same_file() {  # same_file ARCHIVED INSTALLED
   local want=$(($(mtime "$1") / 2 * 2))
   [ "$(mtime "$2")" -eq "$want" ] || fail "$2 dated $(mtime "$2"), expected $want"
 }
-# A field of `sysarq show`.
+# A field of `sysarq show`, as its bytes (accents in the console's code page).
 record_field() {  # record_field FILE "company name"
   wine "$build/tools/sysarq/sysarq.exe" show "$(winpath "$1")" </dev/null 2>/dev/null | tr -d '\r' |
-    sed -n "s/^$2: *\[\(.*\)\]\$/\1/p"
+    LC_ALL=C sed -n "s/^$2: *\[\(.*\)\]\$/\1/p"
 }

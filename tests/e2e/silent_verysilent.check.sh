@@ -6,8 +6,11 @@ for f in DEMO.exe DEMO.hlp Ordem.exe dados.dat; do same_file "$PAYLOAD/system/$f
 same_file "$PAYLOAD/engine/fbclient.dll" "$target/fbclient.dll"
 same_file "$PAYLOAD/engine/fbintl.dll" "$target/intl/fbintl.dll"
 same_file "$SET/config.exe" "$target/config.exe"
-[ "$(record_field "$target/SYSARQ.DB" "company name")" = "Mercado São José Ltda" ] || fail "target record"
-[ "$(record_field "$SET/SYSARQ.DB" "company name")" = "Mercado São José Ltda" ] || fail "record copied back"
+# The company's columns (26-65) of the unscrambled record, Windows-1252.
+company=$(wine "$build/tools/sysarq/sysarq.exe" unscramble <"$target/SYSARQ.DB" 2>/dev/null | head -c 65 | tail -c 40 |
+  iconv -f CP1252 -t UTF-8 | sed 's/ *$//')
+[ "$company" = "Mercado São José Ltda" ] || fail "target record: company \"$company\""
+cmp -s "$target/SYSARQ.DB" "$SET/SYSARQ.DB" || fail "the set's record differs from the target's"
 tr -d '\r' <"$target/ordem.marker" | grep -qx 'campos=yes' || fail "the ordering tool did not run"
 [ -f "$DESKTOP/Sistema de Demonstracao.lnk" ] || fail "no desktop shortcut"
 log=$WINEPREFIX/drive_c/silent.log
