@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/cp1252.h"
+#include "common/text.h"
 
 namespace qs {
 
@@ -15,6 +16,13 @@ namespace {
 // A UTF-8 byte order mark opens the file, so that older Windows editors read
 // the accents right.
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+// "2026-12-16 08:22:16", with `separator` between the time's numbers.
+Text FormatLocalTime(const LocalTime& t, const char* separator) {
+  auto two = [](int n) { return PadNumberLeft(n, 2, "0"); };
+  return PadNumberLeft(t.year, 4, "0") + "-" + two(t.month) + "-" + two(t.day) + " " + two(t.hour) + separator +
+         two(t.minute) + separator + two(t.second);
+}
 
 // The file's name without its folder.
 Text FilePart(const Text& path) {
@@ -58,16 +66,11 @@ LocalTime LocalTimeNow() {
 }
 
 Text FormatTimestamp(const LocalTime& t) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                t.second);
-  return buf;
+  return FormatLocalTime(t, ":");
 }
 
 Text DefaultLogName(const Text& system_name, const LocalTime& t) {
-  char when[48];
-  std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d.%02d.%02d", t.year, t.month, t.day, t.hour, t.minute,
-                t.second);
+  const Text when = FormatLocalTime(t, ".");
   Text system;
   for (char c : system_name) {
     auto u = static_cast<unsigned char>(c);

@@ -78,7 +78,7 @@ void InstallOutcome::Cancelled() {
   }
 }
 
-Text InstallOutcome::ClosingMessage(const Text& log_path) const {
+Text InstallOutcome::ClosingMessage(const Text& log_file) const {
   switch (exit_code()) {
     case ExitCode::kSuccess: return texts::kSucceeded;
     case ExitCode::kCancelledBeforeChanges:
@@ -102,7 +102,7 @@ Text InstallOutcome::ClosingMessage(const Text& log_path) const {
     message += "\r\n" + Text(texts::kMoreFailures) + std::to_string(failures_.size() - shown) +
                texts::kMoreFailuresEnd;
   }
-  if (!log_path.empty()) message += "\r\n\r\n" + Text(texts::kSeeLog) + log_path;
+  if (!log_file.empty()) message += "\r\n\r\n" + Text(texts::kSeeLog) + log_file;
   return message;
 }
 

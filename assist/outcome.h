@@ -91,8 +91,8 @@ class InstallOutcome {
   // The message the wizard shows at the end: "Instalação executada com
   // sucesso" on success, "Instalação cancelada !" after a cancel; after
   // failures a heading for the phase, the first kMessageFailures failures
-  // ("- subject: error"), how many more there were, and `log_path`.
-  Text ClosingMessage(const Text& log_path) const;
+  // ("- subject: error"), how many more there were, and `log_file`.
+  Text ClosingMessage(const Text& log_file) const;
 
   static constexpr size_t kMessageFailures = 3;
 

@@ -8,7 +8,6 @@
 #include <set>
 #include <string>
 
-#include <zlib.h>
 
 #include "assist/shell.h"
 #include "common/dostime.h"
@@ -335,9 +334,8 @@ UninstallRegistration MakeUninstallRegistration(const InstallValues& values, con
   entry.display_icon = JoinPath(values.target_folder, values.system_name + ".exe") + ",0";
   if (program_date != kNoDosTime) {
     DosFields f = UnpackDosTime(program_date);
-    char version[16];
-    std::snprintf(version, sizeof version, "%04d.%02d.%02d", f.year, f.month, f.day);
-    entry.display_version = version;
+    entry.display_version =
+        PadNumberLeft(f.year, 4, "0") + "." + PadNumberLeft(f.month, 2, "0") + "." + PadNumberLeft(f.day, 2, "0");
   }
   const Text uninstaller = "\"" + JoinPath(values.target_folder, kUninstallerName) + "\"";
   entry.uninstall_string = uninstaller;
@@ -372,25 +370,12 @@ void InstallationRecord::Removed(const Text& file) {
   if (!relative.empty()) list_.Remove(relative);
 }
 
-std::optional<Text> UnpackUninstaller(const Text& packed) {
-  z_stream stream{};
-  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return std::nullopt;
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
-  stream.avail_in = static_cast<uInt>(packed.size());
-  Text out;
-  char buf[65536];
-  int status = Z_OK;
-  while (status == Z_OK) {
-    stream.next_out = reinterpret_cast<Bytef*>(buf);
-    stream.avail_out = sizeof buf;
-    status = inflate(&stream, Z_NO_FLUSH);
-    out.append(buf, sizeof buf - stream.avail_out);
-    if (out.size() > kMaxUninstallerSize) status = Z_DATA_ERROR;
-  }
-  const bool whole = status == Z_STREAM_END && stream.avail_in == 0;
-  inflateEnd(&stream);
-  if (!whole || out.empty()) return std::nullopt;
-  return out;
+bool RunsAsUninstaller(const Text& program_file) {
+  const Text name = FoldCase(FileNamePart(program_file));
+  if (name == FoldCase(kUninstallerName)) return true;
+  const size_t prefix = sizeof kRemovalCopyPrefix - 1;
+  return name.size() > prefix + 4 && name.substr(0, prefix) == FoldCase(kRemovalCopyPrefix) &&
+         name.substr(name.size() - 4) == ".TMP";
 }
 
 bool AddToFileList(FileSystem& fs, const Text& target, const Text& name) {

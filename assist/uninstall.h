@@ -173,11 +173,15 @@ struct UninstallRegistration {
 UninstallRegistration MakeUninstallRegistration(const InstallValues& values, const FileList& list,
                                                 DosTime program_date);
 
-// setup.exe carries the uninstaller gzip-compressed: its bytes unpacked.
-// Nothing when `packed` is not one whole gzip stream (a damaged resource)
-// or unpacks to more than kMaxUninstallerSize.
-std::optional<Text> UnpackUninstaller(const Text& packed);
-inline constexpr size_t kMaxUninstallerSize = 16u << 20;
+// The uninstaller is setup.exe itself: the installation leaves a copy of
+// the program as kUninstallerName, and the program started under that name
+// uninstalls. The copy that removes the uninstaller's file after it ended
+// lives in the temporary folder as "Des????.tmp" (kRemovalCopyPrefix, then
+// what the system adds) and is the uninstaller too. Whether the program
+// whose file is `program_file` (a path or a bare name) runs as the
+// uninstaller; letter case does not matter.
+inline constexpr char kRemovalCopyPrefix[] = "Des";
+bool RunsAsUninstaller(const Text& program_file);
 
 // Where the system's key lives below its root.
 inline constexpr char kUninstallKeyParent[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";

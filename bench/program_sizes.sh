@@ -3,7 +3,7 @@
 #
 #   bench/program_sizes.sh [BUILD_DIR...]      (default: build/win64 build/win32)
 #
-# For setup.exe, Desinstalar.exe, bck.exe and sysarq.exe of each build: the file's size, its
+# For setup.exe (also the uninstaller), bck.exe and sysarq.exe of each build: the file's size, its
 # sections, and the largest contributors (object files and library members)
 # from the linker's map (PROGRAM.map beside the program, written by every
 # Windows build). The release programs are stripped and unused sections
@@ -15,7 +15,7 @@ top=${TOP:-12}
 [ $# -gt 0 ] || set -- "$root/build/win64" "$root/build/win32"
 
 for build in "$@"; do
-  for program in win32/setup.exe win32/Desinstalar.exe tools/bck/bck.exe tools/sysarq/sysarq.exe; do
+  for program in win32/setup.exe tools/bck/bck.exe tools/sysarq/sysarq.exe; do
     exe=$build/$program
     if [ ! -f "$exe" ]; then
       echo "$exe: not built" >&2

@@ -1,6 +1,6 @@
 #include "common/dostime.h"
 
-#include <cstdio>
+#include "common/text.h"
 
 namespace qs {
 
@@ -24,10 +24,9 @@ DosFields UnpackDosTime(DosTime t) {
 
 std::string FormatDosTime(DosTime t) {
   DosFields f = UnpackDosTime(t);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", f.year, f.month, f.day, f.hour,
-                f.minute, f.second);
-  return buf;
+  auto two = [](int n) { return PadNumberLeft(n, 2, "0"); };
+  return PadNumberLeft(f.year, 4, "0") + "-" + two(f.month) + "-" + two(f.day) + " " + two(f.hour) + ":" +
+         two(f.minute) + ":" + two(f.second);
 }
 
 }  // namespace qs

@@ -128,6 +128,9 @@ FileSystem& RealFileSystem();
 // system cannot tell. setup.exe's folder is the installation set, whatever
 // folder the program was started from.
 Text ProgramFolder();
+// The running program's own file ("D:\\setup.exe"); empty when the system
+// cannot tell.
+Text ProgramPath();
 
 // Creates `dir` and every missing folder above it. Returns whether the folder
 // exists afterwards.

@@ -18,8 +18,6 @@ RegistryError Error(RegistryErrorKind kind, RegistryRoot root, const Text& key, 
 
 }  // namespace
 
-Text RootName(RegistryRoot root) { return root == RegistryRoot::kLocalMachine ? "HKLM" : "HKCU"; }
-
 std::optional<RegistryError> MemoryRegistry::WriteValues(RegistryRoot root, const Text& key,
                                                          const std::vector<RegistryValue>& values) {
   if (read_only.count(root)) return Error(RegistryErrorKind::kAccessDenied, root, key, "Access denied");

@@ -27,7 +27,7 @@ enum class RegistryRoot {
 };
 
 // "HKLM" or "HKCU", for messages and the log.
-Text RootName(RegistryRoot root);
+inline Text RootName(RegistryRoot root) { return root == RegistryRoot::kLocalMachine ? "HKLM" : "HKCU"; }
 
 struct RegistryValue {
   Text name;

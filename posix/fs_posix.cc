@@ -299,6 +299,13 @@ FileSystem& RealFileSystem() {
 }
 
 // The layer knows no drive letter: the folder as a local path.
+Text ProgramPath() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return Text();
+  return FromUtf8(std::string(buf, static_cast<size_t>(n)));
+}
+
 Text ProgramFolder() {
   char buf[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Shows that the shipped Windows programs are reproducible: builds the checked-
 # out commit a second time, from a clone at another path, and compares setup.exe,
-# Desinstalar.exe, bck.exe and sysarq.exe byte for byte with those of build/<preset> (which
+# bck.exe and sysarq.exe byte for byte with those of build/<preset> (which
 # scripts/test.sh builds). Only the shipped programs are built a second time.
 #
 #   scripts/reproducible.sh [PRESET...]       (default: win64 win32)
@@ -12,7 +12,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 [ $# -gt 0 ] || set -- win64 win32
-programs=(win32/setup.exe win32/Desinstalar.exe tools/bck/bck.exe tools/sysarq/sysarq.exe)
+programs=(win32/setup.exe tools/bck/bck.exe tools/sysarq/sysarq.exe)
 
 for preset in "$@"; do
   for p in "${programs[@]}"; do

@@ -1,5 +1,6 @@
 // The block decoders: LZRW1-KH blocks, and the ECS and EC2 section readers
-// with their limits, failures, skipping and progress steps.
+// with their limits, failures, skipping and progress steps; whole gzip
+// streams.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -10,6 +11,7 @@
 
 #include "backup/restorer.h"
 #include "backup/format.h"
+#include "backup/gzip.h"
 #include "backup/lzrw1kh.h"
 #include "backup/memory_file.h"
 #include "backup/sections.h"
@@ -39,6 +41,40 @@ Decoded Decode(const std::string& block, size_t capacity = kEcsBlockMax) {
 }
 
 // ---- LZRW1-KH ----
+
+std::string Gzip(const std::string& bytes) {
+  z_stream stream{};
+  EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())) + 64, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+// The program's compressed pictures: a damaged one gives nothing rather
+// than a broken picture.
+TEST(Gunzip, WholeStreamsOnly) {
+  std::string picture = "BM";
+  for (int i = 0; i < 100000; ++i) picture += static_cast<char>(i * 7 % 251);
+  const std::string packed = Gzip(picture);
+  const size_t max = 1 << 20;
+  EXPECT_EQ(Gunzip(packed, max), picture);
+  EXPECT_FALSE(Gunzip(packed.substr(0, packed.size() - 1), max)) << "cut short";
+  EXPECT_FALSE(Gunzip(packed + "x", max)) << "trailing bytes";
+  std::string flipped = packed;
+  flipped[packed.size() / 2] = static_cast<char>(flipped[packed.size() / 2] ^ 0x55);
+  EXPECT_FALSE(Gunzip(flipped, max)) << "damaged";
+  EXPECT_FALSE(Gunzip(picture, max)) << "not gzip";
+  EXPECT_FALSE(Gunzip("", max));
+  EXPECT_FALSE(Gunzip(Gzip(""), max)) << "empty";
+  EXPECT_FALSE(Gunzip(Gzip(std::string(max + 1, 'a')), max)) << "too large";
+  EXPECT_EQ(Gunzip(Gzip(std::string(max, 'a')), max)->size(), max);
+}
 
 TEST(Lzrw1KH, Vectors) {
   struct Case {

@@ -12,7 +12,6 @@
 #include <variant>
 #include <vector>
 
-#include <zlib.h>
 
 #include "assist/record.h"
 #include "common/dostime.h"
@@ -321,35 +320,25 @@ TEST(UninstallRegistration, ValuesFromTheInstallation) {
             "Gest\xE3o Fiscal");
 }
 
-Text Gzip(const Text& bytes) {
-  z_stream stream{};
-  EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  Text out(deflateBound(&stream, bytes.size()) + 64, '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  stream.avail_in = static_cast<uInt>(bytes.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
-}
-
-// setup.exe unpacks the uninstaller it carries; a damaged resource gives
-// nothing rather than a broken program in the target.
-TEST(UnpackUninstaller, WholeStreamsOnly) {
-  Text program = "MZ";
-  for (int i = 0; i < 100000; ++i) program += static_cast<char>(i * 7 % 251);
-  const Text packed = Gzip(program);
-  EXPECT_EQ(UnpackUninstaller(packed), program);
-  EXPECT_FALSE(UnpackUninstaller(packed.substr(0, packed.size() - 1))) << "cut short";
-  EXPECT_FALSE(UnpackUninstaller(packed + "x")) << "trailing bytes";
-  Text flipped = packed;
-  flipped[packed.size() / 2] = static_cast<char>(flipped[packed.size() / 2] ^ 0x55);
-  EXPECT_FALSE(UnpackUninstaller(flipped)) << "damaged";
-  EXPECT_FALSE(UnpackUninstaller(program)) << "not gzip";
-  EXPECT_FALSE(UnpackUninstaller(""));
-  EXPECT_FALSE(UnpackUninstaller(Gzip(Text(kMaxUninstallerSize + 1, 'a')))) << "too large";
+// The program is the uninstaller under the name the installation gives its
+// copy, or as the temporary copy that removes that file afterwards.
+TEST(RunsAsUninstaller, ByTheProgramsName) {
+  const struct {
+    const char* file;
+    bool uninstaller;
+  } cases[] = {
+      {"C:\\Quentaro\\SISCOM\\Desinstalar.exe", true},
+      {"DESINSTALAR.EXE", true},
+      {"C:\\Users\\x\\AppData\\Local\\Temp\\Des1A2B.tmp", true},
+      {"des1a2b.TMP", true},
+      {"D:\\setup.exe", false},
+      {"D:\\Desinstalar.exe\\setup.exe", false},
+      {"Desinstalar.exe.bak", false},
+      {"Des.tmp", false},
+      {"setup.tmp", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RunsAsUninstaller(c.file), c.uninstaller) << c.file;
 }
 
 // The lines of a log, a failure as "ERRO <subject>".

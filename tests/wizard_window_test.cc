@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "win32/control_ids.h"
 #include "win32/ui.h"
@@ -173,6 +174,46 @@ TEST_F(WizardWindowTest, StartState) {
   LONG_PTR style = GetWindowLongPtrW(window_.hwnd, GWL_STYLE);
   EXPECT_TRUE(style & WS_SYSMENU);
   EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+}
+
+// The program carries its pictures compressed: unpacked, each is the plain
+// bitmap, pixel for pixel and colour for colour, and the wizard shows them.
+TEST_F(WizardWindowTest, PackedPicturesAreThePictures) {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  for (int id : {IDB_SIDE, IDB_LOGO, IDB_GLYPH_OK, IDB_GLYPH_BACK, IDB_GLYPH_CANCEL, IDB_GLYPH_CONFIRM}) {
+    SCOPED_TRACE(id);
+    ui::Bitmap packed = ui::LoadPackedBitmap(instance, id);
+    ui::Bitmap plain(static_cast<HBITMAP>(
+        LoadImageW(instance, MAKEINTRESOURCEW(id + 1000), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    ASSERT_TRUE(packed);
+    ASSERT_TRUE(plain);
+    DIBSECTION a{}, b{};
+    ASSERT_EQ(GetObjectW(packed.get(), sizeof a, &a), static_cast<int>(sizeof a));
+    ASSERT_EQ(GetObjectW(plain.get(), sizeof b, &b), static_cast<int>(sizeof b));
+    EXPECT_EQ(a.dsBm.bmWidth, b.dsBm.bmWidth);
+    EXPECT_EQ(a.dsBm.bmHeight, b.dsBm.bmHeight);
+    ASSERT_EQ(a.dsBm.bmBitsPixel, b.dsBm.bmBitsPixel);
+    ASSERT_EQ(a.dsBm.bmWidthBytes, b.dsBm.bmWidthBytes);
+    const size_t size = static_cast<size_t>(a.dsBm.bmWidthBytes) * static_cast<size_t>(a.dsBm.bmHeight);
+    EXPECT_EQ(memcmp(a.dsBm.bmBits, b.dsBm.bmBits, size), 0) << "pixels";
+    if (a.dsBm.bmBitsPixel == 8) {
+      auto colours = [](HBITMAP bitmap, RGBQUAD* table) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        const UINT n = GetDIBColorTable(dc, 0, 256, table);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        return n;
+      };
+      RGBQUAD ca[256] = {}, cb[256] = {};
+      const UINT na = colours(packed.get(), ca), nb = colours(plain.get(), cb);
+      ASSERT_EQ(na, nb);
+      EXPECT_GT(na, 0u);
+      EXPECT_EQ(memcmp(ca, cb, na * sizeof(RGBQUAD)), 0) << "colours";
+    }
+  }
+  EXPECT_NE(SendMessageW(window_.side_picture, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+  EXPECT_NE(SendMessageW(window_.logo_picture, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
 }
 
 TEST_F(WizardWindowTest, DirectoryListShowsAncestorsThenSubFolders) {

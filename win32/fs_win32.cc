@@ -173,7 +173,7 @@ FileSystem& RealFileSystem() {
   return fs;
 }
 
-Text ProgramFolder() {
+Text ProgramPath() {
   // The module's path may be longer than MAX_PATH: grow until it fits.
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
@@ -186,7 +186,12 @@ Text ProgramFolder() {
     if (path.size() >= 32768) return Text();
     path.resize(path.size() * 2);
   }
-  return DirPart(FromWide(path));
+  return FromWide(path);
+}
+
+Text ProgramFolder() {
+  const Text path = ProgramPath();
+  return path.empty() ? Text() : DirPart(path);
 }
 
 }  // namespace qs

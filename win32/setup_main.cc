@@ -1,4 +1,5 @@
-// setup.exe: the installation wizard's entry point.
+// setup.exe: the installation wizard's entry point, and the uninstaller's
+// when the program runs as Desinstalar.exe (win32/uninstaller_main.h).
 //
 // Reads the command line (assist/command_line.h), starts the run's log, then
 // runs the wizard window, or without it the unattended run of /SILENT (with
@@ -30,21 +31,22 @@
 #include "win32/archive_boxes.h"
 #include "win32/progress_window.h"
 #include "win32/scoped_win.h"
-#include "win32/uninstaller_resource.h"
+#include "win32/uninstaller_main.h"
 #include "win32/wizard_window.h"
 
 namespace {
 
-// The uninstaller's program file, carried as a gzip resource; empty when
-// missing or damaged (the installation then reports that it could not
-// leave the uninstaller).
-qs::Text UninstallerProgram() {
-  HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(IDR_UNINSTALLER), RT_RCDATA);
-  HGLOBAL loaded = found != nullptr ? LoadResource(nullptr, found) : nullptr;
-  const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
-  if (bytes == nullptr) return {};
-  return qs::UnpackUninstaller(qs::Text(static_cast<const char*>(bytes), SizeofResource(nullptr, found)))
-      .value_or(qs::Text());
+// The uninstaller that the installation leaves: this program's own file.
+// Empty when it cannot be read (the installation then reports that it could
+// not leave the uninstaller).
+qs::Text UninstallerProgram(qs::FileSystem& fs) {
+  const qs::Text self = qs::ProgramPath();
+  auto file = self.empty() ? nullptr : fs.OpenRead(self, qs::Share::kReadWrite);
+  if (!file) return {};
+  const int64_t size = file->Size();
+  if (size <= 0 || size > (64 << 20)) return {};
+  qs::Text bytes(static_cast<size_t>(size), '\0');
+  return file->Read(bytes.data(), bytes.size()) == size ? bytes : qs::Text();
 }
 
 // The user's temporary folder, without its trailing "\"; empty when unknown.
@@ -117,7 +119,7 @@ int RunSetup(HINSTANCE instance) {
   Installer sequence(fs, *shell, RunningProcesses(), ShowsMessageBoxes(options) ? &boxes : nullptr);
   sequence.create_icons = !options.no_icons;
   auto registry = NewRegistryWriter();
-  sequence.EnableUninstall(*registry, UninstallerProgram());
+  sequence.EnableUninstall(*registry, UninstallerProgram(fs));
   RunLog run_log(log);
   int code = 0;
   InstallValues values;
@@ -170,5 +172,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   qs::win::ComApartment com;
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&icc);
+  if (qs::RunsAsUninstaller(qs::ProgramPath())) return qs::RunUninstaller(instance);
   return RunSetup(instance);
 }

@@ -2,6 +2,9 @@
 
 #include <commctrl.h>
 
+#include <cstring>
+
+#include "backup/gzip.h"
 #include "common/cp1252.h"
 #include "win32/control_ids.h"
 
@@ -89,10 +92,47 @@ Font MakeFont(const wchar_t* face, int size, bool bold, FontUnit unit) {
   return Font(CreateFontIndirectW(&lf));
 }
 
+Bitmap LoadPackedBitmap(HINSTANCE instance, int resource) {
+  HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(resource), MAKEINTRESOURCEW(10));  // RT_RCDATA
+  HGLOBAL loaded = found != nullptr ? LoadResource(instance, found) : nullptr;
+  const void* packed = loaded != nullptr ? LockResource(loaded) : nullptr;
+  if (packed == nullptr) return Bitmap();
+  const auto file = bck::Gunzip(std::string_view(static_cast<const char*>(packed), SizeofResource(instance, found)),
+                                4u << 20);
+  // A .bmp file: its file header, then the BITMAPINFO (header and colours)
+  // up to the pixels at bfOffBits.
+  constexpr size_t kFileHeader = sizeof(BITMAPFILEHEADER);
+  if (!file || file->size() < kFileHeader + sizeof(BITMAPINFOHEADER) || file->compare(0, 2, "BM") != 0) {
+    return Bitmap();
+  }
+  BITMAPFILEHEADER header;
+  BITMAPINFOHEADER info;
+  std::memcpy(&header, file->data(), sizeof header);
+  std::memcpy(&info, file->data() + kFileHeader, sizeof info);
+  const int64_t width = info.biWidth, height = info.biHeight < 0 ? -int64_t{info.biHeight} : info.biHeight;
+  const bool plain = info.biSize >= sizeof info && info.biCompression == BI_RGB && info.biPlanes == 1 &&
+                     (info.biBitCount == 8 || info.biBitCount == 24) && width > 0 && width <= 4096 &&
+                     height > 0 && height <= 4096;
+  if (!plain) return Bitmap();
+  const int64_t stride = (width * info.biBitCount + 31) / 32 * 4;
+  if (header.bfOffBits < kFileHeader + info.biSize ||
+      header.bfOffBits + stride * height > static_cast<int64_t>(file->size())) {
+    return Bitmap();
+  }
+  const int64_t colours = info.biBitCount == 8 ? (info.biClrUsed != 0 ? info.biClrUsed : 256) : 0;
+  if (colours > 256 || kFileHeader + info.biSize + colours * 4 > header.bfOffBits) return Bitmap();
+  void* pixels = nullptr;
+  Bitmap bitmap(CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(file->data() + kFileHeader),
+                                 DIB_RGB_COLORS, &pixels, nullptr, 0));
+  if (!bitmap || pixels == nullptr) return Bitmap();
+  std::memcpy(pixels, file->data() + header.bfOffBits, static_cast<size_t>(stride * height));
+  GdiFlush();
+  return bitmap;
+}
+
 win::ImageList LoadGlyphs(HINSTANCE instance, int resource) {
   win::ImageList list(ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 1, 0));
-  Bitmap bitmap(static_cast<HBITMAP>(
-      LoadImageW(instance, MAKEINTRESOURCEW(resource), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+  Bitmap bitmap = LoadPackedBitmap(instance, resource);
   if (list && bitmap) ImageList_AddMasked(list.get(), bitmap.get(), RGB(255, 0, 255));
   return list;
 }

@@ -28,7 +28,10 @@ enum class FontUnit { kPixels96, kPoints };
 // A font of `size` (in `unit`), scaled to the screen's dpi.
 Font MakeFont(const wchar_t* face, int size, bool bold, FontUnit unit = FontUnit::kPixels96);
 
-// A 16 x 16 glyph list from a bitmap resource whose magenta is transparent.
+// A picture that the program carries as a gzip-compressed .bmp file (an
+// RCDATA resource), as a DIB section; empty when it is missing or damaged.
+Bitmap LoadPackedBitmap(HINSTANCE instance, int resource);
+// A 16 x 16 glyph list from a packed picture whose magenta is transparent.
 win::ImageList LoadGlyphs(HINSTANCE instance, int resource);
 // Puts a glyph list on a push button, `align` one of BUTTON_IMAGELIST_ALIGN_*,
 // with margins of 4 pixels at 96 dpi on its left and, when `right_margin`, right.

@@ -56,10 +56,8 @@ void WizardWindow::CreateControls() {
   const DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 
   // Pictures at the left.
-  side_ = ui::Bitmap(static_cast<HBITMAP>(
-      LoadImageW(instance, MAKEINTRESOURCEW(IDB_SIDE), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
-  logo_ = ui::Bitmap(static_cast<HBITMAP>(
-      LoadImageW(instance, MAKEINTRESOURCEW(IDB_LOGO), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+  side_ = ui::LoadPackedBitmap(instance, IDB_SIDE);
+  logo_ = ui::LoadPackedBitmap(instance, IDB_LOGO);
   side_panel = Container(hwnd, 8, 8, 120, 241, IDC_SIDE_PANEL, f, ui::kBevelLowered);
   side_picture = ui::Child(side_panel, L"STATIC", "", WS_VISIBLE | SS_BITMAP | SS_CENTERIMAGE | SS_REALSIZECONTROL, 1, 1, 118,
                      239, IDC_SIDE_PICTURE, nullptr);

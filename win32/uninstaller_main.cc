@@ -1,4 +1,5 @@
-// Desinstalar.exe: removes the installed system whose folder holds it.
+// setup.exe started as Desinstalar.exe: removes the installed system whose
+// folder holds it.
 //
 // It reads its command line (/SILENT, /VERYSILENT, /SUPPRESSMSGBOXES, /LOG),
 // starts its log, asks in the wizard's confirmation dialog and runs the
@@ -11,9 +12,6 @@
 // it is empty, and has Windows remove the copy itself at the next restart
 // (the temporary folder is the user's own; nothing of the system stays).
 #include <windows.h>
-
-#include <commctrl.h>
-#include <objbase.h>
 
 #include <string>
 
@@ -28,6 +26,7 @@
 #include "win32/dialogs.h"
 #include "win32/scoped_win.h"
 #include "win32/ui.h"
+#include "win32/uninstaller_main.h"
 
 namespace qs {
 namespace {
@@ -45,20 +44,6 @@ class DialogMessages final : public Messages {
   void ProcessMessages() override {}
 };
 
-std::wstring OwnPath() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0) return {};
-    if (n < path.size()) {
-      path.resize(n);
-      return path;
-    }
-    if (path.size() >= 32768) return {};
-    path.resize(path.size() * 2);
-  }
-}
-
 std::wstring TempFolder() {
   wchar_t buf[MAX_PATH + 1];
   DWORD n = GetTempPathW(MAX_PATH + 1, buf);
@@ -71,7 +56,7 @@ std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin()
 // this process has ended. False when it could not be started: the file
 // then stays (the log says so).
 bool StartRemovalAfterExit(const Text& target, InstallLog& log) {
-  const std::wstring self = OwnPath(), temp = TempFolder();
+  const std::wstring self = ToWide(ProgramPath()), temp = TempFolder();
   wchar_t copy[MAX_PATH];
   if (self.empty() || temp.empty() || GetTempFileNameW(temp.c_str(), L"Des", 0, copy) == 0) return false;
   if (!CopyFileW(self.c_str(), copy, FALSE)) {
@@ -85,7 +70,7 @@ bool StartRemovalAfterExit(const Text& target, InstallLog& log) {
     return false;
   }
   std::wstring command = L"\"" + std::wstring(copy) + L"\" " + Wide(kRemoveAfterSwitch) +
-                         std::to_wstring(reinterpret_cast<uintptr_t>(me.get())) + L" \"" + ToWide(target) + L"\"";
+                         ToWide(std::to_string(reinterpret_cast<uintptr_t>(me.get()))) + L" \"" + ToWide(target) + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
@@ -122,19 +107,18 @@ int RemoveAfterExit(const std::vector<std::u16string>& arguments) {
     Sleep(100);
   }
   RemoveDirectoryW(ToWide(folder).c_str());
-  const std::wstring self = OwnPath();
+  const std::wstring self = ToWide(ProgramPath());
   if (!self.empty()) MoveFileExW(self.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
   return 0;
 }
 
-int Run(HINSTANCE instance) {
+}  // namespace
+
+int RunUninstaller(HINSTANCE instance) {
   std::vector<std::u16string> arguments = SplitCommandLine(reinterpret_cast<const char16_t*>(GetCommandLineW()));
   if (!arguments.empty()) arguments.erase(arguments.begin());
   if (!arguments.empty() && arguments[0].rfind(kRemoveAfterSwitch, 0) == 0) return RemoveAfterExit(arguments);
 
-  win::ComApartment com;
-  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
-  InitCommonControlsEx(&icc);
   ui::RegisterContainerClass(instance);
   RegisterDialogClasses(instance);
 
@@ -174,7 +158,4 @@ int Run(HINSTANCE instance) {
   return static_cast<int>(result.exit_code);
 }
 
-}  // namespace
 }  // namespace qs
-
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) { return qs::Run(instance); }
