@@ -289,6 +289,11 @@ bool ReadAhead::WaitForWord() {
 
 ReadAhead::Piece& ReadAhead::Front() {
   if (front_) return *front_;
+  if (!taken_.empty()) {
+    front_ = std::make_unique<Piece>(std::move(taken_.front()));
+    taken_.pop_front();
+    return *front_;
+  }
   bool wake = false;
   {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -313,15 +318,15 @@ ReadAhead::Piece& ReadAhead::Front() {
       front_->position = position_;
       return *front_;
     }
-    front_ = std::make_unique<Piece>(std::move(queue_.front()));
-    queue_.pop_front();
-    queued_bytes_ -= front_->size;
-    if (full_ && queued_bytes_ <= kQueueBytes / 2 && queue_.size() <= kQueuePieces / 2) {
-      full_ = false;
-      wake = true;
-    }
+    // Everything queued at once: the reading thread fills the queue again
+    // while the restore works through these.
+    taken_.swap(queue_);
+    queued_bytes_ = 0;
+    wake = std::exchange(full_, false);
   }
   if (wake) room_.notify_all();
+  front_ = std::make_unique<Piece>(std::move(taken_.front()));
+  taken_.pop_front();
   return *front_;
 }
 

@@ -4,7 +4,8 @@
 //
 // The reading thread follows the archive's framing and decides nothing: what
 // it reads it hands over, in the order of the volume, as pieces through a
-// bounded queue (at most kQueueBytes of block data and kQueuePieces pieces),
+// bounded queue (at most kQueueBytes of block data and kQueuePieces pieces,
+// and as much again that the restore took from it at once),
 // and the restore takes them through the BlockSource calls it would make on a
 // volume of its own, so that both ways give the same bytes, results and
 // faults at the same places:
@@ -113,7 +114,10 @@ class ReadAhead final : public BlockSource {
   bool taker_waiting_ = false;     // the restore waits for a batch of pieces
   std::atomic<int64_t> skip_section_{-1};  // the section the restore passes over
 
-  std::unique_ptr<Piece> front_;   // the restore's: the piece being taken
+  // The restore's: the pieces it took from the queue at once (one lock for
+  // a batch, not one for each piece), and the piece being taken.
+  std::deque<Piece> taken_;
+  std::unique_ptr<Piece> front_;
   int64_t taken_section_ = -1;     // the restore's count of sections
   int64_t position_ = 0;
 
