@@ -1,5 +1,7 @@
-// SHA-256 through the platform's well-kept implementation: BCrypt on Windows,
-// Nettle elsewhere.
+// SHA-256 of the checksum lists, the same code on every platform: with the
+// processor's SHA instructions where it has them (x86 SHA extensions), in
+// plain C++ otherwise. Windows' own (BCrypt) runs at a fraction of that speed
+// on the older Windows versions and under Wine, and would bound the restore.
 #ifndef QS_BACKUP_SHA256_H_
 #define QS_BACKUP_SHA256_H_
 
@@ -33,6 +35,12 @@ class Sha256 {
 };
 
 Sha256Digest Sha256Of(std::string_view bytes);
+
+// The block function over `blocks` whole 64-byte blocks: in plain C++, and
+// with the SHA instructions (false, nothing done, where the processor has
+// none). Sha256 takes the second where it can; both are here for the tests.
+void Sha256CompressPlain(uint32_t state[8], const uint8_t* data, size_t blocks);
+bool Sha256CompressFast(uint32_t state[8], const uint8_t* data, size_t blocks);
 
 // 64 lowercase hex digits, and back (nothing for anything else).
 Text DigestHex(const Sha256Digest& digest);

@@ -16,7 +16,6 @@ packages=(
   liblnk-utils zip unzip time imagemagick
   osslsigncode openssl
   libarchive-tools p7zip-full zstd
-  nettle-dev
 )
 
 # Where the Windows builds find libdeflate's source (CMake's QS_LIBDEFLATE_SOURCE).

@@ -1,6 +1,6 @@
 // The block decoders: LZRW1-KH blocks, and the ECS and EC2 section readers
 // with their limits, failures, skipping and progress steps; whole gzip
-// streams.
+// streams; SHA-256.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -15,6 +15,7 @@
 #include "backup/lzrw1kh.h"
 #include "backup/memory_file.h"
 #include "backup/sections.h"
+#include "backup/sha256.h"
 #include "common/fault_fs.h"
 #include "common/memory_fs.h"
 #include "tools/bck/lzrw1kh_encoder.h"
@@ -74,6 +75,56 @@ TEST(Gunzip, WholeStreamsOnly) {
   EXPECT_FALSE(Gunzip(Gzip(""), max)) << "empty";
   EXPECT_FALSE(Gunzip(Gzip(std::string(max + 1, 'a')), max)) << "too large";
   EXPECT_EQ(Gunzip(Gzip(std::string(max, 'a')), max)->size(), max);
+}
+
+// The published test vectors, given whole and in pieces of every size.
+TEST(Sha256, Vectors) {
+  const struct {
+    std::string input;
+    const char* digest;
+  } cases[] = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
+       "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
+      {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+      {std::string(55, 'a'), "9f4390f8d30c2dd92ec9f095b65e2b9ae9b0a925a5258e241c9f1e910f734318"},
+      {std::string(56, 'a'), "b35439a4ac6f0948b6d6f9e3c6af0f5f590ce20f1bde7090ef7970686ec6738a"},
+      {std::string(64, 'a'), "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input.substr(0, 20));
+    EXPECT_EQ(DigestHex(Sha256Of(c.input)), c.digest);
+    if (c.input.size() > 200) continue;
+    for (size_t piece = 1; piece <= c.input.size(); ++piece) {
+      Sha256 h;
+      for (size_t at = 0; at < c.input.size(); at += piece) h.Update(c.input.data() + at, std::min(piece, c.input.size() - at));
+      EXPECT_EQ(DigestHex(h.Finish()), c.digest) << "pieces of " << piece;
+    }
+  }
+  // Finish starts the hash over.
+  Sha256 h;
+  h.Update("abc", 3);
+  h.Finish();
+  h.Update("abc", 3);
+  EXPECT_EQ(DigestHex(h.Finish()), cases[1].digest);
+}
+
+// The processor's SHA instructions give what the plain code gives, block by
+// block and over many blocks at once.
+TEST(Sha256, InstructionsAgreeWithThePlainCode) {
+  std::mt19937 random(7);
+  std::string data(64 * 300, '\0');
+  for (char& c : data) c = static_cast<char>(random());
+  const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
+  for (size_t blocks : {size_t{1}, size_t{2}, size_t{3}, size_t{17}, size_t{300}}) {
+    uint32_t plain[8] = {1, 2, 3, 4, 5, 6, 7, 8}, fast[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    Sha256CompressPlain(plain, bytes, blocks);
+    if (!Sha256CompressFast(fast, bytes, blocks)) GTEST_SKIP() << "no SHA instructions on this processor";
+    EXPECT_EQ(std::memcmp(plain, fast, sizeof plain), 0) << blocks << " blocks";
+  }
 }
 
 TEST(Lzrw1KH, Vectors) {
