@@ -1,5 +1,7 @@
 #include "assist/progress.h"
 
+#include <utility>
+
 namespace qs {
 
 int ProgressPosition(int64_t done, int64_t total, int range) {
@@ -15,10 +17,27 @@ bool ProgressPacer::TextChanged(const Text& text) {
   return true;
 }
 
-bool ProgressPacer::PositionChanged(int position) {
-  if (position == position_) return false;
+bool ProgressPacer::PositionDue(int position, int end) {
+  const uint64_t now = clock_();
+  if (position == position_) {
+    waiting_ = -1;
+    return false;
+  }
+  if (position_ >= 0 && position != end && now - last_position_ < kPumpIntervalMs) {
+    waiting_ = position;
+    return false;
+  }
   position_ = position;
+  waiting_ = -1;
+  last_position_ = now;
   return true;
+}
+
+std::optional<int> ProgressPacer::TakeWaitingPosition() {
+  if (waiting_ < 0) return std::nullopt;
+  position_ = std::exchange(waiting_, -1);
+  last_position_ = clock_();
+  return position_;
 }
 
 bool ProgressPacer::PumpDue() {

@@ -2,9 +2,10 @@
 // archives, and how often the window catches up while a restore runs.
 //
 // A restore reports after every data block (16 KiB or less), thousands of
-// times a second. Setting the status text and processing the window's
-// messages that often costs more than the restore itself, so the window sets
-// the text only when it changes and processes its messages at most every
+// times a second. Setting the status text, moving the bar and processing the
+// window's messages that often costs more than the restore itself (a bar
+// moved or a text set is drawn at once), so the window sets the text only
+// when it changes, moves the bar and processes its messages at most every
 // ProgressPacer::kPumpIntervalMs: often enough to stay responsive ("Cancelar",
 // moving the window), seldom enough to leave the restore its speed.
 #ifndef QS_ASSIST_PROGRESS_H_
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "common/text.h"
 
@@ -31,8 +33,14 @@ class ProgressPacer {
 
   // Whether `text` differs from the status text last passed; remembers it.
   bool TextChanged(const Text& text);
-  // Whether the bar moves: `position` differs from the last one passed.
-  bool PositionChanged(int position);
+  // Whether the bar is drawn at `position` now: it differs from the position
+  // last drawn, and the bar was drawn kPumpIntervalMs ago or more, or never,
+  // or `position` is `end` (a full bar is drawn at once). A move not drawn
+  // waits for TakeWaitingPosition.
+  bool PositionDue(int position, int end);
+  // The position that the bar has not been drawn at yet, now counted as
+  // drawn; nothing when the bar shows the last position passed.
+  std::optional<int> TakeWaitingPosition();
   // Whether the window's messages are due: true the first time and once
   // kPumpIntervalMs have passed since the last time it was true.
   bool PumpDue();
@@ -41,7 +49,9 @@ class ProgressPacer {
   Clock clock_;
   Text text_;
   bool has_text_ = false;
-  int position_ = -1;
+  int position_ = -1;  // drawn
+  int waiting_ = -1;   // passed, not drawn; -1: none
+  uint64_t last_position_ = 0;
   uint64_t last_pump_ = 0;
   bool pumped_ = false;
 };

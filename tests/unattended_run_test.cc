@@ -206,9 +206,6 @@ TEST(Progress, PacerDrawsChangesAndPumpsOnTime) {
   EXPECT_EQ(drawn, 1);
   EXPECT_TRUE(pacer.TextChanged("Instalando arquivo B"));
   EXPECT_TRUE(pacer.TextChanged("Instalando arquivo A"));
-  EXPECT_TRUE(pacer.PositionChanged(0));
-  EXPECT_FALSE(pacer.PositionChanged(0));
-  EXPECT_TRUE(pacer.PositionChanged(1));
 
   // Messages: at once the first time, then once per interval however often asked.
   EXPECT_TRUE(pacer.PumpDue());
@@ -218,6 +215,35 @@ TEST(Progress, PacerDrawsChangesAndPumpsOnTime) {
     pumps += pacer.PumpDue() ? 1 : 0;
   }
   EXPECT_EQ(pumps, static_cast<int>(400 / ProgressPacer::kPumpIntervalMs));
+}
+
+// The bar moves at once the first time, then at most once per interval; a
+// move in between waits for the next catch-up, and a full bar is drawn at once.
+TEST(Progress, PacerMovesTheBarOnTime) {
+  uint64_t now = 1000;
+  ProgressPacer pacer([&now] { return now; });
+  const int end = 1000;
+  EXPECT_TRUE(pacer.PositionDue(0, end));
+  EXPECT_FALSE(pacer.PositionDue(0, end)) << "not moved";
+  EXPECT_FALSE(pacer.TakeWaitingPosition());
+  // A thousand moves in 400 ms: drawn once per interval.
+  int drawn = 0;
+  for (int position = 1; position < end; ++position) {
+    if (position % 2 == 0) ++now;
+    drawn += pacer.PositionDue(position, end) ? 1 : 0;
+  }
+  EXPECT_LE(drawn, static_cast<int>(500 / ProgressPacer::kPumpIntervalMs) + 1);
+  EXPECT_GE(drawn, static_cast<int>(499 / ProgressPacer::kPumpIntervalMs) - 1);
+  // The last move not drawn is what the catch-up draws, once.
+  EXPECT_EQ(pacer.TakeWaitingPosition(), end - 1);
+  EXPECT_FALSE(pacer.TakeWaitingPosition());
+  // A move back to the drawn position leaves nothing waiting.
+  ++now;
+  EXPECT_FALSE(pacer.PositionDue(end - 2, end));
+  EXPECT_FALSE(pacer.PositionDue(end - 1, end));
+  EXPECT_FALSE(pacer.TakeWaitingPosition());
+  // The full bar is drawn at once, however soon.
+  EXPECT_TRUE(pacer.PositionDue(end, end));
 }
 
 }  // namespace

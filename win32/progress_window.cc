@@ -67,11 +67,17 @@ void ProgressWindow::SetStatus(const Text& text) {
 
 void ProgressWindow::SetProgress(int64_t done, int64_t total) {
   const int position = ProgressPosition(done, total, kProgressRange);
-  if (pacer_.PositionChanged(position)) SendMessageW(progress_bar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+  if (pacer_.PositionDue(position, kProgressRange)) {
+    SendMessageW(progress_bar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+  }
 }
 
 bool ProgressWindow::ProcessMessages() {
-  if (pacer_.PumpDue() && !ui::PumpWaiting(hwnd)) cancelled_ = true;
+  if (!pacer_.PumpDue()) return !cancelled_;
+  if (auto position = pacer_.TakeWaitingPosition()) {
+    SendMessageW(progress_bar, PBM_SETPOS, static_cast<WPARAM>(*position), 0);
+  }
+  if (!ui::PumpWaiting(hwnd)) cancelled_ = true;
   return !cancelled_;
 }
 

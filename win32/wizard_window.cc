@@ -224,11 +224,17 @@ void WizardWindow::ShowOccurrence(const Text& text) {
 void WizardWindow::ShowProgress(int64_t done, int64_t total) {
   if (!IsWindowVisible(progress_bar)) ShowWindow(progress_bar, SW_SHOW);
   const int position = ProgressPosition(done, total, kProgressRange);
-  if (pacer_.PositionChanged(position)) SendMessageW(progress_bar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+  if (pacer_.PositionDue(position, kProgressRange)) {
+    SendMessageW(progress_bar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+  }
 }
 
 void WizardWindow::ProcessMessages() {
-  if (pacer_.PumpDue()) Pump();
+  if (!pacer_.PumpDue()) return;
+  if (auto position = pacer_.TakeWaitingPosition()) {
+    SendMessageW(progress_bar, PBM_SETPOS, static_cast<WPARAM>(*position), 0);
+  }
+  Pump();
 }
 
 void WizardWindow::Pump() {
