@@ -31,7 +31,7 @@ git -C "$clone" checkout -q --detach "$rev"
 status=0
 for preset in "$@"; do
   (cd "$clone" && cmake --preset "$preset" -DQS_TESTS=OFF >"$work/$preset.configure.log" 2>&1 &&
-    cmake --build --preset "$preset" -j "$(nproc)" --target setup uninstaller bck sysarq >"$work/$preset.build.log" 2>&1) || {
+    cmake --build --preset "$preset" -j "$(nproc)" --target setup bck sysarq >"$work/$preset.build.log" 2>&1) || {
     cat "$work/$preset.configure.log" "$work/$preset.build.log" 2>/dev/null | tail -n 30
     echo "the second build ($preset) failed" >&2
     exit 1
