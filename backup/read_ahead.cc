@@ -289,11 +289,13 @@ bool ReadAhead::WaitForWord() {
 
 ReadAhead::Piece& ReadAhead::Front() {
   if (front_) return *front_;
-  if (!taken_.empty()) {
-    front_ = std::make_unique<Piece>(std::move(taken_.front()));
-    taken_.pop_front();
-    return *front_;
-  }
+  if (taken_.empty()) TakeQueued();
+  front_ = std::make_unique<Piece>(std::move(taken_.front()));
+  taken_.pop_front();
+  return *front_;
+}
+
+void ReadAhead::TakeQueued() {
   bool wake = false;
   {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -312,11 +314,11 @@ ReadAhead::Piece& ReadAhead::Front() {
     if (queue_.empty()) {
       // Reading ended where the restore should have stopped: the archive's
       // framing is not what it reads.
-      front_ = std::make_unique<Piece>();
-      front_->kind = Piece::Kind::kFault;
-      front_->fault = std::make_exception_ptr(ArchiveError(ErrorKind::kDamagedData, kStreamReadError));
-      front_->position = position_;
-      return *front_;
+      Piece& fault = taken_.emplace_back();
+      fault.kind = Piece::Kind::kFault;
+      fault.fault = std::make_exception_ptr(ArchiveError(ErrorKind::kDamagedData, kStreamReadError));
+      fault.position = position_;
+      return;
     }
     // Everything queued at once: the reading thread fills the queue again
     // while the restore works through these.
@@ -325,9 +327,6 @@ ReadAhead::Piece& ReadAhead::Front() {
     wake = std::exchange(full_, false);
   }
   if (wake) room_.notify_all();
-  front_ = std::make_unique<Piece>(std::move(taken_.front()));
-  taken_.pop_front();
-  return *front_;
 }
 
 void ReadAhead::Pop() {

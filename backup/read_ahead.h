@@ -90,6 +90,7 @@ class ReadAhead final : public BlockSource {
 
   // The restore's thread.
   Piece& Front();
+  void TakeQueued();  // everything queued into taken_, waiting for it as need be
   void Pop();
   [[noreturn]] void Raise(Piece& piece);
 

@@ -131,6 +131,9 @@ Text ProgramFolder();
 // The running program's own file ("D:\\setup.exe"); empty when the system
 // cannot tell.
 Text ProgramPath();
+// The user's folder for temporary files, without a separator at its end
+// ("C:\\Users\\ana\\AppData\\Local\\Temp"); empty when the system cannot tell.
+Text TempFolder();
 
 // Creates `dir` and every missing folder above it. Returns whether the folder
 // exists afterwards.

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <cerrno>
 #include <climits>
@@ -298,7 +299,7 @@ FileSystem& RealFileSystem() {
   return fs;
 }
 
-// The layer knows no drive letter: the folder as a local path.
+// The layer knows no drive letter: local paths.
 Text ProgramPath() {
   char buf[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -307,12 +308,15 @@ Text ProgramPath() {
 }
 
 Text ProgramFolder() {
-  char buf[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return Text();
-  std::string exe(buf, static_cast<size_t>(n));
-  size_t slash = exe.find_last_of('/');
-  return FromUtf8(slash == 0 ? "/" : exe.substr(0, slash));
+  const Text exe = ProgramPath();
+  if (exe.empty()) return Text();
+  const size_t slash = exe.find_last_of('/');
+  return slash == 0 ? Text("/") : exe.substr(0, slash);
+}
+
+Text TempFolder() {
+  const char* dir = std::getenv("TMPDIR");
+  return FromUtf8(dir != nullptr && *dir != '\0' ? dir : "/tmp");
 }
 
 }  // namespace qs

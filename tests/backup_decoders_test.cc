@@ -87,7 +87,8 @@ TEST(Sha256, Vectors) {
       {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
       {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
        "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-      {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
+      {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmn"
+       "hijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
        "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
       {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
       {std::string(55, 'a'), "9f4390f8d30c2dd92ec9f095b65e2b9ae9b0a925a5258e241c9f1e910f734318"},
@@ -100,7 +101,9 @@ TEST(Sha256, Vectors) {
     if (c.input.size() > 200) continue;
     for (size_t piece = 1; piece <= c.input.size(); ++piece) {
       Sha256 h;
-      for (size_t at = 0; at < c.input.size(); at += piece) h.Update(c.input.data() + at, std::min(piece, c.input.size() - at));
+      for (size_t at = 0; at < c.input.size(); at += piece) {
+        h.Update(c.input.data() + at, std::min(piece, c.input.size() - at));
+      }
       EXPECT_EQ(DigestHex(h.Finish()), c.digest) << "pieces of " << piece;
     }
   }

@@ -194,4 +194,13 @@ Text ProgramFolder() {
   return path.empty() ? Text() : DirPart(path);
 }
 
+Text TempFolder() {
+  wchar_t buf[MAX_PATH + 1];
+  DWORD n = GetTempPathW(MAX_PATH + 1, buf);
+  if (n == 0 || n > MAX_PATH) return Text();
+  std::wstring folder(buf, n);
+  if (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
+  return FromWide(folder);
+}
+
 }  // namespace qs

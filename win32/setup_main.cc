@@ -49,16 +49,6 @@ qs::Text UninstallerProgram(qs::FileSystem& fs) {
   return file->Read(bytes.data(), bytes.size()) == size ? bytes : qs::Text();
 }
 
-// The user's temporary folder, without its trailing "\"; empty when unknown.
-qs::Text TempFolder() {
-  wchar_t buf[MAX_PATH + 1];
-  DWORD n = GetTempPathW(MAX_PATH + 1, buf);
-  if (n == 0 || n > MAX_PATH) return {};
-  std::wstring folder(buf, n);
-  if (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
-  return qs::FromWide(folder);
-}
-
 // A folder given on the command line, made absolute against the current
 // folder: the installation changes the current folder while it still reads
 // the set.

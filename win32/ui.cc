@@ -93,7 +93,7 @@ Font MakeFont(const wchar_t* face, int size, bool bold, FontUnit unit) {
 }
 
 Bitmap LoadPackedBitmap(HINSTANCE instance, int resource) {
-  HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(resource), MAKEINTRESOURCEW(10));  // RT_RCDATA
+  HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(resource), RT_RCDATA);
   HGLOBAL loaded = found != nullptr ? LoadResource(instance, found) : nullptr;
   const void* packed = loaded != nullptr ? LockResource(loaded) : nullptr;
   if (packed == nullptr) return Bitmap();

@@ -44,21 +44,17 @@ class DialogMessages final : public Messages {
   void ProcessMessages() override {}
 };
 
-std::wstring TempFolder() {
-  wchar_t buf[MAX_PATH + 1];
-  DWORD n = GetTempPathW(MAX_PATH + 1, buf);
-  return n > 0 && n <= MAX_PATH ? std::wstring(buf, n) : std::wstring();
-}
-
 std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
 
 // Starts the copy that removes the uninstaller's file and the folder once
 // this process has ended. False when it could not be started: the file
 // then stays (the log says so).
 bool StartRemovalAfterExit(const Text& target, InstallLog& log) {
-  const std::wstring self = ToWide(ProgramPath()), temp = TempFolder();
+  const std::wstring self = ToWide(ProgramPath()), temp = ToWide(TempFolder());
   wchar_t copy[MAX_PATH];
-  if (self.empty() || temp.empty() || GetTempFileNameW(temp.c_str(), L"Des", 0, copy) == 0) return false;
+  if (self.empty() || temp.empty() || GetTempFileNameW(temp.c_str(), ToWide(kRemovalCopyPrefix).c_str(), 0, copy) == 0) {
+    return false;
+  }
   if (!CopyFileW(self.c_str(), copy, FALSE)) {
     DeleteFileW(copy);
     return false;
@@ -135,7 +131,7 @@ int RunUninstaller(HINSTANCE instance) {
 
   InstallLog log(fs, LocalTimeNow);
   const bool logging = options.log_file.empty()
-                           ? log.Start(JoinPath(FromWide(TempFolder()), UninstallLogName(system.system_name, LocalTimeNow())))
+                           ? log.Start(JoinPath(TempFolder(), UninstallLogName(system.system_name, LocalTimeNow())))
                            : log.Start(options.log_file);
   log.Line("Linha de comando: " + FromWide(GetCommandLineW()));
   if (error != nullptr || (!logging && !options.log_file.empty())) {
