@@ -4,6 +4,7 @@
 // and no thread may stay behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@
 
 #include "backup/format.h"
 #include "backup/memory_file.h"
+#include "backup/read_ahead.h"
 #include "backup/restorer.h"
 #include "common/fault_fs.h"
 #include "common/memory_fs.h"
@@ -276,6 +278,44 @@ TEST_F(ReadAheadTest, StreamArchiveIsLeftWhereTheRestoreStopped) {
                                   std::to_string(stop));
       }
     }
+  }
+}
+
+// Left to itself, a restore reads ahead only where the first volume holds
+// more than kReadAheadFrom bytes: for a smaller archive the second thread
+// costs more than it saves. Both archives are larger than the queue holds,
+// so a reading thread, had one started, would still run at the first
+// progress call (the small one's waits at the volume marker).
+TEST_F(ReadAheadTest, ReadsAheadByItselfOnlyForALargeFirstVolume) {
+#ifdef _WIN32
+  GTEST_SKIP() << "threads are counted through Linux's /proc; the choice is the same code on every platform";
+#endif
+  if (threads_ == 0 || std::thread::hardware_concurrency() < 2) {
+    GTEST_SKIP() << "the threads cannot be counted here, or one core only";
+  }
+  const struct {
+    int64_t volume_size;  // 0: one volume
+    bool ahead;
+  } cases[] = {{kReadAheadFrom / 2, false}, {0, true}};
+  for (const auto& c : cases) {
+    MemoryFileSystem memory;
+    const std::vector<std::string> volumes = Archive(Coding::kEc2Stored, c.volume_size, {4 * ReadAhead::kQueueBytes});
+    for (size_t i = 0; i < volumes.size(); ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, i == 0 ? "C:\\a.BCK" : "C:\\a.%03d", static_cast<int>(i + 1));
+      memory.AddFile(name, volumes[i]);
+    }
+    ArchiveRestorer r(memory);
+    r.threading = Threading::kAuto;
+    r.on_need_disk = [](uint16_t) { return true; };
+    int most = 0;
+    r.on_progress = [&](const Text&, Percentage) {
+      most = std::max(most, ThreadCount());
+      return true;
+    };
+    RestoreSummary sum = r.Restore("C:\\a.BCK", "C:\\out");
+    EXPECT_EQ(sum.succeeded, 1);
+    EXPECT_EQ(most, threads_ + (c.ahead ? 1 : 0)) << volumes.size() << " volumes";
   }
 }
 
