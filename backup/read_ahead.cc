@@ -53,18 +53,21 @@ ReadAhead::ReadAhead(std::unique_ptr<VolumeReader> reader, SectionReader& sectio
       scratch_(new uint8_t[kEcsBlockMax]),
       decoder_(new Decoder),
       position_(reader_->Tell()),
-      thread_([this] { Walk(); }) {}
+      thread_(&ReadAhead::Run, this) {}
 
 ReadAhead::~ReadAhead() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     stop_ = true;
   }
-  room_.notify_all();
-  thread_.join();
+  room_.SignalAll();
+  // thread_, the last member, is destroyed first: it waits for the reading
+  // thread to end.
 }
 
 // ---- The reading thread ----
+
+void ReadAhead::Run(void* self) { static_cast<ReadAhead*>(self)->Walk(); }
 
 void ReadAhead::Walk() {
   try {
@@ -81,10 +84,10 @@ void ReadAhead::Walk() {
     }
   }
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     reading_ = false;
   }
-  ready_.notify_all();
+  ready_.SignalAll();
 }
 
 // The records as the restore reads them: a name length (0 ends the list, a
@@ -103,8 +106,8 @@ void ReadAhead::WalkEntryList() {
       File* next = nullptr;
       Stall();
       {
-        std::unique_lock<std::mutex> lock(mutex_);
-        room_.wait(lock, [this] { return stop_ || next_volume_ != nullptr; });
+        MutexLock lock(mutex_);
+        room_.WaitUntil([this] { return stop_ || next_volume_ != nullptr; });
         if (stop_) throw Stopped{};
         next = std::exchange(next_volume_, nullptr);
       }
@@ -238,15 +241,15 @@ bool ReadAhead::BlockPiece(BlockCoding coding, size_t n) {
 void ReadAhead::Push(Piece piece) {
   bool wake = false;
   {
-    std::unique_lock<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     if (queued_bytes_ >= kQueueBytes || queue_.size() >= kQueuePieces) {
       // Full: wait until the restore took half of it, not for every piece.
       full_ = true;
       if (taker_waiting_) {
         taker_waiting_ = false;
-        ready_.notify_one();
+        ready_.Signal();
       }
-      room_.wait(lock, [this] { return stop_ || !full_; });
+      room_.WaitUntil([this] { return stop_ || !full_; });
     }
     if (stop_) throw Stopped{};
     queued_bytes_ += piece.size;
@@ -255,7 +258,7 @@ void ReadAhead::Push(Piece piece) {
     wake = taker_waiting_ && (queued_bytes_ >= kWakeBytes || queue_.size() >= kWakePieces);
     if (wake) taker_waiting_ = false;
   }
-  if (wake) ready_.notify_one();
+  if (wake) ready_.Signal();
 }
 
 void ReadAhead::Stall() {
@@ -263,22 +266,22 @@ void ReadAhead::Stall() {
   // (or ends): it is woken for it now.
   bool wake = false;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     stalled_ = true;
     wake = std::exchange(taker_waiting_, false);
   }
-  if (wake) ready_.notify_one();
+  if (wake) ready_.Signal();
 }
 
 void ReadAhead::Unstall() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   stalled_ = false;
 }
 
 bool ReadAhead::WaitForWord() {
   Stall();
-  std::unique_lock<std::mutex> lock(mutex_);
-  room_.wait(lock, [this] { return stop_ || passed_over_; });
+  MutexLock lock(mutex_);
+  room_.WaitUntil([this] { return stop_ || passed_over_; });
   if (stop_) throw Stopped{};
   passed_over_ = false;
   stalled_ = false;
@@ -298,18 +301,18 @@ ReadAhead::Piece& ReadAhead::Front() {
 void ReadAhead::TakeQueued() {
   bool wake = false;
   {
-    std::unique_lock<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     if (queue_.empty() || !(stalled_ || !reading_ || full_ || queued_bytes_ >= kWakeBytes ||
                             queue_.size() >= kWakePieces)) {
       taker_waiting_ = true;
-      ready_.wait(lock, [this] {
+      ready_.WaitUntil([this] {
         return !taker_waiting_ || !reading_ || (stalled_ && !queue_.empty());
       });
       taker_waiting_ = false;
     }
     if (queue_.empty() && reading_) {
       // Woken for what turned out to be nothing: a stall with an empty queue.
-      ready_.wait(lock, [this] { return !queue_.empty() || !reading_; });
+      ready_.WaitUntil([this] { return !queue_.empty() || !reading_; });
     }
     if (queue_.empty()) {
       // Reading ended where the restore should have stopped: the archive's
@@ -326,7 +329,7 @@ void ReadAhead::TakeQueued() {
     queued_bytes_ = 0;
     wake = std::exchange(full_, false);
   }
-  if (wake) room_.notify_all();
+  if (wake) room_.SignalAll();
 }
 
 void ReadAhead::Pop() {
@@ -372,10 +375,10 @@ void ReadAhead::SkipBlock(size_t) {
     }
     piece.position = piece.skip_position;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      MutexLock lock(mutex_);
       passed_over_ = true;
     }
-    room_.notify_all();
+    room_.SignalAll();
   }
   Pop();
 }
@@ -397,10 +400,10 @@ size_t ReadAhead::RestoreBlock(BlockCoding coding, size_t n, File& target, Secti
 
 void ReadAhead::NextVolume(File& file) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     next_volume_ = &file;
   }
-  room_.notify_all();
+  room_.SignalAll();
 }
 
 }  // namespace qs::bck

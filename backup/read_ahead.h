@@ -24,18 +24,16 @@
 #define QS_BACKUP_READ_AHEAD_H_
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 #include "backup/sections.h"
 #include "common/fs.h"
+#include "common/threads.h"
 
 namespace qs::bck {
 
@@ -77,6 +75,7 @@ class ReadAhead final : public BlockSource {
   struct Stopped {};
 
   // The reading thread.
+  static void Run(void* self);
   void Walk();
   void WalkEntryList();
   bool WalkSection();  // false: nothing after it can be framed
@@ -101,9 +100,9 @@ class ReadAhead final : public BlockSource {
   std::unique_ptr<Decoder> decoder_;      // the reading thread's
   int64_t section_ = -1;                  // the reading thread's count of sections
 
-  std::mutex mutex_;
-  std::condition_variable ready_;  // the restore waits for pieces
-  std::condition_variable room_;   // the reading thread waits for room, a volume or a word
+  Mutex mutex_;
+  CondVar ready_{mutex_};  // the restore waits for pieces
+  CondVar room_{mutex_};   // the reading thread waits for room, a volume or a word
   std::deque<Piece> queue_;
   size_t queued_bytes_ = 0;
   bool reading_ = true;            // the reading thread has not ended
@@ -122,7 +121,7 @@ class ReadAhead final : public BlockSource {
   int64_t taken_section_ = -1;     // the restore's count of sections
   int64_t position_ = 0;
 
-  std::thread thread_;  // last: started once everything above stands
+  Thread thread_;  // last: started once everything above stands
 };
 
 }  // namespace qs::bck

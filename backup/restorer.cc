@@ -3,7 +3,6 @@
 #include <atomic>
 #include <memory>
 #include <string_view>
-#include <thread>
 #include <unordered_set>
 #include <variant>
 
@@ -11,6 +10,7 @@
 #include "backup/read_ahead.h"
 #include "backup/sections.h"
 #include "backup/volume_name.h"
+#include "common/threads.h"
 
 namespace qs::bck {
 
@@ -258,7 +258,7 @@ class ArchiveRestorer::Run final : public SectionListener {
 
   bool ReadsAhead(File& first_volume) {
     if (r_.threading != Threading::kAuto) return r_.threading == Threading::kReadAhead;
-    static const bool several_cores = std::thread::hardware_concurrency() > 1;
+    static const bool several_cores = ProcessorCount() > 1;
     if (!several_cores) return false;
     int64_t size = first_volume.Size();
     return size < 0 || size - reader_->Tell() > kReadAheadFrom;

@@ -19,6 +19,7 @@
 #include "backup/restorer.h"
 #include "common/fault_fs.h"
 #include "common/memory_fs.h"
+#include "common/threads.h"
 #include "tools/bck/archive_writer.h"
 
 namespace qs::bck {
@@ -48,6 +49,9 @@ int ThreadCount() {
   return 0;
 }
 
+// Each thread has its own: its address tells the threads apart.
+thread_local char thread_tag;
+
 // Everything a caller sees of one restore, as text.
 std::string RunRestore(Threading threading, const Scenario& s) {
   MemoryFileSystem memory;
@@ -64,10 +68,10 @@ std::string RunRestore(Threading threading, const Scenario& s) {
   stream.Seek(4);
 
   std::string log;
-  const std::thread::id caller = std::this_thread::get_id();
+  const char* caller = &thread_tag;
   auto note = [&](const std::string& line) {
     log += line;
-    if (std::this_thread::get_id() != caller) log += " (on another thread)";
+    if (&thread_tag != caller) log += " (on another thread)";
     log += "\n";
   };
   ArchiveRestorer r(fs);
@@ -100,7 +104,7 @@ std::string RunRestore(Threading threading, const Scenario& s) {
   r.on_error = [&](int32_t code, const Text& text) { note("error " + std::to_string(code) + " " + text); };
   r.process_messages = [&] {
     ++messages;
-    if (std::this_thread::get_id() != caller) note("messages (on another thread)");
+    if (&thread_tag != caller) note("messages (on another thread)");
   };
   try {
     RestoreSummary sum = r.Restore(s.stream ? Text(kStreamArchiveName) : Text("C:\\a.BCK"), "C:\\out");
@@ -290,7 +294,7 @@ TEST_F(ReadAheadTest, ReadsAheadByItselfOnlyForALargeFirstVolume) {
 #ifdef _WIN32
   GTEST_SKIP() << "threads are counted through Linux's /proc; the choice is the same code on every platform";
 #endif
-  if (threads_ == 0 || std::thread::hardware_concurrency() < 2) {
+  if (threads_ == 0 || qs::ProcessorCount() < 2) {
     GTEST_SKIP() << "the threads cannot be counted here, or one core only";
   }
   const struct {

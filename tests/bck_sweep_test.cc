@@ -9,7 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -18,6 +18,7 @@
 #include "backup/volume_name.h"
 #include "common/fs.h"
 #include "common/memory_fs.h"
+#include "common/threads.h"
 #include "tools/bck/archive_writer.h"
 #include "tools/bck/bck_cli.h"
 
@@ -81,8 +82,8 @@ TEST(ByteFlipSweep, EveryChangedByteEndsWithADocumentedStatus) {
   std::atomic<size_t> finished{0};
   std::atomic<bool> all_done{false};
   std::string current;
-  std::mutex current_mu;
-  std::thread worker([&] {
+  qs::Mutex current_mu;
+  auto work = [&] {
     for (size_t i = 0; i < originals.size(); ++i) {
       const std::vector<std::string>& volumes = originals[i];
       for (size_t v = 0; v < volumes.size(); ++v) {
@@ -100,7 +101,7 @@ TEST(ByteFlipSweep, EveryChangedByteEndsWithADocumentedStatus) {
                        (at < changed[v].size() ? ", byte " + std::to_string(at) + " changed" : " unchanged");
             run.unchanged = at == changed[v].size();
             {
-              std::lock_guard<std::mutex> lock(current_mu);
+              qs::MutexLock lock(current_mu);
               current = run.what;
             }
             QuietConsole console;
@@ -112,7 +113,8 @@ TEST(ByteFlipSweep, EveryChangedByteEndsWithADocumentedStatus) {
       }
     }
     all_done = true;
-  });
+  };
+  auto worker = std::make_unique<qs::Thread>([](void* w) { (*static_cast<decltype(work)*>(w))(); }, &work);
   size_t seen = 0;
   auto last_change = std::chrono::steady_clock::now();
   while (!all_done) {
@@ -121,13 +123,13 @@ TEST(ByteFlipSweep, EveryChangedByteEndsWithADocumentedStatus) {
       seen = finished;
       last_change = std::chrono::steady_clock::now();
     } else if (std::chrono::steady_clock::now() - last_change > std::chrono::seconds(20)) {
-      std::lock_guard<std::mutex> lock(current_mu);
+      qs::MutexLock lock(current_mu);
       ADD_FAILURE() << "does not end: " << current;
       std::fflush(stdout);
       std::_Exit(1);
     }
   }
-  worker.join();
+  worker.reset();  // waits for it to end
 
   EXPECT_GT(runs.size(), 2000u);
   for (const SweepRun& run : runs) {
