@@ -398,7 +398,7 @@ void Installer::WriteRecord() {
     created = WriteConfigRecord(fs_, path, v.config_record, [&host](RecordWriteStep step) {
       host.ShowOccurrence(Text(kUpdatingConfig) + (step == RecordWriteStep::kCreated ? "......" : "........"));
     });
-  } catch (const std::runtime_error& e) {
+  } catch (const Error& e) {
     wrote_.push_back(path);
     Fail(InstallStep::kWriteRecord, path, Text(kRecordNotWritten) + " (" + e.what() + ")");
     return;

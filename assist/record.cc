@@ -79,10 +79,10 @@ bool WriteConfigRecord(FileSystem& fs, const Text& path, const Text& scrambled,
   if (on_step) on_step(RecordWriteStep::kCreated);
   Text line = scrambled + "\r\n";
   if (file->Write(line.data(), line.size()) != line.size()) {
-    throw std::runtime_error("Erro de grava\xE7\xE3o no arquivo " + path);
+    throw Error("Erro de grava\xE7\xE3o no arquivo " + path);
   }
   if (on_step) on_step(RecordWriteStep::kWritten);
-  if (!file->Close()) throw std::runtime_error("Erro ao fechar o arquivo " + path);
+  if (!file->Close()) throw Error("Erro ao fechar o arquivo " + path);
   return true;
 }
 

@@ -9,9 +9,9 @@
 #define QS_ASSIST_RECORD_H_
 
 #include <functional>
-#include <stdexcept>
 #include <string_view>
 
+#include "common/error.h"
 #include "common/fs.h"
 #include "common/text.h"
 
@@ -36,9 +36,9 @@ struct RecordColumns {
 inline constexpr size_t kMaxRecordText = 65535;
 
 // A record outside the format (a first line over 65,535 characters).
-class RecordError : public std::runtime_error {
+class RecordError : public Error {
  public:
-  using std::runtime_error::runtime_error;
+  using Error::Error;
 };
 
 // Maps every character through the alphabet: position p goes to 105 - p, the
@@ -64,7 +64,7 @@ Text RebuildConfigRecord(const Text& record, const Text& company_name);
 // Writing SYSARQ.DB: the scrambled record and CR LF, the file created anew.
 enum class RecordWriteStep { kCreated, kWritten };
 // Returns false when the file cannot be created (nothing written). Throws
-// std::runtime_error with the system's I/O error text when writing or closing
+// Error with the system's I/O error text when writing or closing
 // fails. `on_step` (may be empty) is called after the file is created and
 // after the line is written, for the status line.
 bool WriteConfigRecord(FileSystem& fs, const Text& path, const Text& scrambled,

@@ -1,6 +1,5 @@
 #include "assist/shell.h"
 
-#include <stdexcept>
 
 #include "assist/record.h"
 
@@ -122,7 +121,7 @@ void CreateDesktopShortcut(Messages& messages, ShellPlatform& shell, const Insta
     } else {
       outcome.Failed(InstallStep::kDesktopShortcut, link.file, kShortcutNotSaved);
     }
-  } catch (const std::runtime_error& e) {
+  } catch (const Error& e) {
     outcome.Failed(InstallStep::kDesktopShortcut, link.file, Text(kShortcutNotSaved) + " (" + e.what() + ")");
   }
 }

@@ -583,7 +583,8 @@ class ArchiveRestorer::Run final : public SectionListener {
     bool numeric = !digits.empty();
     for (char c : digits) numeric = numeric && c >= '0' && c <= '9';
     if (!numeric) throw ArchiveError(ErrorKind::kDamagedData, kStreamReadError);
-    int number = std::stoi(digits);
+    int number = 0;
+    for (char c : digits) number = number * 10 + (c - '0');
     // Volumes follow one another: a marker back to this volume or an earlier
     // one would read them again and again.
     if (number <= volume_number_) throw ArchiveError(ErrorKind::kDamagedData, kStreamReadError);

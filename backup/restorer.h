@@ -28,10 +28,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 #include "backup/sha256.h"
+#include "common/error.h"
 #include "common/fs.h"
 #include "common/text.h"
 
@@ -56,9 +56,9 @@ struct RestoreError {
 
 // The archive's framing cannot be followed any further (or its header not be
 // read): thrown by Restore. what() is one of the texts below.
-class ArchiveError : public std::runtime_error {
+class ArchiveError : public Error {
  public:
-  ArchiveError(ErrorKind kind, const char* what) : std::runtime_error(what), kind_(kind) {}
+  ArchiveError(ErrorKind kind, const char* what) : Error(what), kind_(kind) {}
   ErrorKind kind() const { return kind_; }
 
  private:

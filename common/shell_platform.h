@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/error.h"
 #include "common/text.h"
 
 namespace qs {
@@ -52,7 +53,7 @@ class ShellPlatform {
 
   // Creates a shell-link object, gives it the settings and saves it to
   // `link.file` without making that its current file. Throws
-  // std::runtime_error with the system's text when the object or its
+  // Error with the system's text when the object or its
   // interfaces cannot be had; returns false when a setter or the save failed.
   virtual bool SaveShortcut(const ShortcutSettings& link) = 0;
   // The user's desktop folder: the "Desktop" value under the current user's

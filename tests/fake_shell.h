@@ -4,11 +4,11 @@
 
 #include <functional>
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "assist/shell.h"
+#include "common/error.h"
 
 namespace qs::testing {
 
@@ -33,7 +33,7 @@ class FakeShell : public ShellPlatform {
     return true;
   }
   bool SaveShortcut(const ShortcutSettings& link) override {
-    if (!shell_link_available) throw std::runtime_error("no shell link");
+    if (!shell_link_available) throw Error("no shell link");
     if (!shortcut_saves) return false;
     shortcuts.push_back(link);
     return true;

@@ -9,7 +9,6 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,11 +21,11 @@ namespace qs {
 namespace {
 
 // The system's text for an HRESULT, for the general error report.
-std::runtime_error ComError(const char* what, HRESULT hr) {
+Error ComError(const char* what, HRESULT hr) {
   std::wstring text = win::SystemMessage(static_cast<DWORD>(hr));
   char code[16];
   wsprintfA(code, "0x%08lX", static_cast<unsigned long>(hr));
-  return std::runtime_error(std::string(what) + ": " + (text.empty() ? std::string(code) : FromWide(text)));
+  return Error(std::string(what) + ": " + (text.empty() ? std::string(code) : FromWide(text)));
 }
 
 // A string value of a registry key, environment references expanded; empty
