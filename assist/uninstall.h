@@ -14,8 +14,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -62,7 +62,7 @@ class FileList {
 
  private:
   std::vector<InstalledFile> files_;
-  std::unordered_map<Text, size_t> index_;  // path in upper case -> position in files_
+  std::map<Text, size_t> index_;  // path in upper case -> position in files_
 };
 
 // The text of the stored list.

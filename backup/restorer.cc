@@ -3,7 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <string_view>
-#include <unordered_set>
+#include <set>
 #include <variant>
 
 #include "backup/format.h"
@@ -683,7 +683,7 @@ class ArchiveRestorer::Run final : public SectionListener {
   std::unique_ptr<ReadAhead> ahead_;
   BlockSource* input_ = nullptr;
   std::optional<Pending> pending_;
-  std::unordered_set<Text> folders_;  // folders known to stand, made or checked in this restore
+  std::set<Text> folders_;  // folders known to stand, made or checked in this restore
 };
 
 RestoreSummary ArchiveRestorer::Restore(const Text& archive, const Text& dest) {
