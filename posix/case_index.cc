@@ -47,6 +47,11 @@ CaseIndex::~CaseIndex() {
   if (notices_ >= 0) ::close(notices_);
 }
 
+bool CaseIndex::FollowsChanges() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return notices_ >= 0;
+}
+
 long CaseIndex::folder_reads() const {
   std::lock_guard<std::mutex> lock(mu_);
   return folder_reads_;
@@ -87,7 +92,9 @@ std::string CaseIndex::Find(const std::string& dir, const std::string& name, con
   auto folder = by_watch_.find(wd);
   if (folder == by_watch_.end()) return ScanOnce(dir, name);  // gone, or notices lost meanwhile
   auto it = folder->second.names.find(FoldCase(name));
-  return it == folder->second.names.end() ? std::string() : it->second.front();
+  if (it == folder->second.names.end()) return std::string();
+  const std::vector<std::string>& spellings = it->second;
+  return std::find(spellings.begin(), spellings.end(), name) != spellings.end() ? name : spellings.front();
 }
 
 // Reads the folder's names into `folder`. False when the folder cannot be read
@@ -117,10 +124,9 @@ std::string CaseIndex::ScanOnce(const std::string& dir, const std::string& name)
   if (DIR* d = ::opendir(dir.c_str())) {
     ++folder_reads_;
     while (struct dirent* e = ::readdir(d)) {
-      if (!IsDotOrDotDot(e->d_name) && SameIgnoringCase(e->d_name, name)) {
-        found = e->d_name;
-        break;
-      }
+      if (IsDotOrDotDot(e->d_name) || !SameIgnoringCase(e->d_name, name)) continue;
+      if (found.empty() || name == e->d_name) found = e->d_name;
+      if (found == name) break;
     }
     ::closedir(d);
   }

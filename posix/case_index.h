@@ -36,10 +36,14 @@ class CaseIndex {
   CaseIndex& operator=(const CaseIndex&) = delete;
 
   // The name of an entry of folder `dir` that equals `name` ignoring ASCII
-  // case (when several do, one of them); empty when none does or the folder
-  // cannot be read. `dir` is a POSIX path ("." for the current folder);
+  // case (`name` itself when it stands as written; when several others do,
+  // one of them); empty when none does or the folder cannot be read. `dir` is a POSIX path ("." for the current folder);
   // `dir_stat`, when given, is what stat() just told of it.
   std::string Find(const std::string& dir, const std::string& name, const struct stat* dir_stat = nullptr);
+
+  // Whether Find answers from indexes that follow the folders' changes (the
+  // kernel's change notices are available), rather than by reading folders.
+  bool FollowsChanges() const;
 
   // How many times a folder has been read (what the index saves).
   long folder_reads() const;

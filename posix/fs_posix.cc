@@ -149,18 +149,24 @@ std::unique_ptr<File> OpenFd(const std::string& p, int flags) {
 }
 
 // `*missing` (when given) is set when nothing stands under the path returned.
-std::string ResolveCase(const std::string& p, bool* missing = nullptr);
+// `fresh`: the path names a file about to be made or replaced.
+std::string ResolveCase(const std::string& p, bool* missing = nullptr, bool fresh = false);
 
-// The POSIX path of a core path, its names' case resolved; empty for a path
-// on a drive.
-std::string NativePath(const Text& path, bool* missing = nullptr) {
-  if (missing != nullptr) *missing = false;
+// A core path with POSIX separators; empty for a path on a drive.
+std::string SlashPath(const Text& path) {
   std::string p = ToUtf8(path);
   for (char& c : p) {
     if (c == '\\') c = '/';
   }
   if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) return std::string();
-  return ResolveCase(p, missing);
+  return p;
+}
+
+// The POSIX path of a core path, its names' case resolved; empty for a path
+// on a drive.
+std::string NativePath(const Text& path, bool* missing = nullptr, bool fresh = false) {
+  if (missing != nullptr) *missing = false;
+  return ResolveCase(SlashPath(path), missing, fresh);
 }
 
 class PosixFileSystem final : public FileSystem {
@@ -173,7 +179,7 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<File> OpenWrite(const Text& path) override { return OpenFd(NativePath(path), O_WRONLY); }
   // O_EXCL: an existing name, a link among them, is an error.
   std::unique_ptr<File> CreateNew(const Text& path) override {
-    return OpenFd(NativePath(path), O_RDWR | O_CREAT | O_EXCL);
+    return OpenFd(NativePath(path, nullptr, true), O_RDWR | O_CREAT | O_EXCL);
   }
   bool IsLink(const Text& path) override {
     struct stat st {};
@@ -218,8 +224,21 @@ class PosixFileSystem final : public FileSystem {
     return ::rmdir(p.c_str()) == 0;
   }
   bool ReplaceFile(const Text& from, const Text& to) override {
-    std::string a = NativePath(from), b = NativePath(to);
-    return !a.empty() && !b.empty() && ::rename(a.c_str(), b.c_str()) == 0;
+    std::string b = NativePath(to, nullptr, true);
+    if (b.empty()) return false;
+    // `from` is most often a file just made beside `to`: first its name as
+    // written in `to`'s folder, as found; only when that is not there, its
+    // whole path resolved.
+    std::string a = SlashPath(from), written_to = SlashPath(to);
+    size_t cut_a = a.rfind('/'), cut_b = b.rfind('/'), cut_to = written_to.rfind('/');
+    if (cut_a != std::string::npos && cut_b != std::string::npos && cut_to != std::string::npos &&
+        a.compare(0, cut_a, written_to, 0, cut_to) == 0) {
+      std::string beside = b.substr(0, cut_b + 1) + a.substr(cut_a + 1);
+      if (::rename(beside.c_str(), b.c_str()) == 0) return true;
+      if (errno != ENOENT) return false;
+    }
+    a = NativePath(from);
+    return !a.empty() && ::rename(a.c_str(), b.c_str()) == 0;
   }
   std::vector<DirEntry> List(const Text& dir) override {
     std::vector<DirEntry> out;
@@ -262,10 +281,15 @@ class PosixFileSystem final : public FileSystem {
 // each folder's names, so restoring many files into one folder never reads the
 // folder again for each of them.
 // A path whose lstat failed names nothing that stat could find either.
-std::string ResolveCase(const std::string& p, bool* missing) {
+// For a file about to be made or replaced, an index that follows its folder's
+// changes answers at once whether and how the name stands, without a look at
+// the path as written first.
+std::string ResolveCase(const std::string& p, bool* missing, bool fresh) {
+  static CaseIndex index;
   struct stat st {};
   if (missing != nullptr) *missing = false;
-  if (p.empty() || ::lstat(p.c_str(), &st) == 0) return p;
+  if (p.empty()) return p;
+  if (!(fresh && index.FollowsChanges()) && ::lstat(p.c_str(), &st) == 0) return p;
   size_t cut = p.rfind('/');
   std::string folder;  // the resolved folder with its "/", empty for the current one
   bool folder_known = false;  // st tells of the folder (a folder as written)
@@ -285,7 +309,6 @@ std::string ResolveCase(const std::string& p, bool* missing) {
   }
   std::string part = cut == std::string::npos ? p : p.substr(cut + 1);
   if (part.empty() || part == "." || part == "..") return folder + part;
-  static CaseIndex index;
   std::string found = index.Find(folder.empty() ? "." : folder, part, folder_known ? &st : nullptr);
   // Without another spelling, the path is the one whose lstat just failed.
   if (found.empty() && missing != nullptr) *missing = true;

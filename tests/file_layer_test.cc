@@ -91,6 +91,28 @@ TEST(FileLayerCase, FileMadeBehindItsBackIsNotWrittenTwice) {
 }
 
 #ifndef _WIN32
+// Where the file system tells case apart, a name that stands as written is the
+// one meant, also when other spellings of it stand beside it.
+TEST(FileLayerCase, TheSpellingAsWrittenComesFirst) {
+  TempTree t("layercase");
+  FileSystem& fs = RealFileSystem();
+  t.Write("P/dados.dat", "lower");
+  t.Write("P/DADOS.DAT", "upper");
+  t.Write("P/Dados.dat", "mixed");
+  for (const char* name : {"dados.dat", "DADOS.DAT", "Dados.dat"}) {
+    SCOPED_TRACE(name);
+    auto made = fs.CreateNew(t.Path("P\\x.tmp"));
+    ASSERT_TRUE(made);
+    ASSERT_EQ(made->Write(name, 4), 4u);
+    ASSERT_TRUE(made->Close());
+    made.reset();
+    EXPECT_FALSE(fs.CreateNew(t.Path(std::string("P\\") + name))) << "it stands";
+    ASSERT_TRUE(fs.ReplaceFile(t.Path("P\\x.tmp"), t.Path(std::string("P\\") + name)));
+    EXPECT_EQ(t.Read(std::string("P/") + name), std::string(name, 4));
+  }
+  EXPECT_EQ(t.Files("P").size(), 3u);
+}
+
 // A file's date is the local time it names, in any zone, also beside a clock
 // change: what mktime gives for it.
 TEST(FileLayerDates, LocalTimesAsMktimeGivesThemInEveryZone) {
