@@ -1,8 +1,9 @@
 // Threads, locks and condition variables for the restore's reading ahead.
 //
-// On Windows they are the system's own (a slim lock, a condition variable and
-// a thread of CreateThread), so the programs carry no threading runtime; on
-// other systems they are the standard library's. Both behave alike:
+// On Windows they are the system's own (a slim lock, a condition variable, and
+// a thread of the C runtime's _beginthreadex), so the programs carry no
+// threading runtime; on other systems they are the standard library's. Both
+// behave alike:
 // - a Mutex is not recursive, and is held by at most one thread;
 // - CondVar::Wait is called with its Mutex held, releases it while it waits
 //   and holds it again when it returns; it may return without a Signal, so

@@ -1,6 +1,8 @@
-// The threads of common/threads.h on Windows: slim reader/writer locks,
-// condition variables and CreateThread, all in kernel32.
+// The threads of common/threads.h on Windows: slim reader/writer locks and
+// condition variables of kernel32, and threads of the C runtime's
+// _beginthreadex (the reading thread allocates and copies through it).
 #include <windows.h>
+#include <process.h>
 
 #include <new>
 
@@ -32,7 +34,7 @@ struct Thread::Impl {
   void* arg;
   HANDLE handle = nullptr;
 
-  static DWORD WINAPI Start(void* self) {
+  static unsigned __stdcall Start(void* self) {
     auto* impl = static_cast<Impl*>(self);
     impl->run(impl->arg);
     return 0;
@@ -40,7 +42,7 @@ struct Thread::Impl {
 };
 
 Thread::Thread(void (*run)(void*), void* arg) : impl_(new Impl{run, arg}) {
-  impl_->handle = CreateThread(nullptr, 0, &Impl::Start, impl_.get(), 0, nullptr);
+  impl_->handle = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &Impl::Start, impl_.get(), 0, nullptr));
   if (impl_->handle == nullptr) throw std::bad_alloc();
 }
 
