@@ -1,6 +1,5 @@
 #include "assist/shell.h"
 
-
 #include "assist/record.h"
 
 namespace qs {

@@ -37,8 +37,9 @@ class CaseIndex {
 
   // The name of an entry of folder `dir` that equals `name` ignoring ASCII
   // case (`name` itself when it stands as written; when several others do,
-  // one of them); empty when none does or the folder cannot be read. `dir` is a POSIX path ("." for the current folder);
-  // `dir_stat`, when given, is what stat() just told of it.
+  // one of them); empty when none does or the folder cannot be read. `dir`
+  // is a POSIX path ("." for the current folder); `dir_stat`, when given, is
+  // what stat() just told of it.
   std::string Find(const std::string& dir, const std::string& name, const struct stat* dir_stat = nullptr);
 
   // Whether Find answers from indexes that follow the folders' changes (the

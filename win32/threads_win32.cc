@@ -32,7 +32,7 @@ void CondVar::SignalAll() { WakeAllConditionVariable(&impl_->cv); }
 struct Thread::Impl {
   void (*run)(void*);
   void* arg;
-  HANDLE handle = nullptr;
+  HANDLE handle = nullptr;  // closed by ~Thread
 
   static unsigned __stdcall Start(void* self) {
     auto* impl = static_cast<Impl*>(self);
