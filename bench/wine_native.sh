@@ -34,10 +34,10 @@ echo "set.bck: $(stat -c %s "$work/set.bck") bytes"
 run_native() { "$bck" extract "$work/set.bck" "$out" --full-path 2>/dev/null; }
 # Wine keeps pipes open: the output goes to a file.
 run_wine() {
-  wine "$bck_exe" extract "$(windows_path "$work/set.bck")" "$(windows_path "$out")" --full-path \
+  "$QS_WINE_LOADER" "$bck_exe" extract "$(windows_path "$work/set.bck")" "$(windows_path "$out")" --full-path \
     >"$work/wine.log" 2>&1 </dev/null
 }
-run_wine_start() { wine "$bck_exe" >"$work/wine.log" 2>&1 </dev/null || [ $? = 2 ]; }
+run_wine_start() { "$QS_WINE_LOADER" "$bck_exe" >"$work/wine.log" 2>&1 </dev/null || [ $? = 2 ]; }
 
 contender "bck extract (native)" run_native
 contender "bck.exe extract (Wine)" run_wine

@@ -48,7 +48,7 @@ for kind in full small; do
   cp "$win/win32/setup.exe" "$standins/standin.exe" "$set_dir/"
   mv "$set_dir/standin.exe" "$set_dir/config.exe"
   printf 'CODIGO\r\nNOME\r\n' >"$set_dir/campos.txt"
-  wine "$win/tools/sysarq/sysarq.exe" make "$(windows_path "$set_dir/SYSARQ.DB")" --system DEMO \
+  "$QS_WINE_LOADER" "$win/tools/sysarq/sysarq.exe" make "$(windows_path "$set_dir/SYSARQ.DB")" --system DEMO \
     --company "Padaria Pao Quente Ltda" --title "Sistema de Demonstracao" --serial 00012345678 \
     >"$work/wine.log" 2>&1 </dev/null
   files=("$work/programs/DEMO.exe" "$work/programs/Ordem.exe")
@@ -66,13 +66,13 @@ bench_before_run() {
 install_from() {  # SET_DIR: the wizard installs from it as drive D:
   ln -sfn "$1" "$WINEPREFIX/dosdevices/d:"
   QS_SETUP='D:\setup.exe' QS_SHOTS=$(windows_path "$work") timeout -k 5 900 \
-    wine "$standins/qsdrive.exe" "$(windows_path "$bench_root/bench/wizard_install.qsd")" \
+    "$QS_WINE_LOADER" "$standins/qsdrive.exe" "$(windows_path "$bench_root/bench/wizard_install.qsd")" \
     >"$work/drive.log" 2>&1 </dev/null || { cat "$work/drive.log" >&2; return 1; }
 }
 run_wizard_full() { install_from "$work/full"; }
 run_wizard_small() { install_from "$work/small"; }
 run_bck_exe() {
-  wine "$win/tools/bck/bck.exe" extract "$(windows_path "$work/full/DEMO.BCK")" "$(windows_path "$out")" \
+  "$QS_WINE_LOADER" "$win/tools/bck/bck.exe" extract "$(windows_path "$work/full/DEMO.BCK")" "$(windows_path "$out")" \
     >"$work/wine.log" 2>&1 </dev/null
 }
 

@@ -64,7 +64,7 @@ else
   eval "$(bash "$wine_sh" env "$prefix")"
   winpath() { local p; p=$(realpath -m "$1"); echo "Z:${p//\//\\}"; }
   QS_SETUP='D:\setup.exe' QS_SHOTS=$(winpath "$demo") \
-    wine build/win64/tests/e2e/qsdrive.exe "$(winpath scripts/demo.qsd)" >"$demo/drive.log" 2>&1 </dev/null || {
+    "$QS_WINE_LOADER" build/win64/tests/e2e/qsdrive.exe "$(winpath scripts/demo.qsd)" >"$demo/drive.log" 2>&1 </dev/null || {
     cat "$demo/drive.log"
     exit 1
   }

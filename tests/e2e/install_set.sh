@@ -46,7 +46,7 @@ bck_create() {  # bck_create ARCHIVE [--options] FILE...
       *) args+=("$(winpath "$a")") ;;
     esac
   done
-  wine "$build/tools/bck/bck.exe" create "$(winpath "$archive")" "${args[@]}" >>"$work/prepare.log" 2>&1 </dev/null
+  "$QS_WINE_LOADER" "$build/tools/bck/bck.exe" create "$(winpath "$archive")" "${args[@]}" >>"$work/prepare.log" 2>&1 </dev/null
 }
 
 # Bytes that are the same in every run and do not compress away.
@@ -90,7 +90,7 @@ make_install_set() {
 start_progman_recorder() {  # start_progman_recorder LOG
   PROGMAN_LOG=$1
   rm -f "$1" "$1.stop"
-  wine "$STANDINS/progman_recorder.exe" "$(winpath "$1")" 120 >>"$work/prepare.log" 2>&1 </dev/null &
+  "$QS_WINE_LOADER" "$STANDINS/progman_recorder.exe" "$(winpath "$1")" 120 >>"$work/prepare.log" 2>&1 </dev/null &
   PROGMAN_PID=$!
   local i
   for i in $(seq 1 100); do
@@ -113,7 +113,7 @@ stop_progman_recorder() {  # stop_progman_recorder LOG
 
 hold_file() {  # hold_file PATH
   rm -f "$1.held" "$1.stop"
-  wine "$STANDINS/hold_file.exe" "$(winpath "$1")" 60 >>"$work/prepare.log" 2>&1 </dev/null &
+  "$QS_WINE_LOADER" "$STANDINS/hold_file.exe" "$(winpath "$1")" 60 >>"$work/prepare.log" 2>&1 </dev/null &
   local i
   for i in $(seq 1 100); do
     [ -e "$1.held" ] && return 0
@@ -177,6 +177,6 @@ same_file() {  # same_file ARCHIVED INSTALLED
 }
 # A field of `sysarq show`, as its bytes (accents in the console's code page).
 record_field() {  # record_field FILE "company name"
-  wine "$build/tools/sysarq/sysarq.exe" show "$(winpath "$1")" </dev/null 2>/dev/null | tr -d '\r' |
+  "$QS_WINE_LOADER" "$build/tools/sysarq/sysarq.exe" show "$(winpath "$1")" </dev/null 2>/dev/null | tr -d '\r' |
     LC_ALL=C sed -n "s/^$2: *\[\(.*\)\]\$/\1/p"
 }

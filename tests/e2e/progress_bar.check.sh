@@ -1,2 +1,1 @@
-stop_progman_recorder "$work/progman.log"
 same_file "$PAYLOAD/system/grande.dat" "$WINEPREFIX/drive_c/Quentaro/DEMO/grande.dat"

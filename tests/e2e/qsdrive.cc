@@ -16,10 +16,17 @@
 //                          the line, as typed), in the driver's current folder
 //   exit-unseen CODE SECONDS [CLASS]  wait up to SECONDS until the started
 //                          program ends with CODE, looking at the window list
-//                          every 20 ms: a visible top-level window of the
-//                          program fails it, unless it is of window class CLASS
+//                          every 20 ms: a visible top-level window that was
+//                          not there when the program started (of the program
+//                          or of another, such as the shell's folder window
+//                          for a program group) fails it, unless it is of
+//                          window class CLASS
 //   expect-moving ID       a progress bar seen at two or more positions between
 //                          its ends (read every 5 ms, for up to 60 s)
+//   expect-advanced ID     a progress bar strictly between its ends and past
+//                          where expect-advanced last saw it (retried 10 s);
+//                          read while the program waits (at a disk prompt),
+//                          it shows the bar moving whatever the machine's speed
 //   window TITLE           wait (30 s) for a visible top-level window titled TITLE
 //                          (a trailing * matches the beginning; class:NAME by
 //                          window class) and make it current
@@ -56,6 +63,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -143,6 +151,18 @@ std::wstring ClassOf(HWND hwnd) {
   return std::wstring(buf, static_cast<size_t>(n > 0 ? n : 0));
 }
 
+// Every visible top-level window, of any program.
+std::vector<HWND> VisibleWindows() {
+  std::vector<HWND> windows;
+  EnumWindows(
+      [](HWND hwnd, LPARAM lp) CALLBACK -> BOOL {
+        if (IsWindowVisible(hwnd)) reinterpret_cast<std::vector<HWND>*>(lp)->push_back(hwnd);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
 struct Failure {
   std::string message;
 };
@@ -160,7 +180,11 @@ class Driver {
     if (current_ == nullptr || !IsWindow(current_)) throw Failure{"no current window"};
   }
 
+  // The visible top-level windows of every program when `run` started one.
+  std::vector<HWND> visible_before_run_;
   HWND current_ = nullptr;
+  // Where expect-advanced last saw a progress bar.
+  DWORD_PTR last_progress_ = 0;
   PROCESS_INFORMATION process_{};
 };
 
@@ -282,6 +306,7 @@ void Driver::Do(const std::wstring& raw) {
     std::wstring cmdline = L"\"" + exe + L"\" " + arguments;
     STARTUPINFOW si{};
     si.cb = sizeof si;
+    visible_before_run_ = VisibleWindows();
     if (!CreateProcessW(exe.c_str(), cmdline.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &process_)) {
       throw Failure{"cannot start " + ToUtf8(exe)};
     }
@@ -290,25 +315,16 @@ void Driver::Do(const std::wstring& raw) {
     int seconds = _wtoi(word().c_str());
     std::wstring allowed = word();
     if (process_.hProcess == nullptr) throw Failure{"no program started"};
-    struct Seen {
-      DWORD pid;
-      const std::wstring* allowed;
-      std::wstring found;
-    } seen{process_.dwProcessId, &allowed, L""};
+    std::wstring found;
     const DWORD deadline = GetTickCount() + static_cast<DWORD>(seconds) * 1000;
     while (WaitForSingleObject(process_.hProcess, 20) == WAIT_TIMEOUT) {
-      EnumWindows(
-          [](HWND hwnd, LPARAM lp) CALLBACK -> BOOL {
-            auto* s = reinterpret_cast<Seen*>(lp);
-            DWORD pid = 0;
-            GetWindowThreadProcessId(hwnd, &pid);
-            if (pid != s->pid || !IsWindowVisible(hwnd)) return TRUE;
-            if (!s->allowed->empty() && ClassOf(hwnd) == *s->allowed) return TRUE;
-            s->found = L"\"" + WindowText(hwnd) + L"\" (class " + ClassOf(hwnd) + L")";
-            return FALSE;
-          },
-          reinterpret_cast<LPARAM>(&seen));
-      if (!seen.found.empty()) throw Failure{"the program showed the window " + ToUtf8(seen.found)};
+      for (HWND hwnd : VisibleWindows()) {
+        if (std::find(visible_before_run_.begin(), visible_before_run_.end(), hwnd) != visible_before_run_.end()) continue;
+        if (!allowed.empty() && ClassOf(hwnd) == allowed) continue;
+        found = L"\"" + WindowText(hwnd) + L"\" (class " + ClassOf(hwnd) + L")";
+        break;
+      }
+      if (!found.empty()) throw Failure{"a window showed while the program ran: " + ToUtf8(found)};
       if (static_cast<int>(GetTickCount() - deadline) > 0) throw Failure{"program is still running"};
     }
     DWORD code = 0;
@@ -333,6 +349,22 @@ void Driver::Do(const std::wstring& raw) {
     if (positions.size() < 2) throw Failure{"the progress bar was not seen moving"};
     std::printf("     progress bar at %u, then %u of %u\n", static_cast<unsigned>(positions[0]),
                 static_cast<unsigned>(positions[1]), static_cast<unsigned>(top));
+  } else if (cmd == L"expect-advanced") {
+    HWND c = Control(word());
+    DWORD_PTR top = 0, pos = 0;
+    SendMessageTimeoutW(c, PBM_GETRANGE, FALSE, 0, SMTO_ABORTIFHUNG, 2000, &top);
+    bool advanced = false;
+    for (int i = 0; i < 100 && !advanced; ++i) {
+      advanced = SendMessageTimeoutW(c, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 2000, &pos) && pos > 0 && pos < top &&
+                 pos > last_progress_;
+      if (!advanced) Sleep(100);
+    }
+    if (!advanced) {
+      throw Failure{"the progress bar is at " + std::to_string(pos) + " of " + std::to_string(top) +
+                    ", not between its ends and past " + std::to_string(last_progress_)};
+    }
+    std::printf("     progress bar at %u of %u\n", static_cast<unsigned>(pos), static_cast<unsigned>(top));
+    last_progress_ = pos;
   } else if (cmd == L"window" || cmd == L"window-within") {
     int tenths = cmd == L"window" ? 300 : _wtoi(word().c_str()) * 10;
     std::wstring title = rest();

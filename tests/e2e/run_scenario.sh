@@ -29,7 +29,7 @@ ln -sfn "$SET" "$WINEPREFIX/dosdevices/d:"
 make_record() {  # make_record DIR SYSTEM [more sysarq options]
   local dir=$1 system=$2
   shift 2
-  timeout -k 5 30 wine "$build/tools/sysarq/sysarq.exe" make "$(winpath "$dir/SYSARQ.DB")" --system "$system" \
+  timeout -k 5 30 "$QS_WINE_LOADER" "$build/tools/sysarq/sysarq.exe" make "$(winpath "$dir/SYSARQ.DB")" --system "$system" \
     --company "Padaria Pao Quente Ltda" --title "Sistema de Demonstracao" --serial 00012345678 "$@" \
     >>"$work/prepare.log" 2>&1 </dev/null
 }
@@ -47,7 +47,7 @@ cp "$build/win32/setup.exe" "$SET/$SETUP_AT"
 export QS_SETUP QS_SHOTS
 QS_SETUP="D:\\${SETUP_AT//\//\\}"
 QS_SHOTS=$(winpath "$work")
-timeout -k 5 90 wine "$build/tests/e2e/qsdrive.exe" "$(winpath "$scenario")" >"$work/drive.log" 2>&1 </dev/null
+timeout -k 5 90 "$QS_WINE_LOADER" "$build/tests/e2e/qsdrive.exe" "$(winpath "$scenario")" >"$work/drive.log" 2>&1 </dev/null
 rc=$?
 cat "$work/drive.log"
 # NAME.check.sh, when it exists, looks at what the run left (files, dates,

@@ -1,6 +1,6 @@
 # The key's QuietUninstallString, run as a deployment tool runs it: no
 # window, exit code 0, the system gone with its folder.
-quiet=$(wine reg query "$(uninstall_key)" /v QuietUninstallString 2>/dev/null </dev/null | tr -d '\r' |
+quiet=$("$QS_WINE_LOADER" reg query "$(uninstall_key)" /v QuietUninstallString 2>/dev/null </dev/null | tr -d '\r' |
   sed -n 's/.*QuietUninstallString[[:space:]]*REG_SZ[[:space:]]*//p')
 [ -n "$quiet" ] || fail "no QuietUninstallString"
 program=${quiet#\"}
@@ -12,17 +12,17 @@ arguments=${quiet:${#program}+2}
 for refused in "1 /VERYSILENT /COMPANY=X" "2 /SUPPRESSMSGBOXES"; do
   rc=0
   # shellcheck disable=SC2086
-  timeout -k 5 60 wine "$program" ${refused#* } >>"$work/quiet.log" 2>&1 </dev/null || rc=$?
+  timeout -k 5 60 "$QS_WINE_LOADER" "$program" ${refused#* } >>"$work/quiet.log" 2>&1 </dev/null || rc=$?
   [ $rc -eq "${refused%% *}" ] || fail "\"$program\" ${refused#* } ended with $rc"
   [ -f "$WINEPREFIX/drive_c/Quentaro/DEMO/DEMO.exe" ] && [ -f "$WINEPREFIX/drive_c/Quentaro/DEMO/Desinstalar.lst" ] ||
     fail "${refused#* } changed the installation"
 done
-wine reg query "$(uninstall_key)" >/dev/null 2>&1 </dev/null || fail "the key went with a refused run"
+"$QS_WINE_LOADER" reg query "$(uninstall_key)" >/dev/null 2>&1 </dev/null || fail "the key went with a refused run"
 
 echo "running $quiet"
 rc=0
 # shellcheck disable=SC2086
-timeout -k 5 60 wine "$program" $arguments >"$work/quiet.log" 2>&1 </dev/null || rc=$?
+timeout -k 5 60 "$QS_WINE_LOADER" "$program" $arguments >"$work/quiet.log" 2>&1 </dev/null || rc=$?
 [ $rc -eq 0 ] || fail "the quiet uninstall ended with $rc"
 wait_uninstaller_gone
 check_system_removed

@@ -11,7 +11,7 @@ shift 3
 eval "$("$wine_sh" env "$prefix")"
 key='HKCU\Control Panel\Desktop'
 set_dpi() {
-  timeout -k 5 60 wine reg add "$key" /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 </dev/null
+  timeout -k 5 60 "$QS_WINE_LOADER" reg add "$key" /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 </dev/null
   # A running server keeps the old value for new processes: restart it.
   timeout -k 5 20 wineserver -k >/dev/null 2>&1
   timeout -k 5 20 wineserver -w >/dev/null 2>&1

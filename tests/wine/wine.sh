@@ -17,7 +17,10 @@
 #                              pipes open). After QS_WINE_TIMEOUT seconds
 #                              (default 280, below CTest's limit) it is stopped,
 #                              with every other process of the prefix
-#   wine.sh env PREFIX         print the environment (export lines) of the prefix
+#   wine.sh env PREFIX         print the environment (export lines) of the prefix,
+#                              QS_WINE_LOADER among them: the Wine loader of the
+#                              prefix's architecture, which every caller runs
+#                              programs and Wine's own tools through
 #   wine.sh kill PREFIX        stop the prefix's wineserver, its processes and Xvfb
 set -u
 cmd=$1 prefix=$2
@@ -27,6 +30,9 @@ export HOME=$prefix/home
 export XDG_CONFIG_HOME=$prefix/home/.config XDG_DATA_HOME=$prefix/home/.local/share
 export XDG_CACHE_HOME=$prefix/home/.cache
 export WINEDEBUG=${WINEDEBUG:--all}
+# Wine turns Windows file names into host names through the host's locale: one
+# that the host lacks makes accented names fail. C.UTF-8 is on every machine.
+export LC_ALL=C.UTF-8
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
 state=$prefix.x11   # display number and Xvfb's process id
 arch_file=$prefix.arch  # the prefix's architecture, written by init
@@ -40,6 +46,20 @@ else
   arch=$(cat "$arch_file" 2>/dev/null || echo win64)
 fi
 export WINEARCH=$arch
+
+# The loader of the prefix's architecture. Where Wine's 32-bit part is
+# installed, Debian's `wine` is the 32-bit loader: Wine's own tools started
+# through it (reg, uninstaller) are 32-bit programs, which in a 64-bit prefix
+# see the registry's 32-bit view and miss what a 64-bit program wrote. Where
+# it is not, `wine` is the 64-bit loader and there is no 32-bit one.
+if [ "$arch" = win64 ] && [ -x /usr/lib/wine/wine64 ]; then
+  QS_WINE_LOADER=/usr/lib/wine/wine64
+elif [ "$arch" = win32 ] && [ -x /usr/lib/wine/wine ]; then
+  QS_WINE_LOADER=/usr/lib/wine/wine
+else
+  QS_WINE_LOADER=$(command -v wine || echo wine)
+fi
+export QS_WINE_LOADER
 
 limited() {  # limited SECONDS COMMAND...: the command, stopped when it overruns
   local secs=$1
@@ -103,10 +123,10 @@ case $cmd in
       start_display || exit 1
     fi
     use_display
-    limited 180 wineboot --init >"$prefix.boot.log" 2>&1 </dev/null
+    limited 180 "$QS_WINE_LOADER" wineboot.exe --init >"$prefix.boot.log" 2>&1 </dev/null
     # Wine draws the windows' frames and captions itself (there is no window
     # manager on the display), so that pictures show titles and close boxes.
-    limited 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$prefix.boot.log" 2>&1 \
+    limited 60 "$QS_WINE_LOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$prefix.boot.log" 2>&1 \
       </dev/null
     if ! limited 60 wineserver -w || ! [ -d "$prefix/drive_c/windows" ]; then
       echo "the prefix was not made (see $prefix.boot.log)" >&2
@@ -121,7 +141,7 @@ case $cmd in
   run)
     use_display
     out=$(mktemp "${TMPDIR:-/tmp}/wine-out.XXXXXX")
-    limited "${QS_WINE_TIMEOUT:-280}" wine "$@" >"$out" 2>&1 </dev/null
+    limited "${QS_WINE_TIMEOUT:-280}" "$QS_WINE_LOADER" "$@" >"$out" 2>&1 </dev/null
     rc=$?
     cat "$out"
     rm -f "$out"
@@ -134,7 +154,8 @@ case $cmd in
     ;;
   env)
     use_display
-    for v in WINEPREFIX HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME WINEDEBUG WINEDLLOVERRIDES WINEARCH DISPLAY; do
+    for v in WINEPREFIX HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME WINEDEBUG WINEDLLOVERRIDES WINEARCH DISPLAY \
+      QS_WINE_LOADER LC_ALL; do
       [ -n "${!v:-}" ] && printf 'export %s=%q\n' "$v" "${!v}"
     done
     ;;
