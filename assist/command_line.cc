@@ -13,7 +13,19 @@ namespace {
 
 enum class ValueUse { kNone, kRequired, kOptional };
 
-enum class Switch { kSilent, kVerySilent, kSuppressMessageBoxes, kCompany, kSource, kReinstall, kNoIcons, kLog, kHelp };
+enum class Switch {
+  kSilent,
+  kVerySilent,
+  kSuppressMessageBoxes,
+  kCompany,
+  kSource,
+  kReinstall,
+  kNoIcons,
+  kAllUsers,
+  kCurrentUser,
+  kLog,
+  kHelp,
+};
 
 struct SwitchInfo {
   const char* name;  // upper case, without "/"
@@ -39,6 +51,10 @@ constexpr SwitchInfo kSwitches[] = {
      "Substitui uma instala\xE7\xE3o anterior sem perguntar"},
     {"NOICONS", Switch::kNoIcons, ValueUse::kNone, true, "/NOICONS",
      "N\xE3o cria o grupo de programas nem o atalho na \xE1rea de trabalho"},
+    {"ALLUSERS", Switch::kAllUsers, ValueUse::kNone, true, "/ALLUSERS",
+     "Cria o grupo e o atalho para todos os usu\xE1rios (padr\xE3o na conta LocalSystem)"},
+    {"CURRENTUSER", Switch::kCurrentUser, ValueUse::kNone, true, "/CURRENTUSER",
+     "Cria o grupo e o atalho para o usu\xE1rio atual (padr\xE3o nas demais contas)"},
     {"LOG", Switch::kLog, ValueUse::kOptional, false, "/LOG[=\"arquivo\"]",
      "Grava o log neste arquivo (padr\xE3o: na pasta tempor\xE1ria do usu\xE1rio)"},
     {"?", Switch::kHelp, ValueUse::kNone, false, "/? ou /HELP", "Mostra esta ajuda"},
@@ -65,7 +81,7 @@ const SwitchInfo* FindSwitch(const std::u16string& name, CommandLineProgram prog
   return nullptr;
 }
 
-CommandLineError Error(CommandLineErrorKind kind, const std::u16string& argument, const char* reason) {
+CommandLineError SwitchError(CommandLineErrorKind kind, const std::u16string& argument, const char* reason) {
   Text shown = FromUtf16(argument);
   return {kind, shown, Text(reason) + shown, {}};
 }
@@ -159,7 +175,7 @@ CommandLineResult ParseArguments(const std::vector<std::u16string>& arguments, C
   CommandLineOptions options;
   std::optional<CommandLineError> first_error;
   auto fail = [&first_error](CommandLineErrorKind kind, const std::u16string& argument, const char* reason) {
-    if (!first_error) first_error = Error(kind, argument, reason);
+    if (!first_error) first_error = SwitchError(kind, argument, reason);
   };
   bool silent = false, very_silent = false;
   for (const std::u16string& argument : arguments) {
@@ -222,6 +238,8 @@ CommandLineResult ParseArguments(const std::vector<std::u16string>& arguments, C
         break;
       case Switch::kReinstall: options.reinstall = true; break;
       case Switch::kNoIcons: options.no_icons = true; break;
+      case Switch::kAllUsers: options.shortcut_scope = ShortcutScope::kAllUsers; break;
+      case Switch::kCurrentUser: options.shortcut_scope = ShortcutScope::kCurrentUser; break;
       case Switch::kLog:
         if (!IsUsablePath(value)) {
           fail(CommandLineErrorKind::kBadValue, argument, texts::kBadPath);

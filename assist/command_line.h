@@ -9,11 +9,13 @@
 #ifndef QS_ASSIST_COMMAND_LINE_H_
 #define QS_ASSIST_COMMAND_LINE_H_
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "assist/texts.h"
+#include "common/shell_platform.h"
 #include "common/text.h"
 
 namespace qs {
@@ -43,6 +45,9 @@ struct CommandLineOptions {
   bool reinstall = false;
   // No Program Manager group and no desktop shortcut.
   bool no_icons = false;
+  // Whose Start menu and desktop get them: /ALLUSERS or /CURRENTUSER, the
+  // last one given; unset when neither is.
+  std::optional<ShortcutScope> shortcut_scope;
   // The log's file as given; empty for the default place. The log is always
   // written, so "/LOG" alone changes nothing.
   Text log_file;

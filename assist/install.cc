@@ -167,10 +167,7 @@ void Installer::Install(InstallValues& values, InstallHost& host, InstallOutcome
     AskForDisk1();
     fs_.SetCurrentDir(values.target_folder);
     if (create_icons) {
-      step_ = InstallStep::kProgramGroup;
-      CreateProgramGroup(host, shell_, fs_, values, outcome, progman_timeout_ms);
-      step_ = InstallStep::kDesktopShortcut;
-      CreateDesktopShortcut(host, shell_, values, outcome);
+      CreateShellEntries();
     } else {
       host.Log().Line("Sem grupo de programas e sem atalho (/NOICONS)");
     }
@@ -192,6 +189,19 @@ void Installer::Install(InstallValues& values, InstallHost& host, InstallOutcome
     Fail(step_, Text(), e.what());
     Finish();
   }
+}
+
+void Installer::CreateShellEntries() {
+  ShellEntryPlan plan;
+  plan.scope = ChooseShortcutScope(shortcut_scope, shell_.RunsAsLocalSystem());
+  plan.use_progman = use_progman && plan.scope == ShortcutScope::kCurrentUser;
+  plan.progman_timeout_ms = progman_timeout_ms;
+  host_->Log().Line(plan.scope == ShortcutScope::kAllUsers ? "Atalhos: para todos os usu\xE1rios"
+                                                           : "Atalhos: para o usu\xE1rio atual");
+  step_ = InstallStep::kProgramGroup;
+  for (const Text& link : CreateProgramGroup(*host_, shell_, fs_, *values_, *outcome_, plan)) record_->Shortcut(link);
+  step_ = InstallStep::kDesktopShortcut;
+  if (auto link = CreateDesktopShortcut(*host_, shell_, *values_, *outcome_, plan.scope)) record_->Shortcut(*link);
 }
 
 void Installer::Finish() {

@@ -33,6 +33,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "assist/install_host.h"
@@ -87,6 +88,12 @@ class Installer : public InstallSequence {
   uint32_t wait_slice_ms = 200;
   // False: no Program Manager group and no desktop shortcut (/NOICONS).
   bool create_icons = true;
+  // Program Manager is asked for the group and its items (the wizard); a
+  // silent run makes them directly, so that no window opens.
+  bool use_progman = true;
+  // Whose Start menu and desktop get the shortcuts (/ALLUSERS,
+  // /CURRENTUSER); unset: chosen by the account that runs the installation.
+  std::optional<ShortcutScope> shortcut_scope;
   // How long each Program Manager command is awaited.
   uint32_t progman_timeout_ms = 10000;
 
@@ -106,6 +113,8 @@ class Installer : public InstallSequence {
   void RunOrderingTool();
   void PutBackFieldList();
   void AskForDisk1();
+  // The Program Manager group, its items and the desktop shortcut.
+  void CreateShellEntries();
   // Leaves what the uninstaller needs and registers the system.
   void WriteUninstallData();
   // Lists `file` among the files written when it is there.

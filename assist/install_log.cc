@@ -150,7 +150,7 @@ void InstallLog::Failure(const StepFailure& failure) {
 
 void InstallLog::Finish(const InstallOutcome& outcome) {
   const ExitCode code = outcome.exit_code();
-  Line("Resultado: " + ExitCodeMeaning(code));
+  Line("Resultado: " + outcome.ResultMeaning());
   Line("C\xF3" "digo de sa\xED" "da: " + std::to_string(static_cast<int>(code)));
 }
 

@@ -78,6 +78,18 @@ void InstallOutcome::Cancelled() {
   }
 }
 
+bool InstallOutcome::only_shell_entries_failed() const {
+  if (!installed_ || cancelled_ || failures_.empty()) return false;
+  for (const StepFailure& failure : failures_) {
+    if (failure.step != InstallStep::kProgramGroup && failure.step != InstallStep::kDesktopShortcut) return false;
+  }
+  return true;
+}
+
+Text InstallOutcome::ResultMeaning() const {
+  return only_shell_entries_failed() ? Text(texts::kExitShortcutsFailed) : ExitCodeMeaning(exit_code());
+}
+
 Text InstallOutcome::ClosingMessage(const Text& log_file) const {
   switch (exit_code()) {
     case ExitCode::kSuccess: return texts::kSucceeded;
@@ -89,6 +101,7 @@ Text InstallOutcome::ClosingMessage(const Text& log_file) const {
   }
   Text message = exit_code() == ExitCode::kCouldNotStart       ? texts::kCouldNotStart
                  : exit_code() == ExitCode::kTargetNotPrepared ? texts::kTargetNotPrepared
+                 : only_shell_entries_failed()                 ? texts::kShortcutsFailed
                                                                : texts::kInstallationFailed;
   size_t shown = 0;
   for (const StepFailure& failure : failures_) {

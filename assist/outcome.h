@@ -87,10 +87,18 @@ class InstallOutcome {
   // first failure or cancel, which is what ended or spoiled the run (a
   // cancel after a damaged archive still reports the damage: 4).
   ExitCode exit_code() const { return ended_by_.value_or(ExitCode::kSuccess); }
+  // The system's files are in place and only shell entries (the group's
+  // items, the desktop shortcut) failed: the exit code is still 4, but the
+  // log and the closing message say what happened.
+  bool only_shell_entries_failed() const;
+  // The log's result line: what the exit code means, or that only shell
+  // entries failed.
+  Text ResultMeaning() const;
 
   // The message the wizard shows at the end: "Instalação executada com
   // sucesso" on success, "Instalação cancelada !" after a cancel; after
-  // failures a heading for the phase, the first kMessageFailures failures
+  // failures a heading for the phase (or for an installed system whose
+  // shortcuts could not all be made), the first kMessageFailures failures
   // ("- subject: error"), how many more there were, and `log_file`.
   Text ClosingMessage(const Text& log_file) const;
 

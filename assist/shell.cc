@@ -62,16 +62,37 @@ Text SystemTitle(const Text& scrambled_record) {
 std::vector<GroupItem> GroupItems(FileSystem& fs, const InstallValues& values) {
   const Text& target = values.target_folder;
   const Text& name = values.system_name;
+  const Text title = SystemTitle(values.config_record);
+  auto item = [](const char* status, const Text& program, const Text& arguments, const Text& item_title, bool icon) {
+    Text command_line = Quoted(program);
+    if (!arguments.empty()) command_line += " " + arguments;
+    return GroupItem{status, command_line, item_title, program, arguments, icon};
+  };
   std::vector<GroupItem> items;
-  items.push_back({kSystemItem, Quoted(JoinPath(target, name + ".exe")), SystemTitle(values.config_record)});
+  items.push_back(item(kSystemItem, JoinPath(target, name + ".exe"), "", title, true));
   if (fs.FileExists(JoinPath(target, name + ".hlp"))) {
-    items.push_back({kHelpItem, Quoted(JoinPath(target, name + ".hlp")),
-                     kHelpPrefix + SystemTitle(values.config_record)});
+    items.push_back(item(kHelpItem, JoinPath(target, name + ".hlp"), "", kHelpPrefix + title, false));
   }
-  items.push_back({kMaintenanceItem, Quoted(JoinPath(target, "config.exe")) + " " + name,
-                   kMaintenancePrefix + SystemTitle(values.config_record)});
-  items.push_back({kOrderingItem, Quoted(JoinPath(target, "Ordem.exe")), kOrderingPrefix + SystemTitle(values.config_record)});
+  items.push_back(item(kMaintenanceItem, JoinPath(target, "config.exe"), name, kMaintenancePrefix + title, true));
+  items.push_back(item(kOrderingItem, JoinPath(target, "Ordem.exe"), "", kOrderingPrefix + title, true));
   return items;
+}
+
+Text GroupFolderName() {
+  Text name = kGroupName;
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+  return name;
+}
+
+ShortcutSettings ItemShortcut(const GroupItem& item, const Text& target_folder, const Text& group_folder) {
+  ShortcutSettings link;
+  link.description = item.title;
+  link.arguments = item.arguments;
+  link.path = item.program;
+  link.working_folder = target_folder;
+  if (item.has_icon) link.icon = item.program;
+  link.file = JoinPath(group_folder, ShortcutFileName(item.title));
+  return link;
 }
 
 Text ShortcutFileName(const Text& title) {
@@ -93,36 +114,91 @@ ShortcutSettings DesktopShortcut(const InstallValues& values, const Text& deskto
   return link;
 }
 
-void CreateProgramGroup(Messages& messages, ShellPlatform& shell, FileSystem& fs, const InstallValues& values,
-                        InstallOutcome& outcome, uint32_t timeout_ms) {
-  messages.ShowOccurrence(kCreatingGroup);
-  if (!Send(shell, messages.Log(), CreateGroupCommand(kGroupName), timeout_ms)) {
-    messages.ShowInformation(kCannotCreateGroup);
-    outcome.Failed(InstallStep::kProgramGroup, kGroupName, kProgmanRefused);
-    return;
-  }
-  for (const GroupItem& item : GroupItems(fs, values)) {
-    messages.ShowOccurrence(item.status);
-    if (!Send(shell, messages.Log(), AddItemCommand(item.command_line, item.title), timeout_ms)) {
-      messages.ShowInformation(kCannotCreateItem + item.title);
-      outcome.Failed(InstallStep::kProgramGroup, TrimRightSpaces(item.title), kProgmanRefused);
-    }
+ShortcutScope ChooseShortcutScope(std::optional<ShortcutScope> asked, bool local_system) {
+  if (asked) return *asked;
+  return local_system ? ShortcutScope::kAllUsers : ShortcutScope::kCurrentUser;
+}
+
+namespace {
+
+// Saves `link`; the system's reason when it was not saved.
+std::optional<Text> SaveLink(ShellPlatform& shell, const ShortcutSettings& link) {
+  try {
+    if (shell.SaveShortcut(link)) return std::nullopt;
+    return Text(kShortcutNotSaved);
+  } catch (const Error& e) {
+    return Text(kShortcutNotSaved) + " (" + e.what() + ")";
   }
 }
 
-void CreateDesktopShortcut(Messages& messages, ShellPlatform& shell, const InstallValues& values,
-                           InstallOutcome& outcome) {
-  messages.ShowOccurrence(kCreatingShortcut);
-  const ShortcutSettings link = DesktopShortcut(values, shell.DesktopFolder());
-  try {
-    if (shell.SaveShortcut(link)) {
-      messages.Log().Line("Atalho: " + link.file + " -> " + link.path);
-    } else {
-      outcome.Failed(InstallStep::kDesktopShortcut, link.file, kShortcutNotSaved);
-    }
-  } catch (const Error& e) {
-    outcome.Failed(InstallStep::kDesktopShortcut, link.file, Text(kShortcutNotSaved) + " (" + e.what() + ")");
+// The group's folder in the Start menu of `scope`, made when it is missing;
+// empty when the shell names no Start menu or the folder cannot be made.
+Text MakeGroupFolder(ShellPlatform& shell, FileSystem& fs, ShortcutScope scope) {
+  const Text programs = shell.ProgramsFolder(scope);
+  if (programs.empty()) return Text();
+  const Text folder = JoinPath(programs, GroupFolderName());
+  if (fs.DirExists(folder) && !fs.IsLink(folder)) return folder;
+  return ForceDirectories(fs, folder) ? folder : Text();
+}
+
+}  // namespace
+
+std::vector<Text> CreateProgramGroup(Messages& messages, ShellPlatform& shell, FileSystem& fs,
+                                     const InstallValues& values, InstallOutcome& outcome,
+                                     const ShellEntryPlan& plan) {
+  StepLog& log = messages.Log();
+  std::vector<Text> made;
+  messages.ShowOccurrence(kCreatingGroup);
+  const bool progman =
+      plan.use_progman && Send(shell, log, CreateGroupCommand(kGroupName), plan.progman_timeout_ms);
+  // Program Manager makes its group in the current user's Start menu; the
+  // items it refuses go into the same folder, made only when one does.
+  const ShortcutScope scope = progman ? ShortcutScope::kCurrentUser : plan.scope;
+  std::optional<Text> group_folder;
+  auto folder = [&]() -> const Text& {
+    if (!group_folder) group_folder = MakeGroupFolder(shell, fs, scope);
+    return *group_folder;
+  };
+  if (!progman && folder().empty()) {
+    log.Line("Grupo de programas: a pasta do grupo no menu Iniciar n\xE3o p\xF4" "de ser criada");
+    messages.ShowInformation(kCannotCreateGroup);
+    outcome.Failed(InstallStep::kProgramGroup, kGroupName, kGroupFolderNotMade);
+    return made;
   }
+  if (!progman) log.Line("Grupo de programas criado diretamente: " + folder());
+  for (const GroupItem& item : GroupItems(fs, values)) {
+    messages.ShowOccurrence(item.status);
+    if (progman && Send(shell, log, AddItemCommand(item.command_line, item.title), plan.progman_timeout_ms)) {
+      log.Line("Item criado pelo Program Manager: " + TrimRightSpaces(item.title));
+      continue;
+    }
+    std::optional<Text> error = Text(kGroupFolderNotMade);
+    ShortcutSettings link;
+    if (!folder().empty()) {
+      link = ItemShortcut(item, values.target_folder, folder());
+      error = SaveLink(shell, link);
+    }
+    if (!error) {
+      log.Line("Item criado diretamente: " + link.file + " -> " + item.command_line);
+      made.push_back(link.file);
+      continue;
+    }
+    messages.ShowInformation(kCannotCreateItem + item.title);
+    outcome.Failed(InstallStep::kProgramGroup, TrimRightSpaces(item.title), *error);
+  }
+  return made;
+}
+
+std::optional<Text> CreateDesktopShortcut(Messages& messages, ShellPlatform& shell, const InstallValues& values,
+                                          InstallOutcome& outcome, ShortcutScope scope) {
+  messages.ShowOccurrence(kCreatingShortcut);
+  const ShortcutSettings link = DesktopShortcut(values, shell.DesktopFolder(scope));
+  if (std::optional<Text> error = SaveLink(shell, link)) {
+    outcome.Failed(InstallStep::kDesktopShortcut, link.file, *error);
+    return std::nullopt;
+  }
+  messages.Log().Line("Atalho: " + link.file + " -> " + link.path);
+  return link.file;
 }
 
 }  // namespace qs

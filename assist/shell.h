@@ -1,14 +1,19 @@
 // Shell integration: the Program Manager group with the system's items and
-// the shortcut on the user's desktop.
+// the shortcut on the desktop.
 //
 // This module builds every command, title, status text, message and shortcut
 // setting; ShellPlatform (common/shell_platform.h) carries them to the machine's shell (DDE to the
 // Program Manager service, the COM shell-link object, the registry's desktop
 // folder) and also starts programs through the shell. Each command is awaited
-// and Program Manager's acknowledgement checked; a group or item that is not
-// made, and a shortcut that is not saved (or whose shell-link object cannot
-// be had), are told with ShowInformation (group and items) and recorded in
-// the run's outcome, and the installation goes on.
+// and Program Manager's acknowledgement checked. An item that Program Manager
+// refuses (Wine's takes no command line with arguments), and every item when
+// it does not answer or is not to be asked (a silent run, the all-users Start
+// menu), is made directly: a shortcut file in the group's folder of the Start
+// menu carrying the item's program, arguments, working folder, icon and
+// title. Only an item that neither way makes, and a shortcut that is not
+// saved (or whose shell-link object cannot be had), is told with
+// ShowInformation (group and items) and recorded in the run's outcome; the
+// installation goes on.
 //
 // Group names and titles come from the installation set, so each is sent as
 // one quoted argument from which every character that could end the argument
@@ -19,6 +24,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "assist/outcome.h"
@@ -53,13 +59,24 @@ Text SystemTitle(const Text& scrambled_record);
 
 struct GroupItem {
   Text status;        // shown before the item is made
-  Text command_line;  // first argument of AddItem
+  Text command_line;  // first argument of AddItem: the quoted program, then its arguments
   Text title;         // second argument, unquoted
+  Text program;       // what the item starts
+  Text arguments;     // its arguments; empty when none
+  bool has_icon;      // the program is one (not a document) and shows its own icon
 };
 // The group's items in the order they are added: the system, its help file
 // (only when <TargetFolder>\<SystemName>.hlp exists), the maintenance program
 // with the system's name as its argument, the ordering tool.
 std::vector<GroupItem> GroupItems(FileSystem& fs, const InstallValues& values);
+
+// The group's folder in the Start menu's "Programs" folder, as the shell names
+// it: Windows drops a folder name's trailing dots and blanks ("Quentaro
+// Ltda." is kept as "Quentaro Ltda").
+Text GroupFolderName();
+
+// The shortcut file that makes `item` directly in `group_folder`.
+ShortcutSettings ItemShortcut(const GroupItem& item, const Text& target_folder, const Text& group_folder);
 
 // The shortcut's file name: the title without blanks around it, every
 // character that Windows refuses in a file name (<>:"/\|?* and controls)
@@ -68,14 +85,33 @@ Text ShortcutFileName(const Text& title);
 // The desktop shortcut's settings, the file in `desktop_folder`.
 ShortcutSettings DesktopShortcut(const InstallValues& values, const Text& desktop_folder);
 
+// Where and how the shell entries are made.
+struct ShellEntryPlan {
+  ShortcutScope scope = ShortcutScope::kCurrentUser;
+  // Program Manager is asked first. Only the wizard asks it, and only for
+  // the current user: it shows the group's window on the desktop, and it
+  // keeps no group of all users.
+  bool use_progman = true;
+  // How long each Program Manager command is awaited.
+  uint32_t progman_timeout_ms = 10000;
+};
+
+// The scope the shortcuts go to: the one asked for (/ALLUSERS,
+// /CURRENTUSER), else all users' when the program runs under the LocalSystem
+// account (whose own Start menu and desktop nobody sees), else the current
+// user's.
+ShortcutScope ChooseShortcutScope(std::optional<ShortcutScope> asked, bool local_system);
+
 // The group "Quentaro Ltda." and its items, with their status texts and
-// messages. A group that cannot be made skips every item.
-// Each command is awaited up to `timeout_ms`.
-void CreateProgramGroup(Messages& messages, ShellPlatform& shell, FileSystem& fs, const InstallValues& values,
-                        InstallOutcome& outcome, uint32_t timeout_ms);
-// The shortcut on the desktop.
-void CreateDesktopShortcut(Messages& messages, ShellPlatform& shell, const InstallValues& values,
-                           InstallOutcome& outcome);
+// messages. Returns the shortcut files made directly, for the uninstaller.
+// A group whose folder cannot be made either way skips every item.
+std::vector<Text> CreateProgramGroup(Messages& messages, ShellPlatform& shell, FileSystem& fs,
+                                     const InstallValues& values, InstallOutcome& outcome,
+                                     const ShellEntryPlan& plan);
+// The shortcut on the desktop of the plan's scope; returns its file when it
+// was saved.
+std::optional<Text> CreateDesktopShortcut(Messages& messages, ShellPlatform& shell, const InstallValues& values,
+                                          InstallOutcome& outcome, ShortcutScope scope);
 
 }  // namespace qs
 

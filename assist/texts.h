@@ -89,7 +89,7 @@ inline constexpr char kNoSpace1[] = "espa\xE7o livre insuficiente: ";  // + KB f
 inline constexpr char kNoSpace2[] = " KB livres, ";
 inline constexpr char kNoSpace3[] = " KB necess\xE1rios";
 inline constexpr char kRecordNotWritten[] = "a Raz\xE3o Social n\xE3o p\xF4" "de ser gravada";
-inline constexpr char kProgmanRefused[] = "o Gerenciador de Programas n\xE3o executou o comando";
+inline constexpr char kGroupFolderNotMade[] = "a pasta do grupo no menu Iniciar n\xE3o p\xF4" "de ser criada";
 inline constexpr char kShortcutNotSaved[] = "o atalho n\xE3o p\xF4" "de ser gravado";
 
 // The Program Manager group and the desktop shortcut.
@@ -115,6 +115,9 @@ inline constexpr char kCannotWriteFile[] = "Imposs\xEDvel gravar arquivo ";
 inline constexpr char kCouldNotStart[] = "A instala\xE7\xE3o n\xE3o p\xF4" "de ser iniciada:";
 inline constexpr char kTargetNotPrepared[] = "A pasta de destino n\xE3o p\xF4" "de ser preparada:";
 inline constexpr char kInstallationFailed[] = "A instala\xE7\xE3o terminou com erros:";
+// The system's files are in place; only shell entries failed.
+inline constexpr char kShortcutsFailed[] =
+    "O sistema foi instalado, mas alguns atalhos n\xE3o puderam ser criados:";
 inline constexpr char kMoreFailures[] = "e mais ";  // + count + kMoreFailuresEnd
 inline constexpr char kMoreFailuresEnd[] = " erro(s).";
 inline constexpr char kSeeLog[] = "Veja os detalhes no log da instala\xE7\xE3o: ";  // + path
@@ -131,6 +134,8 @@ inline constexpr char kExitTargetNotPrepared[] =
     "conjunto)";
 inline constexpr char kExitInstallationFailed[] =
     "a instala\xE7\xE3o falhou (arquivo danificado ou ausente, arquivo n\xE3o gravado...)";
+inline constexpr char kExitShortcutsFailed[] =
+    "o sistema foi instalado, mas alguns atalhos n\xE3o puderam ser criados";
 inline constexpr char kExitCancelledDuringInstallation[] = "cancelada durante a instala\xE7\xE3o";
 
 // The steps of an installation, as the log names a failed one.
@@ -180,6 +185,8 @@ inline constexpr char kCannotDeleteFile[] = "Imposs\xEDvel excluir arquivo ";  /
 
 // Why a path of the installed-files list is refused.
 inline constexpr char kPathEmpty[] = "caminho vazio";
+inline constexpr char kPathNotFull[] = "caminho de atalho sem drive";
+inline constexpr char kPathNotShortcut[] = "caminho de atalho sem a extens\xE3o .lnk";
 inline constexpr char kPathAbsolute[] = "caminho absoluto ou com parte vazia";
 inline constexpr char kPathDots[] = "caminho com \".\" ou \"..\"";
 inline constexpr char kPathNameEnd[] = "nome terminado em ponto ou espa\xE7o";

@@ -1,6 +1,7 @@
 #include "assist/uninstall.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -49,6 +50,17 @@ const char* PathFault(const Text& path) {
     if (end == Text::npos) break;
     start = end + 1;
   }
+  return nullptr;
+}
+
+// Why a shortcut's recorded path is refused; null when it is a full path on
+// a drive to a ".lnk" file.
+const char* ShortcutPathFault(const Text& path) {
+  const bool drive = path.size() > 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+                     path[2] == '\\';
+  if (!drive) return texts::kPathNotFull;
+  if (const char* fault = PathFault(path.substr(3))) return fault;
+  if (path.size() < 8 || FoldCase(path.substr(path.size() - 4)) != FoldCase(".lnk")) return texts::kPathNotShortcut;
   return nullptr;
 }
 
@@ -147,6 +159,13 @@ bool FileList::AddWritten(FileSystem& fs, const Text& target, const Text& path) 
   return true;
 }
 
+void FileList::AddShortcut(const Text& file) {
+  for (const Text& known : shortcuts_) {
+    if (FoldCase(known) == FoldCase(file)) return;
+  }
+  shortcuts_.push_back(file);
+}
+
 void FileList::Remove(const Text& path) {
   auto at = index_.find(FoldCase(path));
   if (at == index_.end()) return;
@@ -169,6 +188,7 @@ Text FormatFileList(const FileList& list) {
   for (const InstalledFile& file : list.files()) {
     text += std::to_string(file.size) + "\t" + FormatDosTime(file.written) + "\t" + file.path + "\r\n";
   }
+  for (const Text& shortcut : list.shortcuts()) text += kShortcutLinePrefix + shortcut + "\r\n";
   return text;
 }
 
@@ -189,6 +209,12 @@ std::variant<FileList, FileListError> ParseFileList(const Text& bytes) {
       continue;
     }
     if (line.empty()) continue;
+    if (line.rfind(kShortcutLinePrefix, 0) == 0) {
+      const Text shortcut = line.substr(sizeof kShortcutLinePrefix - 1);
+      if (const char* fault = ShortcutPathFault(shortcut)) return FileListError{line_number, fault};
+      list.AddShortcut(shortcut);
+      continue;
+    }
     size_t tab1 = line.find('\t');
     size_t tab2 = tab1 == Text::npos ? Text::npos : line.find('\t', tab1 + 1);
     if (tab2 == Text::npos) return FileListError{line_number, texts::kLineOutOfFormat};

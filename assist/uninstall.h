@@ -42,8 +42,12 @@ struct InstalledFile {
 
 // The stored list. Windows-1252 text, CR LF after each line: the first line
 // is kFileListHeader, then one line per file: the size in decimal, a tab, the
-// date "YYYY-MM-DD HH:MM:SS", a tab, the relative path.
+// date "YYYY-MM-DD HH:MM:SS", a tab, the relative path; then one line per
+// shortcut the installation made outside the target (the group's items it
+// made itself, the desktop shortcut): kShortcutLinePrefix, then the
+// shortcut's full path.
 inline constexpr char kFileListHeader[] = "Quentaro Setup: arquivos instalados 1";
+inline constexpr char kShortcutLinePrefix[] = "atalho\t";
 
 class FileList {
  public:
@@ -55,13 +59,17 @@ class FileList {
   bool AddWritten(FileSystem& fs, const Text& target, const Text& path);
   // Drops the entry of `path` (a file the installation moved elsewhere).
   void Remove(const Text& path);
+  // A shortcut file (full path) the installation made outside the target.
+  void AddShortcut(const Text& file);
 
   const std::vector<InstalledFile>& files() const { return files_; }
+  const std::vector<Text>& shortcuts() const { return shortcuts_; }
   // The sum of the sizes.
   int64_t TotalSize() const;
 
  private:
   std::vector<InstalledFile> files_;
+  std::vector<Text> shortcuts_;
   std::map<Text, size_t> index_;  // path in upper case -> position in files_
 };
 
@@ -77,7 +85,9 @@ struct FileListError {
 // whole: a damaged list could otherwise name files outside the target
 // folder. A path must be relative and stay inside the folder: not empty, no
 // drive, no leading "\" or "/", no "." or ".." part, no empty part, no ":",
-// no control character.
+// no control character. A shortcut's path must be a full one on a drive
+// ("C:\\..."), end in ".lnk" and hold no "." or ".." part: the uninstaller
+// still removes it only when it starts a program of the target folder.
 std::variant<FileList, FileListError> ParseFileList(const Text& bytes);
 // ParseFileList of <target>\kFileListName; a list that cannot be read gives
 // an error with line 0.
@@ -143,6 +153,8 @@ class InstallationRecord {
   void Written(const Text& file);
   // `file` was removed or moved away by the installation itself.
   void Removed(const Text& file);
+  // The shortcut file `file` (a full path, outside the target) was made.
+  void Shortcut(const Text& file) { list_.AddShortcut(file); }
   const FileList& list() const { return list_; }
   const Text& target() const { return target_; }
 

@@ -37,14 +37,6 @@ bool SameFolder(const Text& a, const Text& b) {
 
 bool EndsWithLnk(const Text& name) { return name.size() > 4 && Upper(name.substr(name.size() - 4)) == ".LNK"; }
 
-// The group's folder as the shell names it: Windows drops a folder name's
-// trailing dots and blanks ("Quentaro Ltda." is kept as "Quentaro Ltda").
-Text GroupFolderName() {
-  Text name = kGroupName;
-  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
-  return name;
-}
-
 // "Resultado" of the uninstaller's log, per exit code.
 Text UninstallExitMeaning(ExitCode code) {
   switch (code) {
@@ -89,7 +81,7 @@ class Uninstall {
     }
     outcome_.ChangesStarted();
 
-    RemoveShellItems();
+    RemoveShellItems(list);
 
     UninstallPlan plan = PlanUninstall(run_.fs, target_, list);
     // The uninstaller cannot remove its own file while it runs: it goes
@@ -153,24 +145,40 @@ class Uninstall {
     return result;
   }
 
-  // The Program Manager items and the desktop shortcut that start a program
-  // of the target folder; the group when it is left empty. Items of other
-  // systems in the same group stay, and so does a shortcut of the same name
-  // that the user pointed elsewhere.
-  void RemoveShellItems() {
+  // The Program Manager items and the desktop shortcuts that start a program
+  // of the target folder, wherever the installation made them (the list
+  // names those it made itself; Program Manager's own and those of an older
+  // list are looked for in the current user's and all users' Start menu and
+  // desktop); a group's folder when it is left empty. Items of other systems
+  // in the same group stay, and so does a shortcut of the same name that the
+  // user pointed elsewhere.
+  void RemoveShellItems(const FileList& list) {
     FileSystem& fs = run_.fs;
-    for (const Text& programs : run_.shell.ProgramGroupFolders()) {
-      const Text group = JoinPath(programs, GroupFolderName());
-      if (!fs.DirExists(group)) continue;
+    std::vector<Text> groups;
+    auto note_group = [&groups](const Text& folder) {
+      for (const Text& known : groups) {
+        if (Upper(known) == Upper(folder)) return;
+      }
+      groups.push_back(folder);
+    };
+    for (const Text& link : list.shortcuts()) {
+      const Text folder = DirPart(link);
+      if (Upper(FileNamePart(folder)) == Upper(GroupFolderName())) {
+        note_group(folder);
+        RemoveShortcut(link, InstallStep::kProgramGroup, "Item do grupo removido: ");
+      } else {
+        RemoveShortcut(link, InstallStep::kDesktopShortcut, "Atalho removido: ");
+      }
+    }
+    for (ShortcutScope scope : {ShortcutScope::kCurrentUser, ShortcutScope::kAllUsers}) {
+      const Text programs = run_.shell.ProgramsFolder(scope);
+      if (!programs.empty()) note_group(JoinPath(programs, GroupFolderName()));
+    }
+    for (const Text& group : groups) {
+      if (!fs.DirExists(group) || fs.IsLink(group)) continue;
       for (const DirEntry& entry : fs.List(group)) {
         if (entry.is_dir || !EndsWithLnk(entry.name)) continue;
-        const Text item = JoinPath(group, entry.name);
-        if (PathBelow(target_, run_.shell.ShortcutTarget(item)).empty()) continue;
-        if (fs.RemoveFile(item)) {
-          run_.log.Line("Item do grupo removido: " + item);
-        } else {
-          Fail(InstallStep::kProgramGroup, item, FailureText(item));
-        }
+        RemoveShortcut(JoinPath(group, entry.name), InstallStep::kProgramGroup, "Item do grupo removido: ");
       }
       if (!fs.List(group).empty()) {
         run_.log.Line("Grupo mantido (ainda tem itens): " + group);
@@ -180,17 +188,29 @@ class Uninstall {
         Fail(InstallStep::kProgramGroup, group, FailureText(group));
       }
     }
+    for (ShortcutScope scope : {ShortcutScope::kCurrentUser, ShortcutScope::kAllUsers}) {
+      const Text desktop = run_.shell.DesktopFolder(scope);
+      if (desktop.empty()) continue;
+      const Text link = JoinPath(desktop, ShortcutFileName(system_.title));
+      if (!fs.FileExists(link)) continue;
+      if (PathBelow(target_, run_.shell.ShortcutTarget(link)).empty()) {
+        run_.log.Line("Atalho mantido (n\xE3o aponta para a pasta do sistema): " + link);
+        continue;
+      }
+      RemoveShortcut(link, InstallStep::kDesktopShortcut, "Atalho removido: ");
+    }
+  }
 
-    const Text desktop = run_.shell.DesktopFolder();
-    if (desktop.empty()) return;
-    const Text link = JoinPath(desktop, ShortcutFileName(system_.title));
-    if (!fs.FileExists(link)) return;
-    if (PathBelow(target_, run_.shell.ShortcutTarget(link)).empty()) {
-      run_.log.Line("Atalho mantido (n\xE3o aponta para a pasta do sistema): " + link);
-    } else if (fs.RemoveFile(link)) {
-      run_.log.Line("Atalho removido: " + link);
+  // Removes the shortcut `link` when it is there and starts a program of the
+  // target folder.
+  void RemoveShortcut(const Text& link, InstallStep step, const char* done) {
+    FileSystem& fs = run_.fs;
+    if (!fs.FileExists(link) || fs.IsLink(link)) return;
+    if (PathBelow(target_, run_.shell.ShortcutTarget(link)).empty()) return;
+    if (fs.RemoveFile(link)) {
+      run_.log.Line(done + link);
     } else {
-      Fail(InstallStep::kDesktopShortcut, link, FailureText(link));
+      Fail(step, link, FailureText(link));
     }
   }
 

@@ -23,8 +23,14 @@ struct ShortcutSettings {
   Text arguments;
   Text path;            // the program the shortcut starts
   Text working_folder;
+  Text icon;            // the file whose first icon it shows; empty: the shell's choice
   Text file;            // where the .lnk file is saved
 };
+
+// Whose Start menu and desktop receive the shortcuts: the user who runs the
+// program, or every user of the machine (the all-users Start menu and the
+// public desktop).
+enum class ShortcutScope { kCurrentUser, kAllUsers };
 
 // A program started through the shell, held until it is no longer awaited.
 class StartedProgram {
@@ -56,15 +62,20 @@ class ShellPlatform {
   // Error with the system's text when the object or its
   // interfaces cannot be had; returns false when a setter or the save failed.
   virtual bool SaveShortcut(const ShortcutSettings& link) = 0;
-  // The user's desktop folder: the "Desktop" value under the current user's
-  // Explorer "Shell Folders" key, read without write access, or the shell's
-  // own desktop folder when the value is missing. Empty when neither is known.
-  virtual Text DesktopFolder() = 0;
+  // The desktop folder of `scope`. The current user's: the "Desktop" value
+  // under the current user's Explorer "Shell Folders" key, read without write
+  // access, or the shell's own desktop folder when the value is missing. All
+  // users': the public desktop. Empty when it is not known.
+  virtual Text DesktopFolder(ShortcutScope scope) = 0;
 
-  // The folders that hold the Program Manager's groups: the user's and all
-  // users' Start Menu "Programs" folders, those the system knows. None on a
-  // machine without a shell.
-  virtual std::vector<Text> ProgramGroupFolders() { return {}; }
+  // The Start menu's "Programs" folder of `scope`, which holds the Program
+  // Manager's groups as folders. Empty when it is not known (a machine
+  // without a shell).
+  virtual Text ProgramsFolder(ShortcutScope) { return Text(); }
+  // Whether the program runs under the machine's LocalSystem account, as
+  // deployment tools start installers: its own desktop and Start menu are
+  // nobody's.
+  virtual bool RunsAsLocalSystem() { return false; }
   // The program a shortcut (.lnk) file starts; empty when the file is no
   // shortcut or cannot be read.
   virtual Text ShortcutTarget(const Text&) { return Text(); }

@@ -14,7 +14,7 @@ class NoShell final : public ShellPlatform {
   bool ExecuteAsync(const Text&) override { return false; }
   bool Execute(const Text&, uint32_t) override { return false; }
   bool SaveShortcut(const ShortcutSettings&) override { return false; }
-  Text DesktopFolder() override { return Text(); }
+  Text DesktopFolder(ShortcutScope) override { return Text(); }
   std::unique_ptr<StartedProgram> StartHidden(const Text&, const Text&) override { return nullptr; }
   bool Wait(StartedProgram*, uint32_t ms) override {
     struct timespec ts {

@@ -35,11 +35,23 @@ class FakeShell : public ShellPlatform {
   bool SaveShortcut(const ShortcutSettings& link) override {
     if (!shell_link_available) throw Error("no shell link");
     if (!shortcut_saves) return false;
+    if (saves_into != nullptr) {
+      // As the shell-link object: a file named by the link, which
+      // ShortcutTarget reads back.
+      std::unique_ptr<File> f = saves_into->Create(link.file);
+      if (!f || !f->Close()) return false;
+      link_targets[link.file] = link.path;
+    }
     shortcuts.push_back(link);
     return true;
   }
-  Text DesktopFolder() override { return desktop; }
-  std::vector<Text> ProgramGroupFolders() override { return group_folders; }
+  Text DesktopFolder(ShortcutScope scope) override {
+    return scope == ShortcutScope::kAllUsers ? public_desktop : desktop;
+  }
+  Text ProgramsFolder(ShortcutScope scope) override {
+    return scope == ShortcutScope::kAllUsers ? common_programs : programs;
+  }
+  bool RunsAsLocalSystem() override { return local_system; }
   Text ShortcutTarget(const Text& file) override {
     auto at = link_targets.find(file);
     return at == link_targets.end() ? Text() : at->second;
@@ -65,7 +77,12 @@ class FakeShell : public ShellPlatform {
   bool shell_link_available = true;
   bool shortcut_saves = true;
   Text desktop = "C:\\users\\u\\Desktop";
-  std::vector<Text> group_folders;
+  Text public_desktop = "C:\\users\\Public\\Desktop";
+  Text programs = "C:\\users\\u\\Start Menu\\Programs";
+  Text common_programs = "C:\\ProgramData\\Start Menu\\Programs";
+  bool local_system = false;
+  // Where saved shortcuts become files (null: they are only recorded).
+  FileSystem* saves_into = nullptr;
   std::map<Text, Text> link_targets;  // shortcut file -> the program it starts
   bool program_starts = true;
   int program_ends_after_waits = 1;

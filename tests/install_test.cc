@@ -768,9 +768,10 @@ TEST_F(InstallTest, WindowClosedDuringTheRestore) {
   ExpectPreviousInstallation();
 }
 
-// Once the files are in place, what the shell refuses is told and gives exit
-// code 4, but the installed system stays: it works, and its entries can be
-// made again.
+// Once the files are in place, a shell entry that cannot be made is told and
+// gives exit code 4, but the installed system stays: it works, and its
+// entries can be made again. The closing message says that only shortcuts
+// are missing.
 TEST_F(InstallTest, ShellFailuresAreToldAndTheInstallationStays) {
   struct Case {
     const char* name;
@@ -778,9 +779,12 @@ TEST_F(InstallTest, ShellFailuresAreToldAndTheInstallationStays) {
     std::string subject;
   };
   const Case cases[] = {
-      {"Program Manager does not answer", [](FakeShell& s) { s.progman_answers = false; }, kGroupName},
-      {"an item refused", [](FakeShell& s) { s.refuse = "config.exe"; },
-       kMaintenancePrefix + TrimRightSpaces(kTitle)},
+      {"no Program Manager and no Start menu",
+       [](FakeShell& s) {
+         s.progman_answers = false;
+         s.programs.clear();
+       },
+       kGroupName},
       {"the shortcut not saved", [](FakeShell& s) { s.shortcut_saves = false; },
        "C:\\users\\u\\Desktop\\Sistema Comercial.lnk"},
       {"no shell-link object", [](FakeShell& s) { s.shell_link_available = false; },
@@ -796,9 +800,70 @@ TEST_F(InstallTest, ShellFailuresAreToldAndTheInstallationStays) {
     EXPECT_TRUE(outcome_.installed());  // the log's copy and the uninstaller's list stay with it
     ASSERT_EQ(outcome_.failures().size(), 1u);
     EXPECT_EQ(outcome_.failures()[0].subject, c.subject);
-    EXPECT_TRUE(Infos().back().starts_with(kInstallationFailed));
+    EXPECT_TRUE(outcome_.only_shell_entries_failed());
+    EXPECT_EQ(outcome_.ResultMeaning(), kExitShortcutsFailed);
+    EXPECT_TRUE(Infos().back().starts_with(kShortcutsFailed));
     EXPECT_NE(Infos().back().find(c.subject), std::string::npos);
     EXPECT_EQ(c_.Read("Quentaro/SIS/SIS.exe"), system_files_[0].contents);
+  }
+}
+
+// Where the group and the desktop shortcut go: the account that runs the
+// installation decides (LocalSystem, as deployment tools run installers: all
+// users' places), unless /ALLUSERS or /CURRENTUSER says. A silent run never
+// asks Program Manager. Every shortcut made directly is in the list of
+// installed files, for the uninstaller.
+TEST_F(InstallTest, ShortcutsGoWhereTheAccountOrTheSwitchSays) {
+  using S = ShortcutScope;
+  const struct {
+    const char* name;
+    bool local_system;
+    std::optional<S> asked;
+    bool use_progman;
+    S where;
+  } cases[] = {
+      {"LocalSystem", true, std::nullopt, true, S::kAllUsers},
+      {"LocalSystem, /CURRENTUSER", true, S::kCurrentUser, false, S::kCurrentUser},
+      {"a user, /ALLUSERS", false, S::kAllUsers, true, S::kAllUsers},
+      {"a user, silent", false, std::nullopt, false, S::kCurrentUser},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartOver();
+    MemoryRegistry registry;
+    registry_ = &registry;
+    values_.config_record = PlainRecord();
+    shell_.local_system = c.local_system;
+    shell_.saves_into = &fs_;
+    ASSERT_TRUE(ForceDirectories(fs_, shell_.desktop) && ForceDirectories(fs_, shell_.public_desktop));
+    WriteArchives();
+    outcome_ = InstallOutcome();
+    installer_ = std::make_unique<Installer>(fs_, shell_, processes_, &boxes_);
+    installer_->wait_slice_ms = 50;
+    installer_->use_progman = c.use_progman;
+    installer_->shortcut_scope = c.asked;
+    installer_->EnableUninstall(registry, "uninstaller program");
+    try {
+      installer_->Install(values_, host_, outcome_);
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.exit_code, 0);
+    }
+    // Program Manager keeps the current user's groups only.
+    EXPECT_EQ(shell_.opens, 0);
+    const Text programs = c.where == S::kAllUsers ? shell_.common_programs : shell_.programs;
+    const Text desktop = c.where == S::kAllUsers ? shell_.public_desktop : shell_.desktop;
+    ASSERT_EQ(shell_.shortcuts.size(), 5u);  // four items and the desktop's
+    std::vector<Text> made;
+    for (size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(DirPart(shell_.shortcuts[i].file), programs + "\\Quentaro Ltda");
+      made.push_back(shell_.shortcuts[i].file);
+    }
+    EXPECT_EQ(shell_.shortcuts[4].file, desktop + "\\Sistema Comercial.lnk");
+    made.push_back(shell_.shortcuts[4].file);
+    auto read = ReadFileList(fs_, values_.target_folder);
+    ASSERT_TRUE(std::holds_alternative<FileList>(read));
+    EXPECT_EQ(std::get<FileList>(read).shortcuts(), made);
+    registry_ = nullptr;
   }
 }
 }  // namespace

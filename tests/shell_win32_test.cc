@@ -51,7 +51,7 @@ TEST(Win32Shell, SavedShortcutReadsBack) {
 
 TEST(Win32Shell, DesktopFolderIsKnown) {
   ComApartment com;
-  Text desktop = NewShellPlatform()->DesktopFolder();
+  Text desktop = NewShellPlatform()->DesktopFolder(ShortcutScope::kCurrentUser);
   EXPECT_GE(desktop.size(), 3u);
   EXPECT_EQ(desktop.substr(1, 2), ":\\");
 }
@@ -69,7 +69,7 @@ TEST(Win32Shell, DesktopFolderWithoutTheRegistryValue) {
   const bool had = RegQueryValueExW(key, L"Desktop", nullptr, &type, reinterpret_cast<BYTE*>(saved), &size) ==
                    ERROR_SUCCESS;
   RegDeleteValueW(key, L"Desktop");
-  const Text desktop = NewShellPlatform()->DesktopFolder();
+  const Text desktop = NewShellPlatform()->DesktopFolder(ShortcutScope::kCurrentUser);
   if (had) RegSetValueExW(key, L"Desktop", 0, type, reinterpret_cast<const BYTE*>(saved), size);
   RegCloseKey(key);
 

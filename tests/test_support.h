@@ -98,6 +98,9 @@ class RecordingHost : public InstallHost {
 
   // Lines starting with `prefix` ("info: ", "status: ", "ask: ").
   std::vector<std::string> Lines(const std::string& prefix) const;
+  // The run log's lines (failures as "ERRO <subject>: <error>").
+  StepLog& Log() override { return run_log_; }
+  const std::vector<std::string>& run_log() const { return run_log_.lines; }
 
   std::vector<std::string> log;
   std::deque<bool> answers;  // one per question; a question with none left fails the test
@@ -107,6 +110,14 @@ class RecordingHost : public InstallHost {
   std::function<void(const Text& text)> on_status;
   int pumps = 0;
   bool end_at_pump = false;
+
+ private:
+  struct RunLog final : public StepLog {
+    void Line(const Text& text) override { lines.push_back(text); }
+    void Failure(const StepFailure& f) override { lines.push_back("ERRO " + f.subject + ": " + f.error); }
+    std::vector<std::string> lines;
+  };
+  RunLog run_log_;
 };
 
 bool EndsWith(const std::string& text, const std::string& tail);

@@ -58,6 +58,13 @@ TEST(FileList, StoredFormRoundTrips) {
   }
   EXPECT_EQ(back.TotalSize(), 1234666);
 
+  // The shortcuts the installation made outside the target follow the files.
+  list.AddShortcut("C:\\ProgramData\\Start Menu\\Programs\\Quentaro Ltda\\Manuten\xE7\xE3o SIS.lnk");
+  list.AddShortcut("C:\\Users\\Public\\Desktop\\SIS.lnk");
+  list.AddShortcut("c:\\users\\public\\desktop\\sis.LNK");  // the same file
+  EXPECT_EQ(Parsed(ParseFileList(FormatFileList(list))).shortcuts(), list.shortcuts());
+  EXPECT_EQ(list.shortcuts().size(), 2u);
+
   // An editor that kept LF alone, or left blank lines, changes nothing.
   Text lf = text;
   for (size_t at; (at = lf.find("\r\n")) != Text::npos;) lf.replace(at, 2, "\n\n");
@@ -113,6 +120,13 @@ TEST(FileList, ADamagedOrCraftedListIsRefusedWhole) {
       {header + "10\t2026-03-14 15:09:26\tx.\r\n", 2},
       {header + "10\t2026-03-14 15:09:26\tx\x01y\r\n", 2},
       {header + "10\t2026-03-14 15:09:26\t*.dat\r\n", 2},
+      // Shortcuts: a full path to a .lnk file, nothing else.
+      {header + "atalho\tDesktop\\x.lnk\r\n", 2},
+      {header + "atalho\t\\\\server\\share\\x.lnk\r\n", 2},
+      {header + "atalho\tC:\\Windows\\win.ini\r\n", 2},
+      {header + "atalho\tC:\\users\\..\\Windows\\x.lnk\r\n", 2},
+      {header + "atalho\tC:\\users\\u\\Desktop\\a?.lnk\r\n", 2},
+      {header + "atalho\t\r\n", 2},
   };
   for (const Case& c : cases) {
     auto result = ParseFileList(c.text);

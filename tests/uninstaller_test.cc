@@ -55,7 +55,8 @@ class UninstallerTest : public ::testing::Test {
     ASSERT_TRUE(registry_.KeyExists(RegistryRoot::kLocalMachine, kKey));
 
     // The shell's items: ours in both groups, another system's in the user's.
-    shell_.group_folders = {kUserPrograms, kCommonPrograms};
+    shell_.programs = kUserPrograms;
+    shell_.common_programs = kCommonPrograms;
     shell_.desktop = "C:\\Users\\u\\Desktop";
     Link(kUserPrograms + "\\Quentaro Ltda\\Sistema Comercial                       .lnk", kTarget + "\\SIS.exe");
     Link(kUserPrograms + "\\Quentaro Ltda\\Vendas.lnk", "C:\\Quentaro\\VENDAS\\VENDAS.exe");
@@ -259,6 +260,29 @@ TEST_F(UninstallerTest, KeepsWhatBelongsElsewhere) {
   EXPECT_TRUE(registry_.KeyExists(RegistryRoot::kLocalMachine, kKey));
   EXPECT_TRUE(fs_.FileExists(kDesktopLink));
   EXPECT_FALSE(fs_.FileExists(kTarget + "\\SIS.exe"));
+}
+
+// The list names the shortcuts the installation made itself, wherever they
+// are (another user's Start menu and desktop): they go, their group's folder
+// with them. A listed shortcut that now starts something else stays.
+TEST_F(UninstallerTest, RemovesTheShortcutsTheListNames) {
+  const Text other_group = "C:\\Users\\tecnico\\Programs\\Quentaro Ltda";
+  const Text ours = other_group + "\\Sistema Comercial.lnk";
+  const Text repointed = "C:\\Users\\tecnico\\Desktop\\Sistema Comercial.lnk";
+  Link(ours, kTarget + "\\SIS.exe");
+  Link(repointed, "C:\\Outro\\outro.exe");
+  auto read = ReadFileList(fs_, kTarget);
+  ASSERT_TRUE(std::holds_alternative<FileList>(read));
+  FileList list = std::get<FileList>(read);
+  list.AddShortcut(ours);
+  list.AddShortcut(repointed);
+  ASSERT_TRUE(WriteFileList(fs_, kTarget, list));
+  options_.mode = UiMode::kVerySilent;
+  EXPECT_EQ(Run().exit_code, ExitCode::kSuccess);
+  EXPECT_FALSE(fs_.FileExists(ours));
+  EXPECT_FALSE(fs_.DirExists(other_group));
+  EXPECT_TRUE(fs_.FileExists(repointed));
+  ExpectRemoved();
 }
 
 // Installed by a user who could not write HKLM: the key is in HKCU.

@@ -108,6 +108,9 @@ int RunSetup(HINSTANCE instance) {
   ArchiveMessageBoxes boxes;
   Installer sequence(fs, *shell, RunningProcesses(), ShowsMessageBoxes(options) ? &boxes : nullptr);
   sequence.create_icons = !options.no_icons;
+  // Program Manager shows the group's window: only the wizard asks it.
+  sequence.use_progman = ShowsWizardPages(options);
+  sequence.shortcut_scope = options.shortcut_scope;
   auto registry = NewRegistryWriter();
   sequence.EnableUninstall(*registry, UninstallerProgram(fs));
   RunLog run_log(log);

@@ -52,6 +52,15 @@ std::wstring RegistryString(HKEY root, const wchar_t* path, const wchar_t* name)
   return value;
 }
 
+// A folder the shell knows; empty when it does not.
+Text KnownFolder(REFKNOWNFOLDERID id) {
+  wchar_t* known = nullptr;
+  Text folder;
+  if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &known)) && known != nullptr) folder = FromWide(known);
+  CoTaskMemFree(known);
+  return folder;
+}
+
 HDDEDATA CALLBACK DdeCallback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) { return nullptr; }
 
 // One DDEML client instance with its Program Manager conversation.
@@ -131,31 +140,29 @@ class Win32Shell final : public ShellPlatform {
     bool set = SUCCEEDED(shell_link->SetDescription(ToWide(link.description).c_str())) &&
                SUCCEEDED(shell_link->SetArguments(ToWide(link.arguments).c_str())) &&
                SUCCEEDED(shell_link->SetPath(ToWide(link.path).c_str())) &&
-               SUCCEEDED(shell_link->SetWorkingDirectory(ToWide(link.working_folder).c_str()));
+               SUCCEEDED(shell_link->SetWorkingDirectory(ToWide(link.working_folder).c_str())) &&
+               (link.icon.empty() || SUCCEEDED(shell_link->SetIconLocation(ToWide(link.icon).c_str(), 0)));
     return set && SUCCEEDED(file->Save(ToWide(link.file).c_str(), FALSE));
   }
 
-  Text DesktopFolder() override {
+  Text DesktopFolder(ShortcutScope scope) override {
+    if (scope == ShortcutScope::kAllUsers) return KnownFolder(FOLDERID_PublicDesktop);
     std::wstring folder = RegistryString(
         HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", L"Desktop");
-    if (folder.empty()) {
-      wchar_t* known = nullptr;
-      if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Desktop, 0, nullptr, &known))) folder = known;
-      CoTaskMemFree(known);
-    }
-    return FromWide(folder);
+    return folder.empty() ? KnownFolder(FOLDERID_Desktop) : FromWide(folder);
   }
 
-  std::vector<Text> ProgramGroupFolders() override {
-    std::vector<Text> folders;
-    for (REFKNOWNFOLDERID id : {FOLDERID_Programs, FOLDERID_CommonPrograms}) {
-      wchar_t* known = nullptr;
-      if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &known)) && known != nullptr) {
-        folders.push_back(FromWide(known));
-      }
-      CoTaskMemFree(known);
-    }
-    return folders;
+  Text ProgramsFolder(ShortcutScope scope) override {
+    return KnownFolder(scope == ShortcutScope::kAllUsers ? FOLDERID_CommonPrograms : FOLDERID_Programs);
+  }
+
+  bool RunsAsLocalSystem() override {
+    win::UniqueHandle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Out())) return false;
+    alignas(TOKEN_USER) BYTE buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+    DWORD size = 0;
+    if (!GetTokenInformation(token.get(), TokenUser, buffer, sizeof buffer, &size)) return false;
+    return IsWellKnownSid(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, WinLocalSystemSid) != FALSE;
   }
 
   Text ShortcutTarget(const Text& file) override {

@@ -197,6 +197,11 @@ bool WizardWindow::AskConfirmation(const Text& text, const Text& caption) {
 
 bool WizardWindow::Ask(Question question, const Text& text, const Text& caption) {
   if (qs::AsksQuestions(options_)) {
+    // The bar shows how far the installation got while the question waits
+    // (a disk prompt in the middle of a restore).
+    if (auto position = pacer_.TakeWaitingPosition()) {
+      SendMessageW(progress_bar, PBM_SETPOS, static_cast<WPARAM>(*position), 0);
+    }
     const bool answer = AskConfirmationDialog(hwnd, text, caption);
     log_.Line("Pergunta (" + caption + "): " + text + " Resposta: " + (answer ? "sim" : "n\xE3o"));
     return answer;

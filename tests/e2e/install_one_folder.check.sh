@@ -18,16 +18,25 @@ tr -d '\r' <"$target/ordem.marker" | grep -qx 'campos=yes' || fail "campos.txt w
 tr -d '\r' <"$target/ordem.marker" | grep -qix 'folder=C:\\Quentaro\\DEMO' || fail "Ordem ran elsewhere"
 [ ! -e "$WINEPREFIX/drive_c/campos.txt" ] || fail "campos.txt left at the root of C:"
 
-# Wine's Program Manager: the group folder with the items it could make.
+# Wine's Program Manager made the group and the items it takes; the wizard
+# made the maintenance item (a command line with an argument) itself.
 group="$START_MENU/Quentaro Ltda"
 ls -la "$group"
 title="Sistema de Demonstracao"
-for lnk in "$title" "Ajuda de $title" "Ordenação $title"; do
+for lnk in "$title" "Ajuda de $title" "Manutenção $title" "Ordenação $title"; do
   ls "$group" | grep -q "^$lnk *\.lnk\$" || fail "no item \"$lnk\" in the group"
 done
-# Wine's AddItem refuses a command line with an argument after the program's
-# path, so the maintenance item ("config.exe" DEMO) is missing there.
-! ls "$group" | grep -q "^Manutenção" || fail "Wine made a maintenance item: the closing message should not name it"
+maintenance="$group/Manutenção $title.lnk"
+lnkinfo "$maintenance" | tee "$work/maintenance.txt"
+grep -qi 'Local path[[:space:]]*: C:\\Quentaro\\DEMO\\config.exe$' "$work/maintenance.txt" || fail "maintenance item's program"
+grep -q 'Command line arguments[[:space:]]*: DEMO$' "$work/maintenance.txt" || fail "maintenance item's argument"
+grep -qi 'Working directory[[:space:]]*: C:\\Quentaro\\DEMO$' "$work/maintenance.txt" || fail "maintenance item's folder"
+log=$(ls "$target"/Setup\ DEMO\ *.log | head -n 1)
+[ -n "$log" ] || fail "no copy of the log in the target"
+grep -q "Item criado diretamente: .*Manutenção $title.lnk -> \"C:\\\\Quentaro\\\\DEMO\\\\config.exe\" DEMO" "$log" ||
+  { grep Item "$log"; fail "the log does not say the maintenance item was made directly"; }
+grep -q "Item criado pelo Program Manager: Ordenação $title" "$log" || fail "the log does not say which items Program Manager made"
+grep -q 'Resultado: a instalação foi concluída' "$log" || fail "the log's result"
 
 # The desktop shortcut, read back by liblnk.
 link="$DESKTOP/$title.lnk"

@@ -2,5 +2,3 @@
 source "$here/install_set.sh"
 make_install_set --volume-size=16000
 rm -f "$WINEPREFIX/drive_c/silent.log"
-# Program Manager acknowledges every item (Wine's refuses the maintenance item).
-start_progman_recorder "$work/progman.log"

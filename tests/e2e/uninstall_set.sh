@@ -4,7 +4,7 @@
 #   install_for_uninstall   installs the standard set (make_install_set in one
 #                           folder) through the wizard, as a user would (Wine's
 #                           Program Manager refuses the maintenance item, which
-#                           the wizard reports, exit code 4), and
+#                           the wizard makes directly as a shortcut), and
 #                           checks that Windows' list of installed programs
 #                           shows the system with its uninstall commands
 #   uninstall_key           the system's key, for `wine reg`
@@ -23,22 +23,18 @@ click Avançar
 window Instalando*
 click Avançar
 window-within 60 Atenção !!!
-expect-lines IDC_INFORMATION Não posso criar o item Manutenção*
+expect-text IDC_INFORMATION Instalação executada com sucesso
 key enter
-gone
-window Atenção !!!
-expect-lines IDC_INFORMATION A instalação terminou com erros:|- Manutenção Sistema de Demonstracao: o Gerenciador de Programas não executou o comando*
-key enter
-exit 4
+exit 0
 STEPS
-  timeout -k 5 100 wine "$build/tests/e2e/qsdrive.exe" "$(winpath "$work/install.qsd")" >"$work/install.log" 2>&1 \
+  timeout -k 5 100 "$QS_WINE_LOADER" "$build/tests/e2e/qsdrive.exe" "$(winpath "$work/install.qsd")" >"$work/install.log" 2>&1 \
     </dev/null || { cat "$work/install.log"; fail "the installation before the uninstall failed"; }
 
   # Windows' list of installed programs shows the system.
-  wine uninstaller --list >"$work/installed.txt" 2>&1 </dev/null
+  "$QS_WINE_LOADER" uninstaller --list >"$work/installed.txt" 2>&1 </dev/null
   tr -d '\r' <"$work/installed.txt" | grep -q 'Sistema de Demonstracao' ||
     { cat "$work/installed.txt"; fail "wine uninstaller --list does not show the system"; }
-  wine reg query "$(uninstall_key)" >"$work/key.txt" 2>&1 </dev/null || { cat "$work/key.txt"; fail "no Uninstall key"; }
+  "$QS_WINE_LOADER" reg query "$(uninstall_key)" >"$work/key.txt" 2>&1 </dev/null || { cat "$work/key.txt"; fail "no Uninstall key"; }
   cat "$work/key.txt"
   local value
   for value in 'DisplayName.*Sistema de Demonstracao$' 'Publisher.*Quentaro Ltda\.$' \
@@ -75,8 +71,8 @@ check_system_removed() {
   done
   [ ! -e "$START_MENU/Quentaro Ltda" ] || { ls -la "$START_MENU/Quentaro Ltda"; fail "the group's folder is left"; }
   [ ! -e "$DESKTOP/Sistema de Demonstracao.lnk" ] || fail "the desktop shortcut is left"
-  if wine reg query "$(uninstall_key)" >"$work/key-after.txt" 2>&1 </dev/null; then fail "the Uninstall key is left"; fi
-  wine uninstaller --list >"$work/installed-after.txt" 2>&1 </dev/null
+  if "$QS_WINE_LOADER" reg query "$(uninstall_key)" >"$work/key-after.txt" 2>&1 </dev/null; then fail "the Uninstall key is left"; fi
+  "$QS_WINE_LOADER" uninstaller --list >"$work/installed-after.txt" 2>&1 </dev/null
   if tr -d '\r' <"$work/installed-after.txt" | grep -q 'Sistema de Demonstracao'; then
     fail "wine uninstaller --list still shows the system"
   fi
