@@ -141,6 +141,7 @@ void Installer::Install(InstallValues& values, InstallHost& host, InstallOutcome
   set_aside_.clear();
   aside_.clear();
   customer_field_list_.clear();
+  missing_language_file_.clear();
   created_intl_ = our_field_list_ = committed_ = finishing_ = window_gone_ = false;
 
   host.DisableNavigation();
@@ -163,6 +164,9 @@ void Installer::Install(InstallValues& values, InstallHost& host, InstallOutcome
     RunOrderingToolWithFieldList();
     if (Failed()) Finish();
     Commit();
+    if (!missing_language_file_.empty()) {
+      Fail(InstallStep::kMoveLanguageFiles, missing_language_file_, kNotInArchive);
+    }
 
     AskForDisk1();
     fs_.SetCurrentDir(values.target_folder);
@@ -477,6 +481,14 @@ void Installer::MoveLanguageFiles() {
   const Text intl = JoinPath(target, kIntl);
   bool copied = true;
   for (const char* name : kLanguageFiles) {
+    if (!fs_.FileExists(JoinPath(target, name))) {
+      // The engine's archive lacks it: the engine runs without its language
+      // configuration, which is no reason to lose the installation. Told once
+      // the files are in place.
+      missing_language_file_ = JoinPath(intl, name);
+      host_->Log().Line("Arquivo ausente do conjunto de instala\xE7\xE3o: " + missing_language_file_);
+      continue;
+    }
     Text why;
     if (CopyFileKeepDate(*host_, fs_, name, target, intl, &why)) {
       Wrote(JoinPath(intl, name));
@@ -488,7 +500,9 @@ void Installer::MoveLanguageFiles() {
   // Removed from the target folder only once both are in intl.
   if (!copied) return;
   for (const char* name : kLanguageFiles) {
-    if (fs_.RemoveFile(JoinPath(target, name))) record_->Removed(JoinPath(target, name));
+    if (fs_.FileExists(JoinPath(target, name)) && fs_.RemoveFile(JoinPath(target, name))) {
+      record_->Removed(JoinPath(target, name));
+    }
   }
 }
 

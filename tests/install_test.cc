@@ -722,6 +722,36 @@ TEST_F(InstallTest, SetWithoutTheEngineArchive) {
   EXPECT_TRUE(c_.Files("Quentaro/SIS/intl").empty());
 }
 
+// An engine archive without the language configuration: fbintl.dll goes into
+// intl, the missing file is reported (exit code 4) and the installation,
+// new or replacing one, stays complete with its shell entries.
+TEST_F(InstallTest, MissingLanguageConfigurationIsReportedAndTheInstallationStays) {
+  for (bool reinstall : {false, true}) {
+    SCOPED_TRACE(reinstall ? "reinstallation" : "new installation");
+    values_.config_record = PlainRecord();
+    StartOver();
+    if (reinstall) MakePreviousInstallation();
+    engine_files_ = {{"fbintl.dll", Pattern(2000, 3), kDate1}, {"fbclient.dll", "client", kDate1}};
+    WriteArchives();
+    EXPECT_EQ(Run(), static_cast<int>(ExitCode::kInstallationFailed));
+    EXPECT_TRUE(outcome_.installed());
+    ASSERT_EQ(outcome_.failures().size(), 1u);
+    EXPECT_EQ(outcome_.failures()[0].step, InstallStep::kMoveLanguageFiles);
+    EXPECT_EQ(outcome_.failures()[0].subject, "C:\\Quentaro\\SIS\\intl\\fbintl.conf");
+    EXPECT_EQ(outcome_.failures()[0].error, kNotInArchive);
+    ASSERT_EQ(Infos().size(), 1u);
+    EXPECT_TRUE(Infos()[0].starts_with(kInstallationFailed)) << Infos()[0];
+    EXPECT_NE(Infos()[0].find("intl\\fbintl.conf"), std::string::npos) << Infos()[0];
+    for (const auto& f : system_files_) EXPECT_EQ(c_.Read("Quentaro/SIS/" + f.name), f.contents) << f.name;
+    EXPECT_EQ(c_.Files("Quentaro/SIS/intl"), std::vector<std::string>{"fbintl.dll"});
+    EXPECT_EQ(c_.Read("Quentaro/SIS/intl/fbintl.dll"), engine_files_[0].contents);
+    EXPECT_FALSE(c_.Exists("Quentaro/SIS/fbintl.dll"));
+    EXPECT_FALSE(c_.IsDir(std::string("Quentaro/SIS/") + kSetAsideFolder));
+    EXPECT_EQ(shell_.commands.size(), 5u);
+    EXPECT_EQ(shell_.shortcuts.size(), 1u);
+  }
+}
+
 // A reinstallation that succeeds: the previous files are replaced (those the
 // new set does not have are gone, as before), sub-folders and their files stay,
 // and the set-aside folder is removed.
