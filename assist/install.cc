@@ -9,6 +9,7 @@
 #include "assist/progress.h"
 #include "assist/record.h"
 #include "backup/checksum_list.h"
+#include "backup/format.h"
 #include "backup/volume_name.h"
 
 namespace qs {
@@ -70,7 +71,8 @@ int32_t LittleEndian32(const unsigned char* b) {
 bool ReadExactly(File& f, void* buf, size_t n) { return f.Read(buf, n) == static_cast<int64_t>(n); }
 
 // The header's total size of all files of the archive whose first volume is
-// `path`; -1 when the header cannot be read.
+// `path`, as stored (modulo 2^32 for a set over 2 GiB); -1 when the header
+// cannot be read.
 int64_t HeaderTotalSize(FileSystem& fs, const Text& path) {
   // The header: the title's length and the title, then the total size.
   std::unique_ptr<File> f = fs.OpenRead(path, Share::kReadWrite);
@@ -81,8 +83,7 @@ int64_t HeaderTotalSize(FileSystem& fs, const Text& path) {
   const int64_t size = f->Size();
   if (title < 0 || (size >= 0 && title > size - 8)) return -1;
   if (!f->Seek(4 + static_cast<int64_t>(title)) || !ReadExactly(*f, field, 4)) return -1;
-  const int32_t total = LittleEndian32(field);
-  return total < 0 ? -1 : total;
+  return bck::TotalSizeAsStored(LittleEndian32(field));
 }
 
 }  // namespace

@@ -238,14 +238,15 @@ class ArchiveRestorer::Run final : public SectionListener {
     volume_.reset();
     summary_.decoded = r_.done_size_;
 
-    if (ended && !summary_.stop && r_.total_size_ > 0 && summary_.written == summary_.entries &&
-        r_.done_size_ != r_.total_size_) {
+    if (ended && !summary_.stop && r_.total_size_ != 0 && summary_.written == summary_.entries &&
+        !MatchesTotalSize(r_.done_size_, r_.total_size_)) {
       // Everything was decoded, and it is not what the header promised: a
       // volume of another archive, volumes out of order, or damage.
       summary_.stop = RestoreError{summary_.volumes > 1 ? ErrorKind::kForeignVolume : ErrorKind::kDamagedData,
                                    first_volume_,
                                    "the files add up to " + std::to_string(r_.done_size_) +
-                                       " bytes; the archive's header says " + std::to_string(r_.total_size_)};
+                                       " bytes; the archive's header says " +
+                                       std::to_string(TotalSizeAsStored(r_.total_size_))};
     }
     summary_.succeeded = ended && go_on_ && legacy_code_ == 0 && summary_.failed == 0 && !summary_.stop;
     if (r_.on_progress) r_.on_progress(Text(), 100);

@@ -131,8 +131,8 @@ struct RestoreSummary {
   int64_t decoded = 0;
   // What ended the restore before the end of its entry list, or what was
   // found wrong with the archive as a whole: when every entry was decoded and
-  // the header gives a total (more than 0), the decoded bytes must add up to
-  // it, or a volume is of another archive or out of order (kForeignVolume)
+  // the header gives a total (not 0), the decoded bytes must add up to it
+  // modulo 2^32 (TotalSizeAsStored), or a volume is of another archive or out of order (kForeignVolume)
   // or the single volume is damaged (kDamagedData); the subject is the archive.
   std::optional<RestoreError> stop;
 };

@@ -8,6 +8,7 @@
 
 #include "assist/record.h"
 #include "backup/checksum_list.h"
+#include "backup/format.h"
 #include "common/dostime.h"
 #include "common/memory_registry.h"
 #include "assist/filecopy.h"
@@ -710,6 +711,29 @@ TEST_F(InstallTest, SetCheckChangesNothing) {
       EXPECT_EQ(src_.Read("SYSARQ.DB"), ScrambleText(PlainRecord()) + "\r\n");  // not even the set's record
     }
   }
+}
+
+// A set over 2 GiB: the header keeps its total modulo 2^32 (an int32 that
+// reads negative), which the set check takes as the size to make room for,
+// not as a damaged archive.
+TEST_F(InstallTest, SetOver2GiBIsMeasuredByItsHeadersTotal) {
+  WriteArchives();
+  const int64_t set_size = int64_t{3} << 30;
+  std::string archive = src_.Read("SIS.BCK");
+  const uint32_t field = static_cast<uint32_t>(bck::TotalSizeField(set_size));
+  for (int i = 0; i < 4; ++i) archive[4 + i] = static_cast<char>(field >> (8 * i));  // after an empty title
+  src_.Write("SIS.BCK", archive);
+  int64_t engine = 0;
+  for (const auto& f : engine_files_) engine += static_cast<int64_t>(f.contents.size());
+  FaultInjectingFileSystem fs(fs_);
+  fs.free_space = int64_t{2} << 30;
+  EXPECT_EQ(Run(fs), static_cast<int>(ExitCode::kTargetNotPrepared));
+  ASSERT_EQ(outcome_.failures().size(), 1u);
+  EXPECT_EQ(outcome_.failures()[0].step, InstallStep::kFreeSpace);
+  const int64_t needed_kb = (set_size + engine + kFreeSpaceMargin + 1023) / 1024;
+  EXPECT_NE(outcome_.failures()[0].error.find(std::to_string(needed_kb) + kNoSpace3), std::string::npos)
+      << outcome_.failures()[0].error;
+  EXPECT_FALSE(c_.IsDir("Quentaro"));
 }
 
 // A set that never had the engine's archive (no fire2.BCK, no checksum list
