@@ -47,6 +47,15 @@ Threading DefaultThreading() {
 
 void SetDefaultThreading(Threading threading) { chosen_threading.store(static_cast<int>(threading)); }
 
+namespace {
+
+bool IsSlash(char c) { return c == '\\' || c == '/'; }
+
+// A name that can stand as the last part of a path inside the destination.
+bool IsPlainName(const Text& name) { return !name.empty() && name != "." && name != ".."; }
+
+}  // namespace
+
 bool IsDeviceName(const Text& part) {
   // Windows takes the part before the first dot, without trailing blanks, as the device.
   Text stem = part.substr(0, part.find('.'));
@@ -61,12 +70,24 @@ bool IsDeviceName(const Text& part) {
          stem[3] <= '9';
 }
 
+Text RestoredName(const Text& stored) {
+  size_t cut = stored.find_last_of("\\/:");
+  return cut == Text::npos ? stored : stored.substr(cut + 1);
+}
+
+Text NameFault(const Text& name) {
+  if (!IsPlainName(name)) return "names no file";
+  if (IsDeviceName(name)) return "is a device name";
+  for (char c : name) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) return "holds a control character";
+    if (Text("<>:\"/\\|?*").find(c) != Text::npos) return "holds " + Text(1, c) + ", which Windows names cannot";
+  }
+  if (name.back() == '.' || name.back() == ' ') return "ends with a dot or a blank, which Windows drops";
+  return Text();
+}
+
 namespace {
-
-bool IsSlash(char c) { return c == '\\' || c == '/'; }
-
-// A name that can stand as the last part of a path inside the destination.
-bool IsPlainName(const Text& name) { return !name.empty() && name != "." && name != ".."; }
 
 // A stored path without its drive prefix: "C:\a\b" and "C:a\b" -> "a\b"; a
 // relative one ("a\b", from `bck create` of relative paths) stays whole.
@@ -85,8 +106,7 @@ std::variant<Text, Text> TargetPath(const Text& stored, const Text& dest, bool f
   auto refused = [](const char* why) { return Result(std::in_place_index<1>, why); };
   if (dest.empty()) return Result(std::in_place_index<0>, stored);
   if (!full_path) {
-    size_t cut = stored.find_last_of("\\/:");
-    Text name = cut == Text::npos ? stored : stored.substr(cut + 1);
+    Text name = RestoredName(stored);
     if (!IsPlainName(name)) return refused("name refused: it names no file");
     if (IsDeviceName(name)) return refused("name refused: a device name");
     return Result(std::in_place_index<0>, dest + name);

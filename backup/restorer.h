@@ -223,6 +223,16 @@ Percentage PercentOf(int64_t done, int32_t total);
 // LPT1-LPT9, CONIN$, CONOUT$), also with an extension or trailing blanks and dots.
 bool IsDeviceName(const Text& part);
 
+// The name a restore without full paths (the installation's) gives the entry
+// stored as `stored`: what follows its last "\", "/" or ":".
+Text RestoredName(const Text& stored);
+
+// Why `name`, one part of a stored path, cannot be restored on Windows ("is a
+// device name", "holds ?, which Windows names cannot"); empty when it can. The restore itself refuses a part that names no file (empty,
+// "." or "..") and a device name; Windows refuses a control character, any of
+// <>:"/\|?* and a name ending in a dot or a blank.
+Text NameFault(const Text& name);
+
 }  // namespace qs::bck
 
 #endif  // QS_BACKUP_RESTORER_H_

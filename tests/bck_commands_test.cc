@@ -1,4 +1,5 @@
-// bck run in-process, as the command line runs it, over an in-memory disk.
+// bck create, test and list run in-process, as the command line runs them,
+// over an in-memory disk.
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -8,6 +9,7 @@
 
 #include "backup/format.h"
 #include "common/memory_fs.h"
+#include "tools/bck/archive_writer.h"
 #include "tools/bck/bck_cli.h"
 
 namespace qs::bck {
@@ -58,6 +60,69 @@ TEST(BckLargeSet, ItsTotalCountsModulo2To32) {
   RecordingConsole console;
   EXPECT_EQ(RunBck(fs, {"test", "A:\\SIS.BCK"}, console), kExitOk) << console.err;
   EXPECT_NE(console.err.find("1 entries OK"), Text::npos) << console.err;
+}
+
+// create refuses, naming each, names that the installation could not give
+// the files on Windows, and inputs that it would install as one file; it
+// then writes nothing.
+TEST(BckCreate, RefusesNamesTheInstallationCannotGive) {
+  struct Case {
+    const char* what;
+    std::vector<Text> inputs;
+    int rc;
+    std::vector<Text> named;  // each in the error output
+  } cases[] = {
+      {"names Windows cannot hold",
+       {"what?.dat", "star*.dat", "CON.dat", "trail.", "sub\\lpt1", "tab\x09.dat", "ok.dat"},
+       kExitDamaged,
+       {"\"what?.dat\" holds ?", "\"star*.dat\" holds *", "\"CON.dat\" is a device name",
+        "\"trail.\" ends with a dot", "\"lpt1\" is a device name", "holds a control character"}},
+      {"names that differ in case only", {"a\\Config.ini", "b\\config.ini"}, kExitDamaged,
+       {"a\\Config.ini and b\\config.ini would both be installed as config.ini"}},
+      {"accented names that differ in case only", {"a\\A\xC7\xC3O.dat", "b\\a\xE7\xE3o.dat"}, kExitDamaged,
+       {"would both be installed as a\xE7\xE3o.dat"}},
+      {"one name in two folders", {"a\\x.dat", "b\\x.dat"}, kExitDamaged, {"would both be installed as x.dat"}},
+      {"names the installation takes", {"a\\x.dat", "b\\y.dat", "Pe\xE7" "as - lista (2).dat"}, kExitOk, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs("A");
+    ASSERT_TRUE(fs.CreateDir("A:\\in"));
+    ASSERT_TRUE(fs.SetCurrentDir("A:\\in"));
+    std::vector<Text> args = {"create", "A:\\S.BCK"};
+    for (const Text& input : c.inputs) {
+      ASSERT_TRUE(fs.AddFile("A:\\in\\" + input, "data of " + input)) << input;
+      args.push_back(input);
+    }
+    RecordingConsole console;
+    EXPECT_EQ(RunBck(fs, args, console), c.rc) << console.err;
+    for (const Text& n : c.named) EXPECT_NE(console.err.find(n), Text::npos) << n << "\n" << console.err;
+    EXPECT_EQ(console.err.find("ok.dat"), Text::npos) << console.err;
+    EXPECT_EQ(fs.FileExists("A:\\S.BCK"), c.rc == kExitOk);
+  }
+}
+
+// test warns about such names in an archive made elsewhere; the archive
+// itself is sound, and so is the exit status.
+TEST(BckTest, WarnsAboutNamesTheInstallationCannotGive) {
+  std::vector<Input> inputs;
+  for (const char* name : {"C:\\SIS\\what?.dat", "C:\\SIS\\CON.dat", "C:\\SIS\\a\\Config.ini",
+                           "C:\\SIS\\b\\config.ini", "C:\\SIS\\ok.dat"}) {
+    Input in;
+    in.stored_name = name;
+    in.contents = std::string("data");
+    inputs.push_back(in);
+  }
+  MemoryFileSystem fs("A");
+  ASSERT_TRUE(fs.AddFile("A:\\S.BCK", WriteArchiveToMemory(inputs, WriterOptions())[0]));
+  RecordingConsole console;
+  EXPECT_EQ(RunBck(fs, {"test", "A:\\S.BCK"}, console), kExitOk) << console.err;
+  for (const char* warning :
+       {"warning: C:\\SIS\\what?.dat: \"what?.dat\" holds ?", "warning: C:\\SIS\\CON.dat: \"CON.dat\" is a device name",
+        "warning: C:\\SIS\\a\\Config.ini and C:\\SIS\\b\\config.ini are both installed as config.ini", "5 entries OK"}) {
+    EXPECT_NE(console.err.find(warning), Text::npos) << warning << "\n" << console.err;
+  }
+  EXPECT_EQ(console.err.find("ok.dat"), Text::npos) << console.err;
 }
 
 }  // namespace
