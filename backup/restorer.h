@@ -228,9 +228,10 @@ bool IsDeviceName(const Text& part);
 Text RestoredName(const Text& stored);
 
 // Why `name`, one part of a stored path, cannot be restored on Windows ("is a
-// device name", "holds ?, which Windows names cannot"); empty when it can. The restore itself refuses a part that names no file (empty,
-// "." or "..") and a device name; Windows refuses a control character, any of
-// <>:"/\|?* and a name ending in a dot or a blank.
+// device name", "holds ?, which Windows names cannot"); empty when it can.
+// The restore itself refuses a part that names no file (empty, "." or "..")
+// and a device name; Windows refuses a control character, any of <>:"/\|?*
+// and a name ending in a dot or a blank.
 Text NameFault(const Text& name);
 
 }  // namespace qs::bck
