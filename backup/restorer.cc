@@ -27,8 +27,9 @@ Text ErrorText(int32_t code) {
   }
 }
 
-Percentage PercentOf(int64_t done, int32_t total) {
-  if (total <= 0) return 100;
+Percentage PercentOf(int64_t done, int32_t total_field) {
+  const int64_t total = TotalSizeAsStored(total_field);
+  if (total == 0) return 100;
   int64_t p = done * 100 / total;
   if (p < 0) return 0;
   if (p > 100) return 100;

@@ -215,8 +215,9 @@ class ArchiveRestorer {
   int64_t done_size_ = 0;
 };
 
-// DoneSize x 100 / TotalSize in 64 bits, clamped to 0..100; 100 when
-// TotalSize is 0 or less (no 100 % mark: everything counts as done).
+// DoneSize x 100 / TotalSize in 64 bits, clamped to 0..100; TotalSize read as
+// stored (TotalSizeAsStored: a set over 2 GiB has one that reads negative);
+// 100 when it is 0 (no 100 % mark: everything counts as done).
 Percentage PercentOf(int64_t done, int32_t total);
 
 // Whether `part` names a Windows device (CON, PRN, AUX, NUL, COM1-COM9,
