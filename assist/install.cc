@@ -9,6 +9,7 @@
 #include "assist/progress.h"
 #include "assist/record.h"
 #include "backup/checksum_list.h"
+#include "backup/format.h"
 #include "backup/volume_name.h"
 
 namespace qs {
@@ -70,7 +71,8 @@ int32_t LittleEndian32(const unsigned char* b) {
 bool ReadExactly(File& f, void* buf, size_t n) { return f.Read(buf, n) == static_cast<int64_t>(n); }
 
 // The header's total size of all files of the archive whose first volume is
-// `path`; -1 when the header cannot be read.
+// `path`, as stored (modulo 2^32 for a set over 2 GiB); -1 when the header
+// cannot be read.
 int64_t HeaderTotalSize(FileSystem& fs, const Text& path) {
   // The header: the title's length and the title, then the total size.
   std::unique_ptr<File> f = fs.OpenRead(path, Share::kReadWrite);
@@ -81,8 +83,7 @@ int64_t HeaderTotalSize(FileSystem& fs, const Text& path) {
   const int64_t size = f->Size();
   if (title < 0 || (size >= 0 && title > size - 8)) return -1;
   if (!f->Seek(4 + static_cast<int64_t>(title)) || !ReadExactly(*f, field, 4)) return -1;
-  const int32_t total = LittleEndian32(field);
-  return total < 0 ? -1 : total;
+  return bck::TotalSizeAsStored(LittleEndian32(field));
 }
 
 }  // namespace
@@ -141,6 +142,7 @@ void Installer::Install(InstallValues& values, InstallHost& host, InstallOutcome
   set_aside_.clear();
   aside_.clear();
   customer_field_list_.clear();
+  missing_language_file_.clear();
   created_intl_ = our_field_list_ = committed_ = finishing_ = window_gone_ = false;
 
   host.DisableNavigation();
@@ -163,6 +165,9 @@ void Installer::Install(InstallValues& values, InstallHost& host, InstallOutcome
     RunOrderingToolWithFieldList();
     if (Failed()) Finish();
     Commit();
+    if (!missing_language_file_.empty()) {
+      Fail(InstallStep::kMoveLanguageFiles, missing_language_file_, kNotInArchive);
+    }
 
     AskForDisk1();
     fs_.SetCurrentDir(values.target_folder);
@@ -487,6 +492,14 @@ void Installer::MoveLanguageFiles() {
   const Text intl = JoinPath(target, kIntl);
   bool copied = true;
   for (const char* name : kLanguageFiles) {
+    if (!fs_.FileExists(JoinPath(target, name))) {
+      // The engine's archive lacks it: the engine runs without its language
+      // configuration, which is no reason to lose the installation. Told once
+      // the files are in place.
+      missing_language_file_ = JoinPath(intl, name);
+      host_->Log().Line("Arquivo ausente do conjunto de instala\xE7\xE3o: " + missing_language_file_);
+      continue;
+    }
     Text why;
     if (CopyFileKeepDate(*host_, fs_, name, target, intl, &why)) {
       Wrote(JoinPath(intl, name));
@@ -498,7 +511,9 @@ void Installer::MoveLanguageFiles() {
   // Removed from the target folder only once both are in intl.
   if (!copied) return;
   for (const char* name : kLanguageFiles) {
-    if (fs_.RemoveFile(JoinPath(target, name))) record_->Removed(JoinPath(target, name));
+    if (fs_.FileExists(JoinPath(target, name)) && fs_.RemoveFile(JoinPath(target, name))) {
+      record_->Removed(JoinPath(target, name));
+    }
   }
 }
 

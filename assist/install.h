@@ -171,6 +171,10 @@ class Installer : public InstallSequence {
   // The customer's own campos.txt at the drive root while ours is there.
   Text customer_field_list_;
   bool our_field_list_ = false;
+  // A language file that the engine's archive did not hold (in intl, where it
+  // belongs): a failure told once the installation is in place, which it
+  // does not take back.
+  Text missing_language_file_;
   bool committed_ = false;
   bool finishing_ = false;
   // The window has gone (closed during the installation): nothing more is shown.

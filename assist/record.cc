@@ -6,9 +6,12 @@
 namespace qs {
 
 // The order is part of the stored format: changing it makes every existing
-// SYSARQ.DB unreadable.
+// SYSARQ.DB unreadable. The last place, the one character that does not come
+// back from scrambling twice, belongs to a sign that company names and titles
+// do not carry; the hyphen ("... Ltda - ME") is outside the alphabet and kept
+// as it is.
 const std::string_view ScrambleAlphabet =
-    "3\xEAtG\xC9gZ\xCAw\xD4USRW\xE1\xD3(m50KjPv\xC7" "9ni\xFCJT,\xE3" "Bu1!\xE9\xCDL\xD5sb\xC0.#\xFAXr\xC1" "2/D\xDA" "A7y=MC6)\xDC?8\xF4ol\xC3O@\xF3\xC2" "a*YF\xE2%\xE7h+p&N\xE0$EVkzHdf\xED" "4qx;\xF5QcIe-";
+    "3\xEAtG\xC9gZ\xCAw\xD4USRW\xE1\xD3(m50KjPv\xC7" "9ni\xFCJT,\xE3" "Bu1!\xE9\xCDL\xD5sb\xC0.#\xFAXr\xC1" "2/D\xDA" "A7y=MC6)\xDC?8\xF4ol\xC3O@\xF3\xC2" "a*YF\xE2%\xE7h+p&N\xE0$EVkzHdf\xED" "4qx;\xF5QcIe|";
 
 namespace {
 
@@ -28,6 +31,10 @@ std::array<unsigned char, 256> BuildTable() {
 }
 
 }  // namespace
+
+char UnrecordableCharacter() { return ScrambleAlphabet.back(); }
+
+size_t FindUnrecordable(const Text& value) { return value.find(UnrecordableCharacter()); }
 
 Text ScrambleText(const Text& text) {
   if (text.size() > kMaxRecordText) {

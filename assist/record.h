@@ -22,6 +22,13 @@ namespace qs {
 // control character. Positions count from 1. A constant of the stored format.
 extern const std::string_view ScrambleAlphabet;
 
+// The alphabet's last character: scrambled twice it comes back as the 104th,
+// so a record cannot hold it. Every value meant for a record is checked with
+// FindUnrecordable and refused when it holds it, never changed.
+char UnrecordableCharacter();
+// The position of the first UnrecordableCharacter() in `value`, or npos.
+size_t FindUnrecordable(const Text& value);
+
 // Column positions of the record.
 inline constexpr size_t kRecordLength = 141;
 struct RecordColumns {

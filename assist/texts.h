@@ -57,6 +57,8 @@ inline constexpr char kReinstall2[] = " ser\xE3o exclu\xED" "dos. ";
 inline constexpr char kReinstall3[] = "Continua com a instala\xE7\xE3o?";
 inline constexpr char kDeletingFile[] = "Excluindo arquivo ";
 inline constexpr char kBlankCompany[] = "Raz\xE3o Social em branco";
+// Followed by the character, which the configuration file cannot hold.
+inline constexpr char kUnrecordableCompany[] = "Raz\xE3o Social com caractere n\xE3o permitido: ";
 
 // The installation sequence.
 inline constexpr char kStarting[] = "Iniciando a instala\xE7\xE3o";

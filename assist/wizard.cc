@@ -199,6 +199,13 @@ void WizardController::NextOnCompanyPage() {
     view_.Focus(WizardFocus::kCompanyName);
     return;
   }
+  // A character the record cannot hold would come back as another one: the
+  // name is refused as typed, and stays in the box to be mended.
+  if (FindUnrecordable(typed) != Text::npos) {
+    view_.ShowInformation(texts::kUnrecordableCompany + Text(1, UnrecordableCharacter()));
+    view_.Focus(WizardFocus::kCompanyName);
+    return;
+  }
   values.company_name = typed;
   view_.ShowStatusGroup();
   sequence_.Install(values, view_, outcome);

@@ -34,6 +34,16 @@ inline constexpr size_t kEcsBlockMax = 32783;
 // Stored LZRW1-KH block: flag byte, then the data.
 inline constexpr uint8_t kLzrwStoredFlag = 0x80;
 
+// The header's TotalSize is an int32: the sizes of a set over 2 GiB add up to
+// more than it holds, and it keeps their sum modulo 2^32. Read as stored, it
+// is that sum's low 32 bits (0 to 4 GiB - 1).
+inline constexpr int64_t TotalSizeAsStored(int32_t field) { return static_cast<uint32_t>(field); }
+inline constexpr int32_t TotalSizeField(int64_t sum) { return static_cast<int32_t>(static_cast<uint32_t>(sum)); }
+// Whether `decoded` bytes are what a header's TotalSize promises.
+inline constexpr bool MatchesTotalSize(int64_t decoded, int32_t field) {
+  return static_cast<uint32_t>(decoded) == static_cast<uint32_t>(field);
+}
+
 // Names and titles longer than this mark a damaged archive.
 inline constexpr int32_t kMaxNameLength = 32 * 1024;
 

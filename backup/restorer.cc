@@ -27,8 +27,9 @@ Text ErrorText(int32_t code) {
   }
 }
 
-Percentage PercentOf(int64_t done, int32_t total) {
-  if (total <= 0) return 100;
+Percentage PercentOf(int64_t done, int32_t total_field) {
+  const int64_t total = TotalSizeAsStored(total_field);
+  if (total == 0) return 100;
   int64_t p = done * 100 / total;
   if (p < 0) return 0;
   if (p > 100) return 100;
@@ -47,6 +48,15 @@ Threading DefaultThreading() {
 
 void SetDefaultThreading(Threading threading) { chosen_threading.store(static_cast<int>(threading)); }
 
+namespace {
+
+bool IsSlash(char c) { return c == '\\' || c == '/'; }
+
+// A name that can stand as the last part of a path inside the destination.
+bool IsPlainName(const Text& name) { return !name.empty() && name != "." && name != ".."; }
+
+}  // namespace
+
 bool IsDeviceName(const Text& part) {
   // Windows takes the part before the first dot, without trailing blanks, as the device.
   Text stem = part.substr(0, part.find('.'));
@@ -61,12 +71,24 @@ bool IsDeviceName(const Text& part) {
          stem[3] <= '9';
 }
 
+Text RestoredName(const Text& stored) {
+  size_t cut = stored.find_last_of("\\/:");
+  return cut == Text::npos ? stored : stored.substr(cut + 1);
+}
+
+Text NameFault(const Text& name) {
+  if (!IsPlainName(name)) return "names no file";
+  if (IsDeviceName(name)) return "is a device name";
+  for (char c : name) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) return "holds a control character";
+    if (Text("<>:\"/\\|?*").find(c) != Text::npos) return "holds " + Text(1, c) + ", which Windows names cannot";
+  }
+  if (name.back() == '.' || name.back() == ' ') return "ends with a dot or a blank, which Windows drops";
+  return Text();
+}
+
 namespace {
-
-bool IsSlash(char c) { return c == '\\' || c == '/'; }
-
-// A name that can stand as the last part of a path inside the destination.
-bool IsPlainName(const Text& name) { return !name.empty() && name != "." && name != ".."; }
 
 // A stored path without its drive prefix: "C:\a\b" and "C:a\b" -> "a\b"; a
 // relative one ("a\b", from `bck create` of relative paths) stays whole.
@@ -85,8 +107,7 @@ std::variant<Text, Text> TargetPath(const Text& stored, const Text& dest, bool f
   auto refused = [](const char* why) { return Result(std::in_place_index<1>, why); };
   if (dest.empty()) return Result(std::in_place_index<0>, stored);
   if (!full_path) {
-    size_t cut = stored.find_last_of("\\/:");
-    Text name = cut == Text::npos ? stored : stored.substr(cut + 1);
+    Text name = RestoredName(stored);
     if (!IsPlainName(name)) return refused("name refused: it names no file");
     if (IsDeviceName(name)) return refused("name refused: a device name");
     return Result(std::in_place_index<0>, dest + name);
@@ -238,14 +259,15 @@ class ArchiveRestorer::Run final : public SectionListener {
     volume_.reset();
     summary_.decoded = r_.done_size_;
 
-    if (ended && !summary_.stop && r_.total_size_ > 0 && summary_.written == summary_.entries &&
-        r_.done_size_ != r_.total_size_) {
+    if (ended && !summary_.stop && r_.total_size_ != 0 && summary_.written == summary_.entries &&
+        !MatchesTotalSize(r_.done_size_, r_.total_size_)) {
       // Everything was decoded, and it is not what the header promised: a
       // volume of another archive, volumes out of order, or damage.
       summary_.stop = RestoreError{summary_.volumes > 1 ? ErrorKind::kForeignVolume : ErrorKind::kDamagedData,
                                    first_volume_,
                                    "the files add up to " + std::to_string(r_.done_size_) +
-                                       " bytes; the archive's header says " + std::to_string(r_.total_size_)};
+                                       " bytes; the archive's header says " +
+                                       std::to_string(TotalSizeAsStored(r_.total_size_))};
     }
     summary_.succeeded = ended && go_on_ && legacy_code_ == 0 && summary_.failed == 0 && !summary_.stop;
     if (r_.on_progress) r_.on_progress(Text(), 100);

@@ -131,8 +131,8 @@ struct RestoreSummary {
   int64_t decoded = 0;
   // What ended the restore before the end of its entry list, or what was
   // found wrong with the archive as a whole: when every entry was decoded and
-  // the header gives a total (more than 0), the decoded bytes must add up to
-  // it, or a volume is of another archive or out of order (kForeignVolume)
+  // the header gives a total (not 0), the decoded bytes must add up to it
+  // modulo 2^32 (TotalSizeAsStored), or a volume is of another archive or out of order (kForeignVolume)
   // or the single volume is damaged (kDamagedData); the subject is the archive.
   std::optional<RestoreError> stop;
 };
@@ -215,13 +215,25 @@ class ArchiveRestorer {
   int64_t done_size_ = 0;
 };
 
-// DoneSize x 100 / TotalSize in 64 bits, clamped to 0..100; 100 when
-// TotalSize is 0 or less (no 100 % mark: everything counts as done).
+// DoneSize x 100 / TotalSize in 64 bits, clamped to 0..100; TotalSize read as
+// stored (TotalSizeAsStored: a set over 2 GiB has one that reads negative);
+// 100 when it is 0 (no 100 % mark: everything counts as done).
 Percentage PercentOf(int64_t done, int32_t total);
 
 // Whether `part` names a Windows device (CON, PRN, AUX, NUL, COM1-COM9,
 // LPT1-LPT9, CONIN$, CONOUT$), also with an extension or trailing blanks and dots.
 bool IsDeviceName(const Text& part);
+
+// The name a restore without full paths (the installation's) gives the entry
+// stored as `stored`: what follows its last "\", "/" or ":".
+Text RestoredName(const Text& stored);
+
+// Why `name`, one part of a stored path, cannot be restored on Windows ("is a
+// device name", "holds ?, which Windows names cannot"); empty when it can.
+// The restore itself refuses a part that names no file (empty, "." or "..")
+// and a device name; Windows refuses a control character, any of <>:"/\|?*
+// and a name ending in a dot or a blank.
+Text NameFault(const Text& name);
 
 }  // namespace qs::bck
 

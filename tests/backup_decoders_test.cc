@@ -648,7 +648,8 @@ TEST(ProgressPercent, Table) {
       {1000, 5000, 100},  // more decoded than announced
       {0, 0, 100},        // no 100 % mark
       {0, 12345, 100},
-      {-7, 10, 100},
+      {-7, 10, 0},  // 2^32 - 7: the total of a set over 2 GiB as stored
+      {TotalSizeField(int64_t{3} << 30), int64_t{3} << 29, 50},
       {INT32_MAX, INT32_MAX / 2, 49},
       {INT32_MAX, INT32_MAX - 1, 99},
       {INT32_MAX, INT32_MAX, 100},

@@ -1070,6 +1070,8 @@ TEST_F(RestoreTest, DecodedTotalAgainstTheHeader) {
       {"fewer bytes than the header says", 6, RestoreMode::kAll, ErrorKind::kDamagedData},
       {"more bytes than the header says", 4, RestoreMode::kAll, ErrorKind::kDamagedData},
       {"no total in the header", 0, RestoreMode::kAll, std::nullopt},
+      // A total over 2 GiB reads negative; one the files do not make is found.
+      {"a negative total", -5, RestoreMode::kAll, ErrorKind::kDamagedData},
       // Entries passed over are not decoded: nothing to add up.
       {"an entry passed over", 6, RestoreMode::kExisting, std::nullopt},
   };

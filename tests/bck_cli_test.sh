@@ -209,8 +209,11 @@ mkdir -p blocked && echo file >blocked/sub
 expect "folder in the way" 5 "folder could not be made" extract "$(p rt-ec2-0.bck)" "$(p blocked)" --full-path
 [ -f blocked/sub ] && grep -qx file blocked/sub || fail "folder in the way: the file in the way is kept"
 if [ -z "$wine_sh" ]; then
-  mkdir -p dev && echo aux >dev/AUX.txt && echo ok >dev/ok.txt
-  run create "$(p dev.bck)" dev/AUX.txt dev/ok.txt
+  # create refuses a device name: the archive is made elsewhere (the name
+  # changed in place, the checksum list that no longer holds removed).
+  mkdir -p dev && echo aux >dev/AUZ.txt && echo ok >dev/ok.txt
+  run create "$(p dev.bck)" dev/AUZ.txt dev/ok.txt
+  sed -i 's/AUZ\.txt/AUX.txt/' dev.bck && rm -f dev.SUM
   expect "device name refused" 6 "AUX.txt: name refused: a device name" extract "$(p dev.bck)" "$(p out-dev)"
   [ -f out-dev/ok.txt ] && [ ! -e out-dev/AUX.txt ] || fail "device name: the other entry is restored, the device entry not"
 fi
@@ -249,6 +252,21 @@ mkdir -p inside && echo x >inside/x.txt
 expect "create: archive inside a folder being archived" 1 "inside" create "$(p inside/self.bck)" inside
 [ ! -e inside/self.bck ] || fail "create: nothing written inside the folder"
 expect "create: two inputs with one stored name" 0 "both stored as" create "$(p twice.bck)" one.txt ./one.txt
+# Names the installation could not give the files on Windows, each named;
+# nothing written.
+if [ -z "$wine_sh" ]; then
+  mkdir -p winnames && for f in 'what?.dat' 'star*.dat' 'a:b.dat' CON.dat trail. ok.dat; do echo x >"winnames/$f"; done
+  timeout -k 5 60 "$bck" create winnames.bck winnames </dev/null >winnames.out 2>&1 && rc=0 || rc=$?
+  if [ "$rc" = 1 ] && [ ! -e winnames.bck ] && grep -qF '"a:b.dat" holds :' winnames.out &&
+     grep -qF '"what?.dat" holds ?' winnames.out && grep -qF '"star*.dat" holds *' winnames.out &&
+     grep -qF '"CON.dat" is a device name' winnames.out && grep -qF '"trail." ends with a dot' winnames.out &&
+     ! grep -qF ok.dat winnames.out; then
+    echo "ok   create: names Windows cannot hold refused"
+  else
+    out=$(cat winnames.out)
+    fail "create: names Windows cannot hold refused (exit $rc)"
+  fi
+fi
 
 # --- Re-creating with fewer volumes leaves no stale continuation volume.
 run create "$(p stale.bck)" --volume-size=60000 one.txt two.txt three.bin

@@ -387,22 +387,18 @@ TEST(ArchiveWriter, RefusesWhatTheReaderCouldNotTakeBack) {
   }
 }
 
-TEST(ArchiveWriter, TotalSizeMustFitItsInt32) {
+// The header carries the exact sum of the files' sizes (over 2 GiB, the sum
+// modulo 2^32: not written here, where coding 2 GiB takes half a minute), and
+// the files their dates.
+TEST(ArchiveWriter, HeaderCarriesTheTotal) {
   Input a;
   a.path = "C:\\a";
   Input b = a;
   b.path = "C:\\b";
-  // Two files of 2^30 bytes add up to one more than the largest int32
-  // (sparse: they read as zeros without being held).
-  MemoryFileSystem over_limit;
-  ASSERT_TRUE(over_limit.AddSparseFile(a.path, int64_t{1} << 30, 0x30000000));
-  ASSERT_TRUE(over_limit.AddSparseFile(b.path, int64_t{1} << 30, 0x30000000));
-  EXPECT_THROW(WriteArchiveToMemory(over_limit, {a, b}, WriterOptions{}), ArchiveWriteError);
-  // Within the limit the header carries the exact sum, and files their dates.
-  MemoryFileSystem within_limit;
-  ASSERT_TRUE(within_limit.AddFile(a.path, std::string(1000, '\0'), 0x30000000));
-  ASSERT_TRUE(within_limit.AddFile(b.path, std::string(1000, '\0'), 0x30000000));
-  std::vector<std::string> v = WriteArchiveToMemory(within_limit, {a, b}, WriterOptions{});
+  MemoryFileSystem fs;
+  ASSERT_TRUE(fs.AddFile(a.path, std::string(1000, '\0'), 0x30000000));
+  ASSERT_TRUE(fs.AddFile(b.path, std::string(1000, '\0'), 0x30000000));
+  std::vector<std::string> v = WriteArchiveToMemory(fs, {a, b}, WriterOptions{});
   EXPECT_EQ(v[0].substr(4, 4), std::string("\xD0\x07\0\0", 4));
   EXPECT_EQ(Walker(v).Walk().entries.at(1).date, 0x30000000);
 }

@@ -8,6 +8,7 @@
 
 #include "assist/record.h"
 #include "backup/checksum_list.h"
+#include "backup/format.h"
 #include "common/dostime.h"
 #include "common/memory_registry.h"
 #include "assist/filecopy.h"
@@ -712,6 +713,29 @@ TEST_F(InstallTest, SetCheckChangesNothing) {
   }
 }
 
+// A set over 2 GiB: the header keeps its total modulo 2^32 (an int32 that
+// reads negative), which the set check takes as the size to make room for,
+// not as a damaged archive.
+TEST_F(InstallTest, SetOver2GiBIsMeasuredByItsHeadersTotal) {
+  WriteArchives();
+  const int64_t set_size = int64_t{3} << 30;
+  std::string archive = src_.Read("SIS.BCK");
+  const uint32_t field = static_cast<uint32_t>(bck::TotalSizeField(set_size));
+  for (int i = 0; i < 4; ++i) archive[4 + i] = static_cast<char>(field >> (8 * i));  // after an empty title
+  src_.Write("SIS.BCK", archive);
+  int64_t engine = 0;
+  for (const auto& f : engine_files_) engine += static_cast<int64_t>(f.contents.size());
+  FaultInjectingFileSystem fs(fs_);
+  fs.free_space = int64_t{2} << 30;
+  EXPECT_EQ(Run(fs), static_cast<int>(ExitCode::kTargetNotPrepared));
+  ASSERT_EQ(outcome_.failures().size(), 1u);
+  EXPECT_EQ(outcome_.failures()[0].step, InstallStep::kFreeSpace);
+  const int64_t needed_kb = (set_size + engine + kFreeSpaceMargin + 1023) / 1024;
+  EXPECT_NE(outcome_.failures()[0].error.find(std::to_string(needed_kb) + kNoSpace3), std::string::npos)
+      << outcome_.failures()[0].error;
+  EXPECT_FALSE(c_.IsDir("Quentaro"));
+}
+
 // A set that never had the engine's archive (no fire2.BCK, no checksum list
 // of it, no engine in the target) installs without it.
 TEST_F(InstallTest, SetWithoutTheEngineArchive) {
@@ -720,6 +744,36 @@ TEST_F(InstallTest, SetWithoutTheEngineArchive) {
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded});
   EXPECT_TRUE(c_.Files("Quentaro/SIS/intl").empty());
+}
+
+// An engine archive without the language configuration: fbintl.dll goes into
+// intl, the missing file is reported (exit code 4) and the installation,
+// new or replacing one, stays complete with its shell entries.
+TEST_F(InstallTest, MissingLanguageConfigurationIsReportedAndTheInstallationStays) {
+  for (bool reinstall : {false, true}) {
+    SCOPED_TRACE(reinstall ? "reinstallation" : "new installation");
+    values_.config_record = PlainRecord();
+    StartOver();
+    if (reinstall) MakePreviousInstallation();
+    engine_files_ = {{"fbintl.dll", Pattern(2000, 3), kDate1}, {"fbclient.dll", "client", kDate1}};
+    WriteArchives();
+    EXPECT_EQ(Run(), static_cast<int>(ExitCode::kInstallationFailed));
+    EXPECT_TRUE(outcome_.installed());
+    ASSERT_EQ(outcome_.failures().size(), 1u);
+    EXPECT_EQ(outcome_.failures()[0].step, InstallStep::kMoveLanguageFiles);
+    EXPECT_EQ(outcome_.failures()[0].subject, "C:\\Quentaro\\SIS\\intl\\fbintl.conf");
+    EXPECT_EQ(outcome_.failures()[0].error, kNotInArchive);
+    ASSERT_EQ(Infos().size(), 1u);
+    EXPECT_TRUE(Infos()[0].starts_with(kInstallationFailed)) << Infos()[0];
+    EXPECT_NE(Infos()[0].find("intl\\fbintl.conf"), std::string::npos) << Infos()[0];
+    for (const auto& f : system_files_) EXPECT_EQ(c_.Read("Quentaro/SIS/" + f.name), f.contents) << f.name;
+    EXPECT_EQ(c_.Files("Quentaro/SIS/intl"), std::vector<std::string>{"fbintl.dll"});
+    EXPECT_EQ(c_.Read("Quentaro/SIS/intl/fbintl.dll"), engine_files_[0].contents);
+    EXPECT_FALSE(c_.Exists("Quentaro/SIS/fbintl.dll"));
+    EXPECT_FALSE(c_.IsDir(std::string("Quentaro/SIS/") + kSetAsideFolder));
+    EXPECT_EQ(shell_.commands.size(), 5u);
+    EXPECT_EQ(shell_.shortcuts.size(), 1u);
+  }
 }
 
 // A reinstallation that succeeds: the previous files are replaced (those the

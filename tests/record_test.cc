@@ -91,6 +91,28 @@ TEST(ScrambleText, Properties) {
   EXPECT_EQ(ScrambleText("\t\xA0\x01 "), "\t\xA0\x01 ");
 }
 
+// What company names and titles carry (the hyphen of "- ME" among it) comes
+// back from scrambling twice as it was: the one character that would not is
+// none of it.
+TEST(ScrambleText, CompanyNamesAndTitlesComeBackAsTyped) {
+  const Text names[] = {
+      "Padaria P\xE3o Quente Ltda - Filial",
+      "Auto-Pe\xE7" "as S\xE3o Jo\xE3o - ME",
+      "Sistema-X",
+      "Jo\xE3o & Filhos S/A",
+      "Com\xE9rcio (Matriz), Ltda.; Loja #1!",
+      "A+B Inform\xE1tica @ Centro = 100% \"Qualidade\" 'sempre'? $*",
+      "\xC1\xC9\xCD\xD3\xDA\xC0\xC2\xCA\xD4\xC3\xD5\xC7\xDC\xE1\xE9\xED\xF3\xFA\xE0\xE2\xEA\xF4\xE3\xF5\xE7\xFC",
+  };
+  for (const Text& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(FindUnrecordable(name), Text::npos);
+    EXPECT_EQ(ScrambleText(ScrambleText(name)), name);
+  }
+  EXPECT_EQ(FindUnrecordable("Auto|Pe\xE7" "as"), 4u);
+  EXPECT_EQ(UnrecordableCharacter(), ScrambleAlphabet[104]);
+}
+
 TEST(ScrambleText, RefusesTextsBeyondItsCounters) {
   EXPECT_NO_THROW(ScrambleText(Text(kMaxRecordText, 'a')));
   EXPECT_THROW(ScrambleText(Text(kMaxRecordText + 1, 'a')), RecordError);

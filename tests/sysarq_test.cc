@@ -90,12 +90,32 @@ TEST_F(SysarqTest, RefusesBadInput) {
        sysarq::kBadInput, "--company holds a control character"},
       {{"make", db, "--system", "S", "--company", "c", "--title", "t", "--serial", "1234"}, sysarq::kBadInput,
        "has 4 characters; the serial number has 11"},
+      // The one character a record cannot hold, in any value, is named.
+      {{"make", db, "--system", "S", "--company", "Auto|Pe\xE7" "as", "--title", "t", "--serial", "12345678901"},
+       sysarq::kBadInput, "--company \"Auto|Pe\xE7" "as\" holds \"|\", which the record cannot hold"},
+      {{"make", db, "--system", "S", "--company", "c", "--title", "Sistema|X", "--serial", "12345678901"},
+       sysarq::kBadInput, "--title \"Sistema|X\" holds \"|\""},
+      {{"make", db, "--system", "S", "--company", "c", "--title", "t", "--serial", "12345678901", "--field141",
+        "|"},
+       sysarq::kBadInput, "--field141 \"|\" holds \"|\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
     EXPECT_EQ(Run(c.args), c.rc);
     EXPECT_NE(io_.err.find(c.says), Text::npos) << io_.err;
   }
+}
+
+// The hyphen of "- ME" and of titles reads back as it was typed.
+TEST_F(SysarqTest, MakeKeepsTheHyphen) {
+  Text db = Path("SYSARQ.DB");
+  ASSERT_EQ(Run({"make", db, "--system", "SISCOM", "--company", "Auto-Pe\xE7" "as S\xE3o Jo\xE3o - ME", "--title",
+                 "Sistema-X", "--serial", "12345678901"}),
+            sysarq::kOk)
+      << io_.err;
+  ASSERT_EQ(Run({"show", db}), sysarq::kOk);
+  EXPECT_NE(io_.out.find("company name:  [Auto-Pe\xE7" "as S\xE3o Jo\xE3o - ME]"), Text::npos) << io_.out;
+  EXPECT_NE(io_.out.find("title:         [Sistema-X "), Text::npos) << io_.out;
 }
 
 TEST_F(SysarqTest, RefusesValuesOutsideWindows1252NamingTheOption) {

@@ -105,6 +105,7 @@ TEST_F(UnattendedRunTest, InstallsWithTheCompanyFromTheCommandLineOrTheRecord) {
       {{u"/VERYSILENT", u"/COMPANY=Mercado S\u00E3o Jos\u00E9"}, "Padaria", "Mercado S\xE3o Jos\xE9"},
       {{u"/VERYSILENT", u"/COMPANY=Mercado"}, "", "Mercado"},
       {{u"/SILENT"}, "Padaria Ltda", "Padaria Ltda"},
+      {{u"/VERYSILENT", u"/COMPANY=Auto-Pe\u00E7as S\u00E3o Jo\u00E3o - ME"}, "", "Auto-Pe\xE7" "as S\xE3o Jo\xE3o - ME"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.installed_company);
@@ -134,6 +135,8 @@ TEST_F(UnattendedRunTest, EndsBeforeAnyChangeWhenItCannotStart) {
       {"no company anywhere", true, "", {u"/VERYSILENT"}, "/COMPANY="},
       {"no record in the set", false, "", {u"/VERYSILENT", u"/COMPANY=X"}, "Arquivo de Configura"},
       {"a set elsewhere without a record", true, "Padaria", {u"/SILENT", u"/SOURCE=D:\\"}, "Arquivo de Configura"},
+      {"a company name the record cannot hold", true, "Padaria", {u"/VERYSILENT", u"/COMPANY=Auto|Pe\u00E7as"},
+       "ERRO Raz\xE3o Social com caractere n\xE3o permitido: |"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -501,31 +501,40 @@ class PageTwoTest : public WizardTest {
 };
 
 TEST_F(PageTwoTest, CompanyName) {
+  const std::string blank = std::string("info ") + texts::kBlankCompany;
+  // The record's one character that would come back changed is refused by
+  // name; the hyphen of "- ME" is kept.
+  const std::string unrecordable = std::string("info ") + texts::kUnrecordableCompany + "|";
   struct Case {
     const char* typed;
-    bool accepted;
+    std::string refusal;  // empty: accepted
   } cases[] = {
-      {"", false},
-      {"     ", false},
-      {"  Leading blanks kept", true},
-      {"Trailing blanks kept  ", true},
-      {"Jo\xE3o & Filhos", true},
+      {"", blank},
+      {"     ", blank},
+      {"  Leading blanks kept", ""},
+      {"Trailing blanks kept  ", ""},
+      {"Jo\xE3o & Filhos", ""},
+      {"Auto-Pe\xE7" "as - ME", ""},
+      {"Auto|Pe\xE7" "as", unrecordable},
+      {"|", unrecordable},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     view_.log.clear();
     view_.company_name = c.typed;
     int runs = sequence_.runs;
+    const Text before = form_.values.company_name;
     form_.OnNext();
-    if (c.accepted) {
+    if (c.refusal.empty()) {
       EXPECT_EQ(sequence_.runs, runs + 1);
       EXPECT_EQ(sequence_.seen.company_name, c.typed);
       EXPECT_EQ(sequence_.seen.target_folder, "C:\\Quentaro\\Vendas");
       EXPECT_EQ(view_.log, std::vector<std::string>{"show status group"});
     } else {
       EXPECT_EQ(sequence_.runs, runs);
-      EXPECT_EQ(view_.log, (std::vector<std::string>{std::string("info ") + texts::kBlankCompany, "focus company_name"}));
-      EXPECT_EQ(form_.values.company_name, "ACME");
+      EXPECT_EQ(view_.log, (std::vector<std::string>{c.refusal, "focus company_name"}));
+      EXPECT_EQ(form_.values.company_name, before);
+      EXPECT_EQ(view_.company_name, c.typed);  // the box keeps what was typed
     }
     EXPECT_EQ(form_.Page(), WizardPage::kCompanyPage);
   }

@@ -21,6 +21,7 @@
 #   hold_file PATH               another program keeps PATH open (others may
 #                                only read it) until release_file PATH
 #   release_file PATH
+#   record_company FILE          (checks) the record's company name as stored
 #   fail TEXT                    (checks) prints TEXT and fails the scenario
 
 PAYLOAD=$work/payload
@@ -174,6 +175,12 @@ same_file() {  # same_file ARCHIVED INSTALLED
   cmp -s "$1" "$2" || fail "$2 differs from $1"
   local want=$(($(mtime "$1") / 2 * 2))
   [ "$(mtime "$2")" -eq "$want" ] || fail "$2 dated $(mtime "$2"), expected $want"
+}
+# The company name (columns 26-65 of the unscrambled record, blanks on the
+# right dropped) exactly as stored: Windows-1252 bytes.
+record_company() {  # record_company FILE
+  wine "$build/tools/sysarq/sysarq.exe" unscramble <"$1" 2>/dev/null | head -c 65 | tail -c 40 |
+    LC_ALL=C sed 's/ *$//'
 }
 # A field of `sysarq show`, as its bytes (accents in the console's code page).
 record_field() {  # record_field FILE "company name"

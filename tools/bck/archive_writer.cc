@@ -155,7 +155,7 @@ class Writer {
     sink_.Open(volume_);
     Put32(static_cast<int32_t>(options_.title.size()));
     Put(options_.title.data(), options_.title.size());
-    Put32(static_cast<int32_t>(total_size));
+    Put32(TotalSizeField(total_size));
     Put32(options_.header_extra);
   }
 
@@ -354,10 +354,7 @@ void Run(FileSystem& fs, Sink& sink, const std::vector<Input>& files, const Writ
       if (size < 0) throw ArchiveWriteError("cannot open " + input.path);
     }
     sizes.push_back(size);
-    total += size;
-    if (total > std::numeric_limits<int32_t>::max()) {
-      throw ArchiveWriteError("the files add up to more than 2,147,483,647 bytes");
-    }
+    total += size;  // over 2 GiB the header keeps it modulo 2^32
   }
 
   Writer writer(sink, options);

@@ -74,8 +74,9 @@ inline constexpr int64_t kMinVolumeSize = 1024;
 
 // Writes the archive to `first_volume_path` and, with a volume size, its
 // continuation volumes beside it (VolumeName). Throws ArchiveWriteError when an
-// input cannot be read, a volume cannot be written, the inputs add up to more
-// than 2^31 - 1 bytes, or the volume size is too small for a header or name.
+// input cannot be read, a volume cannot be written, or the volume size is too
+// small for a header or name. The header's total of inputs over 2 GiB is their
+// sum modulo 2^32 (TotalSizeField).
 WriteSummary WriteArchive(FileSystem& fs, const Text& first_volume_path,
                           const std::vector<Input>& files, const WriterOptions& options);
 WriteSummary WriteArchive(const Text& first_volume_path, const std::vector<Input>& files,

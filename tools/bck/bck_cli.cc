@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "backup/checksum_list.h"
+#include "backup/format.h"
 #include "backup/restorer.h"
 #include "backup/volume_name.h"
 #include "common/cp1252.h"
@@ -150,6 +151,47 @@ class ProgressBar {
   Text file_;
 };
 
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// A name in upper case as Windows compares names (Windows-1252 letters):
+// two names with one key are one file there.
+Text NameKey(const Text& name) {
+  Text key = name;
+  for (char& c : key) {
+    auto u = static_cast<unsigned char>(c);
+    if (u >= 'a' && u <= 'z') u = static_cast<unsigned char>(u - 32);
+    else if (u >= 0xE0 && u <= 0xFE && u != 0xF7) u = static_cast<unsigned char>(u - 32);
+    else if (u == 0x9A || u == 0x9C || u == 0x9E) u = static_cast<unsigned char>(u - 16);
+    else if (u == 0xFF) u = 0x9F;
+    c = static_cast<char>(u);
+  }
+  return key;
+}
+
+// The first part of `path` that the restore (NameFault) would refuse on
+// Windows, as "<part>" and why; empty when there is none. A leading "X:" is
+// the drive. An input's path (`as_given`) loses its empty parts, "." and
+// ".." when it is stored, so those are not looked at.
+Text PathFault(const Text& path, bool as_given) {
+  size_t start = 0;
+  if (path.size() >= 2 && path[1] == ':' && (path.size() == 2 || IsSeparator(path[2])) &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
+    start = 2;
+  }
+  while (start <= path.size()) {
+    size_t end = start;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    const Text part = path.substr(start, end - start);
+    const bool dropped = as_given ? part.empty() || part == "." || part == ".." : part.empty() && end < path.size();
+    if (!dropped) {
+      Text why = NameFault(part);
+      if (!why.empty()) return "\"" + part + "\" " + why;
+    }
+    start = end + 1;
+  }
+  return Text();
+}
+
 // What a read of the archive (list, test, extract) is asked to do.
 struct ReadJob {
   enum Kind { kList, kTest, kExtract } kind = kList;
@@ -185,6 +227,7 @@ class ArchiveReader {
     restorer.keep_going = true;
     if (have_list) restorer.expected_entries = &expected;
     restorer.on_entry = [&](EntryDecision& entry) {
+      if (job_.kind == ReadJob::kTest) WarnAboutName(entry.stored_name);
       if (job_.kind == ReadJob::kList) {
         console_.Out(FormatDosTime(entry.date) + "  " + entry.target + "\n");
         entry.restore = false;
@@ -255,6 +298,22 @@ class ArchiveReader {
     if (Rank(exit) > Rank(exit_)) exit_ = exit;
   }
 
+  // A name the installation could not give the entry's file, or one that
+  // Windows takes for an earlier entry's (the installation restores file
+  // names only): a warning; the archive itself is sound.
+  void WarnAboutName(const Text& stored) {
+    if (stored == kFileListName) return;
+    if (Text why = PathFault(stored, false); !why.empty()) {
+      Say("warning: " + stored + ": " + why + "; the installation cannot restore it");
+      return;
+    }
+    auto [at, fresh] = installed_.emplace(NameKey(RestoredName(stored)), stored);
+    if (!fresh) {
+      Say("warning: " + at->second + " and " + stored + " are both installed as " + RestoredName(stored) +
+          ", which Windows takes for one file; the installation keeps the last");
+    }
+  }
+
   // With a checksum list beside the archive, every volume at hand is checked
   // before anything is written.
   int VerifyVolumes(std::vector<EntryDigest>* expected, bool* have_list) {
@@ -307,6 +366,8 @@ class ArchiveReader {
   Console& console_;
   const ReadJob& job_;
   DiscardFileSystem discard_;
+  // The entries seen by `test`, by the NameKey of the name they are installed as.
+  std::map<Text, Text> installed_;
   ProgressBar bar_;
   int exit_ = kExitOk;
   Text last_entry_;
@@ -483,6 +544,30 @@ int Create(FileSystem& fs, Console& console, const std::vector<Text>& args) {
   for (const auto& [key, name] : outputs) {
     if (fs.FileExists(name)) existing.emplace_back(NativePath(name), name);
   }
+  // Names the installation could not give the files: each is named, and
+  // nothing is written. The installation restores file names only, so two
+  // inputs whose names Windows takes for one (they differ in case, or in
+  // their folders only) would leave one file.
+  std::vector<Text> refused;
+  std::map<Text, std::pair<Text, Text>> installed;  // NameKey of the restored name -> stored name, input
+  for (const Input& in : inputs.files) {
+    if (Text why = PathFault(in.path, true); !why.empty()) {
+      refused.push_back(in.path + ": " + why);
+      continue;
+    }
+    const Text name = StoredNameFor(in.path);
+    auto [at, fresh] = installed.emplace(NameKey(RestoredName(name)), std::make_pair(name, in.path));
+    if (!fresh && at->second.first != name) {
+      refused.push_back(at->second.second + " and " + in.path + " would both be installed as " + RestoredName(name) +
+                        ", which Windows takes for one file");
+    }
+  }
+  if (!refused.empty()) {
+    for (const Text& r : refused) console.Err("bck: " + r + "\n");
+    console.Err("bck: nothing was written; rename the files above\n");
+    return kExitDamaged;
+  }
+
   std::map<std::string, Text> stored;
   for (const Input& in : inputs.files) {
     auto it = outputs.find(CanonicalKey(in.path));

@@ -76,6 +76,12 @@ int Make(FileSystem& fs, const std::vector<Text>& args, Io& io) {
         return kBadInput;
       }
     }
+    // Scrambled twice, this character comes back as another: refused, not changed.
+    if (FindUnrecordable(value) != Text::npos) {
+      io.err += "sysarq: " + args[i] + " \"" + value + "\" holds \"" + Text(1, UnrecordableCharacter()) +
+                "\", which the record cannot hold\n";
+      return kBadInput;
+    }
     if (value.size() > field->width) {
       io.err += "sysarq: " + args[i] + " \"" + value + "\" has " + std::to_string(value.size()) +
                 " characters; the column holds " + std::to_string(field->width) + "\n";
