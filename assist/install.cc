@@ -67,6 +67,13 @@ int32_t LittleEndian32(const unsigned char* b) {
                               static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
 }
 
+Text UpperAscii(Text text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
 bool ReadExactly(File& f, void* buf, size_t n) { return f.Read(buf, n) == static_cast<int64_t>(n); }
 
 // The header's total size of all files of the archive whose first volume is
@@ -227,12 +234,12 @@ bool Installer::CheckSet() {
   step_ = InstallStep::kCheckSet;
   host_->ShowOccurrence(kCheckingSet);
   const InstallValues& v = *values_;
-  system_digests_.clear();
-  engine_digests_.clear();
-  CheckArchive(JoinPath(v.source_folder, TrimRightSpaces(v.system_name) + ".BCK"), true, system_digests_);
+  system_list_ = ArchiveList();
+  engine_list_ = ArchiveList();
+  CheckArchive(JoinPath(v.source_folder, TrimRightSpaces(v.system_name) + ".BCK"), true, system_list_);
   const Text engine = JoinPath(v.source_folder, kEngineArchive);
   engine_archive_ = fs_.FileExists(engine);
-  CheckArchive(engine, EngineArchiveRequired(), engine_digests_);
+  CheckArchive(engine, EngineArchiveRequired(), engine_list_);
   if (Failed()) return false;
   return CheckFreeSpace();
 }
@@ -249,7 +256,7 @@ bool Installer::EngineArchiveRequired() {
          fs_.FileExists(JoinPath(JoinPath(target, kIntl), "fbintl.dll"));
 }
 
-bool Installer::CheckArchive(const Text& archive, bool required, std::vector<bck::EntryDigest>& expected) {
+bool Installer::CheckArchive(const Text& archive, bool required, ArchiveList& checked) {
   if (!fs_.FileExists(archive)) {
     if (required) Fail(InstallStep::kCheckSet, archive, kFileMissing);
     return !required;
@@ -289,7 +296,13 @@ bool Installer::CheckArchive(const Text& archive, bool required, std::vector<bck
       good = false;
     }
   }
-  if (good) expected = list->EntryDigests();
+  if (good) {
+    checked.entries = list->EntryDigests();
+    // On floppies the further volumes are checked against this as each disk
+    // comes in.
+    for (const bck::ChecksumList::Volume& volume : list->volumes) checked.volumes.push_back(volume.digest);
+    checked.volumes_checked = together;
+  }
   return good;
 }
 
@@ -436,9 +449,9 @@ void Installer::RestoreArchives() {
                     (engine_archive_ ? std::max<int64_t>(0, HeaderTotalSize(fs_, engine)) : 0);
   progress_before_ = 0;
   host_->ShowProgress(0, progress_total_);
-  Restore(system, system_digests_);
+  Restore(system, system_list_);
   if (Failed()) return;
-  if (engine_archive_) Restore(engine, engine_digests_);
+  if (engine_archive_) Restore(engine, engine_list_);
   if (Failed()) return;
   host_->ShowProgress(progress_total_, progress_total_);
   // The set's archive must have held the system's program and its ordering
@@ -450,10 +463,11 @@ void Installer::RestoreArchives() {
   }
 }
 
-void Installer::Restore(const Text& archive, const std::vector<bck::EntryDigest>& expected) {
+void Installer::Restore(const Text& archive, const ArchiveList& list) {
   archive_ = archive;
+  restoring_list_ = &list;
   host_->Log().Line("Arquivo de backup aberto: " + archive);
-  restorer_.expected_entries = expected.empty() ? nullptr : &expected;
+  restorer_.expected_entries = list.entries.empty() ? nullptr : &list.entries;
   try {
     bck::RestoreSummary summary = restorer_.Restore(archive, values_->target_folder);
     if (summary.stop && summary.stop->kind != bck::ErrorKind::kCancelled) {
@@ -466,6 +480,7 @@ void Installer::Restore(const Text& archive, const std::vector<bck::EntryDigest>
     }
   }
   restorer_.expected_entries = nullptr;
+  restoring_list_ = nullptr;
   progress_before_ += restorer_.done_size();
   archive_.clear();
 }
@@ -628,24 +643,106 @@ bool Installer::OnRestoreProgress(const Text& file_name, bck::Percentage) {
   return true;
 }
 
+// Each volume that a disk brings is checked against the checksum list of
+// disk 1 before anything of it is read: a disk of another set or version, or
+// another disk of this set, is named to the user and the disk asked for
+// again. The restore reads the volume only once this answers true.
 bool Installer::OnNeedVolume(uint16_t disk) {
   if (host_ == nullptr) return true;
   // The volume this restore needs, of whichever archive it is.
   const Text volume = bck::VolumeName(archive_, disk);
-  if (fs_.FileExists(volume)) {
-    host_->Log().Line("Volume aberto: " + volume);
-    return true;
-  }
-  if (host_->Ask(Question::kNextDisk, kInsertDisk + DriveLetterClosed(), kInstallationCaption)) return true;
-  if (!host_->AsksQuestions()) {
-    // Nobody to bring the disk: the volume is missing, a failure of the
-    // restore (it stops and names the volume); the installation is taken back.
-    host_->Log().Line("Volume ausente: " + volume);
+  for (bool asked = false;; asked = true) {
+    Text wrong;
+    if (fs_.FileExists(volume)) {
+      if (IsExpectedVolume(volume, disk)) {
+        host_->Log().Line("Volume aberto: " + volume);
+        return true;
+      }
+      host_->Log().Line("Volume recusado: " + volume + " (" + kVolumeForeign + ")");
+      if (!host_->AsksQuestions()) {
+        // Nobody to bring the right disk: the restore stops at this volume.
+        Fail(InstallStep::kRestoreArchive, volume, kVolumeForeign);
+        return false;
+      }
+      wrong = kDiskInDrive + SourceDrive() + kDiskNotOfThisSet + FileNamePart(volume) + kDiskOfAnotherSet;
+    } else if (asked) {
+      // Confirmed with another disk in the drive: say which one it is.
+      wrong = OtherDiskInDrive(disk);
+    }
+    if (!wrong.empty()) host_->ShowInformation(wrong);
+    if (host_->Ask(Question::kNextDisk, kInsertVolume + DiskName(disk) + kInDrive + SourceDrive() + kInsertVolumeEnd,
+                   kInstallationCaption)) {
+      continue;
+    }
+    if (!host_->AsksQuestions()) {
+      // Nobody to bring the disk: the volume is missing, a failure of the
+      // restore (it stops and names the volume); the installation is taken back.
+      host_->Log().Line("Volume ausente: " + volume);
+      return false;
+    }
+    // The user cancelled: the restore stops and the installation is taken back.
+    outcome_->Cancelled();
     return false;
   }
-  // The user cancelled: the restore stops and the installation is taken back.
-  outcome_->Cancelled();
-  return false;
+}
+
+bool Installer::IsExpectedVolume(const Text& volume, uint16_t disk) {
+  if (restoring_list_ == nullptr || restoring_list_->volumes.empty() || restoring_list_->volumes_checked) return true;
+  const std::vector<bck::EntryDigest>& volumes = restoring_list_->volumes;
+  if (disk < 1 || disk > volumes.size()) return false;
+  std::optional<bck::EntryDigest> digest = bck::DigestOfFile(fs_, volume);
+  const bck::EntryDigest& want = volumes[disk - 1];
+  return digest && digest->size == want.size && digest->digest == want.digest;
+}
+
+Text Installer::OtherDiskInDrive(uint16_t disk) {
+  // The archive's volumes are numbered by their files' extensions: the
+  // first volume's own, then 002, 003...
+  const Text folder = DirPart(archive_);
+  const Text first = UpperAscii(FileNamePart(archive_));
+  const Text stem = first.substr(0, first.rfind('.'));
+  // A disk holds one volume: a folder with several is a set of another
+  // kind (its volumes lying together), where no disk is to be named.
+  int found = 0, volumes = 0;
+  for (const DirEntry& entry : fs_.List(folder.empty() ? Text(".") : folder)) {
+    if (entry.is_dir) continue;
+    const Text name = UpperAscii(entry.name);
+    int number = 0;
+    if (name == first) {
+      number = 1;
+    } else if (name.size() == stem.size() + 4 && name.starts_with(stem) && name[stem.size()] == '.') {
+      for (size_t i = stem.size() + 1; i < name.size(); ++i) {
+        number = name[i] >= '0' && name[i] <= '9' && number >= 0 ? number * 10 + (name[i] - '0') : -1;
+      }
+      if (number < 2) number = 0;
+    }
+    if (number > 0) {
+      ++volumes;
+      found = number;
+    }
+  }
+  if (volumes != 1 || found == disk) return Text();
+  const Text path = found == 1 ? archive_ : bck::VolumeName(archive_, found);
+  if (!IsExpectedVolume(path, static_cast<uint16_t>(found))) {
+    host_->Log().Line("Disco de outro conjunto no drive: " + path);
+    return kDiskInDrive + SourceDrive() + kDiskNotOfThisSet + FileNamePart(path) + kDiskOfAnotherSet;
+  }
+  host_->Log().Line("Outro disco deste conjunto no drive: " + path);
+  return kDiskInDrive + SourceDrive() + kDiskIs + DiskName(found) + kDiskNotWanted + std::to_string(disk) + ".";
+}
+
+Text Installer::DiskName(int disk) const {
+  Text name = std::to_string(disk);
+  if (restoring_list_ != nullptr && !restoring_list_->volumes.empty()) {
+    name += kDiskOf + std::to_string(restoring_list_->volumes.size());
+  }
+  return name + " (" + FileNamePart(disk == 1 ? archive_ : bck::VolumeName(archive_, disk)) + ")";
+}
+
+Text Installer::SourceDrive() const {
+  const Text& source = values_->source_folder;
+  if (source.size() >= 2 && source[1] == ':') return source.substr(0, 2);
+  return source;
 }
 
 Text Installer::DriveLetterClosed() const {

@@ -64,7 +64,19 @@ inline constexpr char kUpdatingConfig[] = "Atualizando arquivo de configura\xE7\
 inline constexpr char kUpdatingProgram[] = "Atualizando m\xF3" "dulo execut\xE1vel";
 inline constexpr char kInstallingFile[] = "Instalando arquivo ";  // + the archive's file name
 inline constexpr char kChecking[] = "Verificando integridade dos arquivos. AGUARDE";  // then 10 or 12 dots
-inline constexpr char kInsertDisk[] = "Coloque o disco 4/4 ou 1/3 da Instala\xE7\xE3o no drive <";  // + letter + ">"
+// The prompt for a further disk: kInsertVolume + "2 de 3 (DEMO.002)" + kInDrive + "A:" + kInsertVolumeEnd.
+inline constexpr char kInsertVolume[] = "Coloque o disco ";
+inline constexpr char kDiskOf[] = " de ";  // between the disk's number and the count of disks
+inline constexpr char kInDrive[] = " no drive ";
+inline constexpr char kInsertVolumeEnd[] = " e clique em Confirma.";
+// A disk in the drive that is not the one asked for: kDiskInDrive + "A:" +
+// kDiskNotOfThisSet + "DEMO.002" + kDiskOfAnotherSet, or kDiskInDrive + "A:" +
+// kDiskIs + "3 de 3 (DEMO.003)" + kDiskNotWanted + "2" + ".".
+inline constexpr char kDiskInDrive[] = "O disco no drive ";
+inline constexpr char kDiskNotOfThisSet[] = " n\xE3o \xE9 deste conjunto de instala\xE7\xE3o: ";
+inline constexpr char kDiskOfAnotherSet[] = " \xE9 de outro conjunto ou de outra vers\xE3o.";
+inline constexpr char kDiskIs[] = " \xE9 o disco ";
+inline constexpr char kDiskNotWanted[] = " deste conjunto, n\xE3o o disco ";
 inline constexpr char kInsertDisk1[] = "Coloque novamente o disco 1 da Instala\xE7\xE3o no drive <";  // + letter + ">"
 inline constexpr char kInstallationCancelled[] = "Instala\xE7\xE3o cancelada !";
 inline constexpr char kSucceeded[] = "Instala\xE7\xE3o executada com sucesso";

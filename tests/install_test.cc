@@ -397,21 +397,109 @@ TEST_F(InstallTest, FloppiesAskForTheVolumeTheRestoreNeeds) {
   Run();
 
   const Text letter(1, values_.source_folder[0]);
-  const std::string need =
-      "ask: Instala\xE7\xE3o | Coloque o disco 4/4 ou 1/3 da Instala\xE7\xE3o no drive <" + letter + "> -> yes";
+  // Without a checksum list the prompt cannot count the disks.
+  const std::string need2 = "ask: Instala\xE7\xE3o | Coloque o disco 2 (SIS.002) no drive " + letter +
+                            ": e clique em Confirma. -> yes";
+  const std::string need3 = "ask: Instala\xE7\xE3o | Coloque o disco 3 (SIS.003) no drive " + letter +
+                            ": e clique em Confirma. -> yes";
   const std::string disk1 =
       "ask: Instala\xE7\xE3o | Coloque novamente o disco 1 da Instala\xE7\xE3o no drive <" + letter + "> -> yes";
-  EXPECT_EQ(host_.Lines("ask: ").size(), 4u);
   std::vector<std::string> asked;
   for (const auto& l : host_.log) {
     if (l.rfind("ask: ", 0) == 0) asked.push_back(l);
   }
-  EXPECT_EQ(asked, (std::vector<std::string>{need, need, need, disk1}));
+  EXPECT_EQ(asked, (std::vector<std::string>{need2, need2, need3, disk1}));
+  // The volumes after the third lie in the set: no one disk to name.
+  EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded});
   // The restore runs in the target folder; disk 1 is asked for from the root.
   EXPECT_EQ(folders, (std::vector<Text>{"C:\\Quentaro\\SIS", "C:\\Quentaro\\SIS", "C:\\Quentaro\\SIS", "C:\\"}));
   EXPECT_EQ(c_.Read("Quentaro/SIS/SIS.exe"), system_files_[0].contents);
   EXPECT_EQ(c_.Read("Quentaro/SIS/dados.dat"), system_files_[3].contents);
-  EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded});
+}
+
+// Each disk is checked against the checksum list of disk 1 before anything of
+// it is read: a disk 2 of another set, then disk 3 of this set in place of
+// disk 2, are named as such and the disk is asked for again; the right disks
+// then install the system whole. Disks are swapped as in a floppy drive: the
+// files of the disk taken out leave the drive.
+TEST_F(InstallTest, DisksOfAnotherSetOrOutOfTurnAreRefused) {
+  WriteArchives(2500);
+  ASSERT_EQ(volumes_, 4);
+  WriteChecksumList("SIS", system_files_);
+  // Another set's disk 2: the same system, other contents.
+  const MemoryTree other(fs_, "D:\\other");
+  std::vector<ArchiveFile> other_files = system_files_;
+  other_files[0].contents = Pattern(6000, 9);
+  ASSERT_EQ(WriteArchive(other, "", "SIS", other_files, 2500), 4);
+  const MemoryTree away(fs_, "D:\\floppies");
+  std::map<std::string, std::vector<std::string>> disks = {
+      {"1", {"SIS.BCK", "setup.exe"}}, {"2", {"SIS.002"}}, {"3", {"SIS.003"}}, {"4", {"SIS.004"}}};
+  for (const char* v : {"SIS.002", "SIS.003", "SIS.004"}) src_.MoveTo(v, away.Path(v));
+  other.MoveTo("SIS.002", away.Path("alien.002"));
+  std::string in_drive = "1";
+  auto insert = [&](const std::string& disk) {
+    for (const auto& f : disks[in_drive]) src_.MoveTo(f, away.Path(in_drive == "foreign" ? "alien.002" : f));
+    for (const auto& f : disks[disk]) away.MoveTo(disk == "foreign" ? "alien.002" : f, src_.Path(f));
+    in_drive = disk;
+  };
+  disks["foreign"] = {"SIS.002"};
+  const std::vector<std::string> inserted = {"foreign", "3", "2", "3", "4", "1"};
+  size_t next = 0;
+  host_.answers = {true, true, true, true, true, true};
+  host_.on_question = [&](const Text&) { insert(inserted[next++]); };
+  EXPECT_EQ(Run(), 0);
+
+  const std::string prompt = "ask: Instala\xE7\xE3o | Coloque o disco ";
+  const std::string end = " no drive D: e clique em Confirma. -> yes";
+  std::vector<std::string> asked;
+  for (const auto& l : host_.log) {
+    if (l.rfind("ask: ", 0) == 0 || l.rfind("info: ", 0) == 0) asked.push_back(l);
+  }
+  EXPECT_EQ(asked, (std::vector<std::string>{
+                       prompt + "2 de 4 (SIS.002)" + end,
+                       "info: O disco no drive D: n\xE3o \xE9 deste conjunto de instala\xE7\xE3o: SIS.002 \xE9 de outro "
+                       "conjunto ou de outra vers\xE3o.",
+                       prompt + "2 de 4 (SIS.002)" + end,
+                       "info: O disco no drive D: \xE9 o disco 3 de 4 (SIS.003) deste conjunto, n\xE3o o disco 2.",
+                       prompt + "2 de 4 (SIS.002)" + end,
+                       prompt + "3 de 4 (SIS.003)" + end,
+                       prompt + "4 de 4 (SIS.004)" + end,
+                       "ask: Instala\xE7\xE3o | Coloque novamente o disco 1 da Instala\xE7\xE3o no drive <D> -> yes",
+                       std::string("info: ") + kSucceeded}));
+  for (const auto& f : system_files_) EXPECT_EQ(c_.Read("Quentaro/SIS/" + f.name), f.contents) << f.name;
+}
+
+// With nobody to ask (a silent run), a disk of another set in the drive
+// stops the restore as a failure naming the volume, and the installation is
+// taken back.
+TEST_F(InstallTest, DiskOfAnotherSetWithNobodyToAsk) {
+  class SilentHost : public RecordingHost {
+   public:
+    bool AsksQuestions() const override { return false; }
+  };
+  SilentHost silent;
+  WriteArchives(2500);
+  WriteChecksumList("SIS", system_files_);
+  const std::string held = src_.Read("SIS.002");
+  src_.Remove("SIS.002");
+  silent.on_status = [&](const Text& text) {
+    // After the set check, another set's disk 2 is in the drive.
+    if (text == kUpdatingProgram) src_.Write("SIS.002", held + "x");
+  };
+  outcome_ = InstallOutcome();
+  Installer installer(fs_, shell_, processes_, &boxes_);
+  int code = -1;
+  try {
+    installer.Install(values_, silent, outcome_);
+  } catch (const ProgramEnd& e) {
+    code = e.exit_code;
+  }
+  EXPECT_EQ(code, static_cast<int>(ExitCode::kInstallationFailed));
+  ASSERT_FALSE(outcome_.failures().empty());
+  EXPECT_EQ(outcome_.failures()[0].subject, src_.Path("SIS.002"));
+  EXPECT_EQ(outcome_.failures()[0].error, kVolumeForeign);
+  EXPECT_TRUE(silent.Lines("ask: ").empty());
+  EXPECT_FALSE(c_.IsDir("Quentaro"));
 }
 
 // The second volume in the set does not stop the prompt for a third that is
@@ -421,9 +509,14 @@ TEST_F(InstallTest, AsksWhileTheNeededVolumeIsMissing) {
     const char* name;
     std::string missing;  // the volume that is not in the set
     std::string stem;     // of the archive that spans volumes
+    std::vector<std::string> infos;
   };
-  const Case cases[] = {{"third volume of the system", "SIS.003", "SIS"},
-                        {"second volume of the engine", "fire2.002", "fire2"}};
+  const Case cases[] = {
+      // Two volumes lie there: no disk to name.
+      {"third volume of the system", "SIS.003", "SIS", {kSucceeded}},
+      // The engine's first volume alone, as on its disk.
+      {"second volume of the engine", "fire2.002", "fire2",
+       {"O disco no drive D: \xE9 o disco 1 (fire2.BCK) deste conjunto, n\xE3o o disco 2.", kSucceeded}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryTree src(fs_, "D:\\set-" + c.stem);
@@ -445,7 +538,7 @@ TEST_F(InstallTest, AsksWhileTheNeededVolumeIsMissing) {
     };
     Run();
     EXPECT_EQ(asked, 2);
-    EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded});
+    EXPECT_EQ(Infos(), c.infos);
   }
 }
 

@@ -1,0 +1,19 @@
+# A floppy set of three disks, disk 1 in the drive at the start, and a disk 2
+# of another set (the same system, other data). The driver swaps disks as a
+# floppy drive does: the volume of the disk taken out leaves D:.
+source "$here/install_set.sh"
+# The other set first: make_install_set starts its payload afresh.
+make_install_set --volume-size=16000 --no-fbintl
+pattern 9 40000 >"$PAYLOAD/system/dados.dat"
+mkdir -p "$work/other"
+bck_create "$work/other/DEMO.BCK" --coding=ec2 --volume-size=16000 "$PAYLOAD"/system/*
+make_install_set --volume-size=16000 --no-fbintl
+[ -f "$SET/DEMO.003" ] && [ ! -f "$SET/DEMO.004" ] || { echo "the set does not span three disks"; exit 1; }
+cmp -s "$SET/DEMO.002" "$work/other/DEMO.002" && { echo "the other set's disk 2 is the same"; exit 1; }
+mkdir -p "$work/disk1" "$work/disk2" "$work/disk3" "$work/foreign"
+mv "$SET/DEMO.002" "$work/disk2/"
+mv "$SET/DEMO.003" "$work/disk3/"
+mv "$work/other/DEMO.002" "$work/foreign/"
+export DISKS
+DISKS=$(winpath "$work")
+start_progman_recorder "$work/progman.log"
