@@ -148,7 +148,8 @@ void Installer::Install(InstallValues& values, InstallHost& host, InstallOutcome
   set_aside_.clear();
   aside_.clear();
   customer_field_list_.clear();
-  created_intl_ = our_field_list_ = committed_ = finishing_ = window_gone_ = false;
+  created_intl_ = our_field_list_ = committed_ = finishing_ = window_gone_ = ordering_tool_running_ = false;
+  ordering_tool_.reset();
 
   host.DisableNavigation();
   host.ShowOccurrence(kStarting);
@@ -544,21 +545,31 @@ void Installer::PutBackFieldList() {
 void Installer::RunOrderingTool() {
   const Text& target = values_->target_folder;
   fs_.SetCurrentDir(target);
-  std::unique_ptr<StartedProgram> program = shell_.StartHidden("Ordem.exe", target);
+  // While the tool runs the installation cannot be cancelled: nothing may be
+  // taken back under a running program of the system.
+  host_->HoldCancel(true);
+  ordering_tool_ = shell_.StartHidden("Ordem.exe", target);
+  ordering_tool_running_ = true;
+  WaitForOrderingTool(true);
+  host_->HoldCancel(false);
+}
+
+void Installer::WaitForOrderingTool(bool pump) {
   // While the started tool runs there is an Ordem process for sure: sleep on
   // it and on the window's messages, and let the window paint. Then, or when
   // the shell gave no process, count the Ordem processes by name until none
   // is left, pausing between the counts.
   for (;;) {
-    if (program) {
-      if (shell_.Wait(program.get(), wait_slice_ms)) program.reset();
-      host_->ProcessMessages();
+    if (ordering_tool_) {
+      if (shell_.Wait(ordering_tool_.get(), wait_slice_ms)) ordering_tool_.reset();
+      if (pump) host_->ProcessMessages();
       continue;
     }
     if (CountOrdemProcesses(processes_) == 0) break;
     shell_.Wait(nullptr, wait_slice_ms);
-    host_->ProcessMessages();
+    if (pump) host_->ProcessMessages();
   }
+  ordering_tool_running_ = false;
 }
 
 // Once every file is in place, the last prompt for disk 1 only asks for the
@@ -604,6 +615,12 @@ void Installer::Commit() {
 
 void Installer::Undo() {
   const Text& target = values_->target_folder;
+  // The window went while the ordering tool ran: it ends before anything
+  // of its folder is removed.
+  if (ordering_tool_running_) {
+    host_->Log().Line("Aguardando o t\xE9rmino de Ordem.exe antes de desfazer a instala\xE7\xE3o");
+    WaitForOrderingTool(false);
+  }
   // Windows removes no folder that is a process's current folder.
   fs_.SetCurrentDir(root_);
   PutBackFieldList();

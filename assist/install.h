@@ -123,6 +123,9 @@ class Installer : public InstallSequence {
   void MoveLanguageFiles();
   void RunOrderingToolWithFieldList();
   void RunOrderingTool();
+  // Until the ordering tool (and every other Ordem process) has ended; with
+  // `pump` the window's messages are processed meanwhile.
+  void WaitForOrderingTool(bool pump);
   void PutBackFieldList();
   void AskForDisk1();
   // Leaves what the uninstaller needs and registers the system.
@@ -180,6 +183,10 @@ class Installer : public InstallSequence {
   int64_t progress_before_ = 0;
   Text aside_;
   std::vector<Text> set_aside_;
+  // The ordering tool as started, and whether it may still run: nothing is
+  // taken back under it.
+  std::unique_ptr<StartedProgram> ordering_tool_;
+  bool ordering_tool_running_ = false;
   // The customer's own campos.txt at the drive root while ours is there.
   Text customer_field_list_;
   bool our_field_list_ = false;

@@ -376,6 +376,40 @@ TEST_F(InstallTest, WaitsForTheOrderingTool) {
   }
 }
 
+// While the ordering tool runs the installation cannot be cancelled. A
+// window that goes all the same (the session ends) takes the installation
+// back only once the tool has ended: nothing is removed under it.
+TEST_F(InstallTest, NothingIsTakenBackUnderTheOrderingTool) {
+  for (bool window_goes : {false, true}) {
+    SCOPED_TRACE(window_goes ? "the window goes" : "the tool ends");
+    StartOver();
+    processes_ = FakeProcesses();
+    WriteArchives();
+    shell_.program_ends_after_waits = 3;
+    std::vector<bool> held, target_there;
+    shell_.on_start = [&] {
+      processes_.ordem_running = 1;
+      host_.end_at_pump = window_goes;
+    };
+    shell_.on_wait = [&] {
+      held.push_back(host_.cancel_held);
+      target_there.push_back(c_.Exists("Quentaro/SIS/SIS.exe"));
+      if (shell_.waits.size() >= 3) processes_.ordem_running = 0;
+    };
+    const int code = Run();
+    EXPECT_EQ(target_there, std::vector<bool>(3, true));
+    EXPECT_EQ(held, std::vector<bool>(3, true));
+    if (window_goes) {
+      EXPECT_EQ(code, static_cast<int>(ExitCode::kCancelledDuringInstallation));
+      EXPECT_FALSE(c_.IsDir("Quentaro"));
+    } else {
+      EXPECT_EQ(code, 0);
+      EXPECT_FALSE(host_.cancel_held);
+      EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded});
+    }
+  }
+}
+
 // Volumes on floppies: each prompt appears while the volume that the restore
 // needs is missing, and the volume is looked for under the archive being
 // restored. The "user" inserts a disk by moving its files into the set.

@@ -119,7 +119,7 @@ LRESULT WizardWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       if (code == BN_CLICKED) {
         if (id == IDC_NEXT) OnNext();
         if (id == IDC_BACK) OnBack();
-        if (id == IDC_CANCEL) OnCancel();
+        if (id == IDC_CANCEL && !cancel_held_) OnCancel();
       }
       if (id == IDC_SOURCE_DRIVE && code == CBN_SELCHANGE) OnSourceDriveChange();
       if (id == IDC_SOURCE_FOLDERS && code == LBN_DBLCLK) Guarded([&] { source_folders.OpenSelected(); });
@@ -179,7 +179,10 @@ void WizardWindow::OnSourceDriveChange() {
     source_drive.SetDrive(source_folders.Folder().empty() ? letter : source_folders.Folder()[0]);
   }
 }
-void WizardWindow::OnClose() { DestroyWindow(hwnd); }
+void WizardWindow::OnClose() {
+  if (cancel_held_) return;  // nothing is asked, nothing closes
+  DestroyWindow(hwnd);
+}
 
 int WizardWindow::Run() {
   MSG msg;
@@ -246,6 +249,13 @@ void WizardWindow::Pump() {
 void WizardWindow::DisableNavigation() {
   EnableWindow(back_button, FALSE);
   EnableWindow(next_button, FALSE);
+}
+
+void WizardWindow::HoldCancel(bool held) {
+  cancel_held_ = held;
+  EnableWindow(cancel_button, held ? FALSE : TRUE);
+  // The close box shows that it is not available.
+  EnableMenuItem(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND | (held ? MF_GRAYED : MF_ENABLED));
 }
 
 void WizardWindow::EndProgram(ExitCode code) { throw ProgramEnd{static_cast<int>(code)}; }
