@@ -62,6 +62,27 @@ Text RestoreFailureText(const bck::RestoreError& error) {
   return text;
 }
 
+// What a copy tells the user goes to its caller instead: the copy's message
+// and the system's reason, kept for the log.
+class QuietCopy : public Messages {
+ public:
+  QuietCopy(Messages& host, FileSystem& fs) : host_(host), fs_(fs) {}
+  bool AskConfirmation(const Text& text, const Text& caption) override { return host_.AskConfirmation(text, caption); }
+  void ShowInformation(const Text& text) override {
+    failure = text;
+    reason = fs_.LastErrorText();
+  }
+  void ShowOccurrence(const Text& text) override { host_.ShowOccurrence(text); }
+  void ProcessMessages() override { host_.ProcessMessages(); }
+  StepLog& Log() override { return host_.Log(); }
+
+  Text failure, reason;
+
+ private:
+  Messages& host_;
+  FileSystem& fs_;
+};
+
 int32_t LittleEndian32(const unsigned char* b) {
   return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
                               static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
@@ -424,9 +445,23 @@ void Installer::WriteRecord() {
     return;
   }
   Wrote(path);
-  // The installation set remembers the company name; a read-only set is
-  // normal, and the copy tells the user itself.
-  CopyFileKeepDate(host, fs_, kRecordCopy, v.target_folder, v.source_folder);
+  WriteRecordBack();
+}
+
+// The installation set remembers the company name when it can take it. A set
+// that cannot (a CD, a write-protected floppy, a share without write access)
+// is normal: nothing is shown, the log says why.
+void Installer::WriteRecordBack() {
+  const InstallValues& v = *values_;
+  const Text back = JoinPath(v.source_folder, kRecordCopy);
+  if (fs_.IsReadOnlyMedium(v.source_folder)) {
+    host_->Log().Line(Text(kRecordNotWrittenBack) + back + " (" + kReadOnlyMedium + ")");
+    return;
+  }
+  QuietCopy quiet(*host_, fs_);
+  if (!CopyFileKeepDate(quiet, fs_, kRecordCopy, v.target_folder, v.source_folder)) {
+    host_->Log().Line(kRecordNotWrittenBack + quiet.failure + (quiet.reason.empty() ? Text() : " (" + quiet.reason + ")"));
+  }
 }
 
 void Installer::CopyIntoTarget(const Text& name) {

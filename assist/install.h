@@ -104,6 +104,8 @@ class Installer : public InstallSequence {
   bool PrepareTarget();
   bool SetAsidePreviousFiles();
   void WriteRecord();
+  // The record with the company name back into the installation set.
+  void WriteRecordBack();
   void CopyIntoTarget(const Text& name);
   void RestoreArchives();
   void Restore(const Text& archive, const ArchiveList& list);

@@ -100,6 +100,11 @@ inline constexpr char kFileInUse[] = "arquivo em uso ou protegido; feche o siste
 inline constexpr char kNoSpace1[] = "espa\xE7o livre insuficiente: ";  // + KB free + kNoSpace2 + KB needed + kNoSpace3
 inline constexpr char kNoSpace2[] = " KB livres, ";
 inline constexpr char kNoSpace3[] = " KB necess\xE1rios";
+// The log's line for a set that does not take the record back: + the path,
+// then why (kReadOnlyMedium, or the copy's message and the system's reason).
+inline constexpr char kRecordNotWrittenBack[] =
+    "Raz\xE3o Social n\xE3o gravada no conjunto de instala\xE7\xE3o: ";
+inline constexpr char kReadOnlyMedium[] = "meio somente leitura";
 inline constexpr char kRecordNotWritten[] = "a Raz\xE3o Social n\xE3o p\xF4" "de ser gravada";
 inline constexpr char kProgmanRefused[] = "o Gerenciador de Programas n\xE3o executou o comando";
 inline constexpr char kShortcutNotSaved[] = "o atalho n\xE3o p\xF4" "de ser gravado";

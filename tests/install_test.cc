@@ -410,6 +410,63 @@ TEST_F(InstallTest, NothingIsTakenBackUnderTheOrderingTool) {
   }
 }
 
+// A set that does not take the record back (a CD; a write-protected floppy
+// or a share without write access, where the write is refused) is normal:
+// nobody is told, the log says why, the installation succeeds with the
+// company name in the target's record.
+TEST_F(InstallTest, ReadOnlySetKeepsItsRecordQuietly) {
+  class LinesLog final : public StepLog {
+   public:
+    void Line(const Text& text) override { lines.push_back(text); }
+    void Failure(const StepFailure&) override {}
+    std::vector<Text> lines;
+  };
+  class LoggingHost : public RecordingHost {
+   public:
+    StepLog& Log() override { return log_lines; }
+    LinesLog log_lines;
+  };
+  struct Case {
+    const char* name;
+    bool read_only_medium;
+    std::string refused_write;  // creating files under this fails
+    Text why;
+  };
+  const Text back = "D:\\set\\sysarq.db";
+  const Case cases[] = {
+      {"a CD", true, "", back + " (" + kReadOnlyMedium + ")"},
+      {"a write-protected floppy", false, "D:\\set\\sysarq.db.~cp", kCannotCreateFile + back + " (write protected)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartOver();
+    values_.config_record = PlainRecord();
+    WriteArchives();
+    const std::string set_record = src_.Read("SYSARQ.DB");
+    FaultInjectingFileSystem fs(fs_);
+    if (c.read_only_medium) fs.read_only_medium = "D:\\set";
+    fs.fail_create = c.refused_write;
+    fs.error_text = "write protected";
+    LoggingHost host;
+    outcome_ = InstallOutcome();
+    Installer installer(fs, shell_, processes_, &boxes_);
+    installer.wait_slice_ms = 50;
+    int code = -1;
+    try {
+      installer.Install(values_, host, outcome_);
+    } catch (const ProgramEnd& e) {
+      code = e.exit_code;
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(host.Lines("info: "), std::vector<std::string>{kSucceeded});
+    EXPECT_EQ(src_.Read("SYSARQ.DB"), set_record);
+    EXPECT_EQ(src_.Files(), (std::vector<std::string>{"SIS.BCK", "SYSARQ.DB", "campos.txt", "config.exe", "fire2.BCK", "setup.exe"}));
+    EXPECT_EQ(c_.Read("Quentaro/SIS/SYSARQ.DB"), RebuildConfigRecord(PlainRecord(), kCompany) + "\r\n");
+    const auto& lines = host.log_lines.lines;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), kRecordNotWrittenBack + c.why), lines.end());
+  }
+}
+
 // Volumes on floppies: each prompt appears while the volume that the restore
 // needs is missing, and the volume is looked for under the archive being
 // restored. The "user" inserts a disk by moving its files into the set.
