@@ -21,9 +21,10 @@ inline constexpr char kTargetDriveGroup[] = "Drive de Destino";
 inline constexpr char kSerialNumberGroup[] = "N\xFAmero de S\xE9rie";
 inline constexpr char kCompanyNameGroup[] = "Raz\xE3o Social";
 inline constexpr char kStatusGroup[] = "Ocorr\xEAncia";
-inline constexpr char kCancelButton[] = "Cancelar";
-inline constexpr char kBackButton[] = "Voltar";
-inline constexpr char kNextButton[] = "Avan\xE7" "ar";
+// "&" marks the access key (Alt + the letter).
+inline constexpr char kCancelButton[] = "&Cancelar";
+inline constexpr char kBackButton[] = "&Voltar";
+inline constexpr char kNextButton[] = "&Avan\xE7" "ar";
 
 // The dialogs' buttons.
 inline constexpr char kConfirmButton[] = "&Confirma";

@@ -45,7 +45,9 @@ void WizardWindow::Create(HINSTANCE instance) {
                  WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, WS_EX_DLGMODALFRAME, 542, 313,
                  font_.get());
   CreateControls();
-  Guarded([&] { controller_.Start(ProgramFolder()); });
+  // /SOURCE names the installation set; /COMPANY fills page 2's box.
+  controller_.company_given = options_.company;
+  Guarded([&] { controller_.Start(options_.source.empty() ? ProgramFolder() : options_.source); });
   ShowWindow(hwnd, SW_SHOW);
   UpdateWindow(hwnd);
 }
@@ -106,7 +108,8 @@ void WizardWindow::CreateControls() {
   glyph_cancel_ = ui::LoadGlyphs(instance, IDB_GLYPH_CANCEL);
   cancel_button = ui::Child(hwnd, L"BUTTON", texts::kCancelButton, kButton, 232, 280, 100, 22, IDC_CANCEL, f);
   back_button = ui::Child(hwnd, L"BUTTON", texts::kBackButton, kButton, 335, 280, 100, 22, IDC_BACK, f);
-  next_button = ui::Child(hwnd, L"BUTTON", texts::kNextButton, kButton, 438, 280, 100, 22, IDC_NEXT, f);
+  next_button = ui::Child(hwnd, L"BUTTON", texts::kNextButton, kButton | BS_DEFPUSHBUTTON, 438, 280, 100, 22,
+                          IDC_NEXT, f);
   ui::SetGlyph(cancel_button, glyph_cancel_.get(), BUTTON_IMAGELIST_ALIGN_LEFT, true);
   ui::SetGlyph(back_button, glyph_back_.get(), BUTTON_IMAGELIST_ALIGN_LEFT, true);
   ui::SetGlyph(next_button, glyph_next_.get(), BUTTON_IMAGELIST_ALIGN_RIGHT, true);
@@ -120,13 +123,20 @@ LRESULT WizardWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         if (id == IDC_NEXT) OnNext();
         if (id == IDC_BACK) OnBack();
         if (id == IDC_CANCEL && !cancel_held_) OnCancel();
+        // Esc: "Cancelar", while it is there to press.
+        if (id == IDCANCEL && !cancel_held_ && IsWindowEnabled(cancel_button)) OnCancel();
       }
       if (id == IDC_SOURCE_DRIVE && code == CBN_SELCHANGE) OnSourceDriveChange();
       if (id == IDC_SOURCE_FOLDERS && code == LBN_DBLCLK) Guarded([&] { source_folders.OpenSelected(); });
       return 0;
     }
-    case DM_GETDEFID:
-      return 0;  // no default button: Enter presses only the focused one
+    case DM_GETDEFID: {
+      // Enter presses the button that has the focus, else the forward one (on
+      // either page, also in the company name's box).
+      HWND focus = GetFocus();
+      bool on_button = focus == cancel_button || focus == back_button || focus == next_button;
+      return MAKELRESULT(on_button ? GetDlgCtrlID(focus) : IDC_NEXT, DC_HASDEFID);
+    }
     case WM_DRAWITEM: {
       auto* di = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
       if (di->CtlID == IDC_SOURCE_FOLDERS) {
