@@ -145,6 +145,18 @@ LRESULT WizardWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       }
       break;
     }
+    case WM_ACTIVATE:
+      // As a dialog does: the control that had the focus gets it back when
+      // the window is active again (after a question, from another window).
+      if (LOWORD(wp) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(hwnd, focus)) focus_before_ = focus;
+      } else if (focus_before_ != nullptr && IsWindow(focus_before_) && IsWindowVisible(focus_before_) &&
+                 IsWindowEnabled(focus_before_)) {
+        SetFocus(focus_before_);
+        return 0;
+      }
+      break;
     case WM_CLOSE:
       OnClose();
       return 0;
