@@ -71,11 +71,12 @@ inline constexpr char kDiskOf[] = " de ";  // between the disk's number and the 
 inline constexpr char kInDrive[] = " no drive ";
 inline constexpr char kInsertVolumeEnd[] = " e clique em Confirma.";
 // A disk in the drive that is not the one asked for: kDiskInDrive + "A:" +
-// kDiskNotOfThisSet + "DEMO.002" + kDiskOfAnotherSet, or kDiskInDrive + "A:" +
+// kDiskNotOfThisSet + "DEMO.002" + kDiskOfAnotherSet (another set or version, or
+// damaged), or kDiskInDrive + "A:" +
 // kDiskIs + "3 de 3 (DEMO.003)" + kDiskNotWanted + "2" + ".".
 inline constexpr char kDiskInDrive[] = "O disco no drive ";
-inline constexpr char kDiskNotOfThisSet[] = " n\xE3o \xE9 deste conjunto de instala\xE7\xE3o: ";
-inline constexpr char kDiskOfAnotherSet[] = " \xE9 de outro conjunto ou de outra vers\xE3o.";
+inline constexpr char kDiskNotOfThisSet[] = " n\xE3o confere com este conjunto de instala\xE7\xE3o: ";
+inline constexpr char kDiskOfAnotherSet[] = " \xE9 de outro conjunto, de outra vers\xE3o ou est\xE1 danificado.";
 inline constexpr char kDiskIs[] = " \xE9 o disco ";
 inline constexpr char kDiskNotWanted[] = " deste conjunto, n\xE3o o disco ";
 inline constexpr char kInsertDisk1[] = "Coloque novamente o disco 1 da Instala\xE7\xE3o no drive <";  // + letter + ">"

@@ -548,8 +548,8 @@ TEST_F(InstallTest, DisksOfAnotherSetOrOutOfTurnAreRefused) {
   }
   EXPECT_EQ(asked, (std::vector<std::string>{
                        prompt + "2 de 4 (SIS.002)" + end,
-                       "info: O disco no drive D: n\xE3o \xE9 deste conjunto de instala\xE7\xE3o: SIS.002 \xE9 de outro "
-                       "conjunto ou de outra vers\xE3o.",
+                       "info: O disco no drive D: n\xE3o confere com este conjunto de instala\xE7\xE3o: SIS.002 \xE9 de "
+                       "outro conjunto, de outra vers\xE3o ou est\xE1 danificado.",
                        prompt + "2 de 4 (SIS.002)" + end,
                        "info: O disco no drive D: \xE9 o disco 3 de 4 (SIS.003) deste conjunto, n\xE3o o disco 2.",
                        prompt + "2 de 4 (SIS.002)" + end,
