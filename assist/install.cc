@@ -63,9 +63,37 @@ Text RestoreFailureText(const bck::RestoreError& error) {
   return text;
 }
 
+// What a copy tells the user goes to its caller instead: the copy's message
+// and the system's reason, kept for the log.
+class QuietCopy : public Messages {
+ public:
+  QuietCopy(Messages& host, FileSystem& fs) : host_(host), fs_(fs) {}
+  bool AskConfirmation(const Text& text, const Text& caption) override { return host_.AskConfirmation(text, caption); }
+  void ShowInformation(const Text& text) override {
+    failure = text;
+    reason = fs_.LastErrorText();
+  }
+  void ShowOccurrence(const Text& text) override { host_.ShowOccurrence(text); }
+  void ProcessMessages() override { host_.ProcessMessages(); }
+  StepLog& Log() override { return host_.Log(); }
+
+  Text failure, reason;
+
+ private:
+  Messages& host_;
+  FileSystem& fs_;
+};
+
 int32_t LittleEndian32(const unsigned char* b) {
   return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
                               static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+}
+
+Text UpperAscii(Text text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
 }
 
 bool ReadExactly(File& f, void* buf, size_t n) { return f.Read(buf, n) == static_cast<int64_t>(n); }
@@ -143,7 +171,8 @@ void Installer::Install(InstallValues& values, InstallHost& host, InstallOutcome
   aside_.clear();
   customer_field_list_.clear();
   missing_language_file_.clear();
-  created_intl_ = our_field_list_ = committed_ = finishing_ = window_gone_ = false;
+  created_intl_ = our_field_list_ = committed_ = finishing_ = window_gone_ = ordering_tool_running_ = false;
+  ordering_tool_.reset();
 
   host.DisableNavigation();
   host.ShowOccurrence(kStarting);
@@ -242,12 +271,12 @@ bool Installer::CheckSet() {
   step_ = InstallStep::kCheckSet;
   host_->ShowOccurrence(kCheckingSet);
   const InstallValues& v = *values_;
-  system_digests_.clear();
-  engine_digests_.clear();
-  CheckArchive(JoinPath(v.source_folder, TrimRightSpaces(v.system_name) + ".BCK"), true, system_digests_);
+  system_list_ = ArchiveList();
+  engine_list_ = ArchiveList();
+  CheckArchive(JoinPath(v.source_folder, TrimRightSpaces(v.system_name) + ".BCK"), true, system_list_);
   const Text engine = JoinPath(v.source_folder, kEngineArchive);
   engine_archive_ = fs_.FileExists(engine);
-  CheckArchive(engine, EngineArchiveRequired(), engine_digests_);
+  CheckArchive(engine, EngineArchiveRequired(), engine_list_);
   if (Failed()) return false;
   return CheckFreeSpace();
 }
@@ -264,7 +293,7 @@ bool Installer::EngineArchiveRequired() {
          fs_.FileExists(JoinPath(JoinPath(target, kIntl), "fbintl.dll"));
 }
 
-bool Installer::CheckArchive(const Text& archive, bool required, std::vector<bck::EntryDigest>& expected) {
+bool Installer::CheckArchive(const Text& archive, bool required, ArchiveList& checked) {
   if (!fs_.FileExists(archive)) {
     if (required) Fail(InstallStep::kCheckSet, archive, kFileMissing);
     return !required;
@@ -304,7 +333,13 @@ bool Installer::CheckArchive(const Text& archive, bool required, std::vector<bck
       good = false;
     }
   }
-  if (good) expected = list->EntryDigests();
+  if (good) {
+    checked.entries = list->EntryDigests();
+    // On floppies the further volumes are checked against this as each disk
+    // comes in.
+    for (const bck::ChecksumList::Volume& volume : list->volumes) checked.volumes.push_back(volume.digest);
+    checked.volumes_checked = together;
+  }
   return good;
 }
 
@@ -425,9 +460,23 @@ void Installer::WriteRecord() {
     return;
   }
   Wrote(path);
-  // The installation set remembers the company name; a read-only set is
-  // normal, and the copy tells the user itself.
-  CopyFileKeepDate(host, fs_, kRecordCopy, v.target_folder, v.source_folder);
+  WriteRecordBack();
+}
+
+// The installation set remembers the company name when it can take it. A set
+// that cannot (a CD, a write-protected floppy, a share without write access)
+// is normal: nothing is shown, the log says why.
+void Installer::WriteRecordBack() {
+  const InstallValues& v = *values_;
+  const Text back = JoinPath(v.source_folder, kRecordCopy);
+  if (fs_.IsReadOnlyMedium(v.source_folder)) {
+    host_->Log().Line(Text(kRecordNotWrittenBack) + back + " (" + kReadOnlyMedium + ")");
+    return;
+  }
+  QuietCopy quiet(*host_, fs_);
+  if (!CopyFileKeepDate(quiet, fs_, kRecordCopy, v.target_folder, v.source_folder)) {
+    host_->Log().Line(kRecordNotWrittenBack + quiet.failure + (quiet.reason.empty() ? Text() : " (" + quiet.reason + ")"));
+  }
 }
 
 void Installer::CopyIntoTarget(const Text& name) {
@@ -451,9 +500,9 @@ void Installer::RestoreArchives() {
                     (engine_archive_ ? std::max<int64_t>(0, HeaderTotalSize(fs_, engine)) : 0);
   progress_before_ = 0;
   host_->ShowProgress(0, progress_total_);
-  Restore(system, system_digests_);
+  Restore(system, system_list_);
   if (Failed()) return;
-  if (engine_archive_) Restore(engine, engine_digests_);
+  if (engine_archive_) Restore(engine, engine_list_);
   if (Failed()) return;
   host_->ShowProgress(progress_total_, progress_total_);
   // The set's archive must have held the system's program and its ordering
@@ -465,10 +514,11 @@ void Installer::RestoreArchives() {
   }
 }
 
-void Installer::Restore(const Text& archive, const std::vector<bck::EntryDigest>& expected) {
+void Installer::Restore(const Text& archive, const ArchiveList& list) {
   archive_ = archive;
+  restoring_list_ = &list;
   host_->Log().Line("Arquivo de backup aberto: " + archive);
-  restorer_.expected_entries = expected.empty() ? nullptr : &expected;
+  restorer_.expected_entries = list.entries.empty() ? nullptr : &list.entries;
   try {
     bck::RestoreSummary summary = restorer_.Restore(archive, values_->target_folder);
     if (summary.stop && summary.stop->kind != bck::ErrorKind::kCancelled) {
@@ -481,6 +531,7 @@ void Installer::Restore(const Text& archive, const std::vector<bck::EntryDigest>
     }
   }
   restorer_.expected_entries = nullptr;
+  restoring_list_ = nullptr;
   progress_before_ += restorer_.done_size();
   archive_.clear();
 }
@@ -554,21 +605,31 @@ void Installer::PutBackFieldList() {
 void Installer::RunOrderingTool() {
   const Text& target = values_->target_folder;
   fs_.SetCurrentDir(target);
-  std::unique_ptr<StartedProgram> program = shell_.StartHidden("Ordem.exe", target);
+  // While the tool runs the installation cannot be cancelled: nothing may be
+  // taken back under a running program of the system.
+  host_->HoldCancel(true);
+  ordering_tool_ = shell_.StartHidden("Ordem.exe", target);
+  ordering_tool_running_ = true;
+  WaitForOrderingTool(true);
+  host_->HoldCancel(false);
+}
+
+void Installer::WaitForOrderingTool(bool pump) {
   // While the started tool runs there is an Ordem process for sure: sleep on
   // it and on the window's messages, and let the window paint. Then, or when
   // the shell gave no process, count the Ordem processes by name until none
   // is left, pausing between the counts.
   for (;;) {
-    if (program) {
-      if (shell_.Wait(program.get(), wait_slice_ms)) program.reset();
-      host_->ProcessMessages();
+    if (ordering_tool_) {
+      if (shell_.Wait(ordering_tool_.get(), wait_slice_ms)) ordering_tool_.reset();
+      if (pump) host_->ProcessMessages();
       continue;
     }
     if (CountOrdemProcesses(processes_) == 0) break;
     shell_.Wait(nullptr, wait_slice_ms);
-    host_->ProcessMessages();
+    if (pump) host_->ProcessMessages();
   }
+  ordering_tool_running_ = false;
 }
 
 // Once every file is in place, the last prompt for disk 1 only asks for the
@@ -614,6 +675,12 @@ void Installer::Commit() {
 
 void Installer::Undo() {
   const Text& target = values_->target_folder;
+  // The window went while the ordering tool ran: it ends before anything
+  // of its folder is removed.
+  if (ordering_tool_running_) {
+    host_->Log().Line("Aguardando o t\xE9rmino de Ordem.exe antes de desfazer a instala\xE7\xE3o");
+    WaitForOrderingTool(false);
+  }
   // Windows removes no folder that is a process's current folder.
   fs_.SetCurrentDir(root_);
   PutBackFieldList();
@@ -653,24 +720,106 @@ bool Installer::OnRestoreProgress(const Text& file_name, bck::Percentage) {
   return true;
 }
 
+// Each volume that a disk brings is checked against the checksum list of
+// disk 1 before anything of it is read: a disk of another set or version, or
+// another disk of this set, is named to the user and the disk asked for
+// again. The restore reads the volume only once this answers true.
 bool Installer::OnNeedVolume(uint16_t disk) {
   if (host_ == nullptr) return true;
   // The volume this restore needs, of whichever archive it is.
   const Text volume = bck::VolumeName(archive_, disk);
-  if (fs_.FileExists(volume)) {
-    host_->Log().Line("Volume aberto: " + volume);
-    return true;
-  }
-  if (host_->Ask(Question::kNextDisk, kInsertDisk + DriveLetterClosed(), kInstallationCaption)) return true;
-  if (!host_->AsksQuestions()) {
-    // Nobody to bring the disk: the volume is missing, a failure of the
-    // restore (it stops and names the volume); the installation is taken back.
-    host_->Log().Line("Volume ausente: " + volume);
+  for (bool asked = false;; asked = true) {
+    Text wrong;
+    if (fs_.FileExists(volume)) {
+      if (IsExpectedVolume(volume, disk)) {
+        host_->Log().Line("Volume aberto: " + volume);
+        return true;
+      }
+      host_->Log().Line("Volume recusado: " + volume + " (" + kVolumeForeign + ")");
+      if (!host_->AsksQuestions()) {
+        // Nobody to bring the right disk: the restore stops at this volume.
+        Fail(InstallStep::kRestoreArchive, volume, kVolumeForeign);
+        return false;
+      }
+      wrong = kDiskInDrive + SourceDrive() + kDiskNotOfThisSet + FileNamePart(volume) + kDiskOfAnotherSet;
+    } else if (asked) {
+      // Confirmed with another disk in the drive: say which one it is.
+      wrong = OtherDiskInDrive(disk);
+    }
+    if (!wrong.empty()) host_->ShowInformation(wrong);
+    if (host_->Ask(Question::kNextDisk, kInsertVolume + DiskName(disk) + kInDrive + SourceDrive() + kInsertVolumeEnd,
+                   kInstallationCaption)) {
+      continue;
+    }
+    if (!host_->AsksQuestions()) {
+      // Nobody to bring the disk: the volume is missing, a failure of the
+      // restore (it stops and names the volume); the installation is taken back.
+      host_->Log().Line("Volume ausente: " + volume);
+      return false;
+    }
+    // The user cancelled: the restore stops and the installation is taken back.
+    outcome_->Cancelled();
     return false;
   }
-  // The user cancelled: the restore stops and the installation is taken back.
-  outcome_->Cancelled();
-  return false;
+}
+
+bool Installer::IsExpectedVolume(const Text& volume, uint16_t disk) {
+  if (restoring_list_ == nullptr || restoring_list_->volumes.empty() || restoring_list_->volumes_checked) return true;
+  const std::vector<bck::EntryDigest>& volumes = restoring_list_->volumes;
+  if (disk < 1 || disk > volumes.size()) return false;
+  std::optional<bck::EntryDigest> digest = bck::DigestOfFile(fs_, volume);
+  const bck::EntryDigest& want = volumes[disk - 1];
+  return digest && digest->size == want.size && digest->digest == want.digest;
+}
+
+Text Installer::OtherDiskInDrive(uint16_t disk) {
+  // The archive's volumes are numbered by their files' extensions: the
+  // first volume's own, then 002, 003...
+  const Text folder = DirPart(archive_);
+  const Text first = UpperAscii(FileNamePart(archive_));
+  const Text stem = first.substr(0, first.rfind('.'));
+  // A disk holds one volume: a folder with several is a set of another
+  // kind (its volumes lying together), where no disk is to be named.
+  int found = 0, volumes = 0;
+  for (const DirEntry& entry : fs_.List(folder.empty() ? Text(".") : folder)) {
+    if (entry.is_dir) continue;
+    const Text name = UpperAscii(entry.name);
+    int number = 0;
+    if (name == first) {
+      number = 1;
+    } else if (name.size() == stem.size() + 4 && name.starts_with(stem) && name[stem.size()] == '.') {
+      for (size_t i = stem.size() + 1; i < name.size(); ++i) {
+        number = name[i] >= '0' && name[i] <= '9' && number >= 0 ? number * 10 + (name[i] - '0') : -1;
+      }
+      if (number < 2) number = 0;
+    }
+    if (number > 0) {
+      ++volumes;
+      found = number;
+    }
+  }
+  if (volumes != 1 || found == disk) return Text();
+  const Text path = found == 1 ? archive_ : bck::VolumeName(archive_, found);
+  if (!IsExpectedVolume(path, static_cast<uint16_t>(found))) {
+    host_->Log().Line("Disco de outro conjunto no drive: " + path);
+    return kDiskInDrive + SourceDrive() + kDiskNotOfThisSet + FileNamePart(path) + kDiskOfAnotherSet;
+  }
+  host_->Log().Line("Outro disco deste conjunto no drive: " + path);
+  return kDiskInDrive + SourceDrive() + kDiskIs + DiskName(found) + kDiskNotWanted + std::to_string(disk) + ".";
+}
+
+Text Installer::DiskName(int disk) const {
+  Text name = std::to_string(disk);
+  if (restoring_list_ != nullptr && !restoring_list_->volumes.empty()) {
+    name += kDiskOf + std::to_string(restoring_list_->volumes.size());
+  }
+  return name + " (" + FileNamePart(disk == 1 ? archive_ : bck::VolumeName(archive_, disk)) + ")";
+}
+
+Text Installer::SourceDrive() const {
+  const Text& source = values_->source_folder;
+  if (source.size() >= 2 && source[1] == ':') return source.substr(0, 2);
+  return source;
 }
 
 Text Installer::DriveLetterClosed() const {

@@ -99,18 +99,42 @@ class Installer : public InstallSequence {
 
  private:
   bool CheckSet();
-  bool CheckArchive(const Text& archive, bool required, std::vector<bck::EntryDigest>& expected);
+  // What the set check learnt of one archive from its checksum list.
+  struct ArchiveList {
+    std::vector<bck::EntryDigest> entries;  // each entry's, in order; empty without a list
+    std::vector<bck::EntryDigest> volumes;  // each volume's, in order; empty without a list
+    bool volumes_checked = false;           // every volume lay in the set and matched
+  };
+  bool CheckArchive(const Text& archive, bool required, ArchiveList& list);
   bool CheckFreeSpace();
   bool EngineArchiveRequired();
   bool PrepareTarget();
   bool SetAsidePreviousFiles();
   void WriteRecord();
+  // The record with the company name back into the installation set.
+  void WriteRecordBack();
   void CopyIntoTarget(const Text& name);
   void RestoreArchives();
-  void Restore(const Text& archive, const std::vector<bck::EntryDigest>& expected);
+  void Restore(const Text& archive, const ArchiveList& list);
+  // Whether `volume`, the file of volume `disk` of the archive being
+  // restored, is that volume by the archive's checksum list (true without a
+  // list, or when the set check found it already).
+  bool IsExpectedVolume(const Text& volume, uint16_t disk);
+  // The message for a disk in the drive that is not volume `disk`: the
+  // one volume file of the archive being restored that lies there, named as
+  // this set's disk or as one of another set; empty when none or several
+  // lie there (a folder with the volumes together holds no disk).
+  Text OtherDiskInDrive(uint16_t disk);
+  // "2 de 3 (DEMO.002)": volume `disk` of the archive being restored.
+  Text DiskName(int disk) const;
+  // "A:", or the source folder when it is not on a drive letter.
+  Text SourceDrive() const;
   void MoveLanguageFiles();
   void RunOrderingToolWithFieldList();
   void RunOrderingTool();
+  // Until the ordering tool (and every other Ordem process) has ended; with
+  // `pump` the window's messages are processed meanwhile.
+  void WaitForOrderingTool(bool pump);
   void PutBackFieldList();
   void AskForDisk1();
   // The Program Manager group, its items and the desktop shortcut.
@@ -148,8 +172,10 @@ class Installer : public InstallSequence {
   Text root_;
   // The first volume of the archive being restored.
   Text archive_;
-  // Each archive's entries as its checksum list gives them (empty: none).
-  std::vector<bck::EntryDigest> system_digests_, engine_digests_;
+  // Each archive's checksum list, as the set check read it.
+  ArchiveList system_list_, engine_list_;
+  // That of the archive being restored.
+  const ArchiveList* restoring_list_ = nullptr;
   bool engine_archive_ = false;
   // What the installation made: folders of a new installation (outermost
   // first), files it wrote, the set-aside folder and what was moved there
@@ -168,6 +194,10 @@ class Installer : public InstallSequence {
   int64_t progress_before_ = 0;
   Text aside_;
   std::vector<Text> set_aside_;
+  // The ordering tool as started, and whether it may still run: nothing is
+  // taken back under it.
+  std::unique_ptr<StartedProgram> ordering_tool_;
+  bool ordering_tool_running_ = false;
   // The customer's own campos.txt at the drive root while ours is there.
   Text customer_field_list_;
   bool our_field_list_ = false;

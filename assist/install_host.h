@@ -30,6 +30,9 @@ class InstallHost : public Messages {
 
   // Disables "Voltar" and "Avançar" for good; "Cancelar" stays live.
   virtual void DisableNavigation() = 0;
+  // While `held`, the installation cannot be cancelled: "Cancelar" (and Esc)
+  // is disabled and the close box does nothing. The default holds nothing.
+  virtual void HoldCancel(bool held) { (void)held; }
   // Ends the program with exit status `code` without going back to the
   // wizard: throws ProgramEnd. Test hosts record the call and throw it too.
   [[noreturn]] virtual void EndProgram(ExitCode code) = 0;

@@ -21,9 +21,10 @@ inline constexpr char kTargetDriveGroup[] = "Drive de Destino";
 inline constexpr char kSerialNumberGroup[] = "N\xFAmero de S\xE9rie";
 inline constexpr char kCompanyNameGroup[] = "Raz\xE3o Social";
 inline constexpr char kStatusGroup[] = "Ocorr\xEAncia";
-inline constexpr char kCancelButton[] = "Cancelar";
-inline constexpr char kBackButton[] = "Voltar";
-inline constexpr char kNextButton[] = "Avan\xE7" "ar";
+// "&" marks the access key (Alt + the letter).
+inline constexpr char kCancelButton[] = "&Cancelar";
+inline constexpr char kBackButton[] = "&Voltar";
+inline constexpr char kNextButton[] = "&Avan\xE7" "ar";
 
 // The dialogs' buttons.
 inline constexpr char kConfirmButton[] = "&Confirma";
@@ -66,7 +67,20 @@ inline constexpr char kUpdatingConfig[] = "Atualizando arquivo de configura\xE7\
 inline constexpr char kUpdatingProgram[] = "Atualizando m\xF3" "dulo execut\xE1vel";
 inline constexpr char kInstallingFile[] = "Instalando arquivo ";  // + the archive's file name
 inline constexpr char kChecking[] = "Verificando integridade dos arquivos. AGUARDE";  // then 10 or 12 dots
-inline constexpr char kInsertDisk[] = "Coloque o disco 4/4 ou 1/3 da Instala\xE7\xE3o no drive <";  // + letter + ">"
+// The prompt for a further disk: kInsertVolume + "2 de 3 (DEMO.002)" + kInDrive + "A:" + kInsertVolumeEnd.
+inline constexpr char kInsertVolume[] = "Coloque o disco ";
+inline constexpr char kDiskOf[] = " de ";  // between the disk's number and the count of disks
+inline constexpr char kInDrive[] = " no drive ";
+inline constexpr char kInsertVolumeEnd[] = " e clique em Confirma.";
+// A disk in the drive that is not the one asked for: kDiskInDrive + "A:" +
+// kDiskNotOfThisSet + "DEMO.002" + kDiskOfAnotherSet (another set or version, or
+// damaged), or kDiskInDrive + "A:" +
+// kDiskIs + "3 de 3 (DEMO.003)" + kDiskNotWanted + "2" + ".".
+inline constexpr char kDiskInDrive[] = "O disco no drive ";
+inline constexpr char kDiskNotOfThisSet[] = " n\xE3o confere com este conjunto de instala\xE7\xE3o: ";
+inline constexpr char kDiskOfAnotherSet[] = " \xE9 de outro conjunto, de outra vers\xE3o ou est\xE1 danificado.";
+inline constexpr char kDiskIs[] = " \xE9 o disco ";
+inline constexpr char kDiskNotWanted[] = " deste conjunto, n\xE3o o disco ";
 inline constexpr char kInsertDisk1[] = "Coloque novamente o disco 1 da Instala\xE7\xE3o no drive <";  // + letter + ">"
 inline constexpr char kInstallationCancelled[] = "Instala\xE7\xE3o cancelada !";
 inline constexpr char kSucceeded[] = "Instala\xE7\xE3o executada com sucesso";
@@ -90,6 +104,11 @@ inline constexpr char kFileInUse[] = "arquivo em uso ou protegido; feche o siste
 inline constexpr char kNoSpace1[] = "espa\xE7o livre insuficiente: ";  // + KB free + kNoSpace2 + KB needed + kNoSpace3
 inline constexpr char kNoSpace2[] = " KB livres, ";
 inline constexpr char kNoSpace3[] = " KB necess\xE1rios";
+// The log's line for a set that does not take the record back: + the path,
+// then why (kReadOnlyMedium, or the copy's message and the system's reason).
+inline constexpr char kRecordNotWrittenBack[] =
+    "Raz\xE3o Social n\xE3o gravada no conjunto de instala\xE7\xE3o: ";
+inline constexpr char kReadOnlyMedium[] = "meio somente leitura";
 inline constexpr char kRecordNotWritten[] = "a Raz\xE3o Social n\xE3o p\xF4" "de ser gravada";
 inline constexpr char kGroupFolderNotMade[] = "a pasta do grupo no menu Iniciar n\xE3o p\xF4" "de ser criada";
 inline constexpr char kShortcutNotSaved[] = "o atalho n\xE3o p\xF4" "de ser gravado";

@@ -35,6 +35,8 @@ class ProgressDisplay {
   // Lets the window process what is waiting (at its own pace); false once
   // the user has pressed "Cancelar" or closed the window.
   virtual bool ProcessMessages() = 0;
+  // While `held`, "Cancelar" is disabled and the close box does nothing.
+  virtual void HoldCancel(bool held) { (void)held; }
 };
 
 // Starts the run's log: in the file /LOG= names, else in `temp_folder` under
@@ -79,6 +81,9 @@ class UnattendedView final : public WizardView {
   // InstallHost.
   void ShowProgress(int64_t done, int64_t total) override;
   void DisableNavigation() override {}
+  void HoldCancel(bool held) override {
+    if (display_ != nullptr) display_->HoldCancel(held);
+  }
   [[noreturn]] void EndProgram(ExitCode code) override;
   // WizardView.
   void ShowPage(WizardPage) override {}

@@ -189,6 +189,7 @@ void WizardController::NextOnSourcePage() {
 
   values.company_name =
       TrimRightSpaces(Columns(values.config_record, RecordColumns::kCompanyFirst, RecordColumns::kCompanyLast));
+  if (!company_given.empty()) values.company_name = company_given;
   SetPage(WizardPage::kCompanyPage);
 }
 

@@ -67,6 +67,9 @@ class WizardController {
   void OnNext();
 
   WizardPage Page() const { return page_; }
+  // The company name given on the command line: page 2 shows it in place
+  // of the record's (empty: the record's).
+  Text company_given;
   InstallValues values;
   // The run's outcome: what page 1 refused and what the installation
   // sequence reported; the exit code and closing message come from it.

@@ -67,6 +67,10 @@ class FaultInjectingFileSystem : public FileSystem {
   std::vector<DirEntry> List(const Text& dir) override { return base_.List(dir); }
   int64_t FreeSpace(const Text& path) override { return free_space >= 0 ? free_space : base_.FreeSpace(path); }
   int64_t free_space = -1;      // when 0 or more, what FreeSpace answers
+  bool IsReadOnlyMedium(const Text& path) override {
+    return (!read_only_medium.empty() && path.find(read_only_medium) != Text::npos) || base_.IsReadOnlyMedium(path);
+  }
+  std::string read_only_medium;  // paths holding this lie on a read-only medium
   bool SetCurrentDir(const Text& path) override { return base_.SetCurrentDir(path); }
   Text CurrentDir() override { return base_.CurrentDir(); }
 

@@ -110,6 +110,11 @@ class FileSystem {
   // The bytes that the caller may still write on the volume that holds the
   // existing folder `path`; -1 when the system cannot tell.
   virtual int64_t FreeSpace(const Text&) { return -1; }
+  // True when `path` lies on a medium that takes no writes at all: a CD or
+  // DVD drive, a volume that the system mounted read-only. False when the
+  // system cannot tell (a write may still be refused: a write-protected
+  // floppy, a share without write access).
+  virtual bool IsReadOnlyMedium(const Text&) { return false; }
 
   // The system's text for why the last call on this thread failed ("No space
   // left on device"), empty when unknown.

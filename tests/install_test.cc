@@ -377,6 +377,97 @@ TEST_F(InstallTest, WaitsForTheOrderingTool) {
   }
 }
 
+// While the ordering tool runs the installation cannot be cancelled. A
+// window that goes all the same (the session ends) takes the installation
+// back only once the tool has ended: nothing is removed under it.
+TEST_F(InstallTest, NothingIsTakenBackUnderTheOrderingTool) {
+  for (bool window_goes : {false, true}) {
+    SCOPED_TRACE(window_goes ? "the window goes" : "the tool ends");
+    StartOver();
+    processes_ = FakeProcesses();
+    WriteArchives();
+    shell_.program_ends_after_waits = 3;
+    std::vector<bool> held, target_there;
+    shell_.on_start = [&] {
+      processes_.ordem_running = 1;
+      host_.end_at_pump = window_goes;
+    };
+    shell_.on_wait = [&] {
+      held.push_back(host_.cancel_held);
+      target_there.push_back(c_.Exists("Quentaro/SIS/SIS.exe"));
+      if (shell_.waits.size() >= 3) processes_.ordem_running = 0;
+    };
+    const int code = Run();
+    EXPECT_EQ(target_there, std::vector<bool>(3, true));
+    EXPECT_EQ(held, std::vector<bool>(3, true));
+    if (window_goes) {
+      EXPECT_EQ(code, static_cast<int>(ExitCode::kCancelledDuringInstallation));
+      EXPECT_FALSE(c_.IsDir("Quentaro"));
+    } else {
+      EXPECT_EQ(code, 0);
+      EXPECT_FALSE(host_.cancel_held);
+      EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded});
+    }
+  }
+}
+
+// A set that does not take the record back (a CD; a write-protected floppy
+// or a share without write access, where the write is refused) is normal:
+// nobody is told, the log says why, the installation succeeds with the
+// company name in the target's record.
+TEST_F(InstallTest, ReadOnlySetKeepsItsRecordQuietly) {
+  class LinesLog final : public StepLog {
+   public:
+    void Line(const Text& text) override { lines.push_back(text); }
+    void Failure(const StepFailure&) override {}
+    std::vector<Text> lines;
+  };
+  class LoggingHost : public RecordingHost {
+   public:
+    StepLog& Log() override { return log_lines; }
+    LinesLog log_lines;
+  };
+  struct Case {
+    const char* name;
+    bool read_only_medium;
+    std::string refused_write;  // creating files under this fails
+    Text why;
+  };
+  const Text back = "D:\\set\\sysarq.db";
+  const Case cases[] = {
+      {"a CD", true, "", back + " (" + kReadOnlyMedium + ")"},
+      {"a write-protected floppy", false, "D:\\set\\sysarq.db.~cp", kCannotCreateFile + back + " (write protected)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartOver();
+    values_.config_record = PlainRecord();
+    WriteArchives();
+    const std::string set_record = src_.Read("SYSARQ.DB");
+    FaultInjectingFileSystem fs(fs_);
+    if (c.read_only_medium) fs.read_only_medium = "D:\\set";
+    fs.fail_create = c.refused_write;
+    fs.error_text = "write protected";
+    LoggingHost host;
+    outcome_ = InstallOutcome();
+    Installer installer(fs, shell_, processes_, &boxes_);
+    installer.wait_slice_ms = 50;
+    int code = -1;
+    try {
+      installer.Install(values_, host, outcome_);
+    } catch (const ProgramEnd& e) {
+      code = e.exit_code;
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(host.Lines("info: "), std::vector<std::string>{kSucceeded});
+    EXPECT_EQ(src_.Read("SYSARQ.DB"), set_record);
+    EXPECT_EQ(src_.Files(), (std::vector<std::string>{"SIS.BCK", "SYSARQ.DB", "campos.txt", "config.exe", "fire2.BCK", "setup.exe"}));
+    EXPECT_EQ(c_.Read("Quentaro/SIS/SYSARQ.DB"), RebuildConfigRecord(PlainRecord(), kCompany) + "\r\n");
+    const auto& lines = host.log_lines.lines;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), kRecordNotWrittenBack + c.why), lines.end());
+  }
+}
+
 // Volumes on floppies: each prompt appears while the volume that the restore
 // needs is missing, and the volume is looked for under the archive being
 // restored. The "user" inserts a disk by moving its files into the set.
@@ -398,21 +489,109 @@ TEST_F(InstallTest, FloppiesAskForTheVolumeTheRestoreNeeds) {
   Run();
 
   const Text letter(1, values_.source_folder[0]);
-  const std::string need =
-      "ask: Instala\xE7\xE3o | Coloque o disco 4/4 ou 1/3 da Instala\xE7\xE3o no drive <" + letter + "> -> yes";
+  // Without a checksum list the prompt cannot count the disks.
+  const std::string need2 = "ask: Instala\xE7\xE3o | Coloque o disco 2 (SIS.002) no drive " + letter +
+                            ": e clique em Confirma. -> yes";
+  const std::string need3 = "ask: Instala\xE7\xE3o | Coloque o disco 3 (SIS.003) no drive " + letter +
+                            ": e clique em Confirma. -> yes";
   const std::string disk1 =
       "ask: Instala\xE7\xE3o | Coloque novamente o disco 1 da Instala\xE7\xE3o no drive <" + letter + "> -> yes";
-  EXPECT_EQ(host_.Lines("ask: ").size(), 4u);
   std::vector<std::string> asked;
   for (const auto& l : host_.log) {
     if (l.rfind("ask: ", 0) == 0) asked.push_back(l);
   }
-  EXPECT_EQ(asked, (std::vector<std::string>{need, need, need, disk1}));
+  EXPECT_EQ(asked, (std::vector<std::string>{need2, need2, need3, disk1}));
+  // The volumes after the third lie in the set: no one disk to name.
+  EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded});
   // The restore runs in the target folder; disk 1 is asked for from the root.
   EXPECT_EQ(folders, (std::vector<Text>{"C:\\Quentaro\\SIS", "C:\\Quentaro\\SIS", "C:\\Quentaro\\SIS", "C:\\"}));
   EXPECT_EQ(c_.Read("Quentaro/SIS/SIS.exe"), system_files_[0].contents);
   EXPECT_EQ(c_.Read("Quentaro/SIS/dados.dat"), system_files_[3].contents);
-  EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded});
+}
+
+// Each disk is checked against the checksum list of disk 1 before anything of
+// it is read: a disk 2 of another set, then disk 3 of this set in place of
+// disk 2, are named as such and the disk is asked for again; the right disks
+// then install the system whole. Disks are swapped as in a floppy drive: the
+// files of the disk taken out leave the drive.
+TEST_F(InstallTest, DisksOfAnotherSetOrOutOfTurnAreRefused) {
+  WriteArchives(2500);
+  ASSERT_EQ(volumes_, 4);
+  WriteChecksumList("SIS", system_files_);
+  // Another set's disk 2: the same system, other contents.
+  const MemoryTree other(fs_, "D:\\other");
+  std::vector<ArchiveFile> other_files = system_files_;
+  other_files[0].contents = Pattern(6000, 9);
+  ASSERT_EQ(WriteArchive(other, "", "SIS", other_files, 2500), 4);
+  const MemoryTree away(fs_, "D:\\floppies");
+  std::map<std::string, std::vector<std::string>> disks = {
+      {"1", {"SIS.BCK", "setup.exe"}}, {"2", {"SIS.002"}}, {"3", {"SIS.003"}}, {"4", {"SIS.004"}}};
+  for (const char* v : {"SIS.002", "SIS.003", "SIS.004"}) src_.MoveTo(v, away.Path(v));
+  other.MoveTo("SIS.002", away.Path("alien.002"));
+  std::string in_drive = "1";
+  auto insert = [&](const std::string& disk) {
+    for (const auto& f : disks[in_drive]) src_.MoveTo(f, away.Path(in_drive == "foreign" ? "alien.002" : f));
+    for (const auto& f : disks[disk]) away.MoveTo(disk == "foreign" ? "alien.002" : f, src_.Path(f));
+    in_drive = disk;
+  };
+  disks["foreign"] = {"SIS.002"};
+  const std::vector<std::string> inserted = {"foreign", "3", "2", "3", "4", "1"};
+  size_t next = 0;
+  host_.answers = {true, true, true, true, true, true};
+  host_.on_question = [&](const Text&) { insert(inserted[next++]); };
+  EXPECT_EQ(Run(), 0);
+
+  const std::string prompt = "ask: Instala\xE7\xE3o | Coloque o disco ";
+  const std::string end = " no drive D: e clique em Confirma. -> yes";
+  std::vector<std::string> asked;
+  for (const auto& l : host_.log) {
+    if (l.rfind("ask: ", 0) == 0 || l.rfind("info: ", 0) == 0) asked.push_back(l);
+  }
+  EXPECT_EQ(asked, (std::vector<std::string>{
+                       prompt + "2 de 4 (SIS.002)" + end,
+                       "info: O disco no drive D: n\xE3o confere com este conjunto de instala\xE7\xE3o: SIS.002 \xE9 de "
+                       "outro conjunto, de outra vers\xE3o ou est\xE1 danificado.",
+                       prompt + "2 de 4 (SIS.002)" + end,
+                       "info: O disco no drive D: \xE9 o disco 3 de 4 (SIS.003) deste conjunto, n\xE3o o disco 2.",
+                       prompt + "2 de 4 (SIS.002)" + end,
+                       prompt + "3 de 4 (SIS.003)" + end,
+                       prompt + "4 de 4 (SIS.004)" + end,
+                       "ask: Instala\xE7\xE3o | Coloque novamente o disco 1 da Instala\xE7\xE3o no drive <D> -> yes",
+                       std::string("info: ") + kSucceeded}));
+  for (const auto& f : system_files_) EXPECT_EQ(c_.Read("Quentaro/SIS/" + f.name), f.contents) << f.name;
+}
+
+// With nobody to ask (a silent run), a disk of another set in the drive
+// stops the restore as a failure naming the volume, and the installation is
+// taken back.
+TEST_F(InstallTest, DiskOfAnotherSetWithNobodyToAsk) {
+  class SilentHost : public RecordingHost {
+   public:
+    bool AsksQuestions() const override { return false; }
+  };
+  SilentHost silent;
+  WriteArchives(2500);
+  WriteChecksumList("SIS", system_files_);
+  const std::string held = src_.Read("SIS.002");
+  src_.Remove("SIS.002");
+  silent.on_status = [&](const Text& text) {
+    // After the set check, another set's disk 2 is in the drive.
+    if (text == kUpdatingProgram) src_.Write("SIS.002", held + "x");
+  };
+  outcome_ = InstallOutcome();
+  Installer installer(fs_, shell_, processes_, &boxes_);
+  int code = -1;
+  try {
+    installer.Install(values_, silent, outcome_);
+  } catch (const ProgramEnd& e) {
+    code = e.exit_code;
+  }
+  EXPECT_EQ(code, static_cast<int>(ExitCode::kInstallationFailed));
+  ASSERT_FALSE(outcome_.failures().empty());
+  EXPECT_EQ(outcome_.failures()[0].subject, src_.Path("SIS.002"));
+  EXPECT_EQ(outcome_.failures()[0].error, kVolumeForeign);
+  EXPECT_TRUE(silent.Lines("ask: ").empty());
+  EXPECT_FALSE(c_.IsDir("Quentaro"));
 }
 
 // The second volume in the set does not stop the prompt for a third that is
@@ -422,9 +601,14 @@ TEST_F(InstallTest, AsksWhileTheNeededVolumeIsMissing) {
     const char* name;
     std::string missing;  // the volume that is not in the set
     std::string stem;     // of the archive that spans volumes
+    std::vector<std::string> infos;
   };
-  const Case cases[] = {{"third volume of the system", "SIS.003", "SIS"},
-                        {"second volume of the engine", "fire2.002", "fire2"}};
+  const Case cases[] = {
+      // Two volumes lie there: no disk to name.
+      {"third volume of the system", "SIS.003", "SIS", {kSucceeded}},
+      // The engine's first volume alone, as on its disk.
+      {"second volume of the engine", "fire2.002", "fire2",
+       {"O disco no drive D: \xE9 o disco 1 (fire2.BCK) deste conjunto, n\xE3o o disco 2.", kSucceeded}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryTree src(fs_, "D:\\set-" + c.stem);
@@ -446,7 +630,7 @@ TEST_F(InstallTest, AsksWhileTheNeededVolumeIsMissing) {
     };
     Run();
     EXPECT_EQ(asked, 2);
-    EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded});
+    EXPECT_EQ(Infos(), c.infos);
   }
 }
 

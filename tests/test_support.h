@@ -91,6 +91,10 @@ class RecordingHost : public InstallHost {
     if (end_at_pump) EndProgram(ExitCode::kCancelledDuringInstallation);
   }
   void DisableNavigation() override { log.push_back("disable navigation"); }
+  void HoldCancel(bool held) override {
+    cancel_held = held;
+    log.push_back(held ? "hold cancel" : "release cancel");
+  }
   [[noreturn]] void EndProgram(ExitCode code) override {
     log.push_back("end " + std::to_string(static_cast<int>(code)));
     throw ProgramEnd{static_cast<int>(code)};
@@ -110,6 +114,7 @@ class RecordingHost : public InstallHost {
   std::function<void(const Text& text)> on_status;
   int pumps = 0;
   bool end_at_pump = false;
+  bool cancel_held = false;
 
  private:
   struct RunLog final : public StepLog {

@@ -208,6 +208,23 @@ TEST_F(WizardTest, NewInstallationReachesPageTwo) {
   EXPECT_EQ(sequence_.runs, 0);
 }
 
+// A company name given on the command line (/COMPANY) fills page 2's box in
+// place of the record's, for a new installation and a reinstallation alike;
+// the user may still change it there.
+TEST_F(WizardTest, CompanyGivenFillsPageTwo) {
+  for (bool reinstall : {false, true}) {
+    SCOPED_TRACE(reinstall ? "reinstallation" : "new installation");
+    WriteSysarq(D("set"), MakeRecord("Vendas", "ACME Ltda", "Controle de Vendas", "12345678901", 'X'));
+    if (reinstall) WriteSysarq(C("Quentaro/Vendas"), MakeRecord("Vendas", "Velha Empresa", "T", "11111111111"));
+    view_.answers = {true};
+    form_.company_given = "Auto-Pe\xE7" "as S\xE3o Jo\xE3o";
+    form_.Start("D:\\set");
+    ASSERT_FALSE(PressNext());
+    EXPECT_EQ(form_.values.company_name, "Auto-Pe\xE7" "as S\xE3o Jo\xE3o");
+    EXPECT_EQ(view_.company_name, "Auto-Pe\xE7" "as S\xE3o Jo\xE3o");
+  }
+}
+
 // What page 1's forward button shows, in its order: the serial number and a
 // pass of the message loop, then page 2 filled and focused.
 TEST_F(WizardTest, PageOneStepsInOrderForANewInstallation) {

@@ -109,6 +109,16 @@ class Win32FileSystem final : public FileSystem {
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
   }
   Text LastErrorText() override { return FromWide(win::SystemMessage(GetLastError())); }
+  bool IsReadOnlyMedium(const Text& path) override {
+    // "D:" names drive D's current folder: its root tells the medium.
+    std::wstring wide = ToWide(path.size() == 2 && path[1] == ':' ? path + "\\" : path);
+    wchar_t volume[MAX_PATH + 1];
+    if (!GetVolumePathNameW(wide.c_str(), volume, MAX_PATH + 1)) return false;
+    if (GetDriveTypeW(volume) == DRIVE_CDROM) return true;
+    DWORD flags = 0;
+    return GetVolumeInformationW(volume, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) &&
+           (flags & FILE_READ_ONLY_VOLUME) != 0;
+  }
 
   bool FileExists(const Text& path) override {
     DWORD a = GetFileAttributesW(ToWide(path).c_str());

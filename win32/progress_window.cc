@@ -48,10 +48,10 @@ void ProgressWindow::Create(HINSTANCE instance) {
 LRESULT ProgressWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_COMMAND:
-      if (LOWORD(wp) == IDC_CANCEL && HIWORD(wp) == BN_CLICKED) cancelled_ = true;
+      if (LOWORD(wp) == IDC_CANCEL && HIWORD(wp) == BN_CLICKED && !cancel_held_) cancelled_ = true;
       return 0;
     case WM_CLOSE:
-      cancelled_ = true;
+      if (!cancel_held_) cancelled_ = true;
       return 0;
     default:
       break;
@@ -60,6 +60,12 @@ LRESULT ProgressWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void ProgressWindow::SetCaption(const Text& caption) { ui::SetText(hwnd, caption); }
+
+void ProgressWindow::HoldCancel(bool held) {
+  cancel_held_ = held;
+  EnableWindow(cancel_button, held ? FALSE : TRUE);
+  EnableMenuItem(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND | (held ? MF_GRAYED : MF_ENABLED));
+}
 
 void ProgressWindow::SetStatus(const Text& text) {
   if (pacer_.TextChanged(text)) ui::SetText(status_text, text);

@@ -28,6 +28,7 @@ class ProgressWindow final : public ui::TopLevelWindow, public ProgressDisplay {
   void SetStatus(const Text& text) override;
   void SetProgress(int64_t done, int64_t total) override;
   bool ProcessMessages() override;
+  void HoldCancel(bool held) override;
 
   HWND status_group = nullptr, status_text = nullptr, progress_bar = nullptr, cancel_button = nullptr;
 
@@ -36,6 +37,7 @@ class ProgressWindow final : public ui::TopLevelWindow, public ProgressDisplay {
 
   ProgressPacer pacer_;
   bool cancelled_ = false;
+  bool cancel_held_ = false;
   ui::Font font_ = ui::MakeFont(L"Verdana", 12, false);
   ui::Font status_font_ = ui::MakeFont(L"MS Sans Serif", 12, true);
   win::ImageList glyph_cancel_;

@@ -45,7 +45,9 @@ void WizardWindow::Create(HINSTANCE instance) {
                  WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, WS_EX_DLGMODALFRAME, 542, 313,
                  font_.get());
   CreateControls();
-  Guarded([&] { controller_.Start(ProgramFolder()); });
+  // /SOURCE names the installation set; /COMPANY fills page 2's box.
+  controller_.company_given = options_.company;
+  Guarded([&] { controller_.Start(options_.source.empty() ? ProgramFolder() : options_.source); });
   ShowWindow(hwnd, SW_SHOW);
   UpdateWindow(hwnd);
 }
@@ -106,7 +108,8 @@ void WizardWindow::CreateControls() {
   glyph_cancel_ = ui::LoadGlyphs(instance, IDB_GLYPH_CANCEL);
   cancel_button = ui::Child(hwnd, L"BUTTON", texts::kCancelButton, kButton, 232, 280, 100, 22, IDC_CANCEL, f);
   back_button = ui::Child(hwnd, L"BUTTON", texts::kBackButton, kButton, 335, 280, 100, 22, IDC_BACK, f);
-  next_button = ui::Child(hwnd, L"BUTTON", texts::kNextButton, kButton, 438, 280, 100, 22, IDC_NEXT, f);
+  next_button = ui::Child(hwnd, L"BUTTON", texts::kNextButton, kButton | BS_DEFPUSHBUTTON, 438, 280, 100, 22,
+                          IDC_NEXT, f);
   ui::SetGlyph(cancel_button, glyph_cancel_.get(), BUTTON_IMAGELIST_ALIGN_LEFT, true);
   ui::SetGlyph(back_button, glyph_back_.get(), BUTTON_IMAGELIST_ALIGN_LEFT, true);
   ui::SetGlyph(next_button, glyph_next_.get(), BUTTON_IMAGELIST_ALIGN_RIGHT, true);
@@ -119,14 +122,21 @@ LRESULT WizardWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       if (code == BN_CLICKED) {
         if (id == IDC_NEXT) OnNext();
         if (id == IDC_BACK) OnBack();
-        if (id == IDC_CANCEL) OnCancel();
+        if (id == IDC_CANCEL && !cancel_held_) OnCancel();
+        // Esc: "Cancelar", while it is there to press.
+        if (id == IDCANCEL && !cancel_held_ && IsWindowEnabled(cancel_button)) OnCancel();
       }
       if (id == IDC_SOURCE_DRIVE && code == CBN_SELCHANGE) OnSourceDriveChange();
       if (id == IDC_SOURCE_FOLDERS && code == LBN_DBLCLK) Guarded([&] { source_folders.OpenSelected(); });
       return 0;
     }
-    case DM_GETDEFID:
-      return 0;  // no default button: Enter presses only the focused one
+    case DM_GETDEFID: {
+      // Enter presses the button that has the focus, else the forward one (on
+      // either page, also in the company name's box).
+      HWND focus = GetFocus();
+      bool on_button = focus == cancel_button || focus == back_button || focus == next_button;
+      return MAKELRESULT(on_button ? GetDlgCtrlID(focus) : IDC_NEXT, DC_HASDEFID);
+    }
     case WM_DRAWITEM: {
       auto* di = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
       if (di->CtlID == IDC_SOURCE_FOLDERS) {
@@ -135,6 +145,18 @@ LRESULT WizardWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       }
       break;
     }
+    case WM_ACTIVATE:
+      // As a dialog does: the control that had the focus gets it back when
+      // the window is active again (after a question, from another window).
+      if (LOWORD(wp) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(hwnd, focus)) focus_before_ = focus;
+      } else if (focus_before_ != nullptr && IsWindow(focus_before_) && IsWindowVisible(focus_before_) &&
+                 IsWindowEnabled(focus_before_)) {
+        SetFocus(focus_before_);
+        return 0;
+      }
+      break;
     case WM_CLOSE:
       OnClose();
       return 0;
@@ -179,7 +201,10 @@ void WizardWindow::OnSourceDriveChange() {
     source_drive.SetDrive(source_folders.Folder().empty() ? letter : source_folders.Folder()[0]);
   }
 }
-void WizardWindow::OnClose() { DestroyWindow(hwnd); }
+void WizardWindow::OnClose() {
+  if (cancel_held_) return;  // nothing is asked, nothing closes
+  DestroyWindow(hwnd);
+}
 
 int WizardWindow::Run() {
   MSG msg;
@@ -251,6 +276,13 @@ void WizardWindow::Pump() {
 void WizardWindow::DisableNavigation() {
   EnableWindow(back_button, FALSE);
   EnableWindow(next_button, FALSE);
+}
+
+void WizardWindow::HoldCancel(bool held) {
+  cancel_held_ = held;
+  EnableWindow(cancel_button, held ? FALSE : TRUE);
+  // The close box shows that it is not available.
+  EnableMenuItem(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND | (held ? MF_GRAYED : MF_ENABLED));
 }
 
 void WizardWindow::EndProgram(ExitCode code) { throw ProgramEnd{static_cast<int>(code)}; }

@@ -50,6 +50,7 @@ class WizardWindow final : public ui::TopLevelWindow, public WizardView {
   void ShowOccurrence(const Text& text) override;
   void ProcessMessages() override;
   void DisableNavigation() override;
+  void HoldCancel(bool held) override;
   [[noreturn]] void EndProgram(ExitCode code) override;
   void ShowPage(WizardPage page) override;
   void EnableButton(WizardButton button, bool enabled) override;
@@ -98,6 +99,8 @@ class WizardWindow final : public ui::TopLevelWindow, public WizardView {
   ProgressPacer pacer_;
   int exit_code_ = 0;
   bool ended_ = false;  // by ProgramEnd, with exit_code_
+  bool cancel_held_ = false;
+  HWND focus_before_ = nullptr;  // the control with the focus when the window was last deactivated  // no cancel now: "Cancelar" and the close box do nothing
   ui::Font font_ = ui::MakeFont(L"Verdana", 12, false);
   ui::Font status_font_ = ui::MakeFont(L"MS Sans Serif", 12, true);
   ui::Font serial_font_ = ui::MakeFont(L"MS Sans Serif", 13, true);

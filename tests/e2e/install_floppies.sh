@@ -3,7 +3,7 @@
 # further disk in (moves its file into the set) once the prompt is up. The
 # engine's archive has no language files.
 source "$here/install_set.sh"
-make_install_set --volume-size=16000 --no-fbintl
+three_disks --no-fbintl
 mkdir -p "$work/floppies"
 mv "$SET/DEMO.002" "$SET/DEMO.003" "$work/floppies/"
 export FLOPPIES

@@ -4,3 +4,4 @@ target=$WINEPREFIX/drive_c/Quentaro/DEMO
 [ "$(record_field "$SET/SYSARQ.DB" "company name")" = "Padaria Pao Quente Ltda" ] || fail "the set's record changed"
 [ -z "$(ls "$SET" | grep -i '\.~cp$')" ] || fail "a partial copy was left in the set"
 same_file "$PAYLOAD/system/dados.dat" "$target/dados.dat"
+LC_ALL=C grep -aq "no conjunto de instala.*sysarq.db" "$target"/Setup*.log || fail "the log does not say why the record was not written back"

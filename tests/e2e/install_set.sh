@@ -7,6 +7,10 @@
 #       fbintl.dll, fbintl.conf and fbclient.dll; config.exe, campos.txt and
 #       setup.exe. The archived files stay in $PAYLOAD for the checks, dated at
 #       an odd second.
+#   three_disks [--no-help] [--no-fbintl]
+#       make_install_set with the volume size that puts the system's archive
+#       on three disks (the stand-ins' sizes differ between builds); the size
+#       is left in $DISK_SIZE
 #   start_progman_recorder LOG   serves "Progman" in place of Wine's explorer
 #                                (run_scenario.sh stops it at the end)
 #   stop_progman_recorder LOG
@@ -86,6 +90,13 @@ make_install_set() {
   # What earlier scenarios left in the shared prefix.
   rm -rf "$START_MENU/Quentaro Ltda" "$WINEPREFIX/drive_c/campos.txt"
   rm -f "$DESKTOP"/*.lnk
+}
+
+three_disks() {
+  make_install_set "$@"
+  DISK_SIZE=$(( $(stat -c %s "$SET/DEMO.BCK") * 2 / 5 ))
+  make_install_set --volume-size=$DISK_SIZE "$@"
+  [ -f "$SET/DEMO.003" ] && [ ! -f "$SET/DEMO.004" ] || { echo "the set does not span three disks"; exit 1; }
 }
 
 start_progman_recorder() {  # start_progman_recorder LOG

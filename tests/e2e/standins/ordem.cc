@@ -1,14 +1,19 @@
 // A stand-in for the file-ordering tool Ordem.exe. It runs for about two
-// seconds and then writes "ordem.marker" into its current folder, saying
+// seconds (QS_ORDEM_SECONDS in its environment: that many) and then writes "ordem.marker" into its current folder, saying
 // whether the field list campos.txt lay at the root of the current drive
 // while it ran and which folder it was started in.
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const bool campos = GetFileAttributesW(L"\\campos.txt") != INVALID_FILE_ATTRIBUTES;
-  Sleep(2000);
+  DWORD ms = 2000;
+  wchar_t seconds[16];
+  DWORD n_seconds = GetEnvironmentVariableW(L"QS_ORDEM_SECONDS", seconds, 16);
+  if (n_seconds > 0 && n_seconds < 16) ms = static_cast<DWORD>(_wtoi(seconds)) * 1000;
+  Sleep(ms);
   wchar_t folder[MAX_PATH];
   DWORD n = GetCurrentDirectoryW(MAX_PATH, folder);
   std::wstring text = std::wstring(L"campos=") + (campos ? L"yes" : L"no") + L"\r\nfolder=" +

@@ -1,0 +1,6 @@
+# /SILENT, with an ordering tool that runs long enough to try cancelling
+# while the installation waits for it.
+source "$here/install_set.sh"
+make_install_set
+export QS_ORDEM_SECONDS=8
+start_progman_recorder "$work/progman.log"
