@@ -13,7 +13,27 @@ namespace {
 
 enum class ValueUse { kNone, kRequired, kOptional };
 
-enum class Switch { kSilent, kVerySilent, kSuppressMessageBoxes, kCompany, kSource, kReinstall, kNoIcons, kLog, kHelp };
+enum class Switch {
+  kSilent,
+  kVerySilent,
+  kSuppressMessageBoxes,
+  kCompany,
+  kSource,
+  kReinstall,
+  kNoIcons,
+  kLog,
+  kHelp,
+  kNoRestart,
+  kNoStartupPrompt,
+  kNoCancel,
+  kCloseApplications,
+  kNoCloseApplications,
+  kForceCloseApplications,
+  kRestartApplications,
+  kNoRestartApplications,
+  kLanguage,
+  kDir,
+};
 
 struct SwitchInfo {
   const char* name;  // upper case, without "/"
@@ -41,6 +61,24 @@ constexpr SwitchInfo kSwitches[] = {
      "N\xE3o cria o grupo de programas nem o atalho na \xE1rea de trabalho"},
     {"LOG", Switch::kLog, ValueUse::kOptional, false, "/LOG[=\"arquivo\"]",
      "Grava o log neste arquivo (padr\xE3o: na pasta tempor\xE1ria do usu\xE1rio)"},
+    {"NOCANCEL", Switch::kNoCancel, ValueUse::kNone, true, "/NOCANCEL",
+     "N\xE3o permite cancelar a instala\xE7\xE3o em andamento"},
+    {"CLOSEAPPLICATIONS", Switch::kCloseApplications, ValueUse::kNone, true, "/CLOSEAPPLICATIONS",
+     "Pede aos programas do sistema abertos que se fechem (padr\xE3o)"},
+    {"NOCLOSEAPPLICATIONS", Switch::kNoCloseApplications, ValueUse::kNone, true, "/NOCLOSEAPPLICATIONS",
+     "N\xE3o fecha os programas do sistema abertos: a instala\xE7\xE3o termina sem alterar nada"},
+    {"FORCECLOSEAPPLICATIONS", Switch::kForceCloseApplications, ValueUse::kNone, true, "/FORCECLOSEAPPLICATIONS",
+     "Encerra os programas do sistema que n\xE3o se fecharem"},
+    {"RESTARTAPPLICATIONS", Switch::kRestartApplications, ValueUse::kNone, true, "/RESTARTAPPLICATIONS",
+     "Aceita; os programas fechados n\xE3o s\xE3o reabertos (o log os nomeia)"},
+    {"NORESTARTAPPLICATIONS", Switch::kNoRestartApplications, ValueUse::kNone, true, "/NORESTARTAPPLICATIONS",
+     "Aceita; os programas fechados n\xE3o s\xE3o reabertos"},
+    {"NORESTART", Switch::kNoRestart, ValueUse::kNone, false, "/NORESTART",
+     "Aceita; nada aqui reinicia o Windows"},
+    {"SP-", Switch::kNoStartupPrompt, ValueUse::kNone, true, "/SP-", "Aceita; n\xE3o h\xE1 pergunta inicial"},
+    {"LANG", Switch::kLanguage, ValueUse::kRequired, false, "/LANG=idioma",
+     "Aceita; o programa existe s\xF3 em portugu\xEAs"},
+    {"DIR", Switch::kDir, ValueUse::kOptional, true, nullptr, nullptr},
     {"?", Switch::kHelp, ValueUse::kNone, false, "/? ou /HELP", "Mostra esta ajuda"},
     {"HELP", Switch::kHelp, ValueUse::kNone, false, nullptr, nullptr},
 };
@@ -175,6 +213,11 @@ CommandLineResult ParseArguments(const std::vector<std::u16string>& arguments, C
       fail(CommandLineErrorKind::kUnknownSwitch, argument, texts::kUnknownSwitch);
       continue;
     }
+    if (info->what == Switch::kDir) {
+      // Other installers let the target be chosen; this one's is fixed.
+      fail(CommandLineErrorKind::kFixedTarget, argument, texts::kFixedTarget);
+      continue;
+    }
     const bool has_value = equals != std::u16string::npos;
     if (has_value && info->value == ValueUse::kNone) {
       fail(CommandLineErrorKind::kUnexpectedValue, argument, texts::kUnexpectedValue);
@@ -230,6 +273,16 @@ CommandLineResult ParseArguments(const std::vector<std::u16string>& arguments, C
         options.log_file = value;
         break;
       case Switch::kHelp: options.show_help = true; break;
+      case Switch::kNoRestart: options.no_restart = true; break;
+      case Switch::kNoStartupPrompt: options.no_startup_prompt = true; break;
+      case Switch::kNoCancel: options.no_cancel = true; break;
+      case Switch::kCloseApplications: options.close_applications = CloseApplications::kClose; break;
+      case Switch::kNoCloseApplications: options.close_applications = CloseApplications::kNoClose; break;
+      case Switch::kForceCloseApplications: options.close_applications = CloseApplications::kForce; break;
+      case Switch::kRestartApplications:
+      case Switch::kNoRestartApplications: options.restart_applications_given = true; break;
+      case Switch::kLanguage: options.language = TrimSpaces(value); break;
+      case Switch::kDir: break;
     }
   }
   options.mode = very_silent ? UiMode::kVerySilent : silent ? UiMode::kSilent : UiMode::kInteractive;

@@ -161,6 +161,8 @@ inline constexpr char kControlCharacter[] = "Valor com caracteres de controle: "
 // double quote (one is left in the value when a backslash before the closing
 // quote escapes it: /LOG="C:\dir\").
 inline constexpr char kBadPath[] = "Caminho com caracteres inv\xE1lidos: ";
+inline constexpr char kFixedTarget[] =
+    "A pasta de destino \xE9 fixa (C:\\Quentaro\\<sistema>) e n\xE3o pode ser escolhida: ";
 inline constexpr char kCompanyTooLong[] = "Raz\xE3o Social com mais de 40 caracteres: ";
 inline constexpr char kMissingCompany[] =
     "Raz\xE3o Social em branco: informe-a com /COMPANY=\"Raz\xE3o Social\"";

@@ -79,6 +79,7 @@ int RunSetup(HINSTANCE instance) {
   InstallLog log(fs, LocalTimeNow);
   const bool logging = StartRunLog(log, options, TempFolder());
   log.Line("Linha de comando: " + FromWide(raw));
+  for (const Text& note : SwitchNotes(options)) log.Line(note);
 
   if (error != nullptr) {
     InstallOutcome outcome;
@@ -127,7 +128,7 @@ int RunSetup(HINSTANCE instance) {
     if (ShowsProgressWindow(options)) {
       ProgressWindow::RegisterClasses(instance);
       progress.emplace();
-      progress->Create(instance);
+      progress->Create(instance, AllowsCancel(options));
     }
     UnattendedView view(options, run_log, progress ? &*progress : nullptr);
     WizardController controller(view, fs, sequence);

@@ -169,6 +169,7 @@ void WizardWindow::OnBack() {
   Guarded([&] { controller_.OnBack(); });
 }
 void WizardWindow::OnCancel() {
+  if (no_cancel_) return;
   Guarded([&] { controller_.OnCancel(); });
 }
 void WizardWindow::OnSourceDriveChange() {
@@ -179,7 +180,9 @@ void WizardWindow::OnSourceDriveChange() {
     source_drive.SetDrive(source_folders.Folder().empty() ? letter : source_folders.Folder()[0]);
   }
 }
-void WizardWindow::OnClose() { DestroyWindow(hwnd); }
+void WizardWindow::OnClose() {
+  if (!no_cancel_) DestroyWindow(hwnd);
+}
 
 int WizardWindow::Run() {
   MSG msg;
@@ -246,6 +249,12 @@ void WizardWindow::Pump() {
 void WizardWindow::DisableNavigation() {
   EnableWindow(back_button, FALSE);
   EnableWindow(next_button, FALSE);
+  if (!AllowsCancel(options_)) {
+    // /NOCANCEL: the installation runs to its end.
+    no_cancel_ = true;
+    EnableWindow(cancel_button, FALSE);
+    EnableMenuItem(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+  }
 }
 
 void WizardWindow::EndProgram(ExitCode code) { throw ProgramEnd{static_cast<int>(code)}; }

@@ -98,6 +98,7 @@ class WizardWindow final : public ui::TopLevelWindow, public WizardView {
   ProgressPacer pacer_;
   int exit_code_ = 0;
   bool ended_ = false;  // by ProgramEnd, with exit_code_
+  bool no_cancel_ = false;  // /NOCANCEL and the installation runs
   ui::Font font_ = ui::MakeFont(L"Verdana", 12, false);
   ui::Font status_font_ = ui::MakeFont(L"MS Sans Serif", 12, true);
   ui::Font serial_font_ = ui::MakeFont(L"MS Sans Serif", 13, true);

@@ -1,0 +1,24 @@
+# Each run's log: the switch's own line, and the exit code.
+target=$WINEPREFIX/drive_c/Quentaro/DEMO
+for f in DEMO.exe Ordem.exe dados.dat; do same_file "$PAYLOAD/system/$f" "$target/$f"; done
+while IFS='|' read -r run line; do
+  log=$WINEPREFIX/drive_c/deploy$run.log
+  [ -f "$log" ] || fail "no log of run $run"
+  grep -q "$line" "$log" || { cat "$log"; fail "the log of run $run has no line \"$line\""; }
+done <<'TABLE'
+1|Opção /NORESTART: nada nesta instalação reinicia o Windows
+1|Opção /SP-: não há pergunta inicial
+1|Opção /NOCANCEL: a instalação em andamento não pode ser cancelada
+1|Opção /CLOSEAPPLICATIONS: os programas do sistema abertos serão fechados
+1|Opção /RESTARTAPPLICATIONS ou /NORESTARTAPPLICATIONS: os programas fechados não são reabertos
+1|Opção /LANG=en: idioma não disponível, ignorado
+1|Código de saída: 0
+2|Opção /NOCLOSEAPPLICATIONS: com programas do sistema abertos
+2|Opção /RESTARTAPPLICATIONS ou /NORESTARTAPPLICATIONS
+2|Opção /LANG=pt-BR: português
+2|Código de saída: 0
+3|Opção /FORCECLOSEAPPLICATIONS: os programas do sistema que não se fecharem serão encerrados
+3|Código de saída: 0
+4|ERRO Linha de comando: /DIR=C:\\Outro: A pasta de destino é fixa
+4|Código de saída: 1
+TABLE
