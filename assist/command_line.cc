@@ -309,7 +309,7 @@ Text HelpText(CommandLineProgram program) {
     text += "\r\n" + PadRight(info.usage, 26, " ") + " " + info.help;
   }
   text += "\r\n\r\nC\xF3" "digos de sa\xED" "da:";
-  for (int code = 0; code <= 5; ++code) {
+  for (int code = 0; code <= kLastExitCode; ++code) {
     text += "\r\n" + std::to_string(code) + "  " + ExitCodeMeaning(static_cast<ExitCode>(code));
   }
   return text;

@@ -117,6 +117,9 @@ inline constexpr char kTargetNotPrepared[] = "A pasta de destino n\xE3o p\xF4" "
 inline constexpr char kInstallationFailed[] = "A instala\xE7\xE3o terminou com erros:";
 inline constexpr char kMoreFailures[] = "e mais ";  // + count + kMoreFailuresEnd
 inline constexpr char kMoreFailuresEnd[] = " erro(s).";
+inline constexpr char kAnotherInstallationRunning[] =
+    "Outra instala\xE7\xE3o deste sistema est\xE1 em andamento neste computador. Nada foi alterado: aguarde o "
+    "t\xE9rmino dela e execute a instala\xE7\xE3o novamente.";
 inline constexpr char kSeeLog[] = "Veja os detalhes no log da instala\xE7\xE3o: ";  // + path
 
 // What each exit code of a run means (the log's result line, the command
@@ -132,11 +135,14 @@ inline constexpr char kExitTargetNotPrepared[] =
 inline constexpr char kExitInstallationFailed[] =
     "a instala\xE7\xE3o falhou (arquivo danificado ou ausente, arquivo n\xE3o gravado...)";
 inline constexpr char kExitCancelledDuringInstallation[] = "cancelada durante a instala\xE7\xE3o";
+inline constexpr char kExitAnotherInstallationRunning[] =
+    "outra instala\xE7\xE3o do mesmo sistema estava em andamento; nada foi alterado (tente mais tarde)";
 
 // The steps of an installation, as the log names a failed one.
 inline constexpr char kStepCommandLine[] = "Linha de comando";
 inline constexpr char kStepLog[] = "Log da instala\xE7\xE3o";
 inline constexpr char kStepReadRecord[] = "Arquivo de configura\xE7\xE3o";
+inline constexpr char kStepInstallationLock[] = "Instala\xE7\xE3o simult\xE2nea";
 inline constexpr char kStepPrepareTarget[] = "Pasta de destino";
 inline constexpr char kStepFreeSpace[] = "Espa\xE7o livre";
 inline constexpr char kStepCheckSet[] = "Verifica\xE7\xE3o do conjunto de instala\xE7\xE3o";

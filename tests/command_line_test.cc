@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "assist/outcome.h"
 #include "common/cp1252.h"
 
 namespace qs {
@@ -277,7 +278,7 @@ TEST(HelpText, NamesEverySwitchAndExitCode) {
     EXPECT_EQ(uninstaller.find(c.shown) != Text::npos, c.uninstaller);
     EXPECT_TRUE(std::holds_alternative<CommandLineOptions>(ParseArguments({c.typed})));
   }
-  for (int code = 0; code <= 5; ++code) {
+  for (int code = 0; code <= kLastExitCode; ++code) {
     EXPECT_NE(setup.find("\r\n" + std::to_string(code) + "  "), Text::npos) << code;
   }
 }

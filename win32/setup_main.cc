@@ -12,6 +12,7 @@
 #include <commctrl.h>
 #include <objbase.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -27,6 +28,7 @@
 #include "assist/wizard.h"
 #include "common/cp1252.h"
 #include "common/fs.h"
+#include "common/installation_lock.h"
 #include "common/registry.h"
 #include "win32/archive_boxes.h"
 #include "win32/progress_window.h"
@@ -112,6 +114,9 @@ int RunSetup(HINSTANCE instance) {
   auto registry = NewRegistryWriter();
   sequence.EnableUninstall(*registry, UninstallerProgram(fs));
   RunLog run_log(log);
+  // Held until the program ends: a second run for the same system meanwhile
+  // ends with exit code 6.
+  const std::unique_ptr<InstallationLock> lock = NewInstallationLock();
   int code = 0;
   InstallValues values;
   InstallOutcome outcome;
@@ -119,6 +124,7 @@ int RunSetup(HINSTANCE instance) {
     WizardWindow::RegisterClasses(instance);
     WizardWindow window(fs, sequence, options, run_log);
     run_log.Attach(window.controller().outcome);
+    window.controller().lock = lock.get();
     window.Create(instance);
     code = window.Run();
     values = window.controller().values;
@@ -133,6 +139,7 @@ int RunSetup(HINSTANCE instance) {
     UnattendedView view(options, run_log, progress ? &*progress : nullptr);
     WizardController controller(view, fs, sequence);
     run_log.Attach(controller.outcome);
+    controller.lock = lock.get();
     code = static_cast<int>(RunUnattended(controller, view, fs, options, ProgramFolder()));
     values = controller.values;
     outcome = controller.outcome;
