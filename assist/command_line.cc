@@ -69,15 +69,12 @@ constexpr SwitchInfo kSwitches[] = {
      "N\xE3o fecha os programas do sistema abertos: a instala\xE7\xE3o termina sem alterar nada"},
     {"FORCECLOSEAPPLICATIONS", Switch::kForceCloseApplications, ValueUse::kNone, true, "/FORCECLOSEAPPLICATIONS",
      "Encerra os programas do sistema que n\xE3o se fecharem"},
-    {"RESTARTAPPLICATIONS", Switch::kRestartApplications, ValueUse::kNone, true, "/RESTARTAPPLICATIONS",
-     "Aceita; os programas fechados n\xE3o s\xE3o reabertos (o log os nomeia)"},
-    {"NORESTARTAPPLICATIONS", Switch::kNoRestartApplications, ValueUse::kNone, true, "/NORESTARTAPPLICATIONS",
-     "Aceita; os programas fechados n\xE3o s\xE3o reabertos"},
-    {"NORESTART", Switch::kNoRestart, ValueUse::kNone, false, "/NORESTART",
-     "Aceita; nada aqui reinicia o Windows"},
-    {"SP-", Switch::kNoStartupPrompt, ValueUse::kNone, true, "/SP-", "Aceita; n\xE3o h\xE1 pergunta inicial"},
-    {"LANG", Switch::kLanguage, ValueUse::kRequired, false, "/LANG=idioma",
-     "Aceita; o programa existe s\xF3 em portugu\xEAs"},
+    // Taken for the deployment tools that add them; the help names them on one line.
+    {"RESTARTAPPLICATIONS", Switch::kRestartApplications, ValueUse::kNone, true, nullptr, nullptr},
+    {"NORESTARTAPPLICATIONS", Switch::kNoRestartApplications, ValueUse::kNone, true, nullptr, nullptr},
+    {"NORESTART", Switch::kNoRestart, ValueUse::kNone, false, nullptr, nullptr},
+    {"SP-", Switch::kNoStartupPrompt, ValueUse::kNone, true, nullptr, nullptr},
+    {"LANG", Switch::kLanguage, ValueUse::kRequired, false, nullptr, nullptr},
     {"DIR", Switch::kDir, ValueUse::kOptional, true, nullptr, nullptr},
     {"?", Switch::kHelp, ValueUse::kNone, false, "/? ou /HELP", "Mostra esta ajuda"},
     {"HELP", Switch::kHelp, ValueUse::kNone, false, nullptr, nullptr},
@@ -308,6 +305,9 @@ Text HelpText(CommandLineProgram program) {
     if (info.setup_only && program != CommandLineProgram::kSetup) continue;
     text += "\r\n" + PadRight(info.usage, 26, " ") + " " + info.help;
   }
+  text += program == CommandLineProgram::kSetup
+              ? "\r\nAceitas sem efeito: /NORESTART /SP- /RESTARTAPPLICATIONS /NORESTARTAPPLICATIONS /LANG="
+              : "\r\nAceitas sem efeito: /NORESTART /LANG=";
   text += "\r\n\r\nC\xF3" "digos de sa\xED" "da:";
   for (int code = 0; code <= kLastExitCode; ++code) {
     text += "\r\n" + std::to_string(code) + "  " + ExitCodeMeaning(static_cast<ExitCode>(code));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "assist/filecopy.h"
+#include "assist/install_log.h"
 #include "assist/progress.h"
 #include "assist/record.h"
 #include "backup/checksum_list.h"
@@ -410,6 +411,10 @@ void Installer::WriteRecord() {
     return;
   }
   Wrote(path);
+  host.Log().Line("Configura\xE7\xE3o gravada: " + path + " (Raz\xE3o Social: " +
+                  TrimRightSpaces(Columns(ScrambleText(v.config_record), RecordColumns::kCompanyFirst,
+                                          RecordColumns::kCompanyLast)) +
+                  ")");
   // The installation set remembers the company name; a read-only set is
   // normal, and the copy tells the user itself.
   CopyFileKeepDate(host, fs_, kRecordCopy, v.target_folder, v.source_folder);
@@ -572,8 +577,10 @@ void Installer::Wrote(const Text& file) {
 
 void Installer::WriteUninstallData() {
   if (registry_ == nullptr) return;
-  UninstallDataResult result =
-      qs::WriteUninstallData(fs_, *registry_, uninstaller_program_, *values_, *record_, host_->Log());
+  const LocalTime today = LocalTimeNow();
+  UninstallDataResult result = qs::WriteUninstallData(
+      fs_, *registry_, uninstaller_program_, *values_, *record_, host_->Log(),
+      PadNumberLeft(today.year, 4, "0") + PadNumberLeft(today.month, 2, "0") + PadNumberLeft(today.day, 2, "0"));
   for (const StepFailure& failure : result.failures) Fail(failure.step, failure.subject, failure.error);
 }
 

@@ -35,6 +35,12 @@ ExitCode HelpExitCode(const CommandLineOptions& options) {
   return ShowsHelp(options) ? ExitCode::kSuccess : ExitCode::kCouldNotStart;
 }
 
+Text HelpLogLine(const CommandLineOptions& options) {
+  return ShowsHelp(options) ? "Ajuda (/?) mostrada; nada foi instalado"
+                            : "Ajuda (/?) n\xE3o mostrada: /VERYSILENT e /SUPPRESSMSGBOXES n\xE3o mostram mensagens; "
+                              "nada foi instalado";
+}
+
 bool AllowsCancel(const CommandLineOptions& options) { return !options.no_cancel; }
 
 namespace {
@@ -52,36 +58,35 @@ bool IsPortuguese(const Text& language) {
 }  // namespace
 
 std::vector<Text> SwitchNotes(const CommandLineOptions& options) {
-  std::vector<Text> notes;
-  const Text taken = "Op\xE7\xE3o ";
-  if (options.no_restart) notes.push_back(taken + "/NORESTART: nada nesta instala\xE7\xE3o reinicia o Windows");
-  if (options.no_startup_prompt) notes.push_back(taken + "/SP-: n\xE3o h\xE1 pergunta inicial");
-  if (options.no_cancel) notes.push_back(taken + "/NOCANCEL: a instala\xE7\xE3o em andamento n\xE3o pode ser cancelada");
-  switch (options.close_applications) {
-    case CloseApplications::kDefault: break;
-    case CloseApplications::kClose:
-      notes.push_back(taken + "/CLOSEAPPLICATIONS: os programas do sistema abertos ser\xE3o fechados");
-      break;
-    case CloseApplications::kNoClose:
-      notes.push_back(taken + "/NOCLOSEAPPLICATIONS: com programas do sistema abertos a instala\xE7\xE3o termina "
-                              "sem alterar nada");
-      break;
-    case CloseApplications::kForce:
-      notes.push_back(taken + "/FORCECLOSEAPPLICATIONS: os programas do sistema que n\xE3o se fecharem ser\xE3o "
-                              "encerrados");
-      break;
-  }
-  if (options.restart_applications_given) {
-    notes.push_back(taken + "/RESTARTAPPLICATIONS ou /NORESTARTAPPLICATIONS: os programas fechados n\xE3o s\xE3o "
-                            "reabertos; o log os nomeia");
+  using C = CloseApplications;
+  const struct {
+    bool given;
+    const char* note;
+  } notes[] = {
+      {options.no_restart, "/NORESTART: nada nesta instala\xE7\xE3o reinicia o Windows"},
+      {options.no_startup_prompt, "/SP-: n\xE3o h\xE1 pergunta inicial"},
+      {options.no_cancel, "/NOCANCEL: a instala\xE7\xE3o em andamento n\xE3o pode ser cancelada"},
+      {options.close_applications == C::kClose,
+       "/CLOSEAPPLICATIONS: os programas do sistema abertos ser\xE3o fechados"},
+      {options.close_applications == C::kNoClose,
+       "/NOCLOSEAPPLICATIONS: com programas do sistema abertos a instala\xE7\xE3o termina sem alterar nada"},
+      {options.close_applications == C::kForce,
+       "/FORCECLOSEAPPLICATIONS: os programas do sistema que n\xE3o se fecharem ser\xE3o encerrados"},
+      {options.restart_applications_given,
+       "/RESTARTAPPLICATIONS ou /NORESTARTAPPLICATIONS: os programas fechados n\xE3o s\xE3o reabertos; o log "
+       "os nomeia"},
+  };
+  std::vector<Text> lines;
+  for (const auto& n : notes) {
+    if (n.given) lines.push_back(Text("Op\xE7\xE3o ") + n.note);
   }
   if (!options.language.empty()) {
-    notes.push_back(taken + "/LANG=" + options.language +
-                    (IsPortuguese(options.language) ? Text(": portugu\xEAs")
-                                                    : Text(": idioma n\xE3o dispon\xEDvel, ignorado; a instala\xE7\xE3o "
-                                                           "segue em portugu\xEAs")));
+    lines.push_back("Op\xE7\xE3o /LANG=" + options.language +
+                    (IsPortuguese(options.language) ? ": portugu\xEAs"
+                                                    : ": idioma n\xE3o dispon\xEDvel, ignorado; a instala\xE7\xE3o "
+                                                      "segue em portugu\xEAs"));
   }
-  return notes;
+  return lines;
 }
 
 }  // namespace qs

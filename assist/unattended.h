@@ -42,6 +42,8 @@ Text CompanyName(const CommandLineOptions& options, const Text& record_company);
 // code the run then ends with (0 after showing it, 1 when it was not shown).
 bool ShowsHelp(const CommandLineOptions& options);
 ExitCode HelpExitCode(const CommandLineOptions& options);
+// The log's line for "/?": whether the help was shown; nothing is installed.
+Text HelpLogLine(const CommandLineOptions& options);
 
 // "/NOCANCEL": no "Cancelar" (nor the close box) once the installation runs.
 bool AllowsCancel(const CommandLineOptions& options);

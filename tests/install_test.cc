@@ -295,6 +295,11 @@ TEST_F(InstallTest, SetInOneFolder) {
   EXPECT_EQ(outcome_.exit_code(), ExitCode::kSuccess);
   EXPECT_EQ(host_.log.back(), "end 0");
   EXPECT_EQ(shell_.shortcuts[0].path, "C:\\Quentaro\\SIS\\SIS.EXE");
+  // The company name as the installed record holds it, for a support call.
+  const auto& lines = host_.step_log.lines;
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "Configura\xE7\xE3o gravada: C:\\Quentaro\\SIS\\SYSARQ.DB (Raz\xE3o Social: " + Text(kCompany) + ")"),
+            lines.end());
 }
 
 // A successful installation lists every file it wrote into the target (the
@@ -325,6 +330,10 @@ TEST_F(InstallTest, LeavesWhatTheUninstallerNeeds) {
   EXPECT_EQ(registry.ReadText(RegistryRoot::kLocalMachine, key, "DisplayName"), "Sistema Comercial");
   EXPECT_EQ(registry.ReadText(RegistryRoot::kLocalMachine, key, "InstallLocation"), "C:\\Quentaro\\SIS");
   EXPECT_EQ(registry.ReadText(RegistryRoot::kLocalMachine, key, "DisplayVersion"), "2019.03.14");
+  // The day of the installation, as Windows' list shows it.
+  const Text date = registry.ReadText(RegistryRoot::kLocalMachine, key, "InstallDate").value_or("");
+  EXPECT_EQ(date.size(), 8u) << date;
+  EXPECT_EQ(date.find_first_not_of("0123456789"), Text::npos) << date;
   EXPECT_EQ(registry.ReadText(RegistryRoot::kLocalMachine, key, "UninstallString"),
             "\"C:\\Quentaro\\SIS\\Desinstalar.exe\"");
 }

@@ -107,6 +107,16 @@ class RecordingHost : public InstallHost {
   std::function<void(const Text& text)> on_status;
   int pumps = 0;
   bool end_at_pump = false;
+
+  // The run's log, one entry per line ("ERRO <error>" for a failure).
+  class StepLines final : public StepLog {
+   public:
+    void Line(const Text& text) override { lines.push_back(text); }
+    void Failure(const StepFailure& failure) override { lines.push_back("ERRO " + failure.error); }
+    std::vector<Text> lines;
+  };
+  StepLog& Log() override { return step_log; }
+  StepLines step_log;
 };
 
 bool EndsWith(const std::string& text, const std::string& tail);

@@ -70,6 +70,16 @@ TEST(Unattended, CompanyNameFromTheCommandLineOrTheRecord) {
   }
 }
 
+// "/?" installs nothing, and its log says whether the help was seen.
+TEST(Unattended, HelpLogLineSaysWhetherTheHelpWasShown) {
+  EXPECT_EQ(HelpLogLine(Options(UiMode::kInteractive, false)), "Ajuda (/?) mostrada; nada foi instalado");
+  for (const CommandLineOptions& o : {Options(UiMode::kVerySilent, false), Options(UiMode::kSilent, true)}) {
+    const Text line = HelpLogLine(o);
+    EXPECT_EQ(line.rfind("Ajuda (/?) n\xE3o mostrada", 0), 0u) << line;
+    EXPECT_EQ(line.find("conclu\xED" "da"), Text::npos) << line;
+  }
+}
+
 // Each switch a deployment tool adds leaves its own line; a language other
 // than Portuguese is named and ignored.
 TEST(Unattended, SwitchNotesNameEachSwitchGiven) {

@@ -79,9 +79,9 @@ int RunSetup(HINSTANCE instance) {
   if (!options.source.empty()) options.source = FullPath(options.source);
 
   InstallLog log(fs, LocalTimeNow);
-  const bool logging = StartRunLog(log, options, TempFolder());
-  log.Line("Linha de comando: " + FromWide(raw));
-  for (const Text& note : SwitchNotes(options)) log.Line(note);
+  const RunLogStart log_start = StartRunLog(log, options, TempFolder());
+  const bool logging = log_start != RunLogStart::kNone;
+  WriteRunHeader(log, "setup.exe", FromWide(raw), options);
 
   if (error != nullptr) {
     InstallOutcome outcome;
@@ -91,18 +91,20 @@ int RunSetup(HINSTANCE instance) {
     if (ShowsMessageBoxes(options)) Box(outcome.ClosingMessage(logging ? log.path() : Text()), MB_ICONERROR);
     return static_cast<int>(outcome.exit_code());
   }
-  if (!logging && !options.log_file.empty()) {
-    // The log was asked for where it cannot be: nothing is installed unlogged.
-    if (ShowsMessageBoxes(options)) {
-      Box(Text(texts::kCouldNotStart) + "\r\n- " + StepName(InstallStep::kLog) + ": " + options.log_file,
-          MB_ICONERROR);
-    }
-    return static_cast<int>(ExitCode::kCouldNotStart);
+  if (log_start != RunLogStart::kStarted && !options.log_file.empty()) {
+    // The log was asked for where it cannot be: nothing is installed
+    // unlogged. The log of this run stays in the temporary folder.
+    InstallOutcome outcome;
+    outcome.Failed(InstallStep::kLog, options.log_file, texts::kCannotCreateFile + options.log_file);
+    log.Failure(outcome.failures().front());
+    log.Finish(outcome);
+    if (ShowsMessageBoxes(options)) Box(outcome.ClosingMessage(logging ? log.path() : Text()), MB_ICONERROR);
+    return static_cast<int>(outcome.exit_code());
   }
   if (options.show_help) {
     if (ShowsHelp(options)) Box(HelpText(), MB_ICONINFORMATION);
     const ExitCode code = HelpExitCode(options);
-    log.Line("Resultado: " + ExitCodeMeaning(code));
+    log.Line(HelpLogLine(options));
     log.Line("C\xF3" "digo de sa\xED" "da: " + std::to_string(static_cast<int>(code)));
     return static_cast<int>(code);
   }

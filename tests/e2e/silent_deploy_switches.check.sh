@@ -22,3 +22,17 @@ done <<'TABLE'
 4|ERRO Linha de comando: /DIR=C:\\Outro: A pasta de destino é fixa
 4|Código de saída: 1
 TABLE
+# The log's first line names the program and its version; setup.exe and the
+# uninstaller the installation left (a copy of it) carry a version resource
+# (resource type 16).
+head -n 1 "$WINEPREFIX/drive_c/deploy1.log" | grep -q 'setup.exe versão [0-9]*\.[0-9]*\.[0-9]* ([36][24] bits)' ||
+  fail "the log's first line: $(head -n 1 "$WINEPREFIX/drive_c/deploy1.log")"
+for exe in "$SET/setup.exe" "$target/Desinstalar.exe"; do
+  x86_64-w64-mingw32-objdump -p "$exe" | grep -q 'Entry: ID: 0x000010,' || fail "no version resource in $exe"
+done
+# The entry in Windows' list: the day of the installation.
+# (Wine's own tools of a 64-bit prefix start through its 64-bit loader.)
+loader=/usr/lib/wine/wine64
+[ "${WINEARCH:-}" = win32 ] && loader=wine
+"$loader" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quentaro DEMO' /s 2>/dev/null |
+  tr -d '\r' | grep -q 'InstallDate.*REG_SZ.*[0-9]\{8\}' || fail "no InstallDate in the Uninstall entry"
