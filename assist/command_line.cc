@@ -63,13 +63,10 @@ constexpr SwitchInfo kSwitches[] = {
      "Grava o log neste arquivo (padr\xE3o: na pasta tempor\xE1ria do usu\xE1rio)"},
     {"NOCANCEL", Switch::kNoCancel, ValueUse::kNone, true, "/NOCANCEL",
      "N\xE3o permite cancelar a instala\xE7\xE3o em andamento"},
-    {"CLOSEAPPLICATIONS", Switch::kCloseApplications, ValueUse::kNone, true, "/CLOSEAPPLICATIONS",
-     "Pede aos programas do sistema abertos que se fechem (padr\xE3o)"},
-    {"NOCLOSEAPPLICATIONS", Switch::kNoCloseApplications, ValueUse::kNone, true, "/NOCLOSEAPPLICATIONS",
-     "N\xE3o fecha os programas do sistema abertos: a instala\xE7\xE3o termina sem alterar nada"},
-    {"FORCECLOSEAPPLICATIONS", Switch::kForceCloseApplications, ValueUse::kNone, true, "/FORCECLOSEAPPLICATIONS",
-     "Encerra os programas do sistema que n\xE3o se fecharem"},
     // Taken for the deployment tools that add them; the help names them on one line.
+    {"CLOSEAPPLICATIONS", Switch::kCloseApplications, ValueUse::kNone, true, nullptr, nullptr},
+    {"NOCLOSEAPPLICATIONS", Switch::kNoCloseApplications, ValueUse::kNone, true, nullptr, nullptr},
+    {"FORCECLOSEAPPLICATIONS", Switch::kForceCloseApplications, ValueUse::kNone, true, nullptr, nullptr},
     {"RESTARTAPPLICATIONS", Switch::kRestartApplications, ValueUse::kNone, true, nullptr, nullptr},
     {"NORESTARTAPPLICATIONS", Switch::kNoRestartApplications, ValueUse::kNone, true, nullptr, nullptr},
     {"NORESTART", Switch::kNoRestart, ValueUse::kNone, false, nullptr, nullptr},
@@ -306,7 +303,8 @@ Text HelpText(CommandLineProgram program) {
     text += "\r\n" + PadRight(info.usage, 26, " ") + " " + info.help;
   }
   text += program == CommandLineProgram::kSetup
-              ? "\r\nAceitas sem efeito: /NORESTART /SP- /RESTARTAPPLICATIONS /NORESTARTAPPLICATIONS /LANG="
+              ? "\r\nAceitas sem efeito: /NORESTART /SP- /CLOSEAPPLICATIONS /NOCLOSEAPPLICATIONS\r\n"
+                "/FORCECLOSEAPPLICATIONS /RESTARTAPPLICATIONS /NORESTARTAPPLICATIONS /LANG="
               : "\r\nAceitas sem efeito: /NORESTART /LANG=";
   text += "\r\n\r\nC\xF3" "digos de sa\xED" "da:";
   for (int code = 0; code <= kLastExitCode; ++code) {

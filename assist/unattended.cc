@@ -66,15 +66,10 @@ std::vector<Text> SwitchNotes(const CommandLineOptions& options) {
       {options.no_restart, "/NORESTART: nada nesta instala\xE7\xE3o reinicia o Windows"},
       {options.no_startup_prompt, "/SP-: n\xE3o h\xE1 pergunta inicial"},
       {options.no_cancel, "/NOCANCEL: a instala\xE7\xE3o em andamento n\xE3o pode ser cancelada"},
-      {options.close_applications == C::kClose,
-       "/CLOSEAPPLICATIONS: os programas do sistema abertos ser\xE3o fechados"},
-      {options.close_applications == C::kNoClose,
-       "/NOCLOSEAPPLICATIONS: com programas do sistema abertos a instala\xE7\xE3o termina sem alterar nada"},
-      {options.close_applications == C::kForce,
-       "/FORCECLOSEAPPLICATIONS: os programas do sistema que n\xE3o se fecharem ser\xE3o encerrados"},
-      {options.restart_applications_given,
-       "/RESTARTAPPLICATIONS ou /NORESTARTAPPLICATIONS: os programas fechados n\xE3o s\xE3o reabertos; o log "
-       "os nomeia"},
+      {options.close_applications == C::kClose, "/CLOSEAPPLICATIONS: aceita, sem efeito"},
+      {options.close_applications == C::kNoClose, "/NOCLOSEAPPLICATIONS: aceita, sem efeito"},
+      {options.close_applications == C::kForce, "/FORCECLOSEAPPLICATIONS: aceita, sem efeito"},
+      {options.restart_applications_given, "/RESTARTAPPLICATIONS ou /NORESTARTAPPLICATIONS: aceita, sem efeito"},
   };
   std::vector<Text> lines;
   for (const auto& n : notes) {
