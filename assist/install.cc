@@ -105,7 +105,7 @@ Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processe
       wrote_.push_back(result.target);
       if (record_) record_->Written(result.target);
       host_->Log().Line("Arquivo gravado: " + result.target + " (" + std::to_string(result.size) + " bytes)");
-    } else if (result.outcome == bck::EntryOutcome::kFailed && result.error) {
+    } else if (result.outcome == bck::EntryOutcome::kFailed && result.error && !outcome_->cancelled()) {
       host_->Log().Line("Arquivo n\xE3o gravado: " + result.error->subject + ": " + result.error->reason);
     }
     // Entries dropped because the user cancelled are no failures.
@@ -461,7 +461,8 @@ void Installer::Restore(const Text& archive, const std::vector<bck::EntryDigest>
   restorer_.expected_entries = expected.empty() ? nullptr : &expected;
   try {
     bck::RestoreSummary summary = restorer_.Restore(archive, values_->target_folder);
-    if (summary.stop && summary.stop->kind != bck::ErrorKind::kCancelled) {
+    // A volume the user declined to insert is a cancel, not a failure.
+    if (summary.stop && summary.stop->kind != bck::ErrorKind::kCancelled && !outcome_->cancelled()) {
       Fail(InstallStep::kRestoreArchive, summary.stop->subject.empty() ? archive : summary.stop->subject,
            RestoreFailureText(*summary.stop));
     }
@@ -651,6 +652,7 @@ bool Installer::OnNeedVolume(uint16_t disk) {
     return false;
   }
   // The user cancelled: the restore stops and the installation is taken back.
+  host_->Log().Line("Cancelada pelo usu\xE1rio no pedido do disco de " + volume);
   outcome_->Cancelled();
   return false;
 }

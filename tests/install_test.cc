@@ -471,6 +471,12 @@ TEST_F(InstallTest, CancelAtAVolumePromptTakesTheInstallationBack) {
     host_.answers = {false};
     EXPECT_EQ(Run(), static_cast<int>(ExitCode::kCancelledDuringInstallation));
     EXPECT_EQ(Infos(), std::vector<std::string>{kInstallationCancelled});
+    // The log says a cancel, not a failure of the missing volume.
+    EXPECT_TRUE(outcome_.failures().empty());
+    const auto& lines = host_.step_log.lines;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Cancelada pelo usu\xE1rio no pedido do disco de D:\\set\\SIS.002"),
+              lines.end());
+    for (const Text& line : lines) EXPECT_EQ(line.find("SIS.002: "), Text::npos) << line;
     EXPECT_TRUE(shell_.commands.empty());
     EXPECT_TRUE(shell_.shortcuts.empty());
     EXPECT_TRUE(shell_.started.empty());
