@@ -25,6 +25,16 @@ enum class Switch {
   kCurrentUser,
   kLog,
   kHelp,
+  kNoRestart,
+  kNoStartupPrompt,
+  kNoCancel,
+  kCloseApplications,
+  kNoCloseApplications,
+  kForceCloseApplications,
+  kRestartApplications,
+  kNoRestartApplications,
+  kLanguage,
+  kDir,
 };
 
 struct SwitchInfo {
@@ -57,6 +67,18 @@ constexpr SwitchInfo kSwitches[] = {
      "Cria o grupo e o atalho para o usu\xE1rio atual (padr\xE3o nas demais contas)"},
     {"LOG", Switch::kLog, ValueUse::kOptional, false, "/LOG[=\"arquivo\"]",
      "Grava o log neste arquivo (padr\xE3o: na pasta tempor\xE1ria do usu\xE1rio)"},
+    {"NOCANCEL", Switch::kNoCancel, ValueUse::kNone, true, "/NOCANCEL",
+     "N\xE3o permite cancelar a instala\xE7\xE3o em andamento"},
+    // Taken for the deployment tools that add them; the help names them on one line.
+    {"CLOSEAPPLICATIONS", Switch::kCloseApplications, ValueUse::kNone, true, nullptr, nullptr},
+    {"NOCLOSEAPPLICATIONS", Switch::kNoCloseApplications, ValueUse::kNone, true, nullptr, nullptr},
+    {"FORCECLOSEAPPLICATIONS", Switch::kForceCloseApplications, ValueUse::kNone, true, nullptr, nullptr},
+    {"RESTARTAPPLICATIONS", Switch::kRestartApplications, ValueUse::kNone, true, nullptr, nullptr},
+    {"NORESTARTAPPLICATIONS", Switch::kNoRestartApplications, ValueUse::kNone, true, nullptr, nullptr},
+    {"NORESTART", Switch::kNoRestart, ValueUse::kNone, false, nullptr, nullptr},
+    {"SP-", Switch::kNoStartupPrompt, ValueUse::kNone, true, nullptr, nullptr},
+    {"LANG", Switch::kLanguage, ValueUse::kRequired, false, nullptr, nullptr},
+    {"DIR", Switch::kDir, ValueUse::kOptional, true, nullptr, nullptr},
     {"?", Switch::kHelp, ValueUse::kNone, false, "/? ou /HELP", "Mostra esta ajuda"},
     {"HELP", Switch::kHelp, ValueUse::kNone, false, nullptr, nullptr},
 };
@@ -191,6 +213,11 @@ CommandLineResult ParseArguments(const std::vector<std::u16string>& arguments, C
       fail(CommandLineErrorKind::kUnknownSwitch, argument, texts::kUnknownSwitch);
       continue;
     }
+    if (info->what == Switch::kDir) {
+      // Other installers let the target be chosen; this one's is fixed.
+      fail(CommandLineErrorKind::kFixedTarget, argument, texts::kFixedTarget);
+      continue;
+    }
     const bool has_value = equals != std::u16string::npos;
     if (has_value && info->value == ValueUse::kNone) {
       fail(CommandLineErrorKind::kUnexpectedValue, argument, texts::kUnexpectedValue);
@@ -248,6 +275,16 @@ CommandLineResult ParseArguments(const std::vector<std::u16string>& arguments, C
         options.log_file = value;
         break;
       case Switch::kHelp: options.show_help = true; break;
+      case Switch::kNoRestart: options.no_restart = true; break;
+      case Switch::kNoStartupPrompt: options.no_startup_prompt = true; break;
+      case Switch::kNoCancel: options.no_cancel = true; break;
+      case Switch::kCloseApplications: options.close_applications = CloseApplications::kClose; break;
+      case Switch::kNoCloseApplications: options.close_applications = CloseApplications::kNoClose; break;
+      case Switch::kForceCloseApplications: options.close_applications = CloseApplications::kForce; break;
+      case Switch::kRestartApplications:
+      case Switch::kNoRestartApplications: options.restart_applications_given = true; break;
+      case Switch::kLanguage: options.language = TrimSpaces(value); break;
+      case Switch::kDir: break;
     }
   }
   options.mode = very_silent ? UiMode::kVerySilent : silent ? UiMode::kSilent : UiMode::kInteractive;
@@ -273,8 +310,12 @@ Text HelpText(CommandLineProgram program) {
     if (info.setup_only && program != CommandLineProgram::kSetup) continue;
     text += "\r\n" + PadRight(info.usage, 26, " ") + " " + info.help;
   }
+  text += program == CommandLineProgram::kSetup
+              ? "\r\nAceitas sem efeito: /NORESTART /SP- /CLOSEAPPLICATIONS /NOCLOSEAPPLICATIONS\r\n"
+                "/FORCECLOSEAPPLICATIONS /RESTARTAPPLICATIONS /NORESTARTAPPLICATIONS /LANG="
+              : "\r\nAceitas sem efeito: /NORESTART /LANG=";
   text += "\r\n\r\nC\xF3" "digos de sa\xED" "da:";
-  for (int code = 0; code <= 5; ++code) {
+  for (int code = 0; code <= kLastExitCode; ++code) {
     text += "\r\n" + std::to_string(code) + "  " + ExitCodeMeaning(static_cast<ExitCode>(code));
   }
   return text;

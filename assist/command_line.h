@@ -27,6 +27,15 @@ enum class UiMode {
   kVerySilent,   // no window at all
 };
 
+// What a run does with the programs of the system that run from the target
+// folder when it is about to replace their files.
+enum class CloseApplications {
+  kDefault,  // as /CLOSEAPPLICATIONS: asked to close
+  kClose,    // /CLOSEAPPLICATIONS
+  kNoClose,  // /NOCLOSEAPPLICATIONS: the run ends instead, nothing changed
+  kForce,    // /FORCECLOSEAPPLICATIONS: ended when they do not close
+};
+
 // Which program reads the command line: the uninstaller takes only the
 // switches that do not concern an installation set.
 enum class CommandLineProgram { kSetup, kUninstaller };
@@ -53,6 +62,23 @@ struct CommandLineOptions {
   Text log_file;
   // "/?" or "/HELP": show HelpText() and start nothing.
   bool show_help = false;
+
+  // Switches that deployment tools add on their own, taken so that their
+  // command lines work (each is written into the log):
+  // "/NORESTART": nothing this program does restarts Windows.
+  bool no_restart = false;
+  // "/SP-": there is no "this will install..." question to leave out.
+  bool no_startup_prompt = false;
+  // "/NOCANCEL": no "Cancelar" once the installation runs.
+  bool no_cancel = false;
+  CloseApplications close_applications = CloseApplications::kDefault;
+  // "/RESTARTAPPLICATIONS" or "/NORESTARTAPPLICATIONS" as given: programs
+  // closed are never started again (they would start in the installer's
+  // session), so both end the same.
+  bool restart_applications_given = false;
+  // "/LANG=" as given (Windows-1252); empty when not given. Portuguese is the
+  // only language.
+  Text language;
 };
 
 enum class CommandLineErrorKind {
@@ -61,6 +87,7 @@ enum class CommandLineErrorKind {
   kMissingValue,     // "/COMPANY", "/COMPANY=" or a value of blanks only
   kUnexpectedValue,  // "/SILENT=1": a value on a switch that takes none
   kBadValue,         // a value the program cannot use (see the texts below)
+  kFixedTarget,      // "/DIR=": the target folder is not chosen
 };
 
 struct CommandLineError {

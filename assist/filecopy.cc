@@ -32,9 +32,13 @@ CopyFault CopyData(File& from, File& to) {
 
 bool CopyFileKeepDate(Messages& messages, FileSystem& fs, const Text& name, const Text& fromDir,
                       const Text& toDir, Text* failure) {
-  auto fail = [&](const Text& message) {
+  // The message is the program's own text; the log and `failure` add the
+  // system's reason (`why`, taken right after the call that failed).
+  auto fail = [&](const Text& message, const Text& why) {
     messages.ShowInformation(message);
-    if (failure != nullptr) *failure = message;
+    const Text explained = why.empty() ? message : message + " (" + why + ")";
+    if (!why.empty()) messages.Log().Line(explained);
+    if (failure != nullptr) *failure = explained;
     return false;
   };
   const Text target = InFolder(toDir, name);
@@ -44,30 +48,35 @@ bool CopyFileKeepDate(Messages& messages, FileSystem& fs, const Text& name, cons
   const DosTime date = fs.FileAge(source);
   std::unique_ptr<File> from = fs.OpenRead(source, Share::kDenyWrite);
   if (!from) {
-    return fail(kCannotReadFile + source);
+    return fail(kCannotReadFile + source, fs.LastErrorText());
   }
   std::unique_ptr<File> to = fs.Create(temporary);
-  if (!to) return fail(kCannotCreateFile + target);
+  if (!to) return fail(kCannotCreateFile + target, fs.LastErrorText());
 
   CopyFault fault = CopyData(*from, *to);
+  Text why = fault == CopyFault::kNone ? Text() : fs.LastErrorText();
   if (date != kNoDosTime) to->SetDosTime(date);  // a failed date is not a failed copy
-  if (!to->Close() && fault == CopyFault::kNone) fault = CopyFault::kWrite;
+  if (!to->Close() && fault == CopyFault::kNone) {
+    fault = CopyFault::kWrite;
+    why = fs.LastErrorText();
+  }
   to.reset();
   from.reset();
 
   switch (fault) {
     case CopyFault::kRead:
       fs.RemoveFile(temporary);
-      return fail(kCannotReadFile + source);
+      return fail(kCannotReadFile + source, why);
     case CopyFault::kWrite:
       fs.RemoveFile(temporary);
-      return fail(kCannotWriteFile + target);
+      return fail(kCannotWriteFile + target, why);
     case CopyFault::kNone:
       break;
   }
   if (!fs.ReplaceFile(temporary, target)) {
+    why = fs.LastErrorText();
     fs.RemoveFile(temporary);
-    return fail(kCannotCreateFile + target);
+    return fail(kCannotCreateFile + target, why);
   }
   messages.Log().Line("Arquivo copiado: " + source + " -> " + target);
   return true;

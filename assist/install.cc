@@ -6,6 +6,7 @@
 #include <string>
 
 #include "assist/filecopy.h"
+#include "assist/install_log.h"
 #include "assist/progress.h"
 #include "assist/record.h"
 #include "backup/checksum_list.h"
@@ -133,7 +134,7 @@ Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processe
       wrote_.push_back(result.target);
       if (record_) record_->Written(result.target);
       host_->Log().Line("Arquivo gravado: " + result.target + " (" + std::to_string(result.size) + " bytes)");
-    } else if (result.outcome == bck::EntryOutcome::kFailed && result.error) {
+    } else if (result.outcome == bck::EntryOutcome::kFailed && result.error && !outcome_->cancelled()) {
       host_->Log().Line("Arquivo n\xE3o gravado: " + result.error->subject + ": " + result.error->reason);
     }
     // Entries dropped because the user cancelled are no failures.
@@ -460,6 +461,10 @@ void Installer::WriteRecord() {
     return;
   }
   Wrote(path);
+  host.Log().Line("Configura\xE7\xE3o gravada: " + path + " (Raz\xE3o Social: " +
+                  TrimRightSpaces(Columns(ScrambleText(v.config_record), RecordColumns::kCompanyFirst,
+                                          RecordColumns::kCompanyLast)) +
+                  ")");
   WriteRecordBack();
 }
 
@@ -521,7 +526,8 @@ void Installer::Restore(const Text& archive, const ArchiveList& list) {
   restorer_.expected_entries = list.entries.empty() ? nullptr : &list.entries;
   try {
     bck::RestoreSummary summary = restorer_.Restore(archive, values_->target_folder);
-    if (summary.stop && summary.stop->kind != bck::ErrorKind::kCancelled) {
+    // A volume the user declined to insert is a cancel, not a failure.
+    if (summary.stop && summary.stop->kind != bck::ErrorKind::kCancelled && !outcome_->cancelled()) {
       Fail(InstallStep::kRestoreArchive, summary.stop->subject.empty() ? archive : summary.stop->subject,
            RestoreFailureText(*summary.stop));
     }
@@ -658,8 +664,10 @@ void Installer::Wrote(const Text& file) {
 
 void Installer::WriteUninstallData() {
   if (registry_ == nullptr) return;
-  UninstallDataResult result =
-      qs::WriteUninstallData(fs_, *registry_, uninstaller_program_, *values_, *record_, host_->Log());
+  const LocalTime today = LocalTimeNow();
+  UninstallDataResult result = qs::WriteUninstallData(
+      fs_, *registry_, uninstaller_program_, *values_, *record_, host_->Log(),
+      PadNumberLeft(today.year, 4, "0") + PadNumberLeft(today.month, 2, "0") + PadNumberLeft(today.day, 2, "0"));
   for (const StepFailure& failure : result.failures) Fail(failure.step, failure.subject, failure.error);
 }
 
@@ -758,6 +766,7 @@ bool Installer::OnNeedVolume(uint16_t disk) {
       return false;
     }
     // The user cancelled: the restore stops and the installation is taken back.
+    host_->Log().Line("Cancelada pelo usu\xE1rio no pedido do disco de " + volume);
     outcome_->Cancelled();
     return false;
   }

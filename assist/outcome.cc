@@ -15,6 +15,7 @@ Text ExitCodeMeaning(ExitCode code) {
     case ExitCode::kTargetNotPrepared: return texts::kExitTargetNotPrepared;
     case ExitCode::kInstallationFailed: return texts::kExitInstallationFailed;
     case ExitCode::kCancelledDuringInstallation: return texts::kExitCancelledDuringInstallation;
+    case ExitCode::kAnotherInstallationRunning: return texts::kExitAnotherInstallationRunning;
   }
   return {};
 }
@@ -25,6 +26,8 @@ ExitCode FailureExitCode(InstallStep step) {
     case InstallStep::kLog:
     case InstallStep::kReadRecord:
       return ExitCode::kCouldNotStart;
+    case InstallStep::kInstallationLock:
+      return ExitCode::kAnotherInstallationRunning;
     case InstallStep::kPrepareTarget:
     case InstallStep::kFreeSpace:
     case InstallStep::kCheckSet:
@@ -49,6 +52,7 @@ Text StepName(InstallStep step) {
     case InstallStep::kCommandLine: return kStepCommandLine;
     case InstallStep::kLog: return kStepLog;
     case InstallStep::kReadRecord: return kStepReadRecord;
+    case InstallStep::kInstallationLock: return kStepInstallationLock;
     case InstallStep::kPrepareTarget: return kStepPrepareTarget;
     case InstallStep::kFreeSpace: return kStepFreeSpace;
     case InstallStep::kCheckSet: return kStepCheckSet;
@@ -95,6 +99,7 @@ Text InstallOutcome::ClosingMessage(const Text& log_file) const {
     case ExitCode::kSuccess: return texts::kSucceeded;
     case ExitCode::kCancelledBeforeChanges:
     case ExitCode::kCancelledDuringInstallation: return texts::kInstallationCancelled;
+    case ExitCode::kAnotherInstallationRunning: return texts::kAnotherInstallationRunning;
     case ExitCode::kCouldNotStart:
     case ExitCode::kTargetNotPrepared:
     case ExitCode::kInstallationFailed: break;

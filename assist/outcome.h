@@ -25,7 +25,11 @@ enum class ExitCode : int {
   kTargetNotPrepared = 3,            // target folder, free space, set check
   kInstallationFailed = 4,           // a step of the installation itself failed
   kCancelledDuringInstallation = 5,  // cancelled after the machine began to change
+  kAnotherInstallationRunning = 6,   // another run installs the same system: nothing changed, try later
 };
+
+// The highest exit code, for the lists that name them all.
+inline constexpr int kLastExitCode = 6;
 
 // What the exit code means, in Portuguese, for the help text and the log.
 Text ExitCodeMeaning(ExitCode code);
@@ -37,6 +41,8 @@ enum class InstallStep {
   kCommandLine,
   kLog,
   kReadRecord,
+  // Another run installs the same system: exit code 6.
+  kInstallationLock,
   // Preparing the target: exit code 3.
   kPrepareTarget,
   kFreeSpace,

@@ -141,6 +141,9 @@ inline constexpr char kShortcutsFailed[] =
     "O sistema foi instalado, mas alguns atalhos n\xE3o puderam ser criados:";
 inline constexpr char kMoreFailures[] = "e mais ";  // + count + kMoreFailuresEnd
 inline constexpr char kMoreFailuresEnd[] = " erro(s).";
+inline constexpr char kAnotherInstallationRunning[] =
+    "Outra instala\xE7\xE3o deste sistema est\xE1 em andamento neste computador. Nada foi alterado: aguarde o "
+    "t\xE9rmino dela e execute a instala\xE7\xE3o novamente.";
 inline constexpr char kSeeLog[] = "Veja os detalhes no log da instala\xE7\xE3o: ";  // + path
 
 // What each exit code of a run means (the log's result line, the command
@@ -158,11 +161,14 @@ inline constexpr char kExitInstallationFailed[] =
 inline constexpr char kExitShortcutsFailed[] =
     "o sistema foi instalado, mas alguns atalhos n\xE3o puderam ser criados";
 inline constexpr char kExitCancelledDuringInstallation[] = "cancelada durante a instala\xE7\xE3o";
+inline constexpr char kExitAnotherInstallationRunning[] =
+    "outra instala\xE7\xE3o do mesmo sistema estava em andamento; nada foi alterado (tente mais tarde)";
 
 // The steps of an installation, as the log names a failed one.
 inline constexpr char kStepCommandLine[] = "Linha de comando";
 inline constexpr char kStepLog[] = "Log da instala\xE7\xE3o";
 inline constexpr char kStepReadRecord[] = "Arquivo de configura\xE7\xE3o";
+inline constexpr char kStepInstallationLock[] = "Instala\xE7\xE3o simult\xE2nea";
 inline constexpr char kStepPrepareTarget[] = "Pasta de destino";
 inline constexpr char kStepFreeSpace[] = "Espa\xE7o livre";
 inline constexpr char kStepCheckSet[] = "Verifica\xE7\xE3o do conjunto de instala\xE7\xE3o";
@@ -187,6 +193,8 @@ inline constexpr char kControlCharacter[] = "Valor com caracteres de controle: "
 // double quote (one is left in the value when a backslash before the closing
 // quote escapes it: /LOG="C:\dir\").
 inline constexpr char kBadPath[] = "Caminho com caracteres inv\xE1lidos: ";
+inline constexpr char kFixedTarget[] =
+    "A pasta de destino \xE9 fixa (C:\\Quentaro\\<sistema>) e n\xE3o pode ser escolhida: ";
 inline constexpr char kCompanyTooLong[] = "Raz\xE3o Social com mais de 40 caracteres: ";
 inline constexpr char kMissingCompany[] =
     "Raz\xE3o Social em branco: informe-a com /COMPANY=\"Raz\xE3o Social\"";

@@ -35,4 +35,53 @@ ExitCode HelpExitCode(const CommandLineOptions& options) {
   return ShowsHelp(options) ? ExitCode::kSuccess : ExitCode::kCouldNotStart;
 }
 
+Text HelpLogLine(const CommandLineOptions& options) {
+  return ShowsHelp(options) ? "Ajuda (/?) mostrada; nada foi instalado"
+                            : "Ajuda (/?) n\xE3o mostrada: /VERYSILENT e /SUPPRESSMSGBOXES n\xE3o mostram mensagens; "
+                              "nada foi instalado";
+}
+
+bool AllowsCancel(const CommandLineOptions& options) { return !options.no_cancel; }
+
+namespace {
+
+// "pt", "pt-BR", "pt_BR", "portuguese", "brazilianportuguese", in any case.
+bool IsPortuguese(const Text& language) {
+  Text folded = language;
+  for (char& c : folded) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return folded == "PT" || folded.rfind("PT-", 0) == 0 || folded.rfind("PT_", 0) == 0 ||
+         folded.find("PORTUGU") != Text::npos;
+}
+
+}  // namespace
+
+std::vector<Text> SwitchNotes(const CommandLineOptions& options) {
+  using C = CloseApplications;
+  const struct {
+    bool given;
+    const char* note;
+  } notes[] = {
+      {options.no_restart, "/NORESTART: nada nesta instala\xE7\xE3o reinicia o Windows"},
+      {options.no_startup_prompt, "/SP-: n\xE3o h\xE1 pergunta inicial"},
+      {options.no_cancel, "/NOCANCEL: a instala\xE7\xE3o em andamento n\xE3o pode ser cancelada"},
+      {options.close_applications == C::kClose, "/CLOSEAPPLICATIONS: aceita, sem efeito"},
+      {options.close_applications == C::kNoClose, "/NOCLOSEAPPLICATIONS: aceita, sem efeito"},
+      {options.close_applications == C::kForce, "/FORCECLOSEAPPLICATIONS: aceita, sem efeito"},
+      {options.restart_applications_given, "/RESTARTAPPLICATIONS ou /NORESTARTAPPLICATIONS: aceita, sem efeito"},
+  };
+  std::vector<Text> lines;
+  for (const auto& n : notes) {
+    if (n.given) lines.push_back(Text("Op\xE7\xE3o ") + n.note);
+  }
+  if (!options.language.empty()) {
+    lines.push_back("Op\xE7\xE3o /LANG=" + options.language +
+                    (IsPortuguese(options.language) ? ": portugu\xEAs"
+                                                    : ": idioma n\xE3o dispon\xEDvel, ignorado; a instala\xE7\xE3o "
+                                                      "segue em portugu\xEAs"));
+  }
+  return lines;
+}
+
 }  // namespace qs

@@ -7,6 +7,8 @@
 #ifndef QS_ASSIST_UNATTENDED_H_
 #define QS_ASSIST_UNATTENDED_H_
 
+#include <vector>
+
 #include "assist/command_line.h"
 #include "assist/messages.h"
 #include "assist/outcome.h"
@@ -40,6 +42,16 @@ Text CompanyName(const CommandLineOptions& options, const Text& record_company);
 // code the run then ends with (0 after showing it, 1 when it was not shown).
 bool ShowsHelp(const CommandLineOptions& options);
 ExitCode HelpExitCode(const CommandLineOptions& options);
+// The log's line for "/?": whether the help was shown; nothing is installed.
+Text HelpLogLine(const CommandLineOptions& options);
+
+// "/NOCANCEL": no "Cancelar" (nor the close box) once the installation runs.
+bool AllowsCancel(const CommandLineOptions& options);
+
+// The log's lines for the switches that deployment tools add: one for each
+// given, saying what it does in this run (a /LANG= other than Portuguese is
+// named and ignored).
+std::vector<Text> SwitchNotes(const CommandLineOptions& options);
 
 }  // namespace qs
 

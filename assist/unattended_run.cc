@@ -4,12 +4,24 @@
 
 #include "assist/record.h"
 #include "assist/unattended.h"
+#include "qs_version.h"
 
 namespace qs {
 
-bool StartRunLog(InstallLog& log, const CommandLineOptions& options, const Text& temp_folder) {
-  if (!options.log_file.empty()) return log.Start(options.log_file);
-  return !temp_folder.empty() && log.StartInFolder(temp_folder);
+RunLogStart StartRunLog(InstallLog& log, const CommandLineOptions& options, const Text& temp_folder) {
+  if (!options.log_file.empty() && log.Start(options.log_file)) return RunLogStart::kStarted;
+  if (temp_folder.empty() || !log.StartInFolder(temp_folder)) return RunLogStart::kNone;
+  return options.log_file.empty() ? RunLogStart::kStarted : RunLogStart::kInTempInstead;
+}
+
+Text VersionLine(const Text& program) {
+  return program + " vers\xE3o " QS_VERSION " (" + (sizeof(void*) == 8 ? "64" : "32") + " bits)";
+}
+
+void WriteRunHeader(StepLog& log, const Text& program, const Text& command_line, const CommandLineOptions& options) {
+  log.Line(VersionLine(program));
+  log.Line("Linha de comando: " + command_line);
+  for (const Text& note : SwitchNotes(options)) log.Line(note);
 }
 
 void RunLog::Attach(InstallOutcome& outcome) {

@@ -41,9 +41,19 @@ class ProgressDisplay {
 
 // Starts the run's log: in the file /LOG= names, else in `temp_folder` under
 // a name that tells the time (named after the system once it is known).
-// False when the log could not be started; a run that named its log file
-// then cannot start (exit code 1), one that did not goes on without a log.
-bool StartRunLog(InstallLog& log, const CommandLineOptions& options, const Text& temp_folder);
+// A /LOG= file that cannot be created leaves the log in `temp_folder` all
+// the same (kInTempInstead): the run then cannot start (exit code 1) and its
+// log says why. kNone: no log at all; a run that did not name its log file
+// goes on without one.
+enum class RunLogStart { kStarted, kInTempInstead, kNone };
+RunLogStart StartRunLog(InstallLog& log, const CommandLineOptions& options, const Text& temp_folder);
+
+// "setup.exe versão 1.0.0 (64 bits)": `program` and the project's version,
+// the log's first line.
+Text VersionLine(const Text& program);
+// The run's first lines: VersionLine, the command line as Windows gave it,
+// then a line for each switch that deployment tools add (SwitchNotes).
+void WriteRunHeader(StepLog& log, const Text& program, const Text& command_line, const CommandLineOptions& options);
 
 // The run's log as the steps see it: the file of `log`, which takes the
 // system's name once the record is read, and the outcome's failures written

@@ -10,6 +10,7 @@
 #include <string>
 
 
+#include "assist/file_version.h"
 #include "assist/shell.h"
 #include "common/dostime.h"
 
@@ -345,7 +346,7 @@ Text UninstallMessage(const UninstallPlan& plan, const std::vector<UninstallFail
 }
 
 UninstallRegistration MakeUninstallRegistration(const InstallValues& values, const FileList& list,
-                                                DosTime program_date) {
+                                                DosTime program_date, const Text& program_version) {
   UninstallRegistration entry;
   entry.key_name = "Quentaro " + values.system_name;
   Text title = SystemTitle(values.config_record);
@@ -358,7 +359,9 @@ UninstallRegistration MakeUninstallRegistration(const InstallValues& values, con
   entry.publisher = texts::kGroupName;
   entry.install_location = values.target_folder;
   entry.display_icon = JoinPath(values.target_folder, values.system_name + ".exe") + ",0";
-  if (program_date != kNoDosTime) {
+  if (!program_version.empty()) {
+    entry.display_version = program_version;
+  } else if (program_date != kNoDosTime) {
     DosFields f = UnpackDosTime(program_date);
     entry.display_version =
         PadNumberLeft(f.year, 4, "0") + "." + PadNumberLeft(f.month, 2, "0") + "." + PadNumberLeft(f.day, 2, "0");
@@ -420,6 +423,7 @@ std::vector<RegistryValue> UninstallValues(const UninstallRegistration& entry) {
       {"DisplayIcon", entry.display_icon},
   };
   if (!entry.display_version.empty()) values.push_back({"DisplayVersion", entry.display_version});
+  if (!entry.install_date.empty()) values.push_back({"InstallDate", entry.install_date});
   values.push_back({"UninstallString", entry.uninstall_string});
   values.push_back({"QuietUninstallString", entry.quiet_uninstall_string});
   values.push_back({"EstimatedSize", entry.estimated_size_kib});
@@ -445,7 +449,8 @@ std::variant<RegistryRoot, RegistryError> RegisterUninstallEntry(RegistryWriter&
 }
 
 UninstallDataResult WriteUninstallData(FileSystem& fs, RegistryWriter& registry, const Text& program,
-                                       const InstallValues& values, InstallationRecord& record, StepLog& log) {
+                                       const InstallValues& values, InstallationRecord& record, StepLog& log,
+                                       const Text& install_date) {
   UninstallDataResult result;
   const Text& target = values.target_folder;
   auto note = [&log](const Text& line) { log.Line(line); };
@@ -481,8 +486,10 @@ UninstallDataResult WriteUninstallData(FileSystem& fs, RegistryWriter& registry,
   note("Lista de arquivos instalados gravada: " + JoinPath(target, kFileListName) + " (" +
        std::to_string(record.list().files().size()) + " arquivos)");
 
-  const UninstallRegistration entry = MakeUninstallRegistration(
-      values, record.list(), fs.FileAge(JoinPath(target, values.system_name + ".exe")));
+  const Text system_program = JoinPath(target, values.system_name + ".exe");
+  UninstallRegistration entry = MakeUninstallRegistration(values, record.list(), fs.FileAge(system_program),
+                                                          ProgramFileVersion(fs, system_program));
+  entry.install_date = install_date;
   auto registered = RegisterUninstallEntry(registry, entry);
   if (const RegistryError* error = std::get_if<RegistryError>(&registered)) {
     failed(InstallStep::kUninstallEntry, error->key, error->text);

@@ -172,7 +172,10 @@ struct UninstallRegistration {
   Text publisher;         // "Quentaro Ltda."
   Text install_location;  // the target folder
   Text display_icon;      // "<target>\<SystemName>.exe,0"
-  Text display_version;   // the system program's date "YYYY.MM.DD"; empty when unknown
+  // The system program's file version ("1.2.3.4") when it has a version
+  // resource, else its date "YYYY.MM.DD"; empty when neither is known.
+  Text display_version;
+  Text install_date;      // "YYYYMMDD", the day of the installation; empty when unknown
   Text uninstall_string;  // the uninstaller's path in double quotes
   Text quiet_uninstall_string;  // the same with " /VERYSILENT /SUPPRESSMSGBOXES"
   uint32_t estimated_size_kib = 0;  // the listed files' sizes, rounded up
@@ -181,9 +184,10 @@ struct UninstallRegistration {
 };
 
 // `values` after the installation (the record scrambled); `program_date` the
-// date of <target>\<SystemName>.exe (kNoDosTime when unknown).
+// date of <target>\<SystemName>.exe (kNoDosTime when unknown), `program_version`
+// its file version (empty when it has none), which wins over the date.
 UninstallRegistration MakeUninstallRegistration(const InstallValues& values, const FileList& list,
-                                                DosTime program_date);
+                                                DosTime program_date, const Text& program_version = Text());
 
 // The uninstaller is setup.exe itself: the installation leaves a copy of
 // the program as kUninstallerName, and the program started under that name
@@ -223,8 +227,10 @@ struct UninstallDataResult {
   std::vector<StepFailure> failures;
   std::optional<RegistryRoot> registered_under;
 };
+// `install_date` is the entry's InstallDate ("YYYYMMDD"; none when empty).
 UninstallDataResult WriteUninstallData(FileSystem& fs, RegistryWriter& registry, const Text& program,
-                                       const InstallValues& values, InstallationRecord& record, StepLog& log);
+                                       const InstallValues& values, InstallationRecord& record, StepLog& log,
+                                       const Text& install_date = Text());
 
 // Adds <target>\<name>, as it is now, to the list of installed files that
 // is there (the installation's log, copied into the target after the list

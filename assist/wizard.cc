@@ -124,6 +124,25 @@ bool WizardController::ReadRecord(const Text& path, Text& record) {
   }
 }
 
+Text InstallationLockName(const Text& system_name) { return "Quentaro Setup " + system_name; }
+
+void WizardController::TakeInstallationLock(const Text& system_name) {
+  if (lock == nullptr) return;
+  Text reason;
+  switch (lock->Take(InstallationLockName(system_name), reason)) {
+    case LockResult::kTaken: return;
+    case LockResult::kUnavailable:
+      // Nothing tells whether another run is going on: this one goes on.
+      view_.Log().Line("N\xE3o foi poss\xEDvel verificar se outra instala\xE7\xE3o est\xE1 em andamento: " +
+                       reason);
+      return;
+    case LockResult::kHeldElsewhere: break;
+  }
+  outcome.Failed(InstallStep::kInstallationLock, system_name, texts::kAnotherInstallationRunning);
+  view_.ShowInformation(texts::kAnotherInstallationRunning);
+  view_.EndProgram(outcome.exit_code());
+}
+
 void WizardController::NextOnSourcePage() {
   char drive = Upper(view_.TargetDrive());
   if (drive < 'C') {
@@ -159,6 +178,7 @@ void WizardController::NextOnSourcePage() {
   values.system_name = system_name;
   LogRecord(view_.Log(), config_path, record);
   view_.Log().SystemKnown(system_name);
+  TakeInstallationLock(system_name);
 
   view_.SetText(WizardText::kSerialNumber,
                 Columns(record, RecordColumns::kSerialFirst, RecordColumns::kSerialLast));

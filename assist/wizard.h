@@ -15,6 +15,7 @@
 #include "assist/values.h"
 #include "assist/wizard_view.h"
 #include "common/fs.h"
+#include "common/installation_lock.h"
 #include "common/text.h"
 #include "assist/texts.h"
 
@@ -41,6 +42,9 @@ bool IsUsableSystemName(const Text& name);
 // A record must reach the serial number's last column: a shorter one would
 // move the company name out of its columns when it is rebuilt.
 inline constexpr size_t kCompleteRecordLength = 136;
+
+// The lock of one system's installations: "Quentaro Setup <system name>".
+Text InstallationLockName(const Text& system_name);
 
 class WizardController {
  public:
@@ -74,6 +78,10 @@ class WizardController {
   // The run's outcome: what page 1 refused and what the installation
   // sequence reported; the exit code and closing message come from it.
   InstallOutcome outcome;
+  // One installation at a time: once the record names the system, the lock
+  // InstallationLockName(system) is taken; a run that finds it held ends
+  // there (exit code 6, nothing changed) after saying so. Null: no lock.
+  InstallationLock* lock = nullptr;
 
  private:
   void SetPage(WizardPage page);
@@ -81,6 +89,8 @@ class WizardController {
   void NextOnCompanyPage();
   // Reads a record; on a record outside the format tells the user and returns false.
   bool ReadRecord(const Text& path, Text& record);
+  // Takes `lock` for the system; ends the program when another run holds it.
+  void TakeInstallationLock(const Text& system_name);
 
   WizardView& view_;
   FileSystem& fs_;

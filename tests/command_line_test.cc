@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "assist/outcome.h"
 #include "common/cp1252.h"
 
 namespace qs {
@@ -106,6 +107,45 @@ TEST(ParseArguments, TakesTheSwitches) {
   }
 }
 
+// What deployment tools add on their own is taken, in any case, with the last
+// of the closing switches winning.
+TEST(ParseArguments, TakesTheSwitchesDeploymentToolsAdd) {
+  using C = CloseApplications;
+  struct Case {
+    Args args;
+    bool no_restart, no_startup_prompt, no_cancel;
+    C close;
+    bool restart_given;
+    Text language;
+  } cases[] = {
+      {{u"/NORESTART"}, true, false, false, C::kDefault, false, ""},
+      {{u"/sp-"}, false, true, false, C::kDefault, false, ""},
+      {{u"/NoCancel"}, false, false, true, C::kDefault, false, ""},
+      {{u"/CLOSEAPPLICATIONS"}, false, false, false, C::kClose, false, ""},
+      {{u"/NOCLOSEAPPLICATIONS"}, false, false, false, C::kNoClose, false, ""},
+      {{u"/FORCECLOSEAPPLICATIONS"}, false, false, false, C::kForce, false, ""},
+      {{u"/FORCECLOSEAPPLICATIONS", u"/NOCLOSEAPPLICATIONS"}, false, false, false, C::kNoClose, false, ""},
+      {{u"/RESTARTAPPLICATIONS"}, false, false, false, C::kDefault, true, ""},
+      {{u"/NORESTARTAPPLICATIONS"}, false, false, false, C::kDefault, true, ""},
+      {{u"/LANG=pt-BR"}, false, false, false, C::kDefault, false, "pt-BR"},
+      {{u"/LANG=\"english\""}, false, false, false, C::kDefault, false, "english"},
+      {{u"/VERYSILENT", u"/SUPPRESSMSGBOXES", u"/NORESTART", u"/SP-", u"/LANG=en"}, true, true, false, C::kDefault,
+       false, "en"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Show(c.args));
+    CommandLineResult result = ParseArguments(c.args);
+    ASSERT_TRUE(std::holds_alternative<CommandLineOptions>(result)) << std::get<CommandLineError>(result).message;
+    const auto& o = std::get<CommandLineOptions>(result);
+    EXPECT_EQ(o.no_restart, c.no_restart);
+    EXPECT_EQ(o.no_startup_prompt, c.no_startup_prompt);
+    EXPECT_EQ(o.no_cancel, c.no_cancel);
+    EXPECT_EQ(o.close_applications, c.close);
+    EXPECT_EQ(o.restart_applications_given, c.restart_given);
+    EXPECT_EQ(o.language, c.language);
+  }
+}
+
 TEST(ParseArguments, RefusesTheFirstFaultyArgument) {
   using K = CommandLineErrorKind;
   struct Case {
@@ -140,6 +180,13 @@ TEST(ParseArguments, RefusesTheFirstFaultyArgument) {
       {{u"/LOG=C:\\dir\" /SILENT"}, K::kBadValue, "/LOG=C:\\dir\" /SILENT", texts::kBadPath},
       {{u"/SOURCE=D:\\*"}, K::kBadValue, "/SOURCE=D:\\*", texts::kBadPath},
       {{u"/SOURCE=C:\\\u0416"}, K::kBadValue, "/SOURCE=C:\\?", texts::kNotWindows1252},
+      // The target is fixed: a tool's /DIR= is refused, saying so.
+      {{u"/DIR=C:\\Programas\\Siscom"}, K::kFixedTarget, "/DIR=C:\\Programas\\Siscom", texts::kFixedTarget},
+      {{u"/dir"}, K::kFixedTarget, "/dir", texts::kFixedTarget},
+      {{u"/NORESTART=1"}, K::kUnexpectedValue, "/NORESTART=1", texts::kUnexpectedValue},
+      {{u"/LANG"}, K::kMissingValue, "/LANG", texts::kMissingValue},
+      {{u"/SP"}, K::kUnknownSwitch, "/SP", texts::kUnknownSwitch},
+      {{u"/NOCLOSEAPPS"}, K::kUnknownSwitch, "/NOCLOSEAPPS", texts::kUnknownSwitch},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Show(c.args));
@@ -189,11 +236,13 @@ TEST(ParseCommandLine, DropsTheProgramsName) {
 }
 
 TEST(ParseArguments, TheUninstallerTakesOnlyItsOwnSwitches) {
-  for (const char16_t* taken : {u"/SILENT", u"/VERYSILENT", u"/SUPPRESSMSGBOXES", u"/LOG=x.log", u"/?"}) {
+  for (const char16_t* taken :
+       {u"/SILENT", u"/VERYSILENT", u"/SUPPRESSMSGBOXES", u"/LOG=x.log", u"/?", u"/NORESTART", u"/LANG=pt"}) {
     EXPECT_TRUE(std::holds_alternative<CommandLineOptions>(
         ParseArguments({taken}, CommandLineProgram::kUninstaller)));
   }
-  for (const char16_t* refused : {u"/COMPANY=x", u"/SOURCE=D:", u"/REINSTALL", u"/NOICONS"}) {
+  for (const char16_t* refused :
+       {u"/COMPANY=x", u"/SOURCE=D:", u"/REINSTALL", u"/NOICONS", u"/NOCANCEL", u"/CLOSEAPPLICATIONS", u"/SP-"}) {
     CommandLineResult result = ParseArguments({refused}, CommandLineProgram::kUninstaller);
     ASSERT_TRUE(std::holds_alternative<CommandLineError>(result));
     EXPECT_EQ(std::get<CommandLineError>(result).kind, CommandLineErrorKind::kUnknownSwitch);
@@ -212,7 +261,14 @@ TEST(HelpText, NamesEverySwitchAndExitCode) {
       {"/COMPANY=", u"/COMPANY=x", false},   {"/SOURCE=", u"/SOURCE=x", false},
       {"/REINSTALL", u"/REINSTALL", false},  {"/NOICONS", u"/NOICONS", false},
       {"/LOG", u"/LOG", true},               {"/?", u"/?", true},
-      {"/HELP", u"/HELP", true},
+      {"/HELP", u"/HELP", true},             {"/NORESTART", u"/NORESTART", true},
+      {"/SP-", u"/SP-", false},              {"/NOCANCEL", u"/NOCANCEL", false},
+      {"/CLOSEAPPLICATIONS", u"/CLOSEAPPLICATIONS", false},
+      {"/NOCLOSEAPPLICATIONS", u"/NOCLOSEAPPLICATIONS", false},
+      {"/FORCECLOSEAPPLICATIONS", u"/FORCECLOSEAPPLICATIONS", false},
+      {"/RESTARTAPPLICATIONS", u"/RESTARTAPPLICATIONS", false},
+      {"/NORESTARTAPPLICATIONS", u"/NORESTARTAPPLICATIONS", false},
+      {"/LANG=", u"/LANG=pt", true},
   };
   const Text setup = HelpText(CommandLineProgram::kSetup);
   const Text uninstaller = HelpText(CommandLineProgram::kUninstaller);
@@ -222,7 +278,7 @@ TEST(HelpText, NamesEverySwitchAndExitCode) {
     EXPECT_EQ(uninstaller.find(c.shown) != Text::npos, c.uninstaller);
     EXPECT_TRUE(std::holds_alternative<CommandLineOptions>(ParseArguments({c.typed})));
   }
-  for (int code = 0; code <= 5; ++code) {
+  for (int code = 0; code <= kLastExitCode; ++code) {
     EXPECT_NE(setup.find("\r\n" + std::to_string(code) + "  "), Text::npos) << code;
   }
 }

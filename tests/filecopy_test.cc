@@ -164,6 +164,17 @@ TEST(CopyFileKeepDate, KeepsTheTargetWhenTheCopyFails) {
     EXPECT_EQ(t.Files("b"), std::vector<std::string>{"x.bin"});
     const Text path = c.about_source ? t.Path("a") + "\\x.bin" : t.Path("b") + "\\x.bin";
     EXPECT_EQ(host.Lines("info: "), std::vector<std::string>{c.message_head + path});
+    EXPECT_TRUE(host.step_log.lines.empty()) << "no reason from the system, none logged";
+
+    // With the system's reason: the message stays the program's own, the
+    // failure and the log carry the reason.
+    RecordingHost explained;
+    fs.error_text = "Acesso negado.";
+    Text failure;
+    EXPECT_FALSE(CopyFileKeepDate(explained, fs, "x.bin", t.Path("a"), t.Path("b"), &failure));
+    EXPECT_EQ(explained.Lines("info: "), std::vector<std::string>{c.message_head + path});
+    EXPECT_EQ(failure, c.message_head + path + " (Acesso negado.)");
+    EXPECT_EQ(explained.step_log.lines, std::vector<Text>{failure});
   }
 }
 

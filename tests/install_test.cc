@@ -296,6 +296,11 @@ TEST_F(InstallTest, SetInOneFolder) {
   EXPECT_EQ(outcome_.exit_code(), ExitCode::kSuccess);
   EXPECT_EQ(host_.log.back(), "end 0");
   EXPECT_EQ(shell_.shortcuts[0].path, "C:\\Quentaro\\SIS\\SIS.EXE");
+  // The company name as the installed record holds it, for a support call.
+  const auto& lines = host_.step_log.lines;
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "Configura\xE7\xE3o gravada: C:\\Quentaro\\SIS\\SYSARQ.DB (Raz\xE3o Social: " + Text(kCompany) + ")"),
+            lines.end());
 }
 
 // A successful installation lists every file it wrote into the target (the
@@ -326,6 +331,10 @@ TEST_F(InstallTest, LeavesWhatTheUninstallerNeeds) {
   EXPECT_EQ(registry.ReadText(RegistryRoot::kLocalMachine, key, "DisplayName"), "Sistema Comercial");
   EXPECT_EQ(registry.ReadText(RegistryRoot::kLocalMachine, key, "InstallLocation"), "C:\\Quentaro\\SIS");
   EXPECT_EQ(registry.ReadText(RegistryRoot::kLocalMachine, key, "DisplayVersion"), "2019.03.14");
+  // The day of the installation, as Windows' list shows it.
+  const Text date = registry.ReadText(RegistryRoot::kLocalMachine, key, "InstallDate").value_or("");
+  EXPECT_EQ(date.size(), 8u) << date;
+  EXPECT_EQ(date.find_first_not_of("0123456789"), Text::npos) << date;
   EXPECT_EQ(registry.ReadText(RegistryRoot::kLocalMachine, key, "UninstallString"),
             "\"C:\\Quentaro\\SIS\\Desinstalar.exe\"");
 }
@@ -647,6 +656,12 @@ TEST_F(InstallTest, CancelAtAVolumePromptTakesTheInstallationBack) {
     host_.answers = {false};
     EXPECT_EQ(Run(), static_cast<int>(ExitCode::kCancelledDuringInstallation));
     EXPECT_EQ(Infos(), std::vector<std::string>{kInstallationCancelled});
+    // The log says a cancel, not a failure of the missing volume.
+    EXPECT_TRUE(outcome_.failures().empty());
+    const auto& lines = host_.step_log.lines;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Cancelada pelo usu\xE1rio no pedido do disco de D:\\set\\SIS.002"),
+              lines.end());
+    for (const Text& line : lines) EXPECT_EQ(line.find("SIS.002: "), Text::npos) << line;
     EXPECT_TRUE(shell_.commands.empty());
     EXPECT_TRUE(shell_.shortcuts.empty());
     EXPECT_TRUE(shell_.started.empty());

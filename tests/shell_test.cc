@@ -138,7 +138,7 @@ TEST(ProgramGroup, ItemsProgramManagerDoesNotMakeAreMadeDirectly) {
     }
     // The log says which way each item was made.
     size_t direct_lines = 0;
-    for (const std::string& line : host.run_log()) direct_lines += line.rfind("Item criado diretamente: ", 0) == 0;
+    for (const std::string& line : host.step_log.lines) direct_lines += line.rfind("Item criado diretamente: ", 0) == 0;
     EXPECT_EQ(direct_lines, c.direct.size());
   }
 }

@@ -102,9 +102,6 @@ class RecordingHost : public InstallHost {
 
   // Lines starting with `prefix` ("info: ", "status: ", "ask: ").
   std::vector<std::string> Lines(const std::string& prefix) const;
-  // The run log's lines (failures as "ERRO <subject>: <error>").
-  StepLog& Log() override { return run_log_; }
-  const std::vector<std::string>& run_log() const { return run_log_.lines; }
 
   std::vector<std::string> log;
   std::deque<bool> answers;  // one per question; a question with none left fails the test
@@ -116,13 +113,15 @@ class RecordingHost : public InstallHost {
   bool end_at_pump = false;
   bool cancel_held = false;
 
- private:
-  struct RunLog final : public StepLog {
+  // The run's log, one entry per line ("ERRO <error>" for a failure).
+  class StepLines final : public StepLog {
+   public:
     void Line(const Text& text) override { lines.push_back(text); }
-    void Failure(const StepFailure& f) override { lines.push_back("ERRO " + f.subject + ": " + f.error); }
-    std::vector<std::string> lines;
+    void Failure(const StepFailure& failure) override { lines.push_back("ERRO " + failure.error); }
+    std::vector<Text> lines;
   };
-  RunLog run_log_;
+  StepLog& Log() override { return step_log; }
+  StepLines step_log;
 };
 
 bool EndsWith(const std::string& text, const std::string& tail);

@@ -10,7 +10,9 @@
 #include "assist/progress.h"
 #include "assist/record.h"
 #include "assist/unattended_run.h"
+#include "common/cp1252.h"
 #include "common/memory_fs.h"
+#include "qs_version.h"
 
 namespace qs {
 namespace {
@@ -183,6 +185,52 @@ TEST_F(UnattendedRunTest, ProgressWindowShowsTheInstallationAndItsCancelEndsTheR
   cancelling.cancel = true;
   fs().RemoveFile("C:\\Quentaro\\DEMO\\SYSARQ.DB");
   EXPECT_EQ(Run({u"/SILENT", u"/REINSTALL"}, &cancelling), ExitCode::kCancelledDuringInstallation);
+}
+
+// What a support person reads first: which program of which version, the
+// command line as given, then what each deployment switch did.
+TEST(RunHeader, VersionAndCommandLineFirst) {
+  RecordingLog log;
+  const Text line = "\"D:\\setup.exe\" /VERYSILENT /NORESTART /LANG=en";
+  const CommandLineResult parsed = ParseCommandLine(ToUtf16(line));
+  ASSERT_TRUE(std::holds_alternative<CommandLineOptions>(parsed));
+  WriteRunHeader(log, "setup.exe", line, std::get<CommandLineOptions>(parsed));
+  ASSERT_EQ(log.lines.size(), 4u);
+  EXPECT_EQ(log.lines[0], Text("setup.exe vers\xE3o ") + QS_VERSION + (sizeof(void*) == 8 ? " (64 bits)" : " (32 bits)"));
+  EXPECT_EQ(log.lines[1], "Linha de comando: " + line);
+  EXPECT_EQ(log.lines[2].rfind("Op\xE7\xE3o /NORESTART: ", 0), 0u);
+  EXPECT_EQ(log.lines[3].rfind("Op\xE7\xE3o /LANG=en: ", 0), 0u);
+}
+
+// A /LOG= file that cannot be created still leaves the run's log, in the
+// temporary folder, so that the reason is written somewhere.
+TEST(StartRunLog, ANamedLogThatCannotBeCreatedGoesToTheTemporaryFolder) {
+  struct Case {
+    const char* log_file;
+    const char* temp;
+    RunLogStart want;
+    const char* folder;  // where the log is
+  } const cases[] = {
+      {"C:\\logs\\setup.log", "C:\\Temp", RunLogStart::kStarted, "C:\\logs"},
+      {"", "C:\\Temp", RunLogStart::kStarted, "C:\\Temp"},
+      {"C:\\missing\\setup.log", "C:\\Temp", RunLogStart::kInTempInstead, "C:\\Temp"},
+      {"Q:\\setup.log", "C:\\Temp", RunLogStart::kInTempInstead, "C:\\Temp"},
+      {"C:\\missing\\setup.log", "", RunLogStart::kNone, ""},
+      {"", "C:\\missing", RunLogStart::kNone, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.log_file);
+    MemoryFileSystem fs("C");
+    ASSERT_TRUE(fs.CreateDir("C:\\logs"));
+    ASSERT_TRUE(fs.CreateDir("C:\\Temp"));
+    InstallLog log(fs, [] { return LocalTime{2026, 12, 16, 8, 22, 16}; });
+    CommandLineOptions options;
+    options.log_file = c.log_file;
+    EXPECT_EQ(StartRunLog(log, options, c.temp), c.want);
+    if (c.want == RunLogStart::kNone) continue;
+    EXPECT_EQ(DirPart(log.path()), c.folder);
+    EXPECT_TRUE(fs.FileExists(log.path()));
+  }
 }
 
 TEST(Progress, PositionOverBothArchives) {

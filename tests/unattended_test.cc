@@ -70,5 +70,43 @@ TEST(Unattended, CompanyNameFromTheCommandLineOrTheRecord) {
   }
 }
 
+// "/?" installs nothing, and its log says whether the help was seen.
+TEST(Unattended, HelpLogLineSaysWhetherTheHelpWasShown) {
+  EXPECT_EQ(HelpLogLine(Options(UiMode::kInteractive, false)), "Ajuda (/?) mostrada; nada foi instalado");
+  for (const CommandLineOptions& o : {Options(UiMode::kVerySilent, false), Options(UiMode::kSilent, true)}) {
+    const Text line = HelpLogLine(o);
+    EXPECT_EQ(line.rfind("Ajuda (/?) n\xE3o mostrada", 0), 0u) << line;
+    EXPECT_EQ(line.find("conclu\xED" "da"), Text::npos) << line;
+  }
+}
+
+// Each switch a deployment tool adds leaves its own line; a language other
+// than Portuguese is named and ignored.
+TEST(Unattended, SwitchNotesNameEachSwitchGiven) {
+  EXPECT_TRUE(SwitchNotes(CommandLineOptions{}).empty());
+  struct Case {
+    std::vector<std::u16string> args;
+    std::vector<const char*> starts;
+  } cases[] = {
+      {{u"/NORESTART"}, {"Op\xE7\xE3o /NORESTART: "}},
+      {{u"/SP-", u"/NOCANCEL"}, {"Op\xE7\xE3o /SP-: ", "Op\xE7\xE3o /NOCANCEL: "}},
+      {{u"/CLOSEAPPLICATIONS"}, {"Op\xE7\xE3o /CLOSEAPPLICATIONS: "}},
+      {{u"/NOCLOSEAPPLICATIONS"}, {"Op\xE7\xE3o /NOCLOSEAPPLICATIONS: "}},
+      {{u"/FORCECLOSEAPPLICATIONS"}, {"Op\xE7\xE3o /FORCECLOSEAPPLICATIONS: "}},
+      {{u"/NORESTARTAPPLICATIONS"}, {"Op\xE7\xE3o /RESTARTAPPLICATIONS ou /NORESTARTAPPLICATIONS: "}},
+      {{u"/LANG=pt-BR"}, {"Op\xE7\xE3o /LANG=pt-BR: portugu\xEAs"}},
+      {{u"/LANG=brazilianportuguese"}, {"Op\xE7\xE3o /LANG=brazilianportuguese: portugu\xEAs"}},
+      {{u"/LANG=en"}, {"Op\xE7\xE3o /LANG=en: idioma n\xE3o dispon\xEDvel, ignorado"}},
+      {{u"/LANG=ptx"}, {"Op\xE7\xE3o /LANG=ptx: idioma n\xE3o dispon\xEDvel, ignorado"}},
+  };
+  for (const Case& c : cases) {
+    const CommandLineResult parsed = ParseArguments(c.args);
+    ASSERT_TRUE(std::holds_alternative<CommandLineOptions>(parsed));
+    const std::vector<Text> notes = SwitchNotes(std::get<CommandLineOptions>(parsed));
+    ASSERT_EQ(notes.size(), c.starts.size()) << c.starts.front();
+    for (size_t i = 0; i < notes.size(); ++i) EXPECT_EQ(notes[i].rfind(c.starts[i], 0), 0u) << notes[i];
+  }
+}
+
 }  // namespace
 }  // namespace qs

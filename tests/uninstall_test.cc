@@ -13,6 +13,7 @@
 #include <vector>
 
 
+#include "assist/file_version.h"
 #include "assist/record.h"
 #include "common/dostime.h"
 #include "common/fault_fs.h"
@@ -329,6 +330,9 @@ TEST(UninstallRegistration, ValuesFromTheInstallation) {
   EXPECT_EQ(bare.display_version, "");
   EXPECT_EQ(bare.estimated_size_kib, 0u);
 
+  // The program's own version resource wins over its date.
+  EXPECT_EQ(MakeUninstallRegistration(values("T", "C:\\Q"), list, kWritten, "2.1.0.7").display_version, "2.1.0.7");
+
   // Accents of the title are kept; a tab in it becomes a blank.
   EXPECT_EQ(MakeUninstallRegistration(values("  Gest\xE3o\tFiscal ", "C:\\Q"), list, kWritten).display_name,
             "Gest\xE3o Fiscal");
@@ -336,6 +340,48 @@ TEST(UninstallRegistration, ValuesFromTheInstallation) {
 
 // The program is the uninstaller under the name the installation gives its
 // copy, or as the temporary copy that removes that file afterwards.
+// A version resource as a linker lays it out: its header (lengths, type),
+// the key in UTF-16 with its zero, `pad` bytes to the 32-bit boundary, then
+// the fixed part: signature, structure version, file version MS and LS.
+std::string VersionBlock(uint32_t ms, uint32_t ls, size_t pad = 2, uint32_t signature = 0xFEEF04BD) {
+  auto u32 = [](uint32_t v) {
+    std::string out;
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return out;
+  };
+  std::string block("\x5C\x03\x34\x00\x00\x00", 6);
+  for (char c : std::string("VS_VERSION_INFO")) block += std::string{c, '\0'};
+  block += std::string(2 + pad, '\0');
+  return block + u32(signature) + u32(0x00010000) + u32(ms) + u32(ls) + std::string(40, '\0');
+}
+
+TEST(FileVersionOf, TheFixedPartsFileVersion) {
+  const std::string exe = "MZ\x90" + std::string(300, '\x01');
+  const std::string real = VersionBlock(0x00020001, 0x00030004);
+  struct Case {
+    std::string bytes;
+    const char* want;
+  } const cases[] = {
+      {exe + real, "2.1.3.4"},
+      {exe + VersionBlock(0x00070000, 0, 0), "7.0.0.0"},
+      {exe + VersionBlock(0xFFFFFFFF, 0xFFFFFFFF, 3), "65535.65535.65535.65535"},
+      // A program without one, a block without the signature, an empty
+      // version, a block cut short: nothing to show.
+      {exe, ""},
+      {exe + VersionBlock(1, 1, 2, 0x12345678), ""},
+      {exe + VersionBlock(0, 0), ""},
+      {exe + real.substr(0, real.size() - 48), ""},
+      // The key in a text before the resource itself.
+      {exe + VersionBlock(1, 1, 2, 0) + real, "2.1.3.4"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FileVersionOf(c.bytes), c.want);
+
+  MemoryFileSystem fs("C");
+  ASSERT_TRUE(fs.AddFile("C:\\SIS.exe", exe + real));
+  EXPECT_EQ(ProgramFileVersion(fs, "C:\\SIS.exe"), "2.1.3.4");
+  EXPECT_EQ(ProgramFileVersion(fs, "C:\\missing.exe"), "");
+}
+
 TEST(RunsAsUninstaller, ByTheProgramsName) {
   const struct {
     const char* file;

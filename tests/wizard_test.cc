@@ -350,6 +350,65 @@ TEST(SystemName, Usable) {
 
 // A previous installation: the question, then the folder emptied and the
 // records merged.
+// Another run's lock, as the machine answers for it.
+class FakeLock final : public InstallationLock {
+ public:
+  LockResult answer = LockResult::kTaken;
+  std::vector<Text> asked;
+  LockResult Take(const Text& name, Text& reason) override {
+    asked.push_back(name);
+    if (answer == LockResult::kUnavailable) reason = "Acesso negado.";
+    return answer;
+  }
+};
+
+// One installation of a system at a time: the lock is taken once the record
+// names the system, before the reinstallation's question and before anything
+// changes; a run that finds it held says so and ends with exit code 6.
+TEST_F(WizardTest, OneInstallationOfASystemAtATime) {
+  WriteSysarq(D("set"), MakeRecord("Vendas", "ACME Ltda", "Controle de Vendas", "12345678901"));
+  ForceDirectories(fs_, C("Quentaro/Vendas"));  // a previous installation: the question would come next
+  fs_.AddFile(C("Quentaro/Vendas/a.exe"), "x");
+  struct Case {
+    LockResult answer;
+    bool ends;
+  } const cases[] = {
+      {LockResult::kTaken, false},
+      {LockResult::kUnavailable, false},  // nothing tells: the run goes on
+      {LockResult::kHeldElsewhere, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.answer));
+    FakeView view;
+    view.folder = "D:\\set";
+    view.answers = {true};
+    FakeLock lock;
+    lock.answer = c.answer;
+    WizardController form(view, fs_, sequence_);
+    form.lock = &lock;
+    form.Start("D:\\set");
+    bool ended = false;
+    try {
+      form.OnNext();
+    } catch (const ProgramEnd& end) {
+      ended = true;
+      EXPECT_EQ(end.exit_code, 6);
+    }
+    EXPECT_EQ(ended, c.ends);
+    EXPECT_EQ(lock.asked, std::vector<Text>{"Quentaro Setup Vendas"});
+    EXPECT_EQ(view.answers.empty(), !c.ends) << "the reinstallation's question";
+    EXPECT_TRUE(Exists(C("Quentaro/Vendas/a.exe")));
+    if (c.ends) {
+      EXPECT_EQ(form.outcome.exit_code(), ExitCode::kAnotherInstallationRunning);
+      EXPECT_TRUE(view.Logged(std::string("info ") + texts::kAnotherInstallationRunning));
+      EXPECT_EQ(view.log.back(), "end 6");
+      EXPECT_EQ(form.outcome.ClosingMessage(""), texts::kAnotherInstallationRunning);
+    } else {
+      EXPECT_EQ(form.Page(), WizardPage::kCompanyPage);
+    }
+  }
+}
+
 class ReinstallTest : public WizardTest {
  protected:
   void SetUp() override {

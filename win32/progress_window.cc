@@ -21,7 +21,8 @@ void ProgressWindow::RegisterClasses(HINSTANCE instance) {
   ui::RegisterFormClass(instance, kWindowClass, TopLevelWindow::Proc);
 }
 
-void ProgressWindow::Create(HINSTANCE instance) {
+void ProgressWindow::Create(HINSTANCE instance, bool cancellable) {
+  cancellable_ = cancellable;
   CreateTopLevel(instance, kWindowClass, texts::kWizardTitle, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
                  WS_EX_DLGMODALFRAME, 382, 113, font_.get());
   HFONT f = font_.get();
@@ -41,6 +42,10 @@ void ProgressWindow::Create(HINSTANCE instance) {
   cancel_button = ui::Child(hwnd, L"BUTTON", texts::kCancelButton, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 276, 86,
                             100, 22, IDC_CANCEL, f);
   ui::SetGlyph(cancel_button, glyph_cancel_.get(), BUTTON_IMAGELIST_ALIGN_LEFT, true);
+  if (!cancellable_) {
+    EnableWindow(cancel_button, FALSE);
+    EnableMenuItem(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+  }
   ShowWindow(hwnd, SW_SHOW);
   UpdateWindow(hwnd);
 }
@@ -48,10 +53,10 @@ void ProgressWindow::Create(HINSTANCE instance) {
 LRESULT ProgressWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_COMMAND:
-      if (LOWORD(wp) == IDC_CANCEL && HIWORD(wp) == BN_CLICKED && !cancel_held_) cancelled_ = true;
+      if (LOWORD(wp) == IDC_CANCEL && HIWORD(wp) == BN_CLICKED && cancellable_ && !cancel_held_) cancelled_ = true;
       return 0;
     case WM_CLOSE:
-      if (!cancel_held_) cancelled_ = true;
+      if (cancellable_ && !cancel_held_) cancelled_ = true;
       return 0;
     default:
       break;
@@ -63,8 +68,9 @@ void ProgressWindow::SetCaption(const Text& caption) { ui::SetText(hwnd, caption
 
 void ProgressWindow::HoldCancel(bool held) {
   cancel_held_ = held;
-  EnableWindow(cancel_button, held ? FALSE : TRUE);
-  EnableMenuItem(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND | (held ? MF_GRAYED : MF_ENABLED));
+  const bool off = held || !cancellable_;
+  EnableWindow(cancel_button, off ? FALSE : TRUE);
+  EnableMenuItem(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND | (off ? MF_GRAYED : MF_ENABLED));
 }
 
 void ProgressWindow::SetStatus(const Text& text) {

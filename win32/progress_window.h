@@ -20,8 +20,9 @@ class ProgressWindow final : public ui::TopLevelWindow, public ProgressDisplay {
 
   // Registers the window class; once per process.
   static void RegisterClasses(HINSTANCE instance);
-  // Creates the window and shows it.
-  void Create(HINSTANCE instance);
+  // Creates the window and shows it; without `cancellable` (/NOCANCEL)
+  // "Cancelar" and the close box do nothing.
+  void Create(HINSTANCE instance, bool cancellable = true);
 
   // ProgressDisplay.
   void SetCaption(const Text& caption) override;
@@ -38,6 +39,7 @@ class ProgressWindow final : public ui::TopLevelWindow, public ProgressDisplay {
   ProgressPacer pacer_;
   bool cancelled_ = false;
   bool cancel_held_ = false;
+  bool cancellable_ = true;
   ui::Font font_ = ui::MakeFont(L"Verdana", 12, false);
   ui::Font status_font_ = ui::MakeFont(L"MS Sans Serif", 12, true);
   win::ImageList glyph_cancel_;

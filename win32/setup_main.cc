@@ -12,6 +12,7 @@
 #include <commctrl.h>
 #include <objbase.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -27,6 +28,7 @@
 #include "assist/wizard.h"
 #include "common/cp1252.h"
 #include "common/fs.h"
+#include "common/installation_lock.h"
 #include "common/registry.h"
 #include "win32/archive_boxes.h"
 #include "win32/progress_window.h"
@@ -77,8 +79,9 @@ int RunSetup(HINSTANCE instance) {
   if (!options.source.empty()) options.source = FullPath(options.source);
 
   InstallLog log(fs, LocalTimeNow);
-  const bool logging = StartRunLog(log, options, TempFolder());
-  log.Line("Linha de comando: " + FromWide(raw));
+  const RunLogStart log_start = StartRunLog(log, options, TempFolder());
+  const bool logging = log_start != RunLogStart::kNone;
+  WriteRunHeader(log, "setup.exe", FromWide(raw), options);
 
   if (error != nullptr) {
     InstallOutcome outcome;
@@ -88,18 +91,20 @@ int RunSetup(HINSTANCE instance) {
     if (ShowsMessageBoxes(options)) Box(outcome.ClosingMessage(logging ? log.path() : Text()), MB_ICONERROR);
     return static_cast<int>(outcome.exit_code());
   }
-  if (!logging && !options.log_file.empty()) {
-    // The log was asked for where it cannot be: nothing is installed unlogged.
-    if (ShowsMessageBoxes(options)) {
-      Box(Text(texts::kCouldNotStart) + "\r\n- " + StepName(InstallStep::kLog) + ": " + options.log_file,
-          MB_ICONERROR);
-    }
-    return static_cast<int>(ExitCode::kCouldNotStart);
+  if (log_start != RunLogStart::kStarted && !options.log_file.empty()) {
+    // The log was asked for where it cannot be: nothing is installed
+    // unlogged. The log of this run stays in the temporary folder.
+    InstallOutcome outcome;
+    outcome.Failed(InstallStep::kLog, options.log_file, texts::kCannotCreateFile + options.log_file);
+    log.Failure(outcome.failures().front());
+    log.Finish(outcome);
+    if (ShowsMessageBoxes(options)) Box(outcome.ClosingMessage(logging ? log.path() : Text()), MB_ICONERROR);
+    return static_cast<int>(outcome.exit_code());
   }
   if (options.show_help) {
     if (ShowsHelp(options)) Box(HelpText(), MB_ICONINFORMATION);
     const ExitCode code = HelpExitCode(options);
-    log.Line("Resultado: " + ExitCodeMeaning(code));
+    log.Line(HelpLogLine(options));
     log.Line("C\xF3" "digo de sa\xED" "da: " + std::to_string(static_cast<int>(code)));
     return static_cast<int>(code);
   }
@@ -114,6 +119,9 @@ int RunSetup(HINSTANCE instance) {
   auto registry = NewRegistryWriter();
   sequence.EnableUninstall(*registry, UninstallerProgram(fs));
   RunLog run_log(log);
+  // Held until the program ends: a second run for the same system meanwhile
+  // ends with exit code 6.
+  const std::unique_ptr<InstallationLock> lock = NewInstallationLock();
   int code = 0;
   InstallValues values;
   InstallOutcome outcome;
@@ -121,6 +129,7 @@ int RunSetup(HINSTANCE instance) {
     WizardWindow::RegisterClasses(instance);
     WizardWindow window(fs, sequence, options, run_log);
     run_log.Attach(window.controller().outcome);
+    window.controller().lock = lock.get();
     window.Create(instance);
     code = window.Run();
     values = window.controller().values;
@@ -130,11 +139,12 @@ int RunSetup(HINSTANCE instance) {
     if (ShowsProgressWindow(options)) {
       ProgressWindow::RegisterClasses(instance);
       progress.emplace();
-      progress->Create(instance);
+      progress->Create(instance, AllowsCancel(options));
     }
     UnattendedView view(options, run_log, progress ? &*progress : nullptr);
     WizardController controller(view, fs, sequence);
     run_log.Attach(controller.outcome);
+    controller.lock = lock.get();
     code = static_cast<int>(RunUnattended(controller, view, fs, options, ProgramFolder()));
     values = controller.values;
     outcome = controller.outcome;

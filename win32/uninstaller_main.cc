@@ -18,6 +18,7 @@
 #include "assist/command_line.h"
 #include "assist/install_log.h"
 #include "assist/unattended.h"
+#include "assist/unattended_run.h"
 #include "assist/uninstaller.h"
 #include "common/cp1252.h"
 #include "common/fs.h"
@@ -133,7 +134,7 @@ int RunUninstaller(HINSTANCE instance) {
   const bool logging = options.log_file.empty()
                            ? log.Start(JoinPath(TempFolder(), UninstallLogName(system.system_name, LocalTimeNow())))
                            : log.Start(options.log_file);
-  log.Line("Linha de comando: " + FromWide(GetCommandLineW()));
+  WriteRunHeader(log, kUninstallerName, FromWide(GetCommandLineW()), options);
   if (error != nullptr || (!logging && !options.log_file.empty())) {
     const Text reason = error ? error->message : "Imposs\xEDvel criar arquivo " + options.log_file;
     log.Line("ERRO Linha de comando: " + reason);

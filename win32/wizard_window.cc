@@ -191,6 +191,7 @@ void WizardWindow::OnBack() {
   Guarded([&] { controller_.OnBack(); });
 }
 void WizardWindow::OnCancel() {
+  if (no_cancel_) return;
   Guarded([&] { controller_.OnCancel(); });
 }
 void WizardWindow::OnSourceDriveChange() {
@@ -202,7 +203,7 @@ void WizardWindow::OnSourceDriveChange() {
   }
 }
 void WizardWindow::OnClose() {
-  if (cancel_held_) return;  // nothing is asked, nothing closes
+  if (cancel_held_ || no_cancel_) return;  // nothing is asked, nothing closes
   DestroyWindow(hwnd);
 }
 
@@ -276,13 +277,20 @@ void WizardWindow::Pump() {
 void WizardWindow::DisableNavigation() {
   EnableWindow(back_button, FALSE);
   EnableWindow(next_button, FALSE);
+  if (!AllowsCancel(options_)) {
+    // /NOCANCEL: the installation runs to its end.
+    no_cancel_ = true;
+    EnableWindow(cancel_button, FALSE);
+    EnableMenuItem(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+  }
 }
 
 void WizardWindow::HoldCancel(bool held) {
   cancel_held_ = held;
-  EnableWindow(cancel_button, held ? FALSE : TRUE);
+  const bool off = held || no_cancel_;
+  EnableWindow(cancel_button, off ? FALSE : TRUE);
   // The close box shows that it is not available.
-  EnableMenuItem(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND | (held ? MF_GRAYED : MF_ENABLED));
+  EnableMenuItem(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND | (off ? MF_GRAYED : MF_ENABLED));
 }
 
 void WizardWindow::EndProgram(ExitCode code) { throw ProgramEnd{static_cast<int>(code)}; }

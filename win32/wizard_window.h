@@ -99,8 +99,9 @@ class WizardWindow final : public ui::TopLevelWindow, public WizardView {
   ProgressPacer pacer_;
   int exit_code_ = 0;
   bool ended_ = false;  // by ProgramEnd, with exit_code_
-  bool cancel_held_ = false;
-  HWND focus_before_ = nullptr;  // the control with the focus when the window was last deactivated  // no cancel now: "Cancelar" and the close box do nothing
+  bool cancel_held_ = false;  // no cancel now: "Cancelar" and the close box do nothing
+  HWND focus_before_ = nullptr;  // the control with the focus when the window was last deactivated
+  bool no_cancel_ = false;  // /NOCANCEL and the installation runs
   ui::Font font_ = ui::MakeFont(L"Verdana", 12, false);
   ui::Font status_font_ = ui::MakeFont(L"MS Sans Serif", 12, true);
   ui::Font serial_font_ = ui::MakeFont(L"MS Sans Serif", 13, true);
