@@ -46,7 +46,7 @@ bool CopyFileKeepDate(Messages& messages, FileSystem& fs, const Text& name, cons
   if (!from) {
     return fail(kCannotReadFile + source);
   }
-  std::unique_ptr<File> to = fs.Create(temporary);
+  std::unique_ptr<File> to = CreateFresh(fs, temporary);
   if (!to) return fail(kCannotCreateFile + target);
 
   CopyFault fault = CopyData(*from, *to);

@@ -22,6 +22,14 @@
 // field list campos.txt that the customer keeps at the root of the target
 // drive is moved aside while the ordering tool runs and put back afterwards.
 //
+// Nothing outside the target folder is touched through a link: a link in the
+// target (to a file or a folder) stays where it stands and is neither
+// followed, moved nor removed; a target, or an "intl", that is itself a link
+// is refused before anything changes; the set-aside folder is one the
+// installation made, checked to be a folder of its own. A journal in the
+// target (assist/journal.h) says at every stage what the installation did,
+// so that a run cut short is recovered by the next one.
+//
 // Before anything on the target is touched the set is checked: the system
 // archive (all its volumes when they lie together; on floppies the first),
 // the checksum lists that lie beside the archives, the engine's archive, and
@@ -36,6 +44,7 @@
 #include <vector>
 
 #include "assist/install_host.h"
+#include "assist/journal.h"
 #include "assist/outcome.h"
 #include "assist/process_watch.h"
 #include "assist/shell.h"
@@ -97,6 +106,9 @@ class Installer : public InstallSequence {
   bool EngineArchiveRequired();
   bool PrepareTarget();
   bool SetAsidePreviousFiles();
+  // The journal's state as it stands, written anew; false (and a failure)
+  // when it cannot be.
+  bool WriteJournal();
   void WriteRecord();
   void CopyIntoTarget(const Text& name);
   void RestoreArchives();
@@ -163,6 +175,7 @@ class Installer : public InstallSequence {
   Text customer_field_list_;
   bool our_field_list_ = false;
   bool committed_ = false;
+  std::unique_ptr<Journal> journal_;
   bool finishing_ = false;
   // The window has gone (closed during the installation): nothing more is shown.
   bool window_gone_ = false;

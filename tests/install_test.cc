@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "assist/journal.h"
 #include "assist/record.h"
 #include "backup/checksum_list.h"
 #include "common/dostime.h"
@@ -543,6 +544,158 @@ TEST_F(InstallTest, SourceAtTheRootOfADrive) {
   EXPECT_EQ(d.Read("SYSARQ.DB"), RebuildConfigRecord(PlainRecord(), kCompany) + "\r\n");
 }
 
+// Links planted in the target (to a file and a folder elsewhere, one named
+// like the set-aside folder, one named like a file of the archive): a
+// reinstallation, whether it succeeds or fails and is taken back, neither
+// follows, moves nor removes through them; what they point at stays byte
+// for byte and date for date.
+TEST_F(InstallTest, LinksInTheTargetAreNeverFollowed) {
+  MemoryTree outside(fs_, "D:\\fora");
+  const DosTime then = PackDosTime({2020, 5, 6, 7, 8, 10});
+  struct Outside {
+    std::string name, bytes;
+  };
+  const Outside files[] = {{"vitima.txt", "not the system's"}, {"dados.txt", "not the system's either"},
+                           {"pasta/interno.txt", "inside a folder elsewhere"}};
+  // Also where removing or moving a link's name reaches what it points at.
+  for (bool fails : {false, true})
+  for (bool through : {false, true}) {
+    SCOPED_TRACE(std::string(fails ? "a reinstallation that fails" : "a reinstallation") +
+                 (through ? ", changes through links" : ""));
+    StartOver();
+    fs_.changes_through_links = through;
+    outside.Remove("");
+    for (const auto& f : files) outside.Write(f.name, f.bytes, then);
+    WriteArchives();
+    MakePreviousInstallation();
+    ASSERT_TRUE(fs_.AddLink("C:\\Quentaro\\SIS\\ligado.dll", "D:\\fora\\vitima.txt"));
+    ASSERT_TRUE(fs_.AddLink("C:\\Quentaro\\SIS\\dados.dat", "D:\\fora\\dados.txt"));
+    ASSERT_TRUE(fs_.AddLink("C:\\Quentaro\\SIS\\pasta", "D:\\fora\\pasta"));
+    ASSERT_TRUE(fs_.AddLink(Text("C:\\Quentaro\\SIS\\") + kSetAsideFolder, "D:\\fora\\pasta"));
+    FaultInjectingFileSystem faulty(fs_);
+    if (fails) faulty.fail_replace = "SIS\\SIS.hlp";
+    const int code = Run(faulty);
+
+    EXPECT_EQ(code, static_cast<int>(fails ? ExitCode::kInstallationFailed : ExitCode::kSuccess));
+    for (const auto& f : files) {
+      EXPECT_EQ(outside.Read(f.name), f.bytes) << f.name;
+      EXPECT_EQ(outside.Date(f.name), then) << f.name;
+    }
+    EXPECT_EQ(outside.Files(), (std::vector<std::string>{"dados.txt", "vitima.txt"}));
+    EXPECT_EQ(outside.Files("pasta"), std::vector<std::string>{"interno.txt"});
+    EXPECT_TRUE(fs_.IsLink("C:\\Quentaro\\SIS\\ligado.dll"));
+    EXPECT_TRUE(fs_.IsLink("C:\\Quentaro\\SIS\\pasta"));
+    EXPECT_TRUE(fs_.IsLink(Text("C:\\Quentaro\\SIS\\") + kSetAsideFolder));
+    // The set-aside folder was one of the installation's own, and is gone.
+    EXPECT_FALSE(fs_.DirExists(Text("C:\\Quentaro\\SIS\\") + kSetAsideFolder + " (2)"));
+    EXPECT_FALSE(fs_.FileExists(Text("C:\\Quentaro\\SIS\\") + kJournalName));
+    if (fails) {
+      EXPECT_EQ(c_.Read("Quentaro/SIS/SIS.exe"), "old program");
+      EXPECT_EQ(c_.Read("Quentaro/SIS/antigo.dll"), "old library");
+    } else {
+      // The restore put the archive's file in place of the link of its name.
+      EXPECT_FALSE(fs_.IsLink("C:\\Quentaro\\SIS\\dados.dat"));
+      EXPECT_EQ(c_.Read("Quentaro/SIS/dados.dat"), system_files_[3].contents);
+      EXPECT_FALSE(c_.Exists("Quentaro/SIS/antigo.dll"));
+    }
+  }
+}
+
+// A target folder, a folder on its way or an intl that is a link would take
+// the installation elsewhere: refused before anything changes.
+TEST_F(InstallTest, ALinkForTheTargetIsRefused) {
+  MemoryTree outside(fs_, "D:\\fora");
+  for (const char* link : {"C:\\Quentaro\\SIS", "C:\\Quentaro", "C:\\Quentaro\\SIS\\intl"}) {
+    SCOPED_TRACE(link);
+    StartOver();
+    outside.Remove("");
+    outside.Write("arquivo.txt", "elsewhere");
+    WriteArchives();
+    if (Text(link) != "C:\\Quentaro") c_.MakeDir("Quentaro");
+    if (Text(link).ends_with("intl")) c_.Write("Quentaro/SIS/SIS.exe", "old program");
+    ASSERT_TRUE(fs_.AddLink(link, "D:\\fora"));
+    EXPECT_EQ(Run(), static_cast<int>(ExitCode::kTargetNotPrepared));
+    ASSERT_FALSE(outcome_.failures().empty());
+    EXPECT_EQ(outcome_.failures()[0].subject, link);
+    EXPECT_EQ(outcome_.failures()[0].error, kLinkRefused);
+    EXPECT_EQ(outside.Files(), std::vector<std::string>{"arquivo.txt"});
+    EXPECT_EQ(outside.Read("arquivo.txt"), "elsewhere");
+  }
+}
+
+// The lines a recovery logs.
+class LinesLog : public StepLog {
+ public:
+  void Line(const Text& text) override { lines.push_back(text); }
+  void Failure(const StepFailure& failure) override { lines.push_back(failure.subject + ": " + failure.error); }
+  std::vector<Text> lines;
+};
+
+// Stops the run where it stands, as a power cut or an ended process would:
+// nothing of the sequence's own catches it, nothing is taken back.
+struct Interruption {};
+
+// An installation cut short at any point is recovered by the next run: the
+// previous installation back exactly (bytes and dates) with nothing left
+// set aside, or, once the new one was complete, the new one; the log says
+// what was recovered. The next installation then runs as asked.
+TEST_F(InstallTest, AnInterruptedInstallationIsRecovered) {
+  struct Case {
+    const char* name;
+    bool reinstall;
+    std::string status;  // the run stops when the status line shows this
+    RecoveryResult result;
+  };
+  const Case cases[] = {
+      {"while setting aside", true, kSettingAside + std::string("config.exe"), RecoveryResult::kPreviousPutBack},
+      {"while restoring", true, kInstallingFile + std::string("C:\\Quentaro\\SIS\\SIS.hlp"),
+       RecoveryResult::kPreviousPutBack},
+      {"after the restore", true, kChecking + std::string(10, '.'), RecoveryResult::kPreviousPutBack},
+      {"while removing the previous files", true, kRemovingPrevious, RecoveryResult::kCompleted},
+      {"a new installation while restoring", false, kInstallingFile + std::string("C:\\Quentaro\\SIS\\SIS.hlp"),
+       RecoveryResult::kPreviousPutBack},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartOver();
+    c_.Remove("campos.txt");
+    c_.Write("campos.txt", "the customer's own");
+    WriteArchives();
+    if (c.reinstall) MakePreviousInstallation();
+    host_.on_status = [&](const Text& text) {
+      if (text == c.status) throw Interruption();
+    };
+    installer_ = std::make_unique<Installer>(fs_, shell_, processes_, &boxes_);
+    EXPECT_THROW(installer_->Install(values_, host_, outcome_), Interruption);
+    host_.on_status = nullptr;
+    installer_.reset();
+    fs_.SetCurrentDir("C:\\");
+    ASSERT_TRUE(c_.Exists(std::string("Quentaro/SIS/") + kJournalName));
+
+    LinesLog log;
+    EXPECT_EQ(RecoverInterruptedInstallation(fs_, values_.target_folder, log), c.result);
+    EXPECT_FALSE(log.lines.empty());
+    EXPECT_EQ(c_.Read("campos.txt"), "the customer's own");
+    EXPECT_FALSE(c_.Exists("campos.txt.~setup"));
+    if (c.result == RecoveryResult::kCompleted) {
+      for (const auto& f : system_files_) EXPECT_EQ(c_.Read("Quentaro/SIS/" + f.name), f.contents) << f.name;
+      EXPECT_FALSE(c_.Exists("Quentaro/SIS/antigo.dll"));
+      EXPECT_EQ(c_.Files(std::string("Quentaro/SIS/") + kSetAsideFolder), std::vector<std::string>{});
+      EXPECT_FALSE(c_.IsDir(std::string("Quentaro/SIS/") + kSetAsideFolder));
+    } else if (c.reinstall) {
+      ExpectPreviousInstallation();
+      EXPECT_EQ(c_.Read("Quentaro/SIS/dados/cadastro.dat"), "customer data");
+    } else {
+      EXPECT_FALSE(c_.IsDir("Quentaro/SIS"));
+    }
+    EXPECT_FALSE(c_.Exists(std::string("Quentaro/SIS/") + kJournalName));
+    // Nothing pending any more; the next installation goes as asked.
+    EXPECT_EQ(RecoverInterruptedInstallation(fs_, values_.target_folder, log), RecoveryResult::kNothingPending);
+    EXPECT_EQ(Run(), static_cast<int>(ExitCode::kSuccess));
+    EXPECT_EQ(c_.Read("campos.txt"), "the customer's own");
+  }
+}
+
 // Whatever fails before the files are all in place takes the installation
 // back: a new one leaves no folder, a reinstallation finds the previous files
 // back exactly (bytes and dates); the closing message names what failed and
@@ -556,10 +709,10 @@ TEST_F(InstallTest, FailuresTakeTheInstallationBack) {
   };
   const Case cases[] = {
       {"record cannot be created in the target",
-       [](InstallTest&, FaultInjectingFileSystem& fs) { fs.fail_create = "SIS\\SYSARQ.DB"; },
+       [](InstallTest&, FaultInjectingFileSystem& fs) { fs.fail_create = "SIS\\SYSARQ.DB.~new"; },
        InstallStep::kWriteRecord, "\\SIS\\SYSARQ.DB"},
       {"record cut short (disk full)",
-       [](InstallTest&, FaultInjectingFileSystem& fs) { fs.short_write = "SIS\\SYSARQ.DB"; },
+       [](InstallTest&, FaultInjectingFileSystem& fs) { fs.short_write = "SIS\\SYSARQ.DB.~new"; },
        InstallStep::kWriteRecord, "\\SIS\\SYSARQ.DB"},
       {"no config.exe in the set",
        [](InstallTest& t, FaultInjectingFileSystem&) { t.src_.Remove("config.exe"); },
