@@ -176,13 +176,23 @@ RecoveryResult RecoverInterruptedInstallation(FileSystem& fs, const Text& target
   std::set<Text> previous;
   for (const Text& name : state.set_aside) previous.insert(Upper(name));
   previous.insert(Upper(kJournalName));
+  // One that cannot go (a program of the system still running) keeps the
+  // journal for a later run.
+  auto remove = [&](const Text& file) {
+    if (fs.RemoveFile(file)) {
+      log.Line("Arquivo removido: " + file);
+    } else {
+      log.Line("Arquivo n\xE3o removido: " + file + " (" + fs.LastErrorText() + ")");
+      complete = false;
+    }
+  };
   for (const Text& file : state.written) {
-    if (below(file) && PlainFile(fs, file) && fs.RemoveFile(file)) log.Line("Arquivo removido: " + file);
+    if (below(file) && PlainFile(fs, file)) remove(file);
   }
   for (const DirEntry& entry : fs.List(target)) {
     const Text path = JoinPath(target, entry.name);
     if (entry.is_dir || !entry.name_fits || previous.count(Upper(entry.name)) || !PlainFile(fs, path)) continue;
-    if (fs.RemoveFile(path)) log.Line("Arquivo removido: " + path);
+    remove(path);
   }
   // The previous installation's files, moved back: same bytes, same dates.
   if (aside_ok) {
