@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <string>
 
 #include "assist/filecopy.h"
@@ -23,6 +24,16 @@ const char kFieldList[] = "campos.txt";
 const char kEngineArchive[] = "fire2.BCK";
 const char* const kLanguageFiles[] = {"fbintl.dll", "fbintl.conf"};
 const char kIntl[] = "intl";
+
+// Windows-1252 letters to upper case, for comparing names as Windows does.
+Text Folded(const Text& text) {
+  Text out = text;
+  for (char& c : out) {
+    auto u = static_cast<unsigned char>(c);
+    if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7)) c = static_cast<char>(u - 32);
+  }
+  return out;
+}
 
 // A name in `dir` that nothing stands under yet: `name`, then `name (2)`...
 Text FreeName(FileSystem& fs, const Text& dir, const Text& name) {
@@ -127,6 +138,7 @@ void Installer::Install(InstallValues& values, InstallHost& host, InstallOutcome
   created_folders_.clear();
   wrote_.clear();
   set_aside_.clear();
+  keep_.clear();
   aside_.clear();
   customer_field_list_.clear();
   created_intl_ = our_field_list_ = committed_ = finishing_ = window_gone_ = false;
@@ -387,6 +399,25 @@ bool Installer::SetAsidePreviousFiles() {
     const Text path = JoinPath(intl, name);
     if (fs_.FileExists(path) && !fs_.IsLink(path)) names.push_back(JoinPath(kIntl, name));
   }
+  // Which of them the customer's: what no installation wrote, or what
+  // changed since it was written; every file when there is no list.
+  auto listed = ReadFileList(fs_, target);
+  const FileList* list = std::get_if<FileList>(&listed);
+  std::map<Text, const InstalledFile*> written;
+  if (list != nullptr) {
+    for (const InstalledFile& f : list->files()) written[Folded(f.path)] = &f;
+  }
+  for (const Text& name : names) {
+    if (name == kFileListName) continue;  // the installation's own
+    auto at = written.find(Folded(name));
+    if (at != written.end()) {
+      const Text path = JoinPath(target, name);
+      std::unique_ptr<File> f = fs_.OpenRead(path, Share::kReadWrite);
+      const int64_t size = f ? f->Size() : -1;
+      if (StillAsWritten(*at->second, size, fs_.FileAge(path))) continue;
+    }
+    keep_.push_back(name);
+  }
   // The journal names the folder and every file before anything moves; the
   // folder is one the installation makes itself, under a name nothing
   // stands under (a link there is passed over, never used).
@@ -623,9 +654,51 @@ void Installer::WriteUninstallData() {
   for (const StepFailure& failure : result.failures) Fail(failure.step, failure.subject, failure.error);
 }
 
+bool Installer::KeepCustomerFiles() {
+  const Text& target = values_->target_folder;
+  const LocalTime t = clock();
+  const Text stamp = PadNumberLeft(t.year, 4, "0") + "-" + PadNumberLeft(t.month, 2, "0") + "-" +
+                     PadNumberLeft(t.day, 2, "0") + " " + PadNumberLeft(t.hour, 2, "0") + "." +
+                     PadNumberLeft(t.minute, 2, "0");
+  Text keep;
+  for (int n = 1; keep.empty() && n <= 100; ++n) {
+    const Text candidate = JoinPath(target, kKeptFolder + stamp + (n == 1 ? Text() : " (" + std::to_string(n) + ")"));
+    if (fs_.FileExists(candidate) || fs_.DirExists(candidate) || fs_.IsLink(candidate)) continue;
+    keep = candidate;
+    if (!journal_->Add("guardar", keep) || !fs_.CreateDir(keep)) keep.clear();
+  }
+  if (keep.empty() || !fs_.DirExists(keep) || fs_.IsLink(keep)) {
+    host_->Log().Line("N\xE3o foi poss\xEDvel criar a pasta dos arquivos anteriores; eles ficam em " + aside_);
+    outcome_->kept_folder = aside_;
+    return false;
+  }
+  for (const Text& name : keep_) {
+    Status(kKeepingFile + name);
+    if (name.starts_with(kIntl) && !fs_.DirExists(JoinPath(keep, kIntl))) fs_.CreateDir(JoinPath(keep, kIntl));
+    if (fs_.ReplaceFile(JoinPath(aside_, name), JoinPath(keep, name))) {
+      host_->Log().Line("Arquivo guardado: " + JoinPath(keep, name));
+    } else {
+      // It stays with the previous installation's files, which then stay too.
+      host_->Log().Line("Arquivo n\xE3o guardado: " + JoinPath(aside_, name) + " (" + fs_.LastErrorText() + ")");
+      outcome_->kept_folder = aside_;
+      return false;
+    }
+  }
+  outcome_->kept_folder = keep;
+  host_->Log().Line(kKeptPrevious + keep);
+  return true;
+}
+
 void Installer::Commit() {
   committed_ = true;
   outcome_->Installed();
+  if (!aside_.empty() && !keep_.empty() && !KeepCustomerFiles()) {
+    // Nothing of the customer's may go: the set-aside folder stays whole.
+    journal_->Remove();
+    aside_.clear();
+    set_aside_.clear();
+    return;
+  }
   journal_->Committed();
   if (!aside_.empty()) {
     Status(kRemovingPrevious);

@@ -11,6 +11,13 @@
 // outcome's exit code, after the closing message. Every step also writes its
 // line into the host's log.
 //
+// A reinstallation keeps the customer's files: the previous files that no
+// installation wrote (not in the previous list of installed files, or
+// changed since they were written; every previous file when there is no
+// list) go, once the new installation is in place, into a dated folder of
+// their own inside the target (kKeptFolder + "yyyy-mm-dd hh.mm"), which the
+// closing message and the log name; only the others are removed.
+//
 // Nothing of a previous installation is lost before the new one is known
 // good. Its files (those directly in the target folder, and the language
 // files in "intl") are moved into a folder of the installation's own inside
@@ -44,6 +51,7 @@
 #include <vector>
 
 #include "assist/install_host.h"
+#include "assist/install_log.h"
 #include "assist/journal.h"
 #include "assist/outcome.h"
 #include "assist/process_watch.h"
@@ -98,6 +106,8 @@ class Installer : public InstallSequence {
   bool create_icons = true;
   // How long each Program Manager command is awaited.
   uint32_t progman_timeout_ms = 10000;
+  // The local time that dates the folder of the customer's kept files.
+  Clock clock = LocalTimeNow;
 
  private:
   bool CheckSet();
@@ -127,6 +137,10 @@ class Installer : public InstallSequence {
   void Wrote(const Text& file);
   // The new installation's files are in place: the previous one's go.
   void Commit();
+  // Moves the customer's files among those set aside into their dated
+  // folder; false when the folder cannot be made (the set-aside folder then
+  // stays, holding everything).
+  bool KeepCustomerFiles();
   // Takes back what the installation did: its files, its folders, and puts
   // the previous installation's files back.
   void Undo();
@@ -171,6 +185,8 @@ class Installer : public InstallSequence {
   int64_t progress_before_ = 0;
   Text aside_;
   std::vector<Text> set_aside_;
+  // The set-aside files that are the customer's (kept, not removed).
+  std::vector<Text> keep_;
   // The customer's own campos.txt at the drive root while ours is there.
   Text customer_field_list_;
   bool our_field_list_ = false;

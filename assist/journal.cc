@@ -42,6 +42,7 @@ bool Journal::Write(const JournalState& state) {
   if (state.created_intl) text += Line("intl", "criada");
   if (!state.aside.empty()) text += Line("pasta", state.aside);
   for (const Text& name : state.set_aside) text += Line("anterior", name);
+  if (!state.keep_folder.empty()) text += Line("guardar", state.keep_folder);
   if (!state.field_list_aside.empty()) text += Line("campos", state.field_list_aside);
   if (state.our_field_list) text += Line("campos", "nosso");
   for (const Text& file : state.written) text += Line("gravado", file);
@@ -106,6 +107,7 @@ bool ReadJournal(FileSystem& fs, const Text& target, JournalState& state) {
     else if (key == "intl") state.created_intl = true;
     else if (key == "pasta") state.aside = value;
     else if (key == "anterior") state.set_aside.push_back(value);
+    else if (key == "guardar") state.keep_folder = value;
     else if (key == "campos" && value == "nosso") state.our_field_list = true;
     else if (key == "campos") state.field_list_aside = value;
     else if (key == "gravado") state.written.push_back(value);
@@ -196,8 +198,13 @@ RecoveryResult RecoverInterruptedInstallation(FileSystem& fs, const Text& target
   }
   // The previous installation's files, moved back: same bytes, same dates.
   if (aside_ok) {
+    // A file may already have been moved on into the folder that keeps the
+    // customer's files.
+    const bool keep_ok = !state.keep_folder.empty() && below(state.keep_folder) && RealFolder(fs, state.keep_folder);
     for (const Text& name : state.set_aside) {
-      const Text from = JoinPath(state.aside, name), to = JoinPath(target, name);
+      Text from = JoinPath(state.aside, name);
+      const Text to = JoinPath(target, name);
+      if (!PlainFile(fs, from) && keep_ok) from = JoinPath(state.keep_folder, name);
       if (!PlainFile(fs, from)) continue;  // never moved, or already back
       if (fs.ReplaceFile(from, to)) {
         log.Line("Arquivo recolocado: " + to);
@@ -208,6 +215,10 @@ RecoveryResult RecoverInterruptedInstallation(FileSystem& fs, const Text& target
     }
     const Text aside_intl = JoinPath(state.aside, kIntl);
     if (RealFolder(fs, aside_intl)) fs.RemoveDir(aside_intl);
+    if (keep_ok) {
+      if (RealFolder(fs, JoinPath(state.keep_folder, kIntl))) fs.RemoveDir(JoinPath(state.keep_folder, kIntl));
+      fs.RemoveDir(state.keep_folder);
+    }
     if (!fs.RemoveDir(state.aside)) {
       log.Line("Pasta de arquivos preservados n\xE3o p\xF4" "de ser removida: " + state.aside);
       complete = false;

@@ -36,6 +36,9 @@ struct JournalState {
   // about to be moved into it.
   Text aside;
   std::vector<Text> set_aside;
+  // The folder inside the target where the customer's files of the previous
+  // installation are being moved from the set-aside folder.
+  Text keep_folder;
   // The customer's field list at the drive's root, moved to this name while
   // the installation's own is there; whether ours was put there.
   Text field_list_aside;

@@ -53,7 +53,9 @@ inline constexpr char kCreatingFolder[] = "Criando pasta ";
 inline constexpr char kReinstall1[] =
     "Sistema j\xE1 foi instalado previamente. Para continuar com a instala\xE7\xE3o, todos os "
     "arquivos da pasta ";
-inline constexpr char kReinstall2[] = " ser\xE3o exclu\xED" "dos. ";
+inline constexpr char kReinstall2[] =
+    " ser\xE3o substitu\xED" "dos. Os arquivos que nenhuma instala\xE7\xE3o gravou (dados, arquivos alterados) ser\xE3o "
+    "guardados dentro dela, na pasta \"Arquivos anteriores\" com a data e a hora da instala\xE7\xE3o. ";
 inline constexpr char kReinstall3[] = "Continua com a instala\xE7\xE3o?";
 inline constexpr char kDeletingFile[] = "Excluindo arquivo ";
 inline constexpr char kBlankCompany[] = "Raz\xE3o Social em branco";
@@ -72,6 +74,11 @@ inline constexpr char kCheckingSet[] = "Verificando o conjunto de instala\xE7\xE
 inline constexpr char kSettingAside[] = "Preservando arquivo ";        // + the file's name
 inline constexpr char kPuttingBack[] = "Restaurando arquivo ";         // + the file's name
 inline constexpr char kRemovingFile[] = "Removendo arquivo ";          // + the file's name
+// The customer's files of a previous installation, kept inside the target:
+// the folder is kKeptFolder + "yyyy-mm-dd hh.mm".
+inline constexpr char kKeptFolder[] = "Arquivos anteriores ";
+inline constexpr char kKeepingFile[] = "Guardando arquivo ";  // + the file's name
+inline constexpr char kKeptPrevious[] = "Arquivos anteriores guardados em ";  // + the folder
 inline constexpr char kRemovingPrevious[] = "Removendo a instala\xE7\xE3o anterior";
 // An installation that was interrupted (a power cut, the process ended) and
 // what the next run did about it: + the target folder.

@@ -134,6 +134,7 @@ class InstallTest : public ::testing::Test {
     installer_ = std::make_unique<Installer>(fs, shell_, processes_, &boxes_);
     installer_->wait_slice_ms = 50;
     installer_->progman_timeout_ms = 70;
+    installer_->clock = [] { return LocalTime{2026, 12, 16, 8, 22, 16}; };
     if (registry_ != nullptr) installer_->EnableUninstall(*registry_, "uninstaller program");
     try {
       installer_->Install(values_, host_, outcome_);
@@ -427,6 +428,7 @@ TEST_F(InstallTest, AsksWhileTheNeededVolumeIsMissing) {
                         {"second volume of the engine", "fire2.002", "fire2"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    StartOver();
     MemoryTree src(fs_, "D:\\set-" + c.stem);
     values_.source_folder = src.Path();
     src.Write("config.exe", "x");
@@ -651,6 +653,8 @@ TEST_F(InstallTest, AnInterruptedInstallationIsRecovered) {
       {"while restoring", true, kInstallingFile + std::string("C:\\Quentaro\\SIS\\SIS.hlp"),
        RecoveryResult::kPreviousPutBack},
       {"after the restore", true, kChecking + std::string(10, '.'), RecoveryResult::kPreviousPutBack},
+      {"while keeping the customer's files", true, kKeepingFile + std::string("config.exe"),
+       RecoveryResult::kPreviousPutBack},
       {"while removing the previous files", true, kRemovingPrevious, RecoveryResult::kCompleted},
       {"a new installation while restoring", false, kInstallingFile + std::string("C:\\Quentaro\\SIS\\SIS.hlp"),
        RecoveryResult::kPreviousPutBack},
@@ -666,6 +670,7 @@ TEST_F(InstallTest, AnInterruptedInstallationIsRecovered) {
       if (text == c.status) throw Interruption();
     };
     installer_ = std::make_unique<Installer>(fs_, shell_, processes_, &boxes_);
+    installer_->clock = [] { return LocalTime{2026, 12, 16, 8, 22, 16}; };
     EXPECT_THROW(installer_->Install(values_, host_, outcome_), Interruption);
     host_.on_status = nullptr;
     installer_.reset();
@@ -682,8 +687,12 @@ TEST_F(InstallTest, AnInterruptedInstallationIsRecovered) {
       EXPECT_FALSE(c_.Exists("Quentaro/SIS/antigo.dll"));
       EXPECT_EQ(c_.Files(std::string("Quentaro/SIS/") + kSetAsideFolder), std::vector<std::string>{});
       EXPECT_FALSE(c_.IsDir(std::string("Quentaro/SIS/") + kSetAsideFolder));
+      // The customer's files, kept before the interruption, stay kept.
+      EXPECT_EQ(c_.Files("Quentaro/SIS/Arquivos anteriores 2026-12-16 08.22"),
+                (std::vector<std::string>{"SIS.exe", "SYSARQ.DB", "antigo.dll", "config.exe"}));
     } else if (c.reinstall) {
       ExpectPreviousInstallation();
+      EXPECT_FALSE(c_.IsDir("Quentaro/SIS/Arquivos anteriores 2026-12-16 08.22"));
       EXPECT_EQ(c_.Read("Quentaro/SIS/dados/cadastro.dat"), "customer data");
     } else {
       EXPECT_FALSE(c_.IsDir("Quentaro/SIS"));
@@ -879,19 +888,51 @@ TEST_F(InstallTest, SetWithoutTheEngineArchive) {
 // new set does not have are gone, as before), sub-folders and their files stay,
 // and the set-aside folder is removed.
 TEST_F(InstallTest, ReinstallationReplacesThePreviousFiles) {
-  MakePreviousInstallation();
-  WriteArchives();
-  std::vector<std::string> aside_while_restoring;
-  shell_.on_start = [&] { aside_while_restoring = c_.Files(std::string("Quentaro/SIS/") + kSetAsideFolder); };
-  EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(aside_while_restoring, (std::vector<std::string>{"SIS.exe", "SYSARQ.DB", "antigo.dll", "config.exe"}));
-  EXPECT_EQ(c_.Read("Quentaro/SIS/SIS.exe"), system_files_[0].contents);
-  EXPECT_EQ(c_.Read("Quentaro/SIS/config.exe"), "config program");
-  EXPECT_FALSE(c_.Exists("Quentaro/SIS/antigo.dll"));
-  EXPECT_EQ(c_.Read("Quentaro/SIS/dados/cadastro.dat"), "customer data");
-  EXPECT_EQ(c_.Read("Quentaro/SIS/intl/fbintl.dll"), engine_files_[0].contents);
-  EXPECT_FALSE(c_.IsDir(std::string("Quentaro/SIS/") + kSetAsideFolder));
-  EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded});
+  const std::string kept = "Quentaro/SIS/Arquivos anteriores 2026-12-16 08.22";
+  // With the previous installation's list, the files it wrote and that are
+  // as written go; the customer's (not listed, or changed since) are kept
+  // in a dated folder, bytes and dates. Without a list every previous file
+  // is kept there.
+  for (bool with_list : {false, true}) {
+    SCOPED_TRACE(with_list ? "with the list of installed files" : "without a list");
+    StartOver();
+    MakePreviousInstallation();
+    std::vector<std::string> want_kept = {"SIS.exe", "SYSARQ.DB", "antigo.dll", "config.exe"};
+    if (with_list) {
+      FileList list;
+      for (const char* name : {"SIS.exe", "SYSARQ.DB", "config.exe", "intl\\fbintl.dll"}) {
+        ASSERT_TRUE(list.AddWritten(fs_, values_.target_folder, name)) << name;
+      }
+      ASSERT_TRUE(WriteFileList(fs_, values_.target_folder, list));
+      c_.Write("Quentaro/SIS/config.exe", "the customer's own config", PackDosTime({2024, 1, 2, 3, 4, 6}));
+      want_kept = {"antigo.dll", "config.exe"};
+    }
+    std::map<std::string, std::pair<std::string, DosTime>> before;
+    for (const std::string& name : want_kept) {
+      before[name] = {c_.Read("Quentaro/SIS/" + name), c_.Date("Quentaro/SIS/" + name)};
+    }
+    WriteArchives();
+    std::vector<std::string> aside_while_restoring;
+    shell_.on_start = [&] { aside_while_restoring = c_.Files(std::string("Quentaro/SIS/") + kSetAsideFolder); };
+    EXPECT_EQ(Run(), 0);
+    std::vector<std::string> aside = {"SIS.exe", "SYSARQ.DB", "antigo.dll", "config.exe"};
+    if (with_list) aside.insert(aside.begin(), "Desinstalar.lst");
+    EXPECT_EQ(aside_while_restoring, aside);
+    EXPECT_EQ(c_.Read("Quentaro/SIS/SIS.exe"), system_files_[0].contents);
+    EXPECT_EQ(c_.Read("Quentaro/SIS/config.exe"), "config program");
+    EXPECT_FALSE(c_.Exists("Quentaro/SIS/antigo.dll"));
+    EXPECT_EQ(c_.Read("Quentaro/SIS/dados/cadastro.dat"), "customer data");
+    EXPECT_EQ(c_.Read("Quentaro/SIS/intl/fbintl.dll"), engine_files_[0].contents);
+    EXPECT_FALSE(c_.IsDir(std::string("Quentaro/SIS/") + kSetAsideFolder));
+    EXPECT_EQ(c_.Files(kept), want_kept);
+    for (const auto& [name, was] : before) {
+      EXPECT_EQ(c_.Read(kept + "/" + name), was.first) << name;
+      EXPECT_EQ(c_.Date(kept + "/" + name), was.second) << name;
+    }
+    EXPECT_EQ(c_.Files(kept + "/intl"), with_list ? std::vector<std::string>{} : std::vector<std::string>{"fbintl.dll"});
+    EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded + ("\r\n\r\n" + Text(kKeptPrevious)) +
+                                                "C:\\Quentaro\\SIS\\Arquivos anteriores 2026-12-16 08.22"});
+  }
 }
 
 // A file of the previous installation that cannot be moved (the system is
