@@ -560,8 +560,8 @@ TEST_F(InstallTest, LinksInTheTargetAreNeverFollowed) {
   const Outside files[] = {{"vitima.txt", "not the system's"}, {"dados.txt", "not the system's either"},
                            {"pasta/interno.txt", "inside a folder elsewhere"}};
   // Also where removing or moving a link's name reaches what it points at.
-  for (bool fails : {false, true})
-  for (bool through : {false, true}) {
+  const std::pair<bool, bool> variants[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+  for (const auto& [fails, through] : variants) {
     SCOPED_TRACE(std::string(fails ? "a reinstallation that fails" : "a reinstallation") +
                  (through ? ", changes through links" : ""));
     StartOver();
