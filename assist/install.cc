@@ -376,7 +376,8 @@ bool Installer::WriteJournal() {
   state.written = wrote_;
   if (journal_->Write(state)) return true;
   const Text why = fs_.LastErrorText();
-  Fail(InstallStep::kPrepareTarget, journal_->Path(), why.empty() ? Text(kJournalNotWritten) : kJournalNotWritten + (" (" + why + ")"));
+  Fail(InstallStep::kPrepareTarget, journal_->Path(),
+       why.empty() ? Text(kJournalNotWritten) : kJournalNotWritten + (" (" + why + ")"));
   return false;
 }
 
@@ -436,7 +437,8 @@ bool Installer::SetAsidePreviousFiles() {
   std::vector<Text> moving = std::move(set_aside_);
   set_aside_.clear();
   if (aside_.empty() || !fs_.DirExists(aside_) || fs_.IsLink(aside_)) {
-    Fail(InstallStep::kPrepareTarget, aside_.empty() ? JoinPath(target, kSetAsideFolder) : aside_, kFolderNotCreated);
+    Fail(InstallStep::kPrepareTarget, aside_.empty() ? JoinPath(target, kSetAsideFolder) : aside_,
+         kFolderNotCreated);
     aside_.clear();
     return false;
   }
@@ -662,7 +664,8 @@ bool Installer::KeepCustomerFiles() {
                      PadNumberLeft(t.minute, 2, "0");
   Text keep;
   for (int n = 1; keep.empty() && n <= 100; ++n) {
-    const Text candidate = JoinPath(target, kKeptFolder + stamp + (n == 1 ? Text() : " (" + std::to_string(n) + ")"));
+    const Text candidate =
+        JoinPath(target, kKeptFolder + stamp + (n == 1 ? Text() : " (" + std::to_string(n) + ")"));
     if (fs_.FileExists(candidate) || fs_.DirExists(candidate) || fs_.IsLink(candidate)) continue;
     keep = candidate;
     if (!journal_->Add("guardar", keep) || !fs_.CreateDir(keep)) keep.clear();

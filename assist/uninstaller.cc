@@ -118,7 +118,10 @@ class Uninstall {
     for (const Text& folder : plan.folders) {
       if (folder.empty()) continue;
       const Text path = JoinPath(target_, folder);
-      if (run_.fs.DirExists(path) && !run_.fs.IsLink(path) && run_.fs.RemoveDir(path)) log.Line("Pasta removida: " + path);
+      // A linked folder is the user's: it stays.
+      if (run_.fs.DirExists(path) && !run_.fs.IsLink(path) && run_.fs.RemoveDir(path)) {
+        log.Line("Pasta removida: " + path);
+      }
     }
 
     // With a file left that the list still names, the entry and the

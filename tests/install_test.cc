@@ -929,7 +929,8 @@ TEST_F(InstallTest, ReinstallationReplacesThePreviousFiles) {
       EXPECT_EQ(c_.Read(kept + "/" + name), was.first) << name;
       EXPECT_EQ(c_.Date(kept + "/" + name), was.second) << name;
     }
-    EXPECT_EQ(c_.Files(kept + "/intl"), with_list ? std::vector<std::string>{} : std::vector<std::string>{"fbintl.dll"});
+    EXPECT_EQ(c_.Files(kept + "/intl"),
+              with_list ? std::vector<std::string>{} : std::vector<std::string>{"fbintl.dll"});
     EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded + ("\r\n\r\n" + Text(kKeptPrevious)) +
                                                 "C:\\Quentaro\\SIS\\Arquivos anteriores 2026-12-16 08.22"});
   }
