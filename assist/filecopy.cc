@@ -50,7 +50,7 @@ bool CopyFileKeepDate(Messages& messages, FileSystem& fs, const Text& name, cons
   if (!from) {
     return fail(kCannotReadFile + source, fs.LastErrorText());
   }
-  std::unique_ptr<File> to = fs.Create(temporary);
+  std::unique_ptr<File> to = CreateFresh(fs, temporary);
   if (!to) return fail(kCannotCreateFile + target, fs.LastErrorText());
 
   CopyFault fault = CopyData(*from, *to);

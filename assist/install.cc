@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <string>
 
 #include "assist/filecopy.h"
@@ -26,6 +27,16 @@ const char kEngineArchive[] = "fire2.BCK";
 const char* const kLanguageFiles[] = {"fbintl.dll", "fbintl.conf"};
 const char kIntl[] = "intl";
 
+// Windows-1252 letters to upper case, for comparing names as Windows does.
+Text Folded(const Text& text) {
+  Text out = text;
+  for (char& c : out) {
+    auto u = static_cast<unsigned char>(c);
+    if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7)) c = static_cast<char>(u - 32);
+  }
+  return out;
+}
+
 // A name in `dir` that nothing stands under yet: `name`, then `name (2)`...
 Text FreeName(FileSystem& fs, const Text& dir, const Text& name) {
   Text candidate = JoinPath(dir, name);
@@ -33,19 +44,6 @@ Text FreeName(FileSystem& fs, const Text& dir, const Text& name) {
     candidate = JoinPath(dir, name + " (" + std::to_string(n) + ")");
   }
   return candidate;
-}
-
-// Removes a folder with everything in it (links are removed, not followed).
-void RemoveTree(FileSystem& fs, const Text& dir) {
-  for (const DirEntry& entry : fs.List(dir)) {
-    const Text path = JoinPath(dir, entry.name);
-    if (entry.is_dir && !fs.IsLink(path)) {
-      RemoveTree(fs, path);
-    } else if (!fs.RemoveFile(path)) {
-      fs.RemoveDir(path);  // a link to a folder
-    }
-  }
-  fs.RemoveDir(dir);
 }
 
 // The restore's reason for a failed entry or archive, in the wizard's words.
@@ -133,6 +131,7 @@ Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processe
     if (result.outcome == bck::EntryOutcome::kWritten) {
       wrote_.push_back(result.target);
       if (record_) record_->Written(result.target);
+      if (journal_) journal_->Written(result.target);
       host_->Log().Line("Arquivo gravado: " + result.target + " (" + std::to_string(result.size) + " bytes)");
     } else if (result.outcome == bck::EntryOutcome::kFailed && result.error && !outcome_->cancelled()) {
       host_->Log().Line("Arquivo n\xE3o gravado: " + result.error->subject + ": " + result.error->reason);
@@ -169,11 +168,13 @@ void Installer::Install(InstallValues& values, InstallHost& host, InstallOutcome
   created_folders_.clear();
   wrote_.clear();
   set_aside_.clear();
+  keep_.clear();
   aside_.clear();
   customer_field_list_.clear();
   missing_language_file_.clear();
   created_intl_ = our_field_list_ = committed_ = finishing_ = window_gone_ = ordering_tool_running_ = false;
   ordering_tool_.reset();
+  journal_ = std::make_unique<Journal>(fs_, values.target_folder);
 
   host.DisableNavigation();
   host.ShowOccurrence(kStarting);
@@ -371,6 +372,19 @@ bool Installer::CheckFreeSpace() {
 bool Installer::PrepareTarget() {
   step_ = InstallStep::kPrepareTarget;
   const Text& target = values_->target_folder;
+  // A link on the target's path, or in place of its "intl", would take the
+  // installation's writes and removals elsewhere.
+  for (Text f = target; f.size() > 3; f = DirPart(f)) {
+    if (fs_.IsLink(f)) {
+      Fail(InstallStep::kPrepareTarget, f, kLinkRefused);
+      return false;
+    }
+    if (DirPart(f).size() >= f.size()) break;
+  }
+  if (fs_.IsLink(JoinPath(target, kIntl))) {
+    Fail(InstallStep::kPrepareTarget, JoinPath(target, kIntl), kLinkRefused);
+    return false;
+  }
   outcome_->ChangesStarted();
   if (!fs_.DirExists(target)) {
     host_->ShowOccurrence(kCreatingFolder + target);
@@ -387,40 +401,101 @@ bool Installer::PrepareTarget() {
       }
       created_folders_.push_back(f);
     }
+    if (!WriteJournal()) return false;
   } else if (!SetAsidePreviousFiles()) {
     return false;
   }
   const Text intl = JoinPath(target, kIntl);
   if (!fs_.DirExists(intl)) {
+    created_intl_ = true;
+    if (!WriteJournal()) return false;
     if (!fs_.CreateDir(intl)) {
+      created_intl_ = false;
       Fail(InstallStep::kPrepareTarget, intl, kFolderNotCreated);
       return false;
     }
-    created_intl_ = true;
   }
   return true;
 }
 
+bool Installer::WriteJournal() {
+  JournalState state;
+  state.created_folders = created_folders_;
+  state.created_intl = created_intl_;
+  state.aside = aside_;
+  state.set_aside = set_aside_;
+  state.written = wrote_;
+  if (journal_->Write(state)) return true;
+  const Text why = fs_.LastErrorText();
+  Fail(InstallStep::kPrepareTarget, journal_->Path(),
+       why.empty() ? Text(kJournalNotWritten) : kJournalNotWritten + (" (" + why + ")"));
+  return false;
+}
+
 bool Installer::SetAsidePreviousFiles() {
   const Text& target = values_->target_folder;
-  aside_ = FreeName(fs_, target, kSetAsideFolder);
-  if (!fs_.CreateDir(aside_)) {
-    Fail(InstallStep::kPrepareTarget, aside_, kFolderNotCreated);
-    aside_.clear();
-    return false;
-  }
   // The files directly in the folder, and the language files in intl: what
-  // the installation may write over.
+  // the installation may write over. A link stays where it stands: moving
+  // it may move what it points at.
   std::vector<Text> names;
   for (const DirEntry& entry : fs_.List(target)) {
-    if (!entry.is_dir && entry.name_fits) names.push_back(entry.name);
+    if (entry.is_dir || !entry.name_fits || entry.name == kJournalName) continue;
+    if (fs_.IsLink(JoinPath(target, entry.name))) {
+      host_->Log().Line("Link mantido onde est\xE1: " + JoinPath(target, entry.name));
+      continue;
+    }
+    names.push_back(entry.name);
   }
   const Text intl = JoinPath(target, kIntl);
   for (const char* name : kLanguageFiles) {
-    if (fs_.FileExists(JoinPath(intl, name))) names.push_back(JoinPath(kIntl, name));
+    const Text path = JoinPath(intl, name);
+    if (fs_.FileExists(path) && !fs_.IsLink(path)) names.push_back(JoinPath(kIntl, name));
+  }
+  // Which of them the customer's: what no installation wrote, or what
+  // changed since it was written; every file when there is no list.
+  auto listed = ReadFileList(fs_, target);
+  const FileList* list = std::get_if<FileList>(&listed);
+  std::map<Text, const InstalledFile*> written;
+  if (list != nullptr) {
+    for (const InstalledFile& f : list->files()) written[Folded(f.path)] = &f;
   }
   for (const Text& name : names) {
-    if (name.starts_with(kIntl) && !fs_.DirExists(JoinPath(aside_, kIntl))) fs_.CreateDir(JoinPath(aside_, kIntl));
+    if (name == kFileListName) continue;  // the installation's own
+    auto at = written.find(Folded(name));
+    if (at != written.end()) {
+      const Text path = JoinPath(target, name);
+      std::unique_ptr<File> f = fs_.OpenRead(path, Share::kReadWrite);
+      const int64_t size = f ? f->Size() : -1;
+      if (StillAsWritten(*at->second, size, fs_.FileAge(path))) continue;
+    }
+    keep_.push_back(name);
+  }
+  // The journal names the folder and every file before anything moves; the
+  // folder is one the installation makes itself, under a name nothing
+  // stands under (a link there is passed over, never used).
+  set_aside_ = names;
+  for (int n = 1; aside_.empty() && n <= 100; ++n) {
+    const Text candidate = JoinPath(target, kSetAsideFolder + (n == 1 ? Text() : " (" + std::to_string(n) + ")"));
+    if (fs_.FileExists(candidate) || fs_.DirExists(candidate) || fs_.IsLink(candidate)) continue;
+    aside_ = candidate;
+    if (!WriteJournal()) {
+      aside_.clear();
+      set_aside_.clear();
+      return false;
+    }
+    if (!fs_.CreateDir(candidate)) aside_.clear();
+  }
+  std::vector<Text> moving = std::move(set_aside_);
+  set_aside_.clear();
+  if (aside_.empty() || !fs_.DirExists(aside_) || fs_.IsLink(aside_)) {
+    Fail(InstallStep::kPrepareTarget, aside_.empty() ? JoinPath(target, kSetAsideFolder) : aside_,
+         kFolderNotCreated);
+    aside_.clear();
+    return false;
+  }
+  for (const Text& name : moving) {
+    const Text aside_intl = JoinPath(aside_, kIntl);
+    if (name.starts_with(kIntl) && !fs_.DirExists(aside_intl)) fs_.CreateDir(aside_intl);
     host_->ShowOccurrence(kSettingAside + name);
     if (!fs_.ReplaceFile(JoinPath(target, name), JoinPath(aside_, name))) {
       // A file in use (the system is running) or protected: nothing is
@@ -430,6 +505,7 @@ bool Installer::SetAsidePreviousFiles() {
     }
     set_aside_.push_back(name);
   }
+  journal_->Add("etapa", "instalando");
   return true;
 }
 
@@ -581,6 +657,7 @@ void Installer::RunOrderingToolWithFieldList() {
   if (fs_.FileExists(field_list) || fs_.IsLink(field_list)) {
     // The customer's own field list waits beside it until the tool is done.
     const Text aside = FreeName(fs_, root_, Text(kFieldList) + ".~setup");
+    journal_->Add("campos", aside);
     if (!fs_.ReplaceFile(field_list, aside)) {
       Fail(InstallStep::kOrderingTool, field_list, kFileInUse);
       return;
@@ -589,6 +666,7 @@ void Installer::RunOrderingToolWithFieldList() {
   }
   Text why;
   our_field_list_ = true;
+  journal_->Add("campos", "nosso");
   if (!CopyFileKeepDate(*host_, fs_, kFieldList, values_->source_folder, root_, &why)) {
     Fail(InstallStep::kCopyFile, JoinPath(values_->source_folder, kFieldList), why);
     return;
@@ -659,6 +737,7 @@ void Installer::RecordIfThere(const Text& file) {
 
 void Installer::Wrote(const Text& file) {
   wrote_.push_back(file);
+  journal_->Written(file);
   RecordIfThere(file);
 }
 
@@ -671,14 +750,60 @@ void Installer::WriteUninstallData() {
   for (const StepFailure& failure : result.failures) Fail(failure.step, failure.subject, failure.error);
 }
 
+bool Installer::KeepCustomerFiles() {
+  const Text& target = values_->target_folder;
+  const LocalTime t = clock();
+  const Text stamp = PadNumberLeft(t.year, 4, "0") + "-" + PadNumberLeft(t.month, 2, "0") + "-" +
+                     PadNumberLeft(t.day, 2, "0") + " " + PadNumberLeft(t.hour, 2, "0") + "." +
+                     PadNumberLeft(t.minute, 2, "0");
+  Text keep;
+  for (int n = 1; keep.empty() && n <= 100; ++n) {
+    const Text candidate =
+        JoinPath(target, kKeptFolder + stamp + (n == 1 ? Text() : " (" + std::to_string(n) + ")"));
+    if (fs_.FileExists(candidate) || fs_.DirExists(candidate) || fs_.IsLink(candidate)) continue;
+    keep = candidate;
+    if (!journal_->Add("guardar", keep) || !fs_.CreateDir(keep)) keep.clear();
+  }
+  if (keep.empty() || !fs_.DirExists(keep) || fs_.IsLink(keep)) {
+    host_->Log().Line("N\xE3o foi poss\xEDvel criar a pasta dos arquivos anteriores; eles ficam em " + aside_);
+    outcome_->kept_folder = aside_;
+    return false;
+  }
+  for (const Text& name : keep_) {
+    Status(kKeepingFile + name);
+    if (name.starts_with(kIntl) && !fs_.DirExists(JoinPath(keep, kIntl))) fs_.CreateDir(JoinPath(keep, kIntl));
+    if (fs_.ReplaceFile(JoinPath(aside_, name), JoinPath(keep, name))) {
+      host_->Log().Line("Arquivo guardado: " + JoinPath(keep, name));
+    } else {
+      // It stays with the previous installation's files, which then stay too.
+      host_->Log().Line("Arquivo n\xE3o guardado: " + JoinPath(aside_, name) + " (" + fs_.LastErrorText() + ")");
+      outcome_->kept_folder = aside_;
+      return false;
+    }
+  }
+  outcome_->kept_folder = keep;
+  host_->Log().Line(kKeptPrevious + keep);
+  return true;
+}
+
 void Installer::Commit() {
   committed_ = true;
   outcome_->Installed();
-  if (aside_.empty()) return;
-  Status(kRemovingPrevious);
-  RemoveTree(fs_, aside_);
-  aside_.clear();
-  set_aside_.clear();
+  if (!aside_.empty() && !keep_.empty() && !KeepCustomerFiles()) {
+    // Nothing of the customer's may go: the set-aside folder stays whole.
+    journal_->Remove();
+    aside_.clear();
+    set_aside_.clear();
+    return;
+  }
+  journal_->Committed();
+  if (!aside_.empty()) {
+    Status(kRemovingPrevious);
+    RemoveFolderTree(fs_, aside_);
+    aside_.clear();
+    set_aside_.clear();
+  }
+  journal_->Remove();
 }
 
 void Installer::Undo() {
@@ -694,7 +819,7 @@ void Installer::Undo() {
   PutBackFieldList();
   if (!created_folders_.empty()) {
     Status(kRemovingFile + target);
-    RemoveTree(fs_, created_folders_.back());
+    RemoveFolderTree(fs_, created_folders_.back());
     for (auto f = created_folders_.rbegin(); f != created_folders_.rend(); ++f) fs_.RemoveDir(*f);
     created_folders_.clear();
     wrote_.clear();
@@ -717,6 +842,7 @@ void Installer::Undo() {
   }
   if (created_intl_) fs_.RemoveDir(JoinPath(target, kIntl));
   created_intl_ = false;
+  journal_->Remove();
 }
 
 // --- The archive component's events ------------------------------------------

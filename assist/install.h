@@ -11,6 +11,13 @@
 // outcome's exit code, after the closing message. Every step also writes its
 // line into the host's log.
 //
+// A reinstallation keeps the customer's files: the previous files that no
+// installation wrote (not in the previous list of installed files, or
+// changed since they were written; every previous file when there is no
+// list) go, once the new installation is in place, into a dated folder of
+// their own inside the target (kKeptFolder + "yyyy-mm-dd hh.mm"), which the
+// closing message and the log name; only the others are removed.
+//
 // Nothing of a previous installation is lost before the new one is known
 // good. Its files (those directly in the target folder, and the language
 // files in "intl") are moved into a folder of the installation's own inside
@@ -21,6 +28,14 @@
 // or is cancelled removes the folders it made with everything in them. A
 // field list campos.txt that the customer keeps at the root of the target
 // drive is moved aside while the ordering tool runs and put back afterwards.
+//
+// Nothing outside the target folder is touched through a link: a link in the
+// target (to a file or a folder) stays where it stands and is neither
+// followed, moved nor removed; a target, or an "intl", that is itself a link
+// is refused before anything changes; the set-aside folder is one the
+// installation made, checked to be a folder of its own. A journal in the
+// target (assist/journal.h) says at every stage what the installation did,
+// so that a run cut short is recovered by the next one.
 //
 // Before anything on the target is touched the set is checked: the system
 // archive (all its volumes when they lie together; on floppies the first),
@@ -37,6 +52,8 @@
 #include <vector>
 
 #include "assist/install_host.h"
+#include "assist/install_log.h"
+#include "assist/journal.h"
 #include "assist/outcome.h"
 #include "assist/process_watch.h"
 #include "assist/shell.h"
@@ -96,6 +113,8 @@ class Installer : public InstallSequence {
   std::optional<ShortcutScope> shortcut_scope;
   // How long each Program Manager command is awaited.
   uint32_t progman_timeout_ms = 10000;
+  // The local time that dates the folder of the customer's kept files.
+  Clock clock = LocalTimeNow;
 
  private:
   bool CheckSet();
@@ -110,6 +129,9 @@ class Installer : public InstallSequence {
   bool EngineArchiveRequired();
   bool PrepareTarget();
   bool SetAsidePreviousFiles();
+  // The journal's state as it stands, written anew; false (and a failure)
+  // when it cannot be.
+  bool WriteJournal();
   void WriteRecord();
   // The record with the company name back into the installation set.
   void WriteRecordBack();
@@ -148,6 +170,10 @@ class Installer : public InstallSequence {
   void Wrote(const Text& file);
   // The new installation's files are in place: the previous one's go.
   void Commit();
+  // Moves the customer's files among those set aside into their dated
+  // folder; false when the folder cannot be made (the set-aside folder then
+  // stays, holding everything).
+  bool KeepCustomerFiles();
   // Takes back what the installation did: its files, its folders, and puts
   // the previous installation's files back.
   void Undo();
@@ -198,6 +224,8 @@ class Installer : public InstallSequence {
   // taken back under it.
   std::unique_ptr<StartedProgram> ordering_tool_;
   bool ordering_tool_running_ = false;
+  // The set-aside files that are the customer's (kept, not removed).
+  std::vector<Text> keep_;
   // The customer's own campos.txt at the drive root while ours is there.
   Text customer_field_list_;
   bool our_field_list_ = false;
@@ -206,6 +234,7 @@ class Installer : public InstallSequence {
   // does not take back.
   Text missing_language_file_;
   bool committed_ = false;
+  std::unique_ptr<Journal> journal_;
   bool finishing_ = false;
   // The window has gone (closed during the installation): nothing more is shown.
   bool window_gone_ = false;

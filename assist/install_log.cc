@@ -163,7 +163,7 @@ bool InstallLog::CopyInto(const Text& folder) {
   const Text fresh = copy_path + ".new";
   bool ok = false;
   if (std::unique_ptr<File> in = fs_.OpenRead(path_, Share::kReadWrite)) {
-    if (std::unique_ptr<File> out = fs_.Create(fresh)) {
+    if (std::unique_ptr<File> out = CreateFresh(fs_, fresh)) {
       ok = true;
       char buf[16384];
       for (int64_t got; ok && (got = in->Read(buf, sizeof buf)) != 0;) {

@@ -96,7 +96,9 @@ Text InstallOutcome::ResultMeaning() const {
 
 Text InstallOutcome::ClosingMessage(const Text& log_file) const {
   switch (exit_code()) {
-    case ExitCode::kSuccess: return texts::kSucceeded;
+    case ExitCode::kSuccess:
+      return kept_folder.empty() ? Text(texts::kSucceeded)
+                                 : texts::kSucceeded + ("\r\n\r\n" + Text(texts::kKeptPrevious) + kept_folder);
     case ExitCode::kCancelledBeforeChanges:
     case ExitCode::kCancelledDuringInstallation: return texts::kInstallationCancelled;
     case ExitCode::kAnotherInstallationRunning: return texts::kAnotherInstallationRunning;
@@ -120,6 +122,7 @@ Text InstallOutcome::ClosingMessage(const Text& log_file) const {
     message += "\r\n" + Text(texts::kMoreFailures) + std::to_string(failures_.size() - shown) +
                texts::kMoreFailuresEnd;
   }
+  if (!kept_folder.empty()) message += "\r\n\r\n" + Text(texts::kKeptPrevious) + kept_folder;
   if (!log_file.empty()) message += "\r\n\r\n" + Text(texts::kSeeLog) + log_file;
   return message;
 }

@@ -115,6 +115,10 @@ class InstallOutcome {
   // Where the full list of failures is (the log's file), for the closing
   // message; empty when there is no log.
   Text log_path;
+  // The folder inside the target where a reinstallation kept the customer's
+  // files (those no installation wrote), for the closing message; empty when
+  // none were kept.
+  Text kept_folder;
 
  private:
   std::vector<StepFailure> failures_;

@@ -81,15 +81,24 @@ Text RebuildConfigRecord(const Text& record, const Text& company_name) {
 
 bool WriteConfigRecord(FileSystem& fs, const Text& path, const Text& scrambled,
                        const std::function<void(RecordWriteStep)>& on_step) {
-  std::unique_ptr<File> file = fs.Create(path);
+  const Text fresh = path + ".~new";
+  std::unique_ptr<File> file = CreateFresh(fs, fresh);
   if (!file) return false;
   if (on_step) on_step(RecordWriteStep::kCreated);
   Text line = scrambled + "\r\n";
-  if (file->Write(line.data(), line.size()) != line.size()) {
-    throw Error("Erro de grava\xE7\xE3o no arquivo " + path);
-  }
+  auto fail = [&](const Text& what) {
+    file.reset();
+    fs.RemoveFile(fresh);
+    throw Error(what + path);
+  };
+  if (file->Write(line.data(), line.size()) != line.size()) fail("Erro de grava\xE7\xE3o no arquivo ");
   if (on_step) on_step(RecordWriteStep::kWritten);
-  if (!file->Close()) throw Error("Erro ao fechar o arquivo " + path);
+  if (!file->Close()) fail("Erro ao fechar o arquivo ");
+  file.reset();
+  if (!fs.ReplaceFile(fresh, path)) {
+    fs.RemoveFile(fresh);
+    return false;
+  }
   return true;
 }
 

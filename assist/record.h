@@ -68,7 +68,9 @@ Text MergeConfigRecord(const Text& previous, const Text& source);
 // blanks, columns 66-141 of `record`; scrambled.
 Text RebuildConfigRecord(const Text& record, const Text& company_name);
 
-// Writing SYSARQ.DB: the scrambled record and CR LF, the file created anew.
+// Writing SYSARQ.DB: the scrambled record and CR LF, written whole beside its
+// place and moved over it (a link under the name is replaced, never written
+// through; a failure leaves an earlier file as it was).
 enum class RecordWriteStep { kCreated, kWritten };
 // Returns false when the file cannot be created (nothing written). Throws
 // Error with the system's I/O error text when writing or closing

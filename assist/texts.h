@@ -54,7 +54,9 @@ inline constexpr char kCreatingFolder[] = "Criando pasta ";
 inline constexpr char kReinstall1[] =
     "Sistema j\xE1 foi instalado previamente. Para continuar com a instala\xE7\xE3o, todos os "
     "arquivos da pasta ";
-inline constexpr char kReinstall2[] = " ser\xE3o exclu\xED" "dos. ";
+inline constexpr char kReinstall2[] =
+    " ser\xE3o substitu\xED" "dos. Os arquivos que nenhuma instala\xE7\xE3o gravou (dados, arquivos alterados) ser\xE3o "
+    "guardados dentro dela, na pasta \"Arquivos anteriores\" com a data e a hora da instala\xE7\xE3o. ";
 inline constexpr char kReinstall3[] = "Continua com a instala\xE7\xE3o?";
 inline constexpr char kDeletingFile[] = "Excluindo arquivo ";
 inline constexpr char kBlankCompany[] = "Raz\xE3o Social em branco";
@@ -88,7 +90,23 @@ inline constexpr char kCheckingSet[] = "Verificando o conjunto de instala\xE7\xE
 inline constexpr char kSettingAside[] = "Preservando arquivo ";        // + the file's name
 inline constexpr char kPuttingBack[] = "Restaurando arquivo ";         // + the file's name
 inline constexpr char kRemovingFile[] = "Removendo arquivo ";          // + the file's name
+// The customer's files of a previous installation, kept inside the target:
+// the folder is kKeptFolder + "yyyy-mm-dd hh.mm".
+inline constexpr char kKeptFolder[] = "Arquivos anteriores ";
+inline constexpr char kKeepingFile[] = "Guardando arquivo ";  // + the file's name
+inline constexpr char kKeptPrevious[] = "Arquivos anteriores guardados em ";  // + the folder
 inline constexpr char kRemovingPrevious[] = "Removendo a instala\xE7\xE3o anterior";
+// An installation that was interrupted (a power cut, the process ended) and
+// what the next run did about it: + the target folder.
+inline constexpr char kRecoveredPrevious[] =
+    "Uma instala\xE7\xE3o interrompida foi desfeita: a instala\xE7\xE3o anterior foi recolocada em ";
+inline constexpr char kRecoveredCompleted[] = "Uma instala\xE7\xE3o interrompida foi conclu\xED" "da em ";
+inline constexpr char kRecoveryIncomplete[] =
+    "Uma instala\xE7\xE3o interrompida n\xE3o p\xF4" "de ser desfeita por completo; veja o log. Pasta: ";
+// The uninstaller over a pending installation.
+inline constexpr char kPendingInstallation[] =
+    "Uma instala\xE7\xE3o interrompida est\xE1 pendente nesta pasta. Execute a instala\xE7\xE3o novamente "
+    "para recolocar a instala\xE7\xE3o anterior antes de desinstalar.";
 
 // What failed, as the closing message and the log name it (after the file).
 inline constexpr char kFileMissing[] = "arquivo n\xE3o encontrado";
@@ -100,6 +118,9 @@ inline constexpr char kNotWritten[] = "n\xE3o foi poss\xEDvel gravar o arquivo";
 inline constexpr char kNameRefused[] = "nome de arquivo recusado";
 inline constexpr char kNotInArchive[] = "arquivo ausente do conjunto de instala\xE7\xE3o";
 inline constexpr char kFolderNotCreated[] = "n\xE3o foi poss\xEDvel criar a pasta";
+inline constexpr char kLinkRefused[] =
+    "\xE9 um link para outro lugar; a instala\xE7\xE3o n\xE3o grava nem remove nada atrav\xE9s dele";
+inline constexpr char kJournalNotWritten[] = "n\xE3o foi poss\xEDvel gravar o registro da instala\xE7\xE3o em andamento";
 inline constexpr char kFileInUse[] = "arquivo em uso ou protegido; feche o sistema e tente novamente";
 inline constexpr char kNoSpace1[] = "espa\xE7o livre insuficiente: ";  // + KB free + kNoSpace2 + KB needed + kNoSpace3
 inline constexpr char kNoSpace2[] = " KB livres, ";

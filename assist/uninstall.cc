@@ -132,7 +132,8 @@ void ListFiles(FileSystem& fs, const Text& target, const Text& folder, int depth
   if (depth > kMaxDepth) return;
   for (const DirEntry& entry : fs.List(folder.empty() ? target : JoinPath(target, folder))) {
     Text relative = JoinPath(folder, entry.name);
-    if (entry.is_dir) {
+    // A linked folder is not looked into: its files are not the system's.
+    if (entry.is_dir && !fs.IsLink(JoinPath(target, relative))) {
       ListFiles(fs, target, relative, depth + 1, out);
     } else {
       out.push_back(relative);
@@ -251,7 +252,7 @@ bool WriteFileList(FileSystem& fs, const Text& target, const FileList& list) {
   // leaves the earlier list as it was.
   const Text path = JoinPath(target, kFileListName);
   const Text fresh = path + ".new";
-  std::unique_ptr<File> out = fs.Create(fresh);
+  std::unique_ptr<File> out = CreateFresh(fs, fresh);
   if (!out) return false;
   const Text text = FormatFileList(list);
   bool ok = out->Write(text.data(), text.size()) == text.size();
@@ -277,6 +278,17 @@ UninstallPlan PlanUninstall(FileSystem& fs, const Text& target, const FileList& 
       folders.insert(file.path.substr(0, cut));
     }
     const Text full = JoinPath(target, file.path);
+    // A link in the file's place, or on its way below the target, is kept:
+    // removing through it would remove what it points at.
+    bool through_link = false;
+    for (Text part = file.path; !part.empty() && !through_link; part = DirPart(part)) {
+      through_link = fs.IsLink(JoinPath(target, part));
+      if (DirPart(part).size() >= part.size()) break;
+    }
+    if (through_link) {
+      plan.changed.push_back(file.path);
+      continue;
+    }
     if (!fs.FileExists(full)) {
       plan.gone.push_back(file.path);
       continue;
@@ -463,7 +475,7 @@ UninstallDataResult WriteUninstallData(FileSystem& fs, RegistryWriter& registry,
   const Text uninstaller = JoinPath(target, kUninstallerName);
   const Text fresh = uninstaller + ".new";
   bool written = false;
-  if (std::unique_ptr<File> out = fs.Create(fresh)) {
+  if (std::unique_ptr<File> out = CreateFresh(fs, fresh)) {
     written = out->Write(program.data(), program.size()) == program.size();
     written = out->Close() && written;
     written = written && fs.ReplaceFile(fresh, uninstaller);

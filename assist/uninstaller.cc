@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "assist/journal.h"
 #include "assist/record.h"
 #include "assist/shell.h"
 #include "assist/unattended.h"
@@ -58,6 +59,13 @@ class Uninstall {
     auto read = ReadFileList(run_.fs, target_);
     system_ = FindInstalledSystem(run_.fs, run_.registry, target_);
     log.Line("Sistema: " + system_.system_name + " (" + system_.title + ")");
+    // An installation cut short left its journal: what is in the folder is
+    // half the previous installation and half a new one, until a new run of
+    // the installation puts the previous one back.
+    JournalState pending;
+    if (ReadJournal(run_.fs, target_, pending)) {
+      return End(Fail(InstallStep::kReadRecord, JoinPath(target_, kJournalName), kPendingInstallation), true);
+    }
     if (auto* error = std::get_if<FileListError>(&read)) {
       Text reason = error->reason;
       if (error->line > 0) reason += " (linha " + std::to_string(error->line) + ")";
@@ -102,7 +110,10 @@ class Uninstall {
     for (const Text& folder : plan.folders) {
       if (folder.empty()) continue;
       const Text path = JoinPath(target_, folder);
-      if (run_.fs.DirExists(path) && run_.fs.RemoveDir(path)) log.Line("Pasta removida: " + path);
+      // A linked folder is the user's: it stays.
+      if (run_.fs.DirExists(path) && !run_.fs.IsLink(path) && run_.fs.RemoveDir(path)) {
+        log.Line("Pasta removida: " + path);
+      }
     }
 
     // With a file left that the list still names, the entry and the

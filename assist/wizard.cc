@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "assist/journal.h"
 #include "assist/record.h"
 
 namespace qs {
@@ -187,6 +188,16 @@ void WizardController::NextOnSourcePage() {
   values.target_folder = JoinPath(Text(1, drive) + ":\\Quentaro", values.system_name);
   const Text& target = values.target_folder;
   view_.Log().Line("Destino: " + target);
+
+  // An installation cut short here (a power cut, the process ended) is
+  // recovered before anything else: the previous installation back exactly,
+  // or the new one finished when it was complete.
+  switch (RecoverInterruptedInstallation(fs_, target, view_.Log())) {
+    case RecoveryResult::kNothingPending: break;
+    case RecoveryResult::kPreviousPutBack: view_.ShowInformation(texts::kRecoveredPrevious + target); break;
+    case RecoveryResult::kCompleted: view_.ShowInformation(texts::kRecoveredCompleted + target); break;
+    case RecoveryResult::kIncomplete: view_.ShowInformation(texts::kRecoveryIncomplete + target); return;
+  }
 
   // Nothing on the target changes here: the installation sequence creates
   // the folder, or sets the previous installation's files aside, once page

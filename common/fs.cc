@@ -26,6 +26,26 @@ Text DirPart(const Text& path) {
   return path.substr(0, cut);
 }
 
+std::unique_ptr<File> CreateFresh(FileSystem& fs, const Text& path) {
+  if (fs.FileExists(path) && !fs.IsLink(path)) fs.RemoveFile(path);
+  return fs.CreateNew(path);
+}
+
+bool RemoveFolderTree(FileSystem& fs, const Text& dir) {
+  if (fs.IsLink(dir) || !fs.DirExists(dir)) return false;
+  for (const DirEntry& entry : fs.List(dir)) {
+    const Text path = JoinPath(dir, entry.name);
+    if (fs.IsLink(path)) {
+      if (!fs.RemoveFile(path)) fs.RemoveDir(path);
+    } else if (entry.is_dir) {
+      RemoveFolderTree(fs, path);
+    } else {
+      fs.RemoveFile(path);
+    }
+  }
+  return fs.RemoveDir(dir);
+}
+
 bool ForceDirectories(FileSystem& fs, const Text& dir) {
   if (dir.empty()) return true;
   Text d = dir;

@@ -144,6 +144,17 @@ Text TempFolder();
 // exists afterwards.
 bool ForceDirectories(FileSystem& fs, const Text& dir);
 
+// Creates `path` for writing, never through a link: a file left under the
+// name (a temporary file of an earlier run) is removed first, while a link
+// or a folder there makes it fail (null). For files that are written whole
+// and then moved over their place.
+std::unique_ptr<File> CreateFresh(FileSystem& fs, const Text& path);
+
+// Removes a folder with everything in it. A link met on the way is removed
+// as itself, never followed; `dir` itself must not be a link (false).
+// False when anything is left.
+bool RemoveFolderTree(FileSystem& fs, const Text& dir);
+
 // "a" + "\" + "b", without doubling a trailing "\" of `dir`.
 Text JoinPath(const Text& dir, const Text& name);
 

@@ -13,6 +13,7 @@ struct MemoryFileSystem::Node {
   int64_t hole = 0;  // zero bytes after `bytes` that are not held (a sparse file)
   int64_t size() const { return static_cast<int64_t>(bytes.size()) + hole; }
   DosTime time = kNoDosTime;
+  Text link;  // a link's full target path; empty for a file or folder
 };
 
 namespace {
@@ -131,6 +132,33 @@ std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::Find(const Text& full)
   return it == nodes_.end() ? nullptr : it->second;
 }
 
+Text MemoryFileSystem::Resolve(const Text& full, bool follow_last) const {
+  if (full.size() <= 3) return full;
+  Text path = full;
+  // A loop of links ends somewhere: after this many, the path is left as is.
+  for (int hops = 0; hops < 40; ++hops) {
+    bool replaced = false;
+    for (size_t end = 3; end <= path.size(); ++end) {
+      if (end < path.size() && path[end] != '\\') continue;
+      if (end == path.size() && !follow_last) break;
+      auto node = Find(path.substr(0, end));
+      if (node == nullptr) break;
+      if (!node->link.empty()) {
+        path = node->link + path.substr(end);
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) return path;
+  }
+  return path;
+}
+
+Text MemoryFileSystem::Real(const Text& path, bool follow_last) const {
+  Text full = FullPath(path);
+  return full.empty() ? full : Resolve(full, follow_last);
+}
+
 std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::Parent(const Text& full) const {
   if (full.size() <= 3) return nullptr;  // a root has none
   Text dir = full.substr(0, full.find_last_of('\\'));
@@ -159,12 +187,12 @@ bool MemoryFileSystem::AddFile(const Text& path, std::string_view bytes, DosTime
 
 bool MemoryFileSystem::AddSparseFile(const Text& path, int64_t size, DosTime time) {
   if (size < 0 || !AddFile(path, "", time)) return false;
-  Find(FullPath(path))->hole = size;
+  Find(Real(path))->hole = size;
   return true;
 }
 
 std::optional<std::string> MemoryFileSystem::Contents(const Text& path) const {
-  auto node = Find(FullPath(path));
+  auto node = Find(Real(path));
   if (node == nullptr || node->is_dir) return std::nullopt;
   return node->bytes + std::string(static_cast<size_t>(node->hole), '\0');
 }
@@ -181,11 +209,11 @@ bool MemoryFileSystem::RemoveTree(const Text& path) {
 }
 
 std::unique_ptr<File> MemoryFileSystem::OpenRead(const Text& path, Share) {
-  return OpenNode(Find(FullPath(path)), false);
+  return OpenNode(Find(Real(path)), false);
 }
 
 std::unique_ptr<File> MemoryFileSystem::Create(const Text& path) {
-  Text full = FullPath(path);
+  Text full = Real(path);
   if (auto node = Find(full)) return OpenNode(node, true);
   if (Parent(full) == nullptr) return nullptr;
   auto node = std::make_shared<Node>();
@@ -194,25 +222,40 @@ std::unique_ptr<File> MemoryFileSystem::Create(const Text& path) {
   return OpenNode(node, true);
 }
 
-std::unique_ptr<File> MemoryFileSystem::OpenWrite(const Text& path) { return OpenNode(Find(FullPath(path)), false); }
+std::unique_ptr<File> MemoryFileSystem::OpenWrite(const Text& path) { return OpenNode(Find(Real(path)), false); }
 
 bool MemoryFileSystem::FileExists(const Text& path) {
-  auto node = Find(FullPath(path));
+  auto node = Find(Real(path));
   return node != nullptr && !node->is_dir;
 }
 
 bool MemoryFileSystem::DirExists(const Text& path) {
-  auto node = Find(FullPath(path));
+  auto node = Find(Real(path));
   return node != nullptr && node->is_dir;
 }
 
+bool MemoryFileSystem::IsLink(const Text& path) {
+  auto node = Find(Real(path, false));
+  return node != nullptr && !node->link.empty();
+}
+
+bool MemoryFileSystem::AddLink(const Text& path, const Text& target) {
+  Text full = Real(path, false);
+  if (Find(full) != nullptr || Parent(full) == nullptr || target.empty()) return false;
+  auto node = std::make_shared<Node>();
+  node->name = full.substr(full.find_last_of('\\') + 1);
+  node->link = FullPath(target);
+  nodes_[Fold(full)] = node;
+  return true;
+}
+
 DosTime MemoryFileSystem::FileAge(const Text& path) {
-  auto node = Find(FullPath(path));
+  auto node = Find(Real(path));
   return node != nullptr && !node->is_dir ? node->time : kNoDosTime;
 }
 
 bool MemoryFileSystem::CreateDir(const Text& path) {
-  Text full = FullPath(path);
+  Text full = Real(path, false);
   if (Find(full) != nullptr || Parent(full) == nullptr) return false;
   auto node = std::make_shared<Node>();
   node->is_dir = true;
@@ -222,23 +265,28 @@ bool MemoryFileSystem::CreateDir(const Text& path) {
 }
 
 bool MemoryFileSystem::RemoveFile(const Text& path) {
-  Text full = FullPath(path);
+  Text full = Real(path, changes_through_links);
   auto node = Find(full);
-  if (node == nullptr || node->is_dir) return false;
+  if (node == nullptr || node->is_dir) return false;  // a link goes itself
   nodes_.erase(Fold(full));
   return true;
 }
 
 bool MemoryFileSystem::RemoveDir(const Text& path) {
-  Text full = FullPath(path);
+  Text full = Real(path, changes_through_links);
   auto node = Find(full);
+  if (node != nullptr && !node->link.empty()) {  // the link itself, never what it points at
+    nodes_.erase(Fold(full));
+    return true;
+  }
   if (node == nullptr || !node->is_dir || Parent(full) == nullptr || !List(full).empty()) return false;
   nodes_.erase(Fold(full));
   return true;
 }
 
 bool MemoryFileSystem::ReplaceFile(const Text& from, const Text& to) {
-  Text source = FullPath(from), target = FullPath(to);
+  // A link is moved, or replaced, as itself.
+  Text source = Real(from, changes_through_links), target = Real(to, false);
   auto node = Find(source);
   if (node == nullptr || node->is_dir || Parent(target) == nullptr) return false;
   if (auto old = Find(target); old != nullptr && old->is_dir) return false;
@@ -251,20 +299,26 @@ bool MemoryFileSystem::ReplaceFile(const Text& from, const Text& to) {
 
 std::vector<DirEntry> MemoryFileSystem::List(const Text& dir) {
   std::vector<DirEntry> out;
-  Text full = FullPath(dir);
+  Text full = Real(dir);
   auto node = Find(full);
   if (node == nullptr || !node->is_dir) return out;
   std::string prefix = Fold(full);
   if (!IsSeparator(prefix.back())) prefix += '\\';
   for (auto it = nodes_.lower_bound(prefix); it != nodes_.end() && it->first.starts_with(prefix); ++it) {
     if (it->first.find('\\', prefix.size()) != std::string::npos) continue;  // deeper down
-    out.push_back({it->second->name, it->second->is_dir});
+    const Node& entry = *it->second;
+    bool is_dir = entry.is_dir;
+    if (!entry.link.empty()) {  // as Windows lists a link: a folder when it points at one
+      auto to = Find(Resolve(entry.link, true));
+      is_dir = to != nullptr && to->is_dir;
+    }
+    out.push_back({entry.name, is_dir});
   }
   return out;
 }
 
 bool MemoryFileSystem::SetCurrentDir(const Text& path) {
-  Text full = FullPath(path);
+  Text full = Real(path);
   if (!DirExists(full)) return false;
   current_ = full;
   return true;

@@ -8,6 +8,12 @@
 // (`now`), as a disk dates it with the time of day. Files stay readable after
 // they are removed or replaced, as long as they are open; the layer must
 // outlive every File it hands out. Share modes are not enforced.
+//
+// Links (AddLink) behave as Windows' symbolic links and junctions do: opening,
+// reading, writing, creating and listing go through them to what they point
+// at; IsLink, RemoveFile, RemoveDir, ReplaceFile (both names) and CreateDir
+// act on the link itself; a path through a linked folder reaches the
+// folder it points at.
 #ifndef QS_COMMON_MEMORY_FS_H_
 #define QS_COMMON_MEMORY_FS_H_
 
@@ -27,6 +33,11 @@ class MemoryFileSystem final : public FileSystem {
   // first drive's root.
   explicit MemoryFileSystem(std::string_view drives = "C");
 
+  // True: RemoveFile, RemoveDir and the source of ReplaceFile act on what a
+  // link points at, as Wine does with a host's symbolic links; code that must
+  // never reach through a link is tested on this.
+  bool changes_through_links = false;
+
   // The date that writes and new files get.
   DosTime now = 0x5A210000;  // 1 January 2025, midnight
 
@@ -37,6 +48,9 @@ class MemoryFileSystem final : public FileSystem {
   // file), for files larger than the memory a test may take. It reads as
   // zeros; the first write to it makes its bytes real.
   bool AddSparseFile(const Text& path, int64_t size, DosTime time = kNoDosTime);
+  // Puts a link at `path` that points at `target` (a full path, which need not
+  // exist); false when something stands under `path` or its folder is missing.
+  bool AddLink(const Text& path, const Text& target);
   // The bytes of a file, nothing for a missing file or a folder.
   std::optional<std::string> Contents(const Text& path) const;
   // Takes away a file, or a folder with everything in it (a root stays);
@@ -48,6 +62,7 @@ class MemoryFileSystem final : public FileSystem {
   std::unique_ptr<File> OpenWrite(const Text& path) override;
   bool FileExists(const Text& path) override;
   bool DirExists(const Text& path) override;
+  bool IsLink(const Text& path) override;
   DosTime FileAge(const Text& path) override;
   bool CreateDir(const Text& path) override;
   bool RemoveFile(const Text& path) override;
@@ -67,6 +82,11 @@ class MemoryFileSystem final : public FileSystem {
   // drive of this layer.
   Text FullPath(const Text& path) const;
   std::shared_ptr<Node> Find(const Text& full) const;
+  // `full` with every link on its way replaced by what it points at; the
+  // last name's link too when `follow_last`.
+  Text Resolve(const Text& full, bool follow_last) const;
+  // FullPath, then Resolve.
+  Text Real(const Text& path, bool follow_last = true) const;
   // The folder that holds `full`, null when it is missing or not a folder.
   std::shared_ptr<Node> Parent(const Text& full) const;
   std::unique_ptr<File> OpenNode(std::shared_ptr<Node> node, bool truncate);

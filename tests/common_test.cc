@@ -234,6 +234,55 @@ TEST(MemoryFileSystem, FilesAndFolders) {
 }
 
 // A sparse file reads as zeros in the size it reports, without holding them.
+// Links as Windows' symbolic links and junctions: reading, writing and
+// listing go through them; IsLink, removing, moving and making a folder act
+// on the link itself; with changes_through_links, removing and moving reach
+// what the link points at, as Wine does with a host's links.
+TEST(MemoryFileSystem, Links) {
+  for (bool through : {false, true}) {
+    SCOPED_TRACE(through);
+    MemoryFileSystem fs("CD");
+    fs.changes_through_links = through;
+    ASSERT_TRUE(fs.AddFile("D:\\fora\\f.txt", "outside"));
+    ASSERT_TRUE(fs.AddFile("D:\\fora\\pasta\\g.txt", "deeper"));
+    ASSERT_TRUE(fs.CreateDir("C:\\t"));
+    ASSERT_TRUE(fs.AddLink("C:\\t\\link.txt", "D:\\fora\\f.txt"));
+    ASSERT_TRUE(fs.AddLink("C:\\t\\pasta", "D:\\fora\\pasta"));
+    ASSERT_TRUE(fs.AddLink("C:\\t\\solta", "D:\\nada"));
+    EXPECT_FALSE(fs.AddLink("C:\\t\\pasta", "D:\\fora"));
+    EXPECT_TRUE(fs.IsLink("C:\\t\\link.txt"));
+    EXPECT_TRUE(fs.IsLink("C:\\T\\PASTA"));
+    EXPECT_TRUE(fs.IsLink("C:\\t\\solta"));
+    EXPECT_FALSE(fs.IsLink("C:\\t\\pasta\\g.txt"));
+    EXPECT_TRUE(fs.FileExists("C:\\t\\link.txt"));
+    EXPECT_TRUE(fs.DirExists("C:\\t\\pasta"));
+    EXPECT_FALSE(fs.FileExists("C:\\t\\solta"));
+    EXPECT_EQ(fs.Contents("C:\\t\\pasta\\g.txt"), "deeper");
+    std::vector<std::string> listed;
+    for (const DirEntry& e : fs.List("C:\\t")) listed.push_back(e.name + (e.is_dir ? "\\" : ""));
+    EXPECT_EQ(listed, (std::vector<std::string>{"link.txt", "pasta\\", "solta"}));
+    EXPECT_EQ(fs.List("C:\\t\\pasta").size(), 1u);
+    EXPECT_FALSE(fs.CreateDir("C:\\t\\solta"));
+    EXPECT_EQ(fs.CreateNew("C:\\t\\solta"), nullptr);
+    // Creating a file through a link writes what it points at.
+    ASSERT_NE(fs.Create("C:\\t\\solta"), nullptr);
+    EXPECT_TRUE(fs.FileExists("D:\\nada"));
+
+    EXPECT_TRUE(fs.ReplaceFile("C:\\t\\link.txt", "C:\\t\\moved.txt"));
+    EXPECT_TRUE(fs.RemoveFile("C:\\t\\moved.txt"));
+    // Through the link, the folder it points at holds a file: it stays.
+    EXPECT_EQ(fs.RemoveDir("C:\\t\\pasta"), !through);
+    if (through) {
+      EXPECT_FALSE(fs.FileExists("D:\\fora\\f.txt"));
+    } else {
+      EXPECT_EQ(fs.Contents("D:\\fora\\f.txt"), "outside");
+      EXPECT_EQ(fs.Contents("D:\\fora\\pasta\\g.txt"), "deeper");
+      EXPECT_FALSE(fs.IsLink("C:\\t\\moved.txt"));
+      EXPECT_FALSE(fs.IsLink("C:\\t\\pasta"));
+    }
+  }
+}
+
 TEST(MemoryFileSystem, SparseFiles) {
   MemoryFileSystem fs;
   const int64_t kHuge = int64_t{1} << 40;

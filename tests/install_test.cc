@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "assist/journal.h"
 #include "assist/record.h"
 #include "backup/checksum_list.h"
 #include "backup/format.h"
@@ -134,6 +135,7 @@ class InstallTest : public ::testing::Test {
     installer_ = std::make_unique<Installer>(fs, shell_, processes_, &boxes_);
     installer_->wait_slice_ms = 50;
     installer_->progman_timeout_ms = 70;
+    installer_->clock = [] { return LocalTime{2026, 12, 16, 8, 22, 16}; };
     if (registry_ != nullptr) installer_->EnableUninstall(*registry_, "uninstaller program");
     try {
       installer_->Install(values_, host_, outcome_);
@@ -620,6 +622,7 @@ TEST_F(InstallTest, AsksWhileTheNeededVolumeIsMissing) {
        {"O disco no drive D: \xE9 o disco 1 (fire2.BCK) deste conjunto, n\xE3o o disco 2.", kSucceeded}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    StartOver();
     MemoryTree src(fs_, "D:\\set-" + c.stem);
     values_.source_folder = src.Path();
     src.Write("config.exe", "x");
@@ -743,6 +746,165 @@ TEST_F(InstallTest, SourceAtTheRootOfADrive) {
   EXPECT_EQ(d.Read("SYSARQ.DB"), RebuildConfigRecord(PlainRecord(), kCompany) + "\r\n");
 }
 
+// Links planted in the target (to a file and a folder elsewhere, one named
+// like the set-aside folder, one named like a file of the archive): a
+// reinstallation, whether it succeeds or fails and is taken back, neither
+// follows, moves nor removes through them; what they point at stays byte
+// for byte and date for date.
+TEST_F(InstallTest, LinksInTheTargetAreNeverFollowed) {
+  MemoryTree outside(fs_, "D:\\fora");
+  const DosTime then = PackDosTime({2020, 5, 6, 7, 8, 10});
+  struct Outside {
+    std::string name, bytes;
+  };
+  const Outside files[] = {{"vitima.txt", "not the system's"}, {"dados.txt", "not the system's either"},
+                           {"pasta/interno.txt", "inside a folder elsewhere"}};
+  // Also where removing or moving a link's name reaches what it points at.
+  const std::pair<bool, bool> variants[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+  for (const auto& [fails, through] : variants) {
+    SCOPED_TRACE(std::string(fails ? "a reinstallation that fails" : "a reinstallation") +
+                 (through ? ", changes through links" : ""));
+    StartOver();
+    fs_.changes_through_links = through;
+    outside.Remove("");
+    for (const auto& f : files) outside.Write(f.name, f.bytes, then);
+    WriteArchives();
+    MakePreviousInstallation();
+    ASSERT_TRUE(fs_.AddLink("C:\\Quentaro\\SIS\\ligado.dll", "D:\\fora\\vitima.txt"));
+    ASSERT_TRUE(fs_.AddLink("C:\\Quentaro\\SIS\\dados.dat", "D:\\fora\\dados.txt"));
+    ASSERT_TRUE(fs_.AddLink("C:\\Quentaro\\SIS\\pasta", "D:\\fora\\pasta"));
+    ASSERT_TRUE(fs_.AddLink(Text("C:\\Quentaro\\SIS\\") + kSetAsideFolder, "D:\\fora\\pasta"));
+    FaultInjectingFileSystem faulty(fs_);
+    if (fails) faulty.fail_replace = "SIS\\SIS.hlp";
+    const int code = Run(faulty);
+
+    EXPECT_EQ(code, static_cast<int>(fails ? ExitCode::kInstallationFailed : ExitCode::kSuccess));
+    for (const auto& f : files) {
+      EXPECT_EQ(outside.Read(f.name), f.bytes) << f.name;
+      EXPECT_EQ(outside.Date(f.name), then) << f.name;
+    }
+    EXPECT_EQ(outside.Files(), (std::vector<std::string>{"dados.txt", "vitima.txt"}));
+    EXPECT_EQ(outside.Files("pasta"), std::vector<std::string>{"interno.txt"});
+    EXPECT_TRUE(fs_.IsLink("C:\\Quentaro\\SIS\\ligado.dll"));
+    EXPECT_TRUE(fs_.IsLink("C:\\Quentaro\\SIS\\pasta"));
+    EXPECT_TRUE(fs_.IsLink(Text("C:\\Quentaro\\SIS\\") + kSetAsideFolder));
+    // The set-aside folder was one of the installation's own, and is gone.
+    EXPECT_FALSE(fs_.DirExists(Text("C:\\Quentaro\\SIS\\") + kSetAsideFolder + " (2)"));
+    EXPECT_FALSE(fs_.FileExists(Text("C:\\Quentaro\\SIS\\") + kJournalName));
+    if (fails) {
+      EXPECT_EQ(c_.Read("Quentaro/SIS/SIS.exe"), "old program");
+      EXPECT_EQ(c_.Read("Quentaro/SIS/antigo.dll"), "old library");
+    } else {
+      // The restore put the archive's file in place of the link of its name.
+      EXPECT_FALSE(fs_.IsLink("C:\\Quentaro\\SIS\\dados.dat"));
+      EXPECT_EQ(c_.Read("Quentaro/SIS/dados.dat"), system_files_[3].contents);
+      EXPECT_FALSE(c_.Exists("Quentaro/SIS/antigo.dll"));
+    }
+  }
+}
+
+// A target folder, a folder on its way or an intl that is a link would take
+// the installation elsewhere: refused before anything changes.
+TEST_F(InstallTest, ALinkForTheTargetIsRefused) {
+  MemoryTree outside(fs_, "D:\\fora");
+  for (const char* link : {"C:\\Quentaro\\SIS", "C:\\Quentaro", "C:\\Quentaro\\SIS\\intl"}) {
+    SCOPED_TRACE(link);
+    StartOver();
+    outside.Remove("");
+    outside.Write("arquivo.txt", "elsewhere");
+    WriteArchives();
+    if (Text(link) != "C:\\Quentaro") c_.MakeDir("Quentaro");
+    if (Text(link).ends_with("intl")) c_.Write("Quentaro/SIS/SIS.exe", "old program");
+    ASSERT_TRUE(fs_.AddLink(link, "D:\\fora"));
+    EXPECT_EQ(Run(), static_cast<int>(ExitCode::kTargetNotPrepared));
+    ASSERT_FALSE(outcome_.failures().empty());
+    EXPECT_EQ(outcome_.failures()[0].subject, link);
+    EXPECT_EQ(outcome_.failures()[0].error, kLinkRefused);
+    EXPECT_EQ(outside.Files(), std::vector<std::string>{"arquivo.txt"});
+    EXPECT_EQ(outside.Read("arquivo.txt"), "elsewhere");
+  }
+}
+
+// The lines a recovery logs.
+class LinesLog : public StepLog {
+ public:
+  void Line(const Text& text) override { lines.push_back(text); }
+  void Failure(const StepFailure& failure) override { lines.push_back(failure.subject + ": " + failure.error); }
+  std::vector<Text> lines;
+};
+
+// Stops the run where it stands, as a power cut or an ended process would:
+// nothing of the sequence's own catches it, nothing is taken back.
+struct Interruption {};
+
+// An installation cut short at any point is recovered by the next run: the
+// previous installation back exactly (bytes and dates) with nothing left
+// set aside, or, once the new one was complete, the new one; the log says
+// what was recovered. The next installation then runs as asked.
+TEST_F(InstallTest, AnInterruptedInstallationIsRecovered) {
+  struct Case {
+    const char* name;
+    bool reinstall;
+    std::string status;  // the run stops when the status line shows this
+    RecoveryResult result;
+  };
+  const Case cases[] = {
+      {"while setting aside", true, kSettingAside + std::string("config.exe"), RecoveryResult::kPreviousPutBack},
+      {"while restoring", true, kInstallingFile + std::string("C:\\Quentaro\\SIS\\SIS.hlp"),
+       RecoveryResult::kPreviousPutBack},
+      {"after the restore", true, kChecking + std::string(10, '.'), RecoveryResult::kPreviousPutBack},
+      {"while keeping the customer's files", true, kKeepingFile + std::string("config.exe"),
+       RecoveryResult::kPreviousPutBack},
+      {"while removing the previous files", true, kRemovingPrevious, RecoveryResult::kCompleted},
+      {"a new installation while restoring", false, kInstallingFile + std::string("C:\\Quentaro\\SIS\\SIS.hlp"),
+       RecoveryResult::kPreviousPutBack},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartOver();
+    c_.Remove("campos.txt");
+    c_.Write("campos.txt", "the customer's own");
+    WriteArchives();
+    if (c.reinstall) MakePreviousInstallation();
+    host_.on_status = [&](const Text& text) {
+      if (text == c.status) throw Interruption();
+    };
+    installer_ = std::make_unique<Installer>(fs_, shell_, processes_, &boxes_);
+    installer_->clock = [] { return LocalTime{2026, 12, 16, 8, 22, 16}; };
+    EXPECT_THROW(installer_->Install(values_, host_, outcome_), Interruption);
+    host_.on_status = nullptr;
+    installer_.reset();
+    fs_.SetCurrentDir("C:\\");
+    ASSERT_TRUE(c_.Exists(std::string("Quentaro/SIS/") + kJournalName));
+
+    LinesLog log;
+    EXPECT_EQ(RecoverInterruptedInstallation(fs_, values_.target_folder, log), c.result);
+    EXPECT_FALSE(log.lines.empty());
+    EXPECT_EQ(c_.Read("campos.txt"), "the customer's own");
+    EXPECT_FALSE(c_.Exists("campos.txt.~setup"));
+    if (c.result == RecoveryResult::kCompleted) {
+      for (const auto& f : system_files_) EXPECT_EQ(c_.Read("Quentaro/SIS/" + f.name), f.contents) << f.name;
+      EXPECT_FALSE(c_.Exists("Quentaro/SIS/antigo.dll"));
+      EXPECT_EQ(c_.Files(std::string("Quentaro/SIS/") + kSetAsideFolder), std::vector<std::string>{});
+      EXPECT_FALSE(c_.IsDir(std::string("Quentaro/SIS/") + kSetAsideFolder));
+      // The customer's files, kept before the interruption, stay kept.
+      EXPECT_EQ(c_.Files("Quentaro/SIS/Arquivos anteriores 2026-12-16 08.22"),
+                (std::vector<std::string>{"SIS.exe", "SYSARQ.DB", "antigo.dll", "config.exe"}));
+    } else if (c.reinstall) {
+      ExpectPreviousInstallation();
+      EXPECT_FALSE(c_.IsDir("Quentaro/SIS/Arquivos anteriores 2026-12-16 08.22"));
+      EXPECT_EQ(c_.Read("Quentaro/SIS/dados/cadastro.dat"), "customer data");
+    } else {
+      EXPECT_FALSE(c_.IsDir("Quentaro/SIS"));
+    }
+    EXPECT_FALSE(c_.Exists(std::string("Quentaro/SIS/") + kJournalName));
+    // Nothing pending any more; the next installation goes as asked.
+    EXPECT_EQ(RecoverInterruptedInstallation(fs_, values_.target_folder, log), RecoveryResult::kNothingPending);
+    EXPECT_EQ(Run(), static_cast<int>(ExitCode::kSuccess));
+    EXPECT_EQ(c_.Read("campos.txt"), "the customer's own");
+  }
+}
+
 // Whatever fails before the files are all in place takes the installation
 // back: a new one leaves no folder, a reinstallation finds the previous files
 // back exactly (bytes and dates); the closing message names what failed and
@@ -756,10 +918,10 @@ TEST_F(InstallTest, FailuresTakeTheInstallationBack) {
   };
   const Case cases[] = {
       {"record cannot be created in the target",
-       [](InstallTest&, FaultInjectingFileSystem& fs) { fs.fail_create = "SIS\\SYSARQ.DB"; },
+       [](InstallTest&, FaultInjectingFileSystem& fs) { fs.fail_create = "SIS\\SYSARQ.DB.~new"; },
        InstallStep::kWriteRecord, "\\SIS\\SYSARQ.DB"},
       {"record cut short (disk full)",
-       [](InstallTest&, FaultInjectingFileSystem& fs) { fs.short_write = "SIS\\SYSARQ.DB"; },
+       [](InstallTest&, FaultInjectingFileSystem& fs) { fs.short_write = "SIS\\SYSARQ.DB.~new"; },
        InstallStep::kWriteRecord, "\\SIS\\SYSARQ.DB"},
       {"no config.exe in the set",
        [](InstallTest& t, FaultInjectingFileSystem&) { t.src_.Remove("config.exe"); },
@@ -979,19 +1141,52 @@ TEST_F(InstallTest, MissingLanguageConfigurationIsReportedAndTheInstallationStay
 // new set does not have are gone, as before), sub-folders and their files stay,
 // and the set-aside folder is removed.
 TEST_F(InstallTest, ReinstallationReplacesThePreviousFiles) {
-  MakePreviousInstallation();
-  WriteArchives();
-  std::vector<std::string> aside_while_restoring;
-  shell_.on_start = [&] { aside_while_restoring = c_.Files(std::string("Quentaro/SIS/") + kSetAsideFolder); };
-  EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(aside_while_restoring, (std::vector<std::string>{"SIS.exe", "SYSARQ.DB", "antigo.dll", "config.exe"}));
-  EXPECT_EQ(c_.Read("Quentaro/SIS/SIS.exe"), system_files_[0].contents);
-  EXPECT_EQ(c_.Read("Quentaro/SIS/config.exe"), "config program");
-  EXPECT_FALSE(c_.Exists("Quentaro/SIS/antigo.dll"));
-  EXPECT_EQ(c_.Read("Quentaro/SIS/dados/cadastro.dat"), "customer data");
-  EXPECT_EQ(c_.Read("Quentaro/SIS/intl/fbintl.dll"), engine_files_[0].contents);
-  EXPECT_FALSE(c_.IsDir(std::string("Quentaro/SIS/") + kSetAsideFolder));
-  EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded});
+  const std::string kept = "Quentaro/SIS/Arquivos anteriores 2026-12-16 08.22";
+  // With the previous installation's list, the files it wrote and that are
+  // as written go; the customer's (not listed, or changed since) are kept
+  // in a dated folder, bytes and dates. Without a list every previous file
+  // is kept there.
+  for (bool with_list : {false, true}) {
+    SCOPED_TRACE(with_list ? "with the list of installed files" : "without a list");
+    StartOver();
+    MakePreviousInstallation();
+    std::vector<std::string> want_kept = {"SIS.exe", "SYSARQ.DB", "antigo.dll", "config.exe"};
+    if (with_list) {
+      FileList list;
+      for (const char* name : {"SIS.exe", "SYSARQ.DB", "config.exe", "intl\\fbintl.dll"}) {
+        ASSERT_TRUE(list.AddWritten(fs_, values_.target_folder, name)) << name;
+      }
+      ASSERT_TRUE(WriteFileList(fs_, values_.target_folder, list));
+      c_.Write("Quentaro/SIS/config.exe", "the customer's own config", PackDosTime({2024, 1, 2, 3, 4, 6}));
+      want_kept = {"antigo.dll", "config.exe"};
+    }
+    std::map<std::string, std::pair<std::string, DosTime>> before;
+    for (const std::string& name : want_kept) {
+      before[name] = {c_.Read("Quentaro/SIS/" + name), c_.Date("Quentaro/SIS/" + name)};
+    }
+    WriteArchives();
+    std::vector<std::string> aside_while_restoring;
+    shell_.on_start = [&] { aside_while_restoring = c_.Files(std::string("Quentaro/SIS/") + kSetAsideFolder); };
+    EXPECT_EQ(Run(), 0);
+    std::vector<std::string> aside = {"SIS.exe", "SYSARQ.DB", "antigo.dll", "config.exe"};
+    if (with_list) aside.insert(aside.begin(), "Desinstalar.lst");
+    EXPECT_EQ(aside_while_restoring, aside);
+    EXPECT_EQ(c_.Read("Quentaro/SIS/SIS.exe"), system_files_[0].contents);
+    EXPECT_EQ(c_.Read("Quentaro/SIS/config.exe"), "config program");
+    EXPECT_FALSE(c_.Exists("Quentaro/SIS/antigo.dll"));
+    EXPECT_EQ(c_.Read("Quentaro/SIS/dados/cadastro.dat"), "customer data");
+    EXPECT_EQ(c_.Read("Quentaro/SIS/intl/fbintl.dll"), engine_files_[0].contents);
+    EXPECT_FALSE(c_.IsDir(std::string("Quentaro/SIS/") + kSetAsideFolder));
+    EXPECT_EQ(c_.Files(kept), want_kept);
+    for (const auto& [name, was] : before) {
+      EXPECT_EQ(c_.Read(kept + "/" + name), was.first) << name;
+      EXPECT_EQ(c_.Date(kept + "/" + name), was.second) << name;
+    }
+    EXPECT_EQ(c_.Files(kept + "/intl"),
+              with_list ? std::vector<std::string>{} : std::vector<std::string>{"fbintl.dll"});
+    EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded + ("\r\n\r\n" + Text(kKeptPrevious)) +
+                                                "C:\\Quentaro\\SIS\\Arquivos anteriores 2026-12-16 08.22"});
+  }
 }
 
 // A file of the previous installation that cannot be moved (the system is

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "assist/journal.h"
 #include "assist/record.h"
 #include "assist/shell.h"
 #include "common/cp1252.h"
@@ -283,6 +284,53 @@ TEST_F(UninstallerTest, RemovesTheShortcutsTheListNames) {
   EXPECT_FALSE(fs_.DirExists(other_group));
   EXPECT_TRUE(fs_.FileExists(repointed));
   ExpectRemoved();
+}
+
+// An installation cut short left its journal: nothing is removed until a
+// run of the installation has put the previous one back; the user is told.
+TEST_F(UninstallerTest, RefusesOverAnInterruptedInstallation) {
+  JournalState state;
+  state.aside = kTarget + "\\~instalacao anterior";
+  state.set_aside = {"SIS.exe"};
+  ASSERT_TRUE(Journal(fs_, kTarget).Write(state));
+  options_.mode = UiMode::kVerySilent;
+  UninstallResult result = Run();
+  EXPECT_EQ(result.exit_code, ExitCode::kCouldNotStart);
+  EXPECT_FALSE(result.remove_uninstaller);
+  ExpectUntouched();
+  EXPECT_NE(Log().find(texts::kPendingInstallation), Text::npos) << Log();
+}
+
+// A listed file or folder replaced by a link, and a linked folder of the
+// user's: kept as they are; what they point at is neither removed nor
+// looked into, also where removing a link's name reaches what it points at.
+TEST_F(UninstallerTest, LinksAreKeptAndNeverFollowed) {
+  for (bool through : {false, true}) {
+    SCOPED_TRACE(through);
+    SetUp();
+    fs_.changes_through_links = through;
+    ASSERT_TRUE(fs_.AddFile("C:\\fora\\SIS.exe", "system"));
+    ASSERT_TRUE(fs_.AddFile("C:\\fora\\intl\\fbintl.dll", "language"));
+    ASSERT_TRUE(fs_.AddFile("C:\\fora\\pasta\\x.dat", "x"));
+    ASSERT_TRUE(fs_.RemoveFile(kTarget + "\\SIS.exe"));
+    ASSERT_TRUE(fs_.AddLink(kTarget + "\\SIS.exe", "C:\\fora\\SIS.exe"));
+    ASSERT_TRUE(fs_.RemoveTree(kTarget + "\\intl"));
+    ASSERT_TRUE(fs_.AddLink(kTarget + "\\intl", "C:\\fora\\intl"));
+    ASSERT_TRUE(fs_.AddLink(kTarget + "\\ligada", "C:\\fora\\pasta"));
+    options_.mode = UiMode::kVerySilent;
+    EXPECT_EQ(Run().exit_code, ExitCode::kSuccess);
+    EXPECT_EQ(fs_.Contents("C:\\fora\\SIS.exe"), "system");
+    EXPECT_EQ(fs_.Contents("C:\\fora\\intl\\fbintl.dll"), "language");
+    EXPECT_EQ(fs_.Contents("C:\\fora\\pasta\\x.dat"), "x");
+    EXPECT_TRUE(fs_.IsLink(kTarget + "\\SIS.exe"));
+    EXPECT_TRUE(fs_.IsLink(kTarget + "\\intl"));
+    EXPECT_FALSE(fs_.FileExists(kTarget + "\\Ordem.exe"));
+    fs_.RemoveTree("C:\\Quentaro");
+    fs_.RemoveTree("C:\\fora");
+    fs_.RemoveTree("C:\\Users");
+    fs_.RemoveTree("C:\\temp");
+    fs_.changes_through_links = false;
+  }
 }
 
 // Installed by a user who could not write HKLM: the key is in HKCU.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "assist/journal.h"
 #include "assist/record.h"
 #include "assist/wizard.h"
 #include "common/memory_fs.h"
@@ -454,6 +455,34 @@ TEST_F(ReinstallTest, AcceptedKeepsEveryFileAndThePreviousRecord) {
   EXPECT_EQ(view_.company_name, "Velha Empresa");
   EXPECT_EQ(view_.serial_number, "22222222222");
   EXPECT_EQ(form_.Page(), WizardPage::kCompanyPage);
+}
+
+// A reinstallation cut short left the previous installation's files set
+// aside and a journal: page 1 puts them back before anything else, says so,
+// then asks and merges with the previous record as if nothing had happened.
+TEST_F(ReinstallTest, AnInterruptedInstallationIsRecoveredFirst) {
+  const Text aside = C("Quentaro/Vendas/~instalacao anterior");
+  WriteSysarq(aside, MakeRecord("Vendas", "Velha Empresa", "Velho Titulo", "11111111111", 'V'));
+  ASSERT_TRUE(fs_.ReplaceFile(C("Quentaro/Vendas/a.exe"), JoinPath(aside, "a.exe")));
+  ASSERT_TRUE(fs_.AddFile(C("Quentaro/Vendas/a.exe"), "new"));
+  ASSERT_TRUE(fs_.AddFile(C("Quentaro/Vendas/~bck0.tmp"), "half"));
+  JournalState state;
+  state.aside = aside;
+  state.set_aside = {"SYSARQ.DB", "a.exe", ".hidden"};
+  ASSERT_TRUE(Journal(fs_, C("Quentaro/Vendas")).Write(state));
+
+  view_.answers = {true};
+  ASSERT_FALSE(PressNext());
+  const std::string info = "info " + Text(texts::kRecoveredPrevious) + "C:\\Quentaro\\Vendas";
+  ASSERT_TRUE(view_.Logged(info));
+  EXPECT_LT(std::find(view_.log.begin(), view_.log.end(), info) - view_.log.begin(),
+            std::find(view_.log.begin(), view_.log.end(), Question()) - view_.log.begin());
+  EXPECT_EQ(fs_.Contents(C("Quentaro/Vendas/a.exe")), "x");
+  EXPECT_EQ(fs_.Contents(C("Quentaro/Vendas/.hidden")), "x");
+  EXPECT_FALSE(Exists(C("Quentaro/Vendas/~bck0.tmp")));
+  EXPECT_FALSE(Exists(aside));
+  EXPECT_FALSE(Exists(C("Quentaro/Vendas/") + kJournalName));
+  EXPECT_EQ(form_.values.company_name, "Velha Empresa");
 }
 
 TEST_F(ReinstallTest, StepsInOrder) {

@@ -89,6 +89,75 @@ DWORD ShareFlags(Share share) {
   return 0;
 }
 
+// The path that opening `path` reaches, without "\\?\" (the link itself
+// where the system opens links as themselves); empty when it cannot be told.
+std::wstring ReachedPath(const std::wstring& path) {
+  win::UniqueHandle h(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!h) return std::wstring();
+  std::wstring buf(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetFinalPathNameByHandleW(h.get(), buf.data(), static_cast<DWORD>(buf.size()), FILE_NAME_NORMALIZED);
+    if (n == 0) return std::wstring();
+    if (n < buf.size()) {
+      buf.resize(n);
+      break;
+    }
+    buf.resize(n + 1);
+  }
+  if (buf.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\" + buf.substr(7);
+  if (buf.rfind(L"\\\\?\\", 0) == 0) return buf.substr(4);
+  return buf;
+}
+
+bool SameName(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
+// Whether `path` is a link: a reparse point (symbolic link, junction), or a
+// name that opens a file elsewhere than its own folder, under its own name.
+// Wine shows a host's symbolic link to a file as a plain file and opens
+// what it points at even when asked for the link itself; the place it
+// reaches tells it.
+bool IsLinkPath(const std::wstring& path) {
+  DWORD a = GetFileAttributesW(path.c_str());
+  if (a == INVALID_FILE_ATTRIBUTES) return false;
+  if (a & FILE_ATTRIBUTE_REPARSE_POINT) return true;
+  const Text text = FromWide(path);
+  const Text folder = DirPart(text), name = FileNamePart(text);
+  if (folder.empty() || name.empty() || name == "." || name == "..") return false;
+  const std::wstring reached = ReachedPath(path), reached_folder = ReachedPath(ToWide(folder));
+  if (reached.empty() || reached_folder.empty()) return false;
+  const size_t cut = reached.find_last_of(L'\\');
+  if (cut == std::wstring::npos) return false;
+  std::wstring expected_folder = reached_folder;
+  while (expected_folder.size() > 3 && expected_folder.back() == L'\\') expected_folder.pop_back();
+  std::wstring reached_in = reached.substr(0, cut);
+  if (reached_in.size() == 2) reached_in += L'\\';
+  if (expected_folder.size() == 2) expected_folder += L'\\';
+  return !SameName(reached_in, expected_folder) || !SameName(reached.substr(cut + 1), ToWide(name));
+}
+
+// Whether the system acts on the link `path` itself: a handle opened on it
+// as a reparse point is the link. Where it is not (Wine), moving or removing
+// the name would move or remove what the link points at.
+bool OpensLinkItself(const std::wstring& path) {
+  win::UniqueHandle h(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  return h && GetFileInformationByHandle(h.get(), &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// A link that this system would not move or remove as itself: refused.
+bool RefusedLink(const std::wstring& path) {
+  if (!IsLinkPath(path) || OpensLinkItself(path)) return false;
+  SetLastError(ERROR_CANT_ACCESS_FILE);
+  return true;
+}
+
 class Win32FileSystem final : public FileSystem {
  public:
   std::unique_ptr<File> OpenRead(const Text& path, Share share) override {
@@ -104,10 +173,7 @@ class Win32FileSystem final : public FileSystem {
   std::unique_ptr<File> CreateNew(const Text& path) override {
     return OpenHandle(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);
   }
-  bool IsLink(const Text& path) override {
-    DWORD a = GetFileAttributesW(ToWide(path).c_str());
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
-  }
+  bool IsLink(const Text& path) override { return IsLinkPath(ToWide(path)); }
   Text LastErrorText() override { return FromWide(win::SystemMessage(GetLastError())); }
   bool IsReadOnlyMedium(const Text& path) override {
     // "D:" names drive D's current folder: its root tells the medium.
@@ -141,11 +207,25 @@ class Win32FileSystem final : public FileSystem {
     return static_cast<DosTime>(static_cast<uint32_t>(date) << 16 | time);
   }
   bool CreateDir(const Text& path) override { return CreateDirectoryW(ToWide(path).c_str(), nullptr); }
-  bool RemoveFile(const Text& path) override { return DeleteFileW(ToWide(path).c_str()); }
-  bool RemoveDir(const Text& path) override { return RemoveDirectoryW(ToWide(path).c_str()); }
+  // A link goes as itself (a link to a folder too), never what it points at.
+  bool RemoveFile(const Text& path) override {
+    const std::wstring p = ToWide(path);
+    if (RefusedLink(p)) return false;
+    DWORD a = GetFileAttributesW(p.c_str());
+    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) && (a & FILE_ATTRIBUTE_DIRECTORY)) {
+      return RemoveDirectoryW(p.c_str());
+    }
+    return DeleteFileW(p.c_str());
+  }
+  bool RemoveDir(const Text& path) override {
+    const std::wstring p = ToWide(path);
+    return !RefusedLink(p) && RemoveDirectoryW(p.c_str());
+  }
+  // A link is moved as itself (MoveFileEx's own rule on Windows).
   bool ReplaceFile(const Text& from, const Text& to) override {
-    return MoveFileExW(ToWide(from).c_str(), ToWide(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    const std::wstring a = ToWide(from), b = ToWide(to);
+    if (RefusedLink(a)) return false;
+    return MoveFileExW(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   }
   std::vector<DirEntry> List(const Text& dir) override {
     std::vector<DirEntry> out;

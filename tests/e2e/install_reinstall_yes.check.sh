@@ -2,6 +2,14 @@
 # replaced by the archive's; the sub-folders and their files stay.
 target=$WINEPREFIX/drive_c/Quentaro/DEMO
 [ ! -e "$target/antigo.dll" ] || fail "an old file stayed"
+# Without a list of installed files, every previous file is kept, in one
+# dated folder inside the target, bytes and dates.
+kept=$(find "$target" -maxdepth 1 -type d -name 'Arquivos anteriores 20??-??-?? ??.??')
+[ -n "$kept" ] || { ls -la "$target"; fail "no folder of kept files"; }
+[ "$(cat "$kept/Notas Fiscais 2026.dat")" = "customer data" ] || fail "the data file was not kept"
+[ "$(date -u -d @"$(mtime "$kept/Notas Fiscais 2026.dat")" +%F)" = 2026-01-05 ] || fail "the data file was redated"
+[ "$(cat "$kept/antigo.dll")" = old ] || fail "antigo.dll was not kept"
+[ ! -e "$target/Notas Fiscais 2026.dat" ] || fail "the data file is still in the folder"
 same_file "$PAYLOAD/system/DEMO.exe" "$target/DEMO.exe"
 [ "$(cat "$target/dados/cadastro.dat")" = keep ] || fail "a sub-folder's file is gone"
 [ "$(record_field "$target/SYSARQ.DB" "company name")" = "Loja Antiga Ltda" ] || fail "company name"

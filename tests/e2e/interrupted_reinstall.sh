@@ -1,0 +1,59 @@
+# A silent reinstallation ended by its process id at three points (while it
+# sets the previous installation's files aside, while it restores, after the
+# restore while the ordering tool runs); each time the next run finds the
+# journal, puts the previous installation back exactly and says so in its
+# log. The driver then runs the reinstallation to its end.
+source "$here/install_set.sh"
+make_install_set
+# A large entry, so that the restore takes a while (stored: the archive is
+# made quickly), and many previous files, so that setting aside does.
+head -c 60000000 /dev/urandom >"$PAYLOAD/system/grande.dat"
+touch -d '2021-06-15 10:20:31' "$PAYLOAD/system/grande.dat"
+bck_create "$SET/DEMO.BCK" --coding=stored "$PAYLOAD"/system/*
+make_previous_installation
+old=$WINEPREFIX/drive_c/Quentaro/DEMO
+for i in $(seq 1500); do printf 'dado %d' "$i" >"$old/dado$i.dat"; done
+touch -d '2025-03-10 09:15:42' "$old"/dado*.dat
+rm -rf "$work/previous" && cp -a "$old" "$work/previous"
+# The runs below start before the runner puts setup.exe into the set.
+cp "$build/win32/setup.exe" "$SET/setup.exe"
+
+# The processes of this scenario's setup.exe runs.
+setup_pids() { pgrep -f 'setup\.exe /VERYSILENT' || true; }
+
+# interrupt NAME CONDITION: starts the reinstallation, waits until
+# CONDITION (a shell test) holds, ends the program by its process id.
+interrupt() {
+  local name=$1 condition=$2 i pid
+  timeout -k 5 100 wine 'D:\setup.exe' /VERYSILENT /SUPPRESSMSGBOXES /REINSTALL /NOICONS \
+    "/LOG=C:\\interrompida-$name.log" >"$work/run-$name.log" 2>&1 </dev/null &
+  for i in $(seq 3000); do
+    if eval "$condition"; then
+      for pid in $(setup_pids); do kill -9 "$pid" 2>/dev/null; done
+      echo "interrupted $name"
+      break
+    fi
+    [ -n "$(setup_pids)" ] || [ "$i" -lt 100 ] || fail "the installation ended before the point $name"
+    sleep 0.01
+  done
+  wait
+  # The ordering tool it may have started ends on its own (the stand-in
+  # after two seconds, leaving its marker).
+  sleep 3
+  [ -f "$old/~instalacao em andamento.txt" ] || fail "no journal after the interruption $name"
+  # The next run (no /REINSTALL: it declines the reinstallation) recovers
+  # first; the previous installation is back exactly.
+  local rc=0
+  timeout -k 5 100 wine 'D:\setup.exe' /VERYSILENT /SUPPRESSMSGBOXES /NOICONS "/LOG=C:\\recuperada-$name.log" \
+    >>"$work/run-$name.log" 2>&1 </dev/null || rc=$?
+  [ $rc -eq 2 ] || fail "the run after the interruption $name ended with $rc"
+  same_tree "$old" "$work/previous"
+  [ ! -e "$old/~instalacao em andamento.txt" ] || fail "the journal is left after $name"
+  [ ! -e "$WINEPREFIX/drive_c/campos.txt" ] || fail "campos.txt left at the root of C: after $name"
+  grep -q 'Instalação anterior recolocada' "$WINEPREFIX/drive_c/recuperada-$name.log" ||
+    { cat "$WINEPREFIX/drive_c/recuperada-$name.log"; fail "the log does not say what was recovered after $name"; }
+}
+
+interrupt setting-aside '[ "$(ls "$old/~instalacao anterior" 2>/dev/null | wc -l)" -gt 100 ]'
+interrupt restoring '[ -n "$(find "$old" -maxdepth 1 -name "~bck*.tmp" -size +4M 2>/dev/null)" ]'
+interrupt after-restore '[ -e "$WINEPREFIX/drive_c/campos.txt" ]'
