@@ -310,9 +310,14 @@ UninstallPlan PlanUninstall(FileSystem& fs, const Text& target, const FileList& 
     if (!listed.count(FoldCase(path))) plan.kept.push_back(path);
   }
 
-  plan.folders.assign(folders.begin(), folders.end());
-  std::stable_sort(plan.folders.begin(), plan.folders.end(),
-                   [](const Text& a, const Text& b) { return Depth(a) > Depth(b); });
+  // The deepest folders first, those of one depth in name order.
+  size_t deepest = 0;
+  for (const Text& folder : folders) deepest = std::max(deepest, Depth(folder));
+  for (size_t depth = deepest + 1; depth-- > 0;) {
+    for (const Text& folder : folders) {
+      if (Depth(folder) == depth) plan.folders.push_back(folder);
+    }
+  }
   plan.folders.push_back("");
   return plan;
 }
