@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <utility>
 
 #include "win32/ui.h"
 
@@ -107,6 +108,10 @@ bool DirectoryList::SetFolder(const std::wstring& folder) {
   }
   int current = static_cast<int>(items_.size()) - 1;
 
+  // The subfolders in name order, whatever the case, as they are found.
+  const auto before = [](const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_LESS_THAN;
+  };
   std::vector<std::wstring> subs;
   WIN32_FIND_DATAW fd;
   std::wstring pattern = (full.back() == L'\\' ? full : full + L"\\") + L"*";
@@ -115,12 +120,11 @@ bool DirectoryList::SetFolder(const std::wstring& folder) {
   if (find) {
     do {
       std::wstring name = fd.cFileName;
-      if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..") subs.push_back(name);
+      if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..") {
+        subs.insert(std::upper_bound(subs.begin(), subs.end(), name, before), std::move(name));
+      }
     } while (FindNextFileW(find.get(), &fd));
   }
-  std::sort(subs.begin(), subs.end(), [](const std::wstring& a, const std::wstring& b) {
-    return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_LESS_THAN;
-  });
   for (const auto& name : subs) {
     items_.push_back({(full.back() == L'\\' ? full : full + L"\\") + name, name, level, false});
   }
