@@ -71,4 +71,35 @@ TEST(ZlibCrc32, ChecksGzipStreams) {
   EXPECT_FALSE(qs::bck::Gunzip(stream, 1024));
 }
 
+// zlib's adler32 gives the standard values, its start value for no buffer,
+// and a checksum taken in pieces equal to the one taken whole.
+TEST(ZlibAdler32, GivesZlibsValues) {
+  auto sum = [](uLong start, const std::string& s) {
+    return adler32(start, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size()));
+  };
+  EXPECT_EQ(adler32(0, Z_NULL, 0), 1u);
+  EXPECT_EQ(sum(1, "Wikipedia"), 0x11E60398u);
+  EXPECT_EQ(sum(1, ""), 1u);
+  std::string data;
+  for (int i = 0; i < 20000; ++i) data += static_cast<char>(255 - i * 7 % 256);
+  const uLong whole = sum(1, data);
+  for (size_t split : {size_t{0}, size_t{1}, size_t{5552}, data.size()}) {
+    EXPECT_EQ(sum(sum(1, data.substr(0, split)), data.substr(split)), whole) << split;
+  }
+}
+
+// A zlib stream made elsewhere (of "The archive blocks\n"): whole, zlib's
+// decoder unpacks it; with its checksum changed, it is refused.
+TEST(ZlibAdler32, ChecksZlibStreams) {
+  unsigned char packed[] = {0x78, 0xDA, 0x0B, 0xC9, 0x48, 0x55, 0x48, 0x2C, 0x4A, 0xCE, 0xC8, 0x2C, 0x4B, 0x55,
+                            0x48, 0xCA, 0xC9, 0x4F, 0xCE, 0x2E, 0xE6, 0x02, 0x00, 0x44, 0xF0, 0x06, 0xCC};
+  char out[64];
+  uLongf n = sizeof out;
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(out), &n, packed, sizeof packed), Z_OK);
+  EXPECT_EQ(std::string(out, n), "The archive blocks\n");
+  packed[sizeof packed - 1] ^= 1;  // the checksum's last byte
+  n = sizeof out;
+  EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(out), &n, packed, sizeof packed), Z_DATA_ERROR);
+}
+
 }  // namespace
