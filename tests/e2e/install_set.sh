@@ -41,6 +41,14 @@ fail() {
   exit 1
 }
 
+# The newest log of the user's temporary folder whose name matches PATTERN
+# ("Setup DEMO *.log"). By time, not by name: two runs in the same second
+# give "... 10.20.30.log" and "... 10.20.30 (2).log".
+newest_log() {
+  find "$WINEPREFIX/drive_c/users/$WINE_USER" -name "$1" -printf '%T@ %p\n' 2>/dev/null | sort -n | tail -n 1 |
+    cut -d' ' -f2-
+}
+
 bck_create() {  # bck_create ARCHIVE [--options] FILE...
   local archive=$1 a
   shift

@@ -1,7 +1,7 @@
 target=$WINEPREFIX/drive_c/Quentaro/DEMO
 kept=$(find "$target" -maxdepth 1 -type d -name 'Arquivos anteriores 20??-??-?? ??.??')
 [ -n "$kept" ] && [ "$(cat "$kept/antigo.dll")" = old ] || fail "antigo.dll was not kept in a dated folder"
-log=$(find "$WINEPREFIX/drive_c/users/$WINE_USER" -name 'Setup DEMO *.log' | sort | tail -n 1)
+log=$(newest_log 'Setup DEMO *.log')
 grep -q "Arquivos anteriores guardados em C:.Quentaro.DEMO.Arquivos anteriores " "$log" || fail "the log does not name the kept files' folder"
 target=$WINEPREFIX/drive_c/Quentaro/DEMO
 for f in DEMO.exe Ordem.exe dados.dat; do same_file "$PAYLOAD/system/$f" "$target/$f"; done

@@ -48,9 +48,9 @@ STEPS
 }
 
 # The uninstaller's last log in the user's temporary folder.
-# (Wine's %TEMP% lies under the user's folder; the name says when.)
+# (Wine's %TEMP% lies under the user's folder.)
 uninstall_log() {
-  find "$WINEPREFIX/drive_c/users/$WINE_USER" -name 'Desinstalar DEMO *.log' 2>/dev/null | sort | tail -n 1
+  newest_log 'Desinstalar DEMO *.log'
 }
 
 # The uninstaller removes its own file just after it ends.
