@@ -114,6 +114,11 @@ ShortcutSettings DesktopShortcut(const InstallValues& values, const Text& deskto
   return link;
 }
 
+namespace {
+// How long the wizard waits for the window of the group Program Manager made.
+constexpr uint32_t kGroupWindowWaitMs = 3000;
+}  // namespace
+
 ShortcutScope ChooseShortcutScope(std::optional<ShortcutScope> asked, bool local_system) {
   if (asked) return *asked;
   return local_system ? ShortcutScope::kAllUsers : ShortcutScope::kCurrentUser;
@@ -151,6 +156,8 @@ std::vector<Text> CreateProgramGroup(Messages& messages, ShellPlatform& shell, F
   messages.ShowOccurrence(kCreatingGroup);
   const bool progman =
       plan.use_progman && Send(shell, log, CreateGroupCommand(kGroupName), plan.progman_timeout_ms);
+  // The group's window would otherwise open over the wizard's next message.
+  if (progman) shell.AwaitWindow(GroupFolderName(), kGroupWindowWaitMs);
   // Program Manager makes its group in the current user's Start menu; the
   // items it refuses go into the same folder, made only when one does.
   const ShortcutScope scope = progman ? ShortcutScope::kCurrentUser : plan.scope;

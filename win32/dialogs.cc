@@ -51,11 +51,6 @@ LRESULT ModalDialog::Handle(UINT msg, WPARAM wp, LPARAM lp) {
                                                                      DLGC_DEFPUSHBUTTON)) != 0;
       return MAKELRESULT(on_button ? GetDlgCtrlID(focus) : DefaultButton(), DC_HASDEFID);
     }
-    case WM_TIMER:
-      if (wp != kStayInFrontTimer) return HandleDefault(msg, wp, lp);
-      SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-      if (++stay_in_front_ticks_ >= 12) KillTimer(hwnd, kStayInFrontTimer);
-      return 0;
     case WM_CLOSE:
       OnClose();
       return 0;
@@ -74,12 +69,6 @@ DialogResult ModalDialog::ShowModal(HWND owner) {
   ShowWindow(hwnd, SW_SHOW);
   SetForegroundWindow(hwnd);
   SetFocus(FirstFocus());
-  // A window that another program opens just now (the shell's window of the
-  // program group, which Program Manager opens after the command returned)
-  // would cover the message: for its first moments the dialog comes back in
-  // front.
-  stay_in_front_ticks_ = 0;
-  SetTimer(hwnd, kStayInFrontTimer, 250, nullptr);
   MSG msg;
   while (result == DialogResult::kNone) {
     BOOL got = GetMessageW(&msg, nullptr, 0, 0);
@@ -93,7 +82,6 @@ DialogResult ModalDialog::ShowModal(HWND owner) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
-  KillTimer(hwnd, kStayInFrontTimer);
   // The owner comes back before the dialog goes, so that it is activated again.
   if (owner_was_enabled) EnableWindow(owner, TRUE);
   ShowWindow(hwnd, SW_HIDE);

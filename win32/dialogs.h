@@ -49,9 +49,6 @@ class ModalDialog : public ui::TopLevelWindow {
 
  private:
   LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp) override;
-
-  static constexpr UINT_PTR kStayInFrontTimer = 1;
-  int stay_in_front_ticks_ = 0;
 };
 
 class ConfirmDialog final : public ModalDialog {

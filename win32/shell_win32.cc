@@ -156,6 +156,15 @@ class Win32Shell final : public ShellPlatform {
     return KnownFolder(scope == ShortcutScope::kAllUsers ? FOLDERID_CommonPrograms : FOLDERID_Programs);
   }
 
+  void AwaitWindow(const Text& title, uint32_t ms) override {
+    const std::wstring wide = ToWide(title);
+    for (uint32_t waited = 0; waited < ms; waited += 50) {
+      HWND found = FindWindowW(nullptr, wide.c_str());
+      if (found != nullptr && IsWindowVisible(found)) return;
+      Sleep(50);
+    }
+  }
+
   bool RunsAsLocalSystem() override {
     win::UniqueHandle token;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Out())) return false;
