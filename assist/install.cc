@@ -27,16 +27,6 @@ const char kEngineArchive[] = "fire2.BCK";
 const char* const kLanguageFiles[] = {"fbintl.dll", "fbintl.conf"};
 const char kIntl[] = "intl";
 
-// Windows-1252 letters to upper case, for comparing names as Windows does.
-Text Folded(const Text& text) {
-  Text out = text;
-  for (char& c : out) {
-    auto u = static_cast<unsigned char>(c);
-    if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7)) c = static_cast<char>(u - 32);
-  }
-  return out;
-}
-
 // A name in `dir` that nothing stands under yet: `name`, then `name (2)`...
 Text FreeName(FileSystem& fs, const Text& dir, const Text& name) {
   Text candidate = JoinPath(dir, name);
@@ -457,11 +447,11 @@ bool Installer::SetAsidePreviousFiles() {
   const FileList* list = std::get_if<FileList>(&listed);
   std::map<Text, const InstalledFile*> written;
   if (list != nullptr) {
-    for (const InstalledFile& f : list->files()) written[Folded(f.path)] = &f;
+    for (const InstalledFile& f : list->files()) written[WindowsUpperCase(f.path)] = &f;
   }
   for (const Text& name : names) {
     if (name == kFileListName) continue;  // the installation's own
-    auto at = written.find(Folded(name));
+    auto at = written.find(WindowsUpperCase(name));
     if (at != written.end()) {
       const Text path = JoinPath(target, name);
       std::unique_ptr<File> f = fs_.OpenRead(path, Share::kReadWrite);

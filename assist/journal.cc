@@ -16,16 +16,6 @@ const char kFieldList[] = "campos.txt";
 
 Text Line(const Text& key, const Text& value) { return key + "\t" + value + "\r\n"; }
 
-// Windows-1252 letters to upper case, for comparing names as Windows does.
-Text Upper(const Text& text) {
-  Text out = text;
-  for (char& c : out) {
-    auto u = static_cast<unsigned char>(c);
-    if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7)) c = static_cast<char>(u - 32);
-  }
-  return out;
-}
-
 // A plain file (not a link, not a folder) stands under `path`.
 bool PlainFile(FileSystem& fs, const Text& path) { return fs.FileExists(path) && !fs.IsLink(path); }
 
@@ -159,7 +149,7 @@ RecoveryResult RecoverInterruptedInstallation(FileSystem& fs, const Text& target
   // A new installation: the folders it made go with everything in them.
   if (!state.created_folders.empty()) {
     const Text& innermost = state.created_folders.back();
-    if (Upper(innermost) == Upper(target)) {
+    if (WindowsUpperCase(innermost) == WindowsUpperCase(target)) {
       fs.SetCurrentDir(root);
       RemoveFolderTree(fs, innermost);
       for (auto f = state.created_folders.rbegin(); f != state.created_folders.rend(); ++f) fs.RemoveDir(*f);
@@ -176,8 +166,8 @@ RecoveryResult RecoverInterruptedInstallation(FileSystem& fs, const Text& target
   // plain file directly in the folder that was not the previous
   // installation's (every one of those was named before it was moved).
   std::set<Text> previous;
-  for (const Text& name : state.set_aside) previous.insert(Upper(name));
-  previous.insert(Upper(kJournalName));
+  for (const Text& name : state.set_aside) previous.insert(WindowsUpperCase(name));
+  previous.insert(WindowsUpperCase(kJournalName));
   // One that cannot go (a program of the system still running) keeps the
   // journal for a later run.
   auto remove = [&](const Text& file) {
@@ -193,7 +183,7 @@ RecoveryResult RecoverInterruptedInstallation(FileSystem& fs, const Text& target
   }
   for (const DirEntry& entry : fs.List(target)) {
     const Text path = JoinPath(target, entry.name);
-    if (entry.is_dir || !entry.name_fits || previous.count(Upper(entry.name)) || !PlainFile(fs, path)) continue;
+    if (entry.is_dir || !entry.name_fits || previous.count(WindowsUpperCase(entry.name)) || !PlainFile(fs, path)) continue;
     remove(path);
   }
   // The previous installation's files, moved back: same bytes, same dates.

@@ -18,20 +18,6 @@ namespace qs {
 
 namespace {
 
-// Windows-1252 letters to upper case, for comparing names as Windows does.
-Text FoldCase(const Text& text) {
-  Text out = text;
-  for (char& c : out) {
-    auto u = static_cast<unsigned char>(c);
-    if (u >= 'a' && u <= 'z') u = static_cast<unsigned char>(u - 32);
-    else if (u >= 0xE0 && u <= 0xFE && u != 0xF7) u = static_cast<unsigned char>(u - 32);
-    else if (u == 0x9A || u == 0x9C || u == 0x9E) u = static_cast<unsigned char>(u - 16);
-    else if (u == 0xFF) u = 0x9F;
-    c = static_cast<char>(u);
-  }
-  return out;
-}
-
 // Why a stored path could leave the target folder or name nothing; null
 // when it is a sound relative path.
 const char* PathFault(const Text& path) {
@@ -61,7 +47,7 @@ const char* ShortcutPathFault(const Text& path) {
                      path[2] == '\\';
   if (!drive) return texts::kPathNotFull;
   if (const char* fault = PathFault(path.substr(3))) return fault;
-  if (path.size() < 8 || FoldCase(path.substr(path.size() - 4)) != FoldCase(".lnk")) return texts::kPathNotShortcut;
+  if (path.size() < 8 || WindowsUpperCase(path.substr(path.size() - 4)) != WindowsUpperCase(".lnk")) return texts::kPathNotShortcut;
   return nullptr;
 }
 
@@ -144,7 +130,7 @@ void ListFiles(FileSystem& fs, const Text& target, const Text& folder, int depth
 }  // namespace
 
 void FileList::Add(const InstalledFile& file) {
-  auto [at, added] = index_.emplace(FoldCase(file.path), files_.size());
+  auto [at, added] = index_.emplace(WindowsUpperCase(file.path), files_.size());
   if (added) {
     files_.push_back(file);
   } else {
@@ -163,13 +149,13 @@ bool FileList::AddWritten(FileSystem& fs, const Text& target, const Text& path) 
 
 void FileList::AddShortcut(const Text& file) {
   for (const Text& known : shortcuts_) {
-    if (FoldCase(known) == FoldCase(file)) return;
+    if (WindowsUpperCase(known) == WindowsUpperCase(file)) return;
   }
   shortcuts_.push_back(file);
 }
 
 void FileList::Remove(const Text& path) {
-  auto at = index_.find(FoldCase(path));
+  auto at = index_.find(WindowsUpperCase(path));
   if (at == index_.end()) return;
   const size_t position = at->second;
   index_.erase(at);
@@ -270,10 +256,10 @@ bool StillAsWritten(const InstalledFile& written, int64_t size_now, DosTime date
 
 UninstallPlan PlanUninstall(FileSystem& fs, const Text& target, const FileList& list) {
   UninstallPlan plan;
-  std::set<Text> listed{FoldCase(kFileListName)};
+  std::set<Text> listed{WindowsUpperCase(kFileListName)};
   std::set<Text> folders;
   for (const InstalledFile& file : list.files()) {
-    listed.insert(FoldCase(file.path));
+    listed.insert(WindowsUpperCase(file.path));
     for (size_t cut = file.path.find('\\'); cut != Text::npos; cut = file.path.find('\\', cut + 1)) {
       folders.insert(file.path.substr(0, cut));
     }
@@ -307,7 +293,7 @@ UninstallPlan PlanUninstall(FileSystem& fs, const Text& target, const FileList& 
   std::vector<Text> present;
   ListFiles(fs, target, "", 0, present);
   for (const Text& path : present) {
-    if (!listed.count(FoldCase(path))) plan.kept.push_back(path);
+    if (!listed.count(WindowsUpperCase(path))) plan.kept.push_back(path);
   }
 
   // The deepest folders first, those of one depth in name order.
@@ -396,7 +382,7 @@ Text PathBelow(const Text& folder, const Text& file) {
   Text base = folder;
   while (!base.empty() && (base.back() == '\\' || base.back() == '/')) base.pop_back();
   if (base.empty() || file.size() <= base.size() + 1) return Text();
-  if (FoldCase(file.substr(0, base.size())) != FoldCase(base)) return Text();
+  if (WindowsUpperCase(file.substr(0, base.size())) != WindowsUpperCase(base)) return Text();
   const char separator = file[base.size()];
   if (separator != '\\' && separator != '/') return Text();
   Text relative = file.substr(base.size() + 1);
@@ -417,10 +403,10 @@ void InstallationRecord::Removed(const Text& file) {
 }
 
 bool RunsAsUninstaller(const Text& program_file) {
-  const Text name = FoldCase(FileNamePart(program_file));
-  if (name == FoldCase(kUninstallerName)) return true;
+  const Text name = WindowsUpperCase(FileNamePart(program_file));
+  if (name == WindowsUpperCase(kUninstallerName)) return true;
   const size_t prefix = sizeof kRemovalCopyPrefix - 1;
-  return name.size() > prefix + 4 && name.substr(0, prefix) == FoldCase(kRemovalCopyPrefix) &&
+  return name.size() > prefix + 4 && name.substr(0, prefix) == WindowsUpperCase(kRemovalCopyPrefix) &&
          name.substr(name.size() - 4) == ".TMP";
 }
 

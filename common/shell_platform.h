@@ -73,9 +73,10 @@ class ShellPlatform {
   // without a shell).
   virtual Text ProgramsFolder(ShortcutScope) { return Text(); }
   // Program Manager shows a group it made in a window of its own, a moment
-  // after it answered. Waits up to `ms` for a window titled `title` to show,
-  // so that what the program shows next comes in front of it.
-  virtual void AwaitWindow(const Text& title, uint32_t ms) { (void)title, (void)ms; }
+  // after it answered. Waits up to the given milliseconds for a window of
+  // the given title to show, so that what the program shows next comes in
+  // front of it.
+  virtual void AwaitWindow(const Text&, uint32_t) {}
   // Whether the program runs under the machine's LocalSystem account, as
   // deployment tools start installers: its own desktop and Start menu are
   // nobody's.

@@ -57,4 +57,17 @@ Text Columns(const Text& text, size_t a, size_t b) {
   return text.substr(a - 1, b - a + 1);
 }
 
+Text WindowsUpperCase(const Text& text) {
+  Text out = text;
+  for (char& c : out) {
+    auto u = static_cast<unsigned char>(c);
+    if (u >= 'a' && u <= 'z') u = static_cast<unsigned char>(u - 32);
+    else if (u >= 0xE0 && u <= 0xFE && u != 0xF7) u = static_cast<unsigned char>(u - 32);
+    else if (u == 0x9A || u == 0x9C || u == 0x9E) u = static_cast<unsigned char>(u - 16);
+    else if (u == 0xFF) u = 0x9F;
+    c = static_cast<char>(u);
+  }
+  return out;
+}
+
 }  // namespace qs

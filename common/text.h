@@ -37,6 +37,11 @@ Text Spaces(int32_t n);
 // a text shorter than `a` gives an empty one. Nothing is padded.
 Text Columns(const Text& text, size_t a, size_t b);
 
+// The text's letters in upper case as Windows compares file names in
+// Windows-1252 (a-z, the accented letters, š œ ž ÿ): two names with the same
+// result name one file there.
+Text WindowsUpperCase(const Text& text);
+
 }  // namespace qs
 
 #endif  // QS_COMMON_TEXT_H_

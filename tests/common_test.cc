@@ -105,6 +105,16 @@ TEST(TextColumns, TakesWhatTheTextHas) {
   EXPECT_EQ(Columns("", 1, 10), "");
 }
 
+TEST(TextWindowsUpperCase, FoldsAsWindowsComparesNames) {
+  const std::pair<Text, Text> cases[] = {
+      {"config.exe", "CONFIG.EXE"},
+      {"a\xE7\xE3o \xE9", "A\xC7\xC3O \xC9"},        // ção é
+      {"\x9A\x9C\x9E\xFF", "\x8A\x8C\x8E\x9F"},  // š œ ž ÿ -> Š Œ Ž Ÿ
+      {"\xF7\xDF\x8A 1-_", "\xF7\xDF\x8A 1-_"},  // ÷ ß Š digits and signs stay
+  };
+  for (const auto& [text, upper] : cases) EXPECT_EQ(WindowsUpperCase(text), upper) << text;
+}
+
 TEST(Cp1252, RoundTripsEveryByte) {
   Text all;
   for (int c = 1; c < 256; ++c) all += static_cast<char>(c);

@@ -153,21 +153,6 @@ class ProgressBar {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// A name in upper case as Windows compares names (Windows-1252 letters):
-// two names with one key are one file there.
-Text NameKey(const Text& name) {
-  Text key = name;
-  for (char& c : key) {
-    auto u = static_cast<unsigned char>(c);
-    if (u >= 'a' && u <= 'z') u = static_cast<unsigned char>(u - 32);
-    else if (u >= 0xE0 && u <= 0xFE && u != 0xF7) u = static_cast<unsigned char>(u - 32);
-    else if (u == 0x9A || u == 0x9C || u == 0x9E) u = static_cast<unsigned char>(u - 16);
-    else if (u == 0xFF) u = 0x9F;
-    c = static_cast<char>(u);
-  }
-  return key;
-}
-
 // The first part of `path` that the restore (NameFault) would refuse on
 // Windows, as "<part>" and why; empty when there is none. A leading "X:" is
 // the drive. An input's path (`as_given`) loses its empty parts, "." and
@@ -307,7 +292,7 @@ class ArchiveReader {
       Say("warning: " + stored + ": " + why + "; the installation cannot restore it");
       return;
     }
-    auto [at, fresh] = installed_.emplace(NameKey(RestoredName(stored)), stored);
+    auto [at, fresh] = installed_.emplace(WindowsUpperCase(RestoredName(stored)), stored);
     if (!fresh) {
       Say("warning: " + at->second + " and " + stored + " are both installed as " + RestoredName(stored) +
           ", which Windows takes for one file; the installation keeps the last");
@@ -366,7 +351,7 @@ class ArchiveReader {
   Console& console_;
   const ReadJob& job_;
   DiscardFileSystem discard_;
-  // The entries seen by `test`, by the NameKey of the name they are installed as.
+  // The entries seen by `test`, by the name they are installed as, in Windows' upper case.
   std::map<Text, Text> installed_;
   ProgressBar bar_;
   int exit_ = kExitOk;
@@ -549,14 +534,14 @@ int Create(FileSystem& fs, Console& console, const std::vector<Text>& args) {
   // inputs whose names Windows takes for one (they differ in case, or in
   // their folders only) would leave one file.
   std::vector<Text> refused;
-  std::map<Text, std::pair<Text, Text>> installed;  // NameKey of the restored name -> stored name, input
+  std::map<Text, std::pair<Text, Text>> installed;  // the restored name in Windows' upper case -> stored name, input
   for (const Input& in : inputs.files) {
     if (Text why = PathFault(in.path, true); !why.empty()) {
       refused.push_back(in.path + ": " + why);
       continue;
     }
     const Text name = StoredNameFor(in.path);
-    auto [at, fresh] = installed.emplace(NameKey(RestoredName(name)), std::make_pair(name, in.path));
+    auto [at, fresh] = installed.emplace(WindowsUpperCase(RestoredName(name)), std::make_pair(name, in.path));
     if (!fresh && at->second.first != name) {
       refused.push_back(at->second.second + " and " + in.path + " would both be installed as " + RestoredName(name) +
                         ", which Windows takes for one file");
