@@ -198,7 +198,7 @@ same_file() {  # same_file ARCHIVED INSTALLED
 # The company name (columns 26-65 of the unscrambled record, blanks on the
 # right dropped) exactly as stored: Windows-1252 bytes.
 record_company() {  # record_company FILE
-  wine "$build/tools/sysarq/sysarq.exe" unscramble <"$1" 2>/dev/null | head -c 65 | tail -c 40 |
+  "$QS_WINE_LOADER" "$build/tools/sysarq/sysarq.exe" unscramble <"$1" 2>/dev/null | head -c 65 | tail -c 40 |
     LC_ALL=C sed 's/ *$//'
 }
 # A field of `sysarq show`, as its bytes (accents in the console's code page).
