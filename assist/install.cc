@@ -78,13 +78,6 @@ int32_t LittleEndian32(const unsigned char* b) {
                               static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
 }
 
-Text UpperAscii(Text text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 bool ReadExactly(File& f, void* buf, size_t n) { return f.Read(buf, n) == static_cast<int64_t>(n); }
 
 // The header's total size of all files of the archive whose first volume is
@@ -901,14 +894,14 @@ Text Installer::OtherDiskInDrive(uint16_t disk) {
   // The archive's volumes are numbered by their files' extensions: the
   // first volume's own, then 002, 003...
   const Text folder = DirPart(archive_);
-  const Text first = UpperAscii(FileNamePart(archive_));
+  const Text first = WindowsUpperCase(FileNamePart(archive_));
   const Text stem = first.substr(0, first.rfind('.'));
   // A disk holds one volume: a folder with several is a set of another
   // kind (its volumes lying together), where no disk is to be named.
   int found = 0, volumes = 0;
   for (const DirEntry& entry : fs_.List(folder.empty() ? Text(".") : folder)) {
     if (entry.is_dir) continue;
-    const Text name = UpperAscii(entry.name);
+    const Text name = WindowsUpperCase(entry.name);
     int number = 0;
     if (name == first) {
       number = 1;

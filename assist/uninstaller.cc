@@ -17,26 +17,16 @@ namespace {
 
 const char kRecordFile[] = "SYSARQ.DB";
 
-// Windows-1252 letters to upper case, for comparing paths as Windows does.
-Text Upper(const Text& text) {
-  Text out = text;
-  for (char& c : out) {
-    auto u = static_cast<unsigned char>(c);
-    if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7)) c = static_cast<char>(u - 32);
-  }
-  return out;
-}
-
 Text WithoutTrailingSeparators(Text path) {
   while (path.size() > 3 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
   return path;
 }
 
 bool SameFolder(const Text& a, const Text& b) {
-  return Upper(WithoutTrailingSeparators(a)) == Upper(WithoutTrailingSeparators(b));
+  return WindowsUpperCase(WithoutTrailingSeparators(a)) == WindowsUpperCase(WithoutTrailingSeparators(b));
 }
 
-bool EndsWithLnk(const Text& name) { return name.size() > 4 && Upper(name.substr(name.size() - 4)) == ".LNK"; }
+bool EndsWithLnk(const Text& name) { return name.size() > 4 && WindowsUpperCase(name.substr(name.size() - 4)) == ".LNK"; }
 
 // "Resultado" of the uninstaller's log, per exit code.
 Text UninstallExitMeaning(ExitCode code) {
@@ -94,8 +84,8 @@ class Uninstall {
     UninstallPlan plan = PlanUninstall(run_.fs, target_, list);
     // The uninstaller cannot remove its own file while it runs: it goes
     // with the folder once the program has ended.
-    const Text self = Upper(kUninstallerName);
-    std::erase_if(plan.remove, [&self](const Text& path) { return Upper(path) == self; });
+    const Text self = WindowsUpperCase(kUninstallerName);
+    std::erase_if(plan.remove, [&self](const Text& path) { return WindowsUpperCase(path) == self; });
     std::vector<UninstallFailure> removal = RemoveListedFiles(run_.fs, target_, plan);
     for (const Text& path : plan.remove) {
       const bool failed = std::any_of(removal.begin(), removal.end(),
@@ -168,13 +158,13 @@ class Uninstall {
     std::vector<Text> groups;
     auto note_group = [&groups](const Text& folder) {
       for (const Text& known : groups) {
-        if (Upper(known) == Upper(folder)) return;
+        if (WindowsUpperCase(known) == WindowsUpperCase(folder)) return;
       }
       groups.push_back(folder);
     };
     for (const Text& link : list.shortcuts()) {
       const Text folder = DirPart(link);
-      if (Upper(FileNamePart(folder)) == Upper(GroupFolderName())) {
+      if (WindowsUpperCase(FileNamePart(folder)) == WindowsUpperCase(GroupFolderName())) {
         note_group(folder);
         RemoveShortcut(link, InstallStep::kProgramGroup, "Item do grupo removido: ");
       } else {
