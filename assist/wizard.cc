@@ -1,41 +1,11 @@
 #include "assist/wizard.h"
 
-#include <array>
-#include <cctype>
-#include <string_view>
-
 #include "assist/journal.h"
 #include "assist/record.h"
 
 namespace qs {
 
 namespace {
-
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-
-Text UpperAscii(Text text) {
-  for (char& c : text) c = Upper(c);
-  return text;
-}
-
-bool IsDeviceDigit(char c) {
-  // Windows also takes the superscript digits 1, 2 and 3 (Windows-1252
-  // B9, B2, B3) as port numbers: COM¹ is a device.
-  return (c >= '1' && c <= '9') || c == '\xB9' || c == '\xB2' || c == '\xB3';
-}
-
-bool IsDeviceName(const Text& name) {
-  // Windows takes the part before the first dot (and trailing blanks) as the device.
-  Text stem = UpperAscii(TrimRightSpaces(name.substr(0, name.find('.'))));
-  static constexpr std::array<std::string_view, 4> kPlain = {"CON", "PRN", "AUX", "NUL"};
-  for (auto d : kPlain) {
-    if (stem == d) return true;
-  }
-  if (stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && IsDeviceDigit(stem[3])) {
-    return true;
-  }
-  return false;
-}
 
 // The record's fields, each on a line of the log.
 void LogRecord(StepLog& log, const Text& path, const Text& record) {
@@ -145,7 +115,7 @@ void WizardController::TakeInstallationLock(const Text& system_name) {
 }
 
 void WizardController::NextOnSourcePage() {
-  char drive = Upper(view_.TargetDrive());
+  const char drive = WindowsUpperCase(Text(1, view_.TargetDrive()))[0];
   if (drive < 'C') {
     view_.ShowInformation(texts::kBadTargetDrive);
     return;

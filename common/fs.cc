@@ -1,5 +1,10 @@
 #include "common/fs.h"
 
+#include <memory>
+#include <string_view>
+
+#include "common/text.h"
+
 namespace qs {
 
 namespace {
@@ -15,6 +20,15 @@ Text JoinPath(const Text& dir, const Text& name) {
 Text FileNamePart(const Text& path) {
   size_t cut = path.find_last_of(kPathSeparators);
   return cut == Text::npos ? path : path.substr(cut + 1);
+}
+
+bool IsDeviceName(const Text& name) {
+  const Text stem = WindowsUpperCase(TrimRightSpaces(name.substr(0, name.find('.'))));
+  for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+    if (stem == device) return true;
+  }
+  const auto port_digit = [](char c) { return (c >= '1' && c <= '9') || c == '\xB9' || c == '\xB2' || c == '\xB3'; };
+  return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && port_digit(stem[3]);
 }
 
 Text DirPart(const Text& path) {

@@ -168,6 +168,13 @@ Text DirPart(const Text& path);
 // "x.txt", "D:x" -> "x", "C:\d\" -> "").
 Text FileNamePart(const Text& path);
 
+// Whether Windows takes the name `name` (one part of a path) for a device
+// instead of a file: CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1-COM9 and
+// LPT1-LPT9, the last two also with the superscript digits 1, 2 and 3
+// (Windows-1252 B9, B2, B3), in any case. Windows reads the part before the
+// first dot, without trailing blanks: "con .txt" is the device too.
+bool IsDeviceName(const Text& name);
+
 }  // namespace qs
 
 #endif  // QS_COMMON_FS_H_

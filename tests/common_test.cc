@@ -155,6 +155,17 @@ TEST(Paths, JoinAndDirPart) {
   for (const auto& [path, name] : names) EXPECT_EQ(FileNamePart(path), name) << path;
 }
 
+TEST(Paths, DeviceNames) {
+  const std::pair<Text, bool> cases[] = {
+      {"CON", true},        {"con", true},         {"nul", true},         {"AUX.txt", true},    {"prn.", true},
+      {"con .txt", true},   {"NUL.tar.gz", true},  {"CONIN$", true},      {"conout$.x", true},  {"COM1", true},
+      {"com9", true},       {"LPT1.log", true},    {"COM\xB9", true},     {"lpt\xB2", true},    {"COM\xB3.x", true},
+      {"", false},          {"CONX", false},       {"XCON", false},       {"CONIN", false},     {"COM", false},
+      {"COM0", false},      {"COM10", false},      {"LPT\xB4", false},    {" CON", false},      {"Sal\xE1rio", false},
+  };
+  for (const auto& [name, device] : cases) EXPECT_EQ(IsDeviceName(name), device) << name;
+}
+
 
 // The in-memory layer follows Windows' rules for names: the tests of the core
 // rely on it behaving as a disk does.
