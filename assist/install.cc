@@ -73,11 +73,6 @@ class QuietCopy : public Messages {
   FileSystem& fs_;
 };
 
-int32_t LittleEndian32(const unsigned char* b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
-}
-
 bool ReadExactly(File& f, void* buf, size_t n) { return f.Read(buf, n) == static_cast<int64_t>(n); }
 
 // The header's total size of all files of the archive whose first volume is
@@ -87,13 +82,13 @@ int64_t HeaderTotalSize(FileSystem& fs, const Text& path) {
   // The header: the title's length and the title, then the total size.
   std::unique_ptr<File> f = fs.OpenRead(path, Share::kReadWrite);
   if (!f) return -1;
-  unsigned char field[4];
+  uint8_t field[4];
   if (!ReadExactly(*f, field, 4)) return -1;
-  const int32_t title = LittleEndian32(field);
+  const int32_t title = bck::LoadInt32(field);
   const int64_t size = f->Size();
   if (title < 0 || (size >= 0 && title > size - 8)) return -1;
   if (!f->Seek(4 + static_cast<int64_t>(title)) || !ReadExactly(*f, field, 4)) return -1;
-  return bck::TotalSizeAsStored(LittleEndian32(field));
+  return bck::TotalSizeAsStored(bck::LoadInt32(field));
 }
 
 }  // namespace
