@@ -236,16 +236,7 @@ std::variant<FileList, FileListError> ReadFileList(FileSystem& fs, const Text& t
 bool WriteFileList(FileSystem& fs, const Text& target, const FileList& list) {
   // Written beside the list and moved over it when complete: a failure
   // leaves the earlier list as it was.
-  const Text path = JoinPath(target, kFileListName);
-  const Text fresh = path + ".new";
-  std::unique_ptr<File> out = CreateFresh(fs, fresh);
-  if (!out) return false;
-  const Text text = FormatFileList(list);
-  bool ok = out->Write(text.data(), text.size()) == text.size();
-  ok = out->Close() && ok;
-  ok = ok && fs.ReplaceFile(fresh, path);
-  if (!ok) fs.RemoveFile(fresh);
-  return ok;
+  return WriteFileReplacing(fs, JoinPath(target, kFileListName), FormatFileList(list));
 }
 
 bool StillAsWritten(const InstalledFile& written, int64_t size_now, DosTime date_now) {
@@ -464,16 +455,8 @@ UninstallDataResult WriteUninstallData(FileSystem& fs, RegistryWriter& registry,
 
   // The uninstaller, written beside its place and moved there when whole.
   const Text uninstaller = JoinPath(target, kUninstallerName);
-  const Text fresh = uninstaller + ".new";
-  bool written = false;
-  if (std::unique_ptr<File> out = CreateFresh(fs, fresh)) {
-    written = out->Write(program.data(), program.size()) == program.size();
-    written = out->Close() && written;
-    written = written && fs.ReplaceFile(fresh, uninstaller);
-  }
-  if (!written || program.empty()) {
-    const Text error = fs.LastErrorText();
-    fs.RemoveFile(fresh);
+  Text error;
+  if (!WriteFileReplacing(fs, uninstaller, program, &error) || program.empty()) {
     failed(InstallStep::kUninstallData, uninstaller, error.empty() ? Text(texts::kCannotWriteFile) + uninstaller : error);
     return result;
   }

@@ -45,6 +45,20 @@ std::unique_ptr<File> CreateFresh(FileSystem& fs, const Text& path) {
   return fs.CreateNew(path);
 }
 
+bool WriteFileReplacing(FileSystem& fs, const Text& path, std::string_view bytes, Text* why) {
+  const Text fresh = path + ".new";
+  std::unique_ptr<File> out = CreateFresh(fs, fresh);
+  bool ok = out && out->Write(bytes.data(), bytes.size()) == bytes.size();
+  ok = out && out->Close() && ok;
+  out.reset();
+  ok = ok && fs.ReplaceFile(fresh, path);
+  if (!ok) {
+    if (why) *why = fs.LastErrorText();
+    fs.RemoveFile(fresh);
+  }
+  return ok;
+}
+
 bool RemoveFolderTree(FileSystem& fs, const Text& dir) {
   if (fs.IsLink(dir) || !fs.DirExists(dir)) return false;
   for (const DirEntry& entry : fs.List(dir)) {

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "common/text.h"
@@ -149,6 +150,13 @@ bool ForceDirectories(FileSystem& fs, const Text& dir);
 // or a folder there makes it fail (null). For files that are written whole
 // and then moved over their place.
 std::unique_ptr<File> CreateFresh(FileSystem& fs, const Text& path);
+
+// Makes `bytes` the whole of the file `path`: writes them into `path` +
+// ".new" (CreateFresh) and moves that over `path` once complete, so that a
+// failure leaves an earlier file as it was. On failure the ".new" file is
+// taken away and false returned; `why`, when given, then holds the system's
+// text for the failure (LastErrorText, read before the clean-up).
+bool WriteFileReplacing(FileSystem& fs, const Text& path, std::string_view bytes, Text* why = nullptr);
 
 // Removes a folder with everything in it. A link met on the way is removed
 // as itself, never followed; `dir` itself must not be a link (false).

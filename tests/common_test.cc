@@ -6,6 +6,7 @@
 
 #include "common/cp1252.h"
 #include "common/dostime.h"
+#include "common/fault_fs.h"
 #include "common/fs.h"
 #include "common/memory_fs.h"
 #include "common/text.h"
@@ -301,6 +302,36 @@ TEST(MemoryFileSystem, Links) {
       EXPECT_FALSE(fs.IsLink("C:\\t\\moved.txt"));
       EXPECT_FALSE(fs.IsLink("C:\\t\\pasta"));
     }
+  }
+}
+
+// A file written by replacing it is either the new bytes whole or the earlier
+// file untouched, and no ".new" is left behind.
+TEST(WriteFileReplacing, NewWholeOrOldUntouched) {
+  const struct Case {
+    const char* fault;
+    std::string FaultInjectingFileSystem::*rule;
+    bool written;
+  } cases[] = {
+      {"none", nullptr, true},
+      {"cannot create", &FaultInjectingFileSystem::fail_create, false},
+      {"short write", &FaultInjectingFileSystem::short_write, false},
+      {"failed close", &FaultInjectingFileSystem::fail_close, false},
+      {"cannot replace", &FaultInjectingFileSystem::fail_replace, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    MemoryFileSystem memory("C");
+    memory.AddFile("C:\\d\\f.txt", "old");
+    memory.AddFile("C:\\d\\f.txt.new", "left by an earlier run");
+    FaultInjectingFileSystem fs(memory);
+    fs.error_text = "Disco cheio";
+    if (c.rule) fs.*c.rule = c.rule == &FaultInjectingFileSystem::fail_replace ? "\\f.txt" : "\\f.txt.new";
+    Text why;
+    EXPECT_EQ(WriteFileReplacing(fs, "C:\\d\\f.txt", "new bytes", &why), c.written);
+    EXPECT_EQ(memory.Contents("C:\\d\\f.txt"), c.written ? "new bytes" : "old");
+    EXPECT_FALSE(memory.FileExists("C:\\d\\f.txt.new"));
+    EXPECT_EQ(why, c.written ? "" : "Disco cheio");
   }
 }
 
