@@ -26,7 +26,9 @@ bool SameFolder(const Text& a, const Text& b) {
   return WindowsUpperCase(WithoutTrailingSeparators(a)) == WindowsUpperCase(WithoutTrailingSeparators(b));
 }
 
-bool EndsWithLnk(const Text& name) { return name.size() > 4 && WindowsUpperCase(name.substr(name.size() - 4)) == ".LNK"; }
+bool EndsWithLnk(const Text& name) {
+  return name.size() > 4 && WindowsUpperCase(name.substr(name.size() - 4)) == ".LNK";
+}
 
 // "Resultado" of the uninstaller's log, per exit code.
 Text UninstallExitMeaning(ExitCode code) {
@@ -139,8 +141,7 @@ class Uninstall {
   UninstallResult End(const StepFailure& failure, bool show) {
     if (show && ShowsMessageBoxes(run_.options)) run_.messages.ShowInformation(failure.subject + ": " + failure.error);
     const ExitCode code = outcome_.exit_code();
-    run_.log.Line("Resultado: " + UninstallExitMeaning(code));
-    run_.log.Line("C\xF3" "digo de sa\xED" "da: " + std::to_string(static_cast<int>(code)));
+    LogRunEnd(run_.log, UninstallExitMeaning(code), code);
     UninstallResult result;
     result.exit_code = code;
     return result;

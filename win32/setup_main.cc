@@ -105,7 +105,7 @@ int RunSetup(HINSTANCE instance) {
     if (ShowsHelp(options)) Box(HelpText(), MB_ICONINFORMATION);
     const ExitCode code = HelpExitCode(options);
     log.Line(HelpLogLine(options));
-    log.Line("C\xF3" "digo de sa\xED" "da: " + std::to_string(static_cast<int>(code)));
+    LogExitCode(log, code);
     return static_cast<int>(code);
   }
 
@@ -153,8 +153,7 @@ int RunSetup(HINSTANCE instance) {
   // The program's exit code is the outcome's; a run that ended otherwise
   // (a window closed before the installation) says so itself.
   if (code != static_cast<int>(outcome.exit_code())) {
-    log.Line("Resultado: " + ExitCodeMeaning(static_cast<ExitCode>(code)));
-    log.Line("C\xF3" "digo de sa\xED" "da: " + std::to_string(code));
+    LogRunEnd(log, ExitCodeMeaning(static_cast<ExitCode>(code)), static_cast<ExitCode>(code));
   } else {
     log.Finish(outcome);
   }

@@ -138,7 +138,7 @@ int RunUninstaller(HINSTANCE instance) {
   if (error != nullptr || (!logging && !options.log_file.empty())) {
     const Text reason = error ? error->message : "Imposs\xEDvel criar arquivo " + options.log_file;
     log.Line("ERRO Linha de comando: " + reason);
-    log.Line("C\xF3" "digo de sa\xED" "da: 1");
+    LogExitCode(log, ExitCode::kCouldNotStart);
     if (ShowsMessageBoxes(options)) messages.ShowInformation(reason);
     return static_cast<int>(ExitCode::kCouldNotStart);
   }
