@@ -20,7 +20,6 @@ using namespace texts;
 
 namespace {
 
-const char kRecordFile[] = "SYSARQ.DB";
 const char kRecordCopy[] = "sysarq.db";
 const char kFieldList[] = "campos.txt";
 const char kEngineArchive[] = "fire2.BCK";
@@ -497,7 +496,7 @@ void Installer::WriteRecord() {
   host.ShowOccurrence(kUpdatingConfig);
   host.ShowOccurrence(Text(kUpdatingConfig) + "..");
   host.ShowOccurrence(Text(kUpdatingConfig) + "....");
-  const Text path = JoinPath(v.target_folder, kRecordFile);
+  const Text path = JoinPath(v.target_folder, kRecordFileName);
   bool created = false;
   try {
     created = WriteConfigRecord(fs_, path, v.config_record, [&host](RecordWriteStep step) {

@@ -15,8 +15,6 @@ using namespace texts;
 
 namespace {
 
-const char kRecordFile[] = "SYSARQ.DB";
-
 Text WithoutTrailingSeparators(Text path) {
   while (path.size() > 3 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
   return path;
@@ -258,7 +256,7 @@ InstalledSystem FindInstalledSystem(FileSystem& fs, RegistryWriter& registry, co
   system.target = target;
   Text record;
   try {
-    record = ReadConfigRecord(fs, JoinPath(target, kRecordFile));
+    record = ReadConfigRecord(fs, JoinPath(target, kRecordFileName));
   } catch (const RecordError&) {
     record.clear();
   }

@@ -126,7 +126,7 @@ void WizardController::NextOnSourcePage() {
   values.source_folder = source;
   view_.Log().Line("Origem: " + source);
 
-  Text config_path = JoinPath(source, "SYSARQ.DB");
+  Text config_path = JoinPath(source, kRecordFileName);
   if (!fs_.FileExists(config_path)) {
     view_.ShowPlainMessage(texts::kNoConfigFile);
     view_.Focus(WizardFocus::kSourceFolders);
@@ -179,7 +179,7 @@ void WizardController::NextOnSourcePage() {
       view_.EndProgram(outcome.exit_code());
     }
     Text previous;
-    if (!ReadRecord(JoinPath(target, "SYSARQ.DB"), previous)) return;
+    if (!ReadRecord(JoinPath(target, kRecordFileName), previous)) return;
     // A previous record that ends before the serial number is not one to
     // keep the columns of; one that lacks only the unused columns before
     // column 141 is completed with blanks so that column 141 stays in place.
