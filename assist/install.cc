@@ -92,13 +92,12 @@ int64_t HeaderTotalSize(FileSystem& fs, const Text& path) {
 
 }  // namespace
 
-Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processes, bck::BackupBoxes* boxes)
+Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processes)
     : fs_(fs), shell_(shell), processes_(processes), restorer_(fs) {
   restorer_.mode = bck::RestoreMode::kAll;
   restorer_.full_path = false;
   // Every damaged entry is named, not only the first.
   restorer_.keep_going = true;
-  restorer_.boxes = boxes;
   restorer_.on_progress = [this](const Text& name, bck::Percentage percent) { return OnRestoreProgress(name, percent); };
   restorer_.on_need_disk = [this](uint16_t disk) { return OnNeedVolume(disk); };
   // The entries' own results tell what failed; no box of the component's.

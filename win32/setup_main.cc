@@ -30,7 +30,6 @@
 #include "common/fs.h"
 #include "common/installation_lock.h"
 #include "common/registry.h"
-#include "win32/archive_boxes.h"
 #include "win32/progress_window.h"
 #include "win32/scoped_win.h"
 #include "win32/uninstaller_main.h"
@@ -110,8 +109,7 @@ int RunSetup(HINSTANCE instance) {
   }
 
   auto shell = NewShellPlatform();
-  ArchiveMessageBoxes boxes;
-  Installer sequence(fs, *shell, RunningProcesses(), ShowsMessageBoxes(options) ? &boxes : nullptr);
+  Installer sequence(fs, *shell, RunningProcesses());
   sequence.create_icons = !options.no_icons;
   // Program Manager shows the group's window: only the wizard asks it.
   sequence.use_progman = ShowsWizardPages(options);
