@@ -455,9 +455,9 @@ UninstallDataResult WriteUninstallData(FileSystem& fs, RegistryWriter& registry,
 
   // The uninstaller, written beside its place and moved there when whole.
   const Text uninstaller = JoinPath(target, kUninstallerName);
-  Text error;
-  if (!WriteFileReplacing(fs, uninstaller, program, &error) || program.empty()) {
-    failed(InstallStep::kUninstallData, uninstaller, error.empty() ? Text(texts::kCannotWriteFile) + uninstaller : error);
+  Text why;
+  if (!WriteFileReplacing(fs, uninstaller, program, &why) || program.empty()) {
+    failed(InstallStep::kUninstallData, uninstaller, why.empty() ? Text(texts::kCannotWriteFile) + uninstaller : why);
     return result;
   }
   record.Written(uninstaller);
