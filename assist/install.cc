@@ -339,7 +339,7 @@ bool Installer::CheckFreeSpace() {
   if (free >= needed) return true;
   step_ = InstallStep::kFreeSpace;
   Fail(InstallStep::kFreeSpace, folder.empty() ? root_ : folder,
-       kNoSpace1 + std::to_string(free / 1024) + kNoSpace2 + std::to_string((needed + 1023) / 1024) + kNoSpace3);
+       FillPlaceholders(kNoSpace, {std::to_string(free / 1024), std::to_string((needed + 1023) / 1024)}));
   return false;
 }
 

@@ -2,7 +2,9 @@
 // installers keep them: Windows-1252, exactly as the user reads them.
 //
 // Texts followed by "+" in a comment are the fixed part of a message that the
-// caller completes (a path, a name, a drive letter).
+// caller completes (a path, a name, a drive letter). In whole sentences,
+// "%1", "%2" ... stand for the values the caller puts in (FillPlaceholders
+// of common/text.h), wherever the sentence's word order puts them.
 #ifndef QS_ASSIST_TEXTS_H_
 #define QS_ASSIST_TEXTS_H_
 
@@ -10,8 +12,6 @@ namespace qs::texts {
 
 // Titles shared by several windows.
 inline constexpr char kProgramTitle[] = "Setup";  // plain message boxes and the general error report
-inline constexpr char kArchiveErrorTitle[] = "Error";        // the restore component's error box
-inline constexpr char kArchiveDiskTitle[] = "Information";   // its next-disk question
 inline constexpr char kInstallationCaption[] = "Instala\xE7\xE3o";  // questions, disk prompts
 inline constexpr char kAttentionCaption[] = "Aten\xE7\xE3o !!!";    // the information dialog, the reinstall question
 
@@ -51,13 +51,12 @@ inline constexpr char kRecordTooLong[] =
 inline constexpr char kRecordTooShort[] =
     "Arquivo de Configura\xE7\xE3o inv\xE1lido (registro incompleto): ";
 inline constexpr char kCreatingFolder[] = "Criando pasta ";
-inline constexpr char kReinstall1[] =
+// %1: the target folder.
+inline constexpr char kReinstall[] =
     "Sistema j\xE1 foi instalado previamente. Para continuar com a instala\xE7\xE3o, todos os "
-    "arquivos da pasta ";
-inline constexpr char kReinstall2[] =
-    " ser\xE3o substitu\xED" "dos. Os arquivos que nenhuma instala\xE7\xE3o gravou (dados, arquivos alterados) ser\xE3o "
-    "guardados dentro dela, na pasta \"Arquivos anteriores\" com a data e a hora da instala\xE7\xE3o. ";
-inline constexpr char kReinstall3[] = "Continua com a instala\xE7\xE3o?";
+    "arquivos da pasta %1 ser\xE3o substitu\xED" "dos. Os arquivos que nenhuma instala\xE7\xE3o gravou (dados, "
+    "arquivos alterados) ser\xE3o guardados dentro dela, na pasta \"Arquivos anteriores\" com a data e a hora da "
+    "instala\xE7\xE3o. Continua com a instala\xE7\xE3o?";
 inline constexpr char kDeletingFile[] = "Excluindo arquivo ";
 inline constexpr char kBlankCompany[] = "Raz\xE3o Social em branco";
 // Followed by the character, which the configuration file cannot hold.
@@ -122,9 +121,8 @@ inline constexpr char kLinkRefused[] =
     "\xE9 um link para outro lugar; a instala\xE7\xE3o n\xE3o grava nem remove nada atrav\xE9s dele";
 inline constexpr char kJournalNotWritten[] = "n\xE3o foi poss\xEDvel gravar o registro da instala\xE7\xE3o em andamento";
 inline constexpr char kFileInUse[] = "arquivo em uso ou protegido; feche o sistema e tente novamente";
-inline constexpr char kNoSpace1[] = "espa\xE7o livre insuficiente: ";  // + KB free + kNoSpace2 + KB needed + kNoSpace3
-inline constexpr char kNoSpace2[] = " KB livres, ";
-inline constexpr char kNoSpace3[] = " KB necess\xE1rios";
+// %1: the KB free, %2: the KB needed.
+inline constexpr char kNoSpace[] = "espa\xE7o livre insuficiente: %1 KB livres, %2 KB necess\xE1rios";
 // The log's line for a set that does not take the record back: + the path,
 // then why (kReadOnlyMedium, or the copy's message and the system's reason).
 inline constexpr char kRecordNotWrittenBack[] =

@@ -173,7 +173,7 @@ void WizardController::NextOnSourcePage() {
   // the folder, or sets the previous installation's files aside, once page
   // 2's forward button starts it.
   if (fs_.DirExists(target)) {
-    Text question = texts::kReinstall1 + target + texts::kReinstall2 + texts::kReinstall3;
+    const Text question = FillPlaceholders(texts::kReinstall, {target});
     if (!view_.Ask(Question::kReinstall, question, texts::kAttentionCaption)) {
       outcome.Cancelled();
       view_.EndProgram(outcome.exit_code());

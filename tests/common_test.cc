@@ -106,6 +106,24 @@ TEST(TextColumns, TakesWhatTheTextHas) {
   EXPECT_EQ(Columns("", 1, 10), "");
 }
 
+TEST(TextFillPlaceholders, Table) {
+  const struct {
+    const char* pattern;
+    std::initializer_list<Text> values;
+    const char* filled;
+  } cases[] = {
+      {"a pasta %1 ser\xE1 substitu\xED" "da", {"C:\\Q"}, "a pasta C:\\Q ser\xE1 substitu\xED" "da"},
+      {"%1 KB livres, %2 KB necess\xE1rios", {"10", "20"}, "10 KB livres, 20 KB necess\xE1rios"},
+      {"%2 antes de %1", {"um", "dois"}, "dois antes de um"},
+      {"%1%1", {"x"}, "xx"},
+      {"sem valor: %2", {"x"}, "sem valor: %2"},
+      {"100% e %0 e %", {"x"}, "100% e %0 e %"},
+      {"%1", {"%1"}, "%1"},
+      {"", {}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FillPlaceholders(c.pattern, c.values), c.filled) << c.pattern;
+}
+
 TEST(TextWindowsUpperCase, FoldsAsWindowsComparesNames) {
   const std::pair<Text, Text> cases[] = {
       {"config.exe", "CONFIG.EXE"},

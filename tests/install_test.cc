@@ -1083,7 +1083,7 @@ TEST_F(InstallTest, SetOver2GiBIsMeasuredByItsHeadersTotal) {
   ASSERT_EQ(outcome_.failures().size(), 1u);
   EXPECT_EQ(outcome_.failures()[0].step, InstallStep::kFreeSpace);
   const int64_t needed_kb = (set_size + engine + kFreeSpaceMargin + 1023) / 1024;
-  EXPECT_NE(outcome_.failures()[0].error.find(std::to_string(needed_kb) + kNoSpace3), std::string::npos)
+  EXPECT_NE(outcome_.failures()[0].error.find(std::to_string(needed_kb) + " KB necess\xE1rios"), std::string::npos)
       << outcome_.failures()[0].error;
   EXPECT_FALSE(c_.IsDir("Quentaro"));
 }
