@@ -218,18 +218,57 @@ inline constexpr char kCompanyTooLong[] = "Raz\xE3o Social com mais de 40 caract
 inline constexpr char kMissingCompany[] =
     "Raz\xE3o Social em branco: informe-a com /COMPANY=\"Raz\xE3o Social\"";
 
+// The help (/?): "Uso: <program> [opções]", a line for each switch (its
+// usage, then what it does), the switches taken without effect, then the
+// exit codes with their meanings.
+inline constexpr char kHelpUsage[] = "Uso: %1 [op\xE7\xF5" "es]";  // %1: the program's file
+inline constexpr char kUsageCompany[] = "/COMPANY=\"Raz\xE3o Social\"";
+inline constexpr char kUsageSource[] = "/SOURCE=\"pasta\"";
+inline constexpr char kUsageLog[] = "/LOG[=\"arquivo\"]";
+inline constexpr char kUsageHelp[] = "/? ou /HELP";
+inline constexpr char kHelpSilent[] = "Mostra o andamento, sem perguntas";
+inline constexpr char kHelpVerySilent[] = "N\xE3o mostra nenhuma janela";
+inline constexpr char kHelpSuppressMessageBoxes[] = "N\xE3o mostra mensagens: cada pergunta recebe a resposta segura";
+inline constexpr char kHelpCompany[] =
+    "Raz\xE3o Social do cliente (obrigat\xF3ria nos modos silenciosos quando o arquivo de "
+    "configura\xE7\xE3o n\xE3o tiver uma)";
+inline constexpr char kHelpSource[] =
+    "Pasta do conjunto de instala\xE7\xE3o (padr\xE3o: a pasta de onde o setup.exe foi iniciado)";
+inline constexpr char kHelpReinstall[] = "Substitui uma instala\xE7\xE3o anterior sem perguntar";
+inline constexpr char kHelpNoIcons[] = "N\xE3o cria o grupo de programas nem o atalho na \xE1rea de trabalho";
+inline constexpr char kHelpAllUsers[] =
+    "Cria o grupo e o atalho para todos os usu\xE1rios (padr\xE3o na conta LocalSystem)";
+inline constexpr char kHelpCurrentUser[] =
+    "Cria o grupo e o atalho para o usu\xE1rio atual (padr\xE3o nas demais contas)";
+inline constexpr char kHelpLog[] = "Grava o log neste arquivo (padr\xE3o: na pasta tempor\xE1ria do usu\xE1rio)";
+inline constexpr char kHelpNoCancel[] = "N\xE3o permite cancelar a instala\xE7\xE3o em andamento";
+inline constexpr char kHelpHelp[] = "Mostra esta ajuda";
+inline constexpr char kHelpIgnoredSwitches[] =
+    "Aceitas sem efeito: /NORESTART /SP- /CLOSEAPPLICATIONS /NOCLOSEAPPLICATIONS\r\n"
+    "/FORCECLOSEAPPLICATIONS /RESTARTAPPLICATIONS /NORESTARTAPPLICATIONS /LANG=";
+inline constexpr char kHelpIgnoredUninstallerSwitches[] = "Aceitas sem efeito: /NORESTART /LANG=";
+inline constexpr char kHelpExitCodes[] = "C\xF3" "digos de sa\xED" "da:";
+
 // Uninstalling.
 inline constexpr char kUninstallCaption[] = "Desinstala\xE7\xE3o";
-inline constexpr char kAskUninstall1[] = "Confirma a remo\xE7\xE3o de ";  // + the system's title
-inline constexpr char kAskUninstall2[] = " e de todos os seus componentes?";
+// %1: the system's title.
+inline constexpr char kAskUninstall[] = "Confirma a remo\xE7\xE3o de %1 e de todos os seus componentes?";
 inline constexpr char kUninstalled[] = "O sistema foi removido.";
-inline constexpr char kKeptIn[] = "Os arquivos abaixo foram mantidos em ";  // + the folder + ":"
+// %1: the system's folder.
+inline constexpr char kKeptIn[] = "Os arquivos abaixo foram mantidos em %1:";
 inline constexpr char kCreatedSince[] = " (criado depois da instala\xE7\xE3o)";
 inline constexpr char kChangedSince[] = " (alterado depois da instala\xE7\xE3o)";
 inline constexpr char kNotRemoved[] = "N\xE3o foi poss\xEDvel remover:";
-inline constexpr char kMoreFiles[] = "e mais ";  // + count + kMoreFilesEnd
-inline constexpr char kMoreFilesEnd[] = " arquivo(s).";
+// %1: how many.
+inline constexpr char kMoreFiles[] = "e mais %1 arquivo(s).";
 inline constexpr char kCannotDeleteFile[] = "Imposs\xEDvel excluir arquivo ";  // + the path
+inline constexpr char kCannotDelete[] = "Imposs\xEDvel excluir ";        // + the path (a shortcut, a key)
+// The uninstaller's log: "Resultado: " + what its exit code means.
+inline constexpr char kUninstallResultRemoved[] = "o sistema foi removido";
+inline constexpr char kUninstallResultNotStarted[] =
+    "a desinstala\xE7\xE3o n\xE3o p\xF4" "de ser iniciada (linha de comando ou lista de arquivos inv\xE1lida)";
+inline constexpr char kUninstallResultCancelled[] = "cancelada antes de qualquer altera\xE7\xE3o";
+inline constexpr char kUninstallResultFailed[] = "a desinstala\xE7\xE3o terminou com erros";
 
 // Why a path of the installed-files list is refused.
 inline constexpr char kPathEmpty[] = "caminho vazio";

@@ -321,13 +321,13 @@ Text UninstallMessage(const UninstallPlan& plan, const std::vector<UninstallFail
   auto list = [&message](const std::vector<Text>& lines) {
     size_t shown = std::min(lines.size(), kMessageFiles);
     for (size_t i = 0; i < shown; ++i) message += "\r\n- " + lines[i];
-    if (lines.size() > shown) message += "\r\n" + Text(kMoreFiles) + std::to_string(lines.size() - shown) + kMoreFilesEnd;
+    if (lines.size() > shown) message += "\r\n" + FillPlaceholders(kMoreFiles, {std::to_string(lines.size() - shown)});
   };
   std::vector<Text> kept;
   for (const Text& path : plan.changed) kept.push_back(path + kChangedSince);
   for (const Text& path : plan.kept) kept.push_back(path + kCreatedSince);
   if (!kept.empty()) {
-    message += "\r\n\r\n" + Text(kKeptIn) + target + ":";
+    message += "\r\n\r\n" + FillPlaceholders(kKeptIn, {target});
     list(kept);
   }
   if (!failures.empty()) {

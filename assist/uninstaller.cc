@@ -31,11 +31,10 @@ bool EndsWithLnk(const Text& name) {
 // "Resultado" of the uninstaller's log, per exit code.
 Text UninstallExitMeaning(ExitCode code) {
   switch (code) {
-    case ExitCode::kSuccess: return "o sistema foi removido";
-    case ExitCode::kCouldNotStart:
-      return "a desinstala\xE7\xE3o n\xE3o p\xF4" "de ser iniciada (linha de comando ou lista de arquivos inv\xE1lida)";
-    case ExitCode::kCancelledBeforeChanges: return "cancelada antes de qualquer altera\xE7\xE3o";
-    default: return "a desinstala\xE7\xE3o terminou com erros";
+    case ExitCode::kSuccess: return kUninstallResultRemoved;
+    case ExitCode::kCouldNotStart: return kUninstallResultNotStarted;
+    case ExitCode::kCancelledBeforeChanges: return kUninstallResultCancelled;
+    default: return kUninstallResultFailed;
   }
 }
 
@@ -68,7 +67,7 @@ class Uninstall {
     // them the user is asked; with /SUPPRESSMSGBOXES alone nobody can be,
     // and the question takes its safe answer: nothing is removed.
     if (ShowsWizardPages(run_.options)) {
-      const Text question = kAskUninstall1 + system_.title + kAskUninstall2;
+      const Text question = FillPlaceholders(kAskUninstall, {system_.title});
       const bool asked = AsksQuestions(run_.options);
       const bool yes = asked && run_.messages.AskConfirmation(question, kUninstallCaption);
       log.Line("Pergunta: " + question + (yes ? " Sim" : asked ? " N\xE3o" : " N\xE3o (/SUPPRESSMSGBOXES)"));
@@ -234,7 +233,7 @@ class Uninstall {
 
   Text FailureText(const Text& path) {
     const Text error = run_.fs.LastErrorText();
-    return error.empty() ? Text("Imposs\xEDvel excluir ") + path : error;
+    return error.empty() ? kCannotDelete + path : error;
   }
 
   UninstallRun& run_;
