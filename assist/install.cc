@@ -20,7 +20,6 @@ using namespace texts;
 
 namespace {
 
-const char kRecordFile[] = "SYSARQ.DB";
 const char kRecordCopy[] = "sysarq.db";
 const char kFieldList[] = "campos.txt";
 const char kEngineArchive[] = "fire2.BCK";
@@ -73,18 +72,6 @@ class QuietCopy : public Messages {
   FileSystem& fs_;
 };
 
-int32_t LittleEndian32(const unsigned char* b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
-}
-
-Text UpperAscii(Text text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 bool ReadExactly(File& f, void* buf, size_t n) { return f.Read(buf, n) == static_cast<int64_t>(n); }
 
 // The header's total size of all files of the archive whose first volume is
@@ -94,24 +81,23 @@ int64_t HeaderTotalSize(FileSystem& fs, const Text& path) {
   // The header: the title's length and the title, then the total size.
   std::unique_ptr<File> f = fs.OpenRead(path, Share::kReadWrite);
   if (!f) return -1;
-  unsigned char field[4];
+  uint8_t field[4];
   if (!ReadExactly(*f, field, 4)) return -1;
-  const int32_t title = LittleEndian32(field);
+  const int32_t title = bck::LoadInt32(field);
   const int64_t size = f->Size();
   if (title < 0 || (size >= 0 && title > size - 8)) return -1;
   if (!f->Seek(4 + static_cast<int64_t>(title)) || !ReadExactly(*f, field, 4)) return -1;
-  return bck::TotalSizeAsStored(LittleEndian32(field));
+  return bck::TotalSizeAsStored(bck::LoadInt32(field));
 }
 
 }  // namespace
 
-Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processes, bck::BackupBoxes* boxes)
+Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processes)
     : fs_(fs), shell_(shell), processes_(processes), restorer_(fs) {
   restorer_.mode = bck::RestoreMode::kAll;
   restorer_.full_path = false;
   // Every damaged entry is named, not only the first.
   restorer_.keep_going = true;
-  restorer_.boxes = boxes;
   restorer_.on_progress = [this](const Text& name, bck::Percentage percent) { return OnRestoreProgress(name, percent); };
   restorer_.on_need_disk = [this](uint16_t disk) { return OnNeedVolume(disk); };
   // The entries' own results tell what failed; no box of the component's.
@@ -353,7 +339,7 @@ bool Installer::CheckFreeSpace() {
   if (free >= needed) return true;
   step_ = InstallStep::kFreeSpace;
   Fail(InstallStep::kFreeSpace, folder.empty() ? root_ : folder,
-       kNoSpace1 + std::to_string(free / 1024) + kNoSpace2 + std::to_string((needed + 1023) / 1024) + kNoSpace3);
+       FillPlaceholders(kNoSpace, {std::to_string(free / 1024), std::to_string((needed + 1023) / 1024)}));
   return false;
 }
 
@@ -509,7 +495,7 @@ void Installer::WriteRecord() {
   host.ShowOccurrence(kUpdatingConfig);
   host.ShowOccurrence(Text(kUpdatingConfig) + "..");
   host.ShowOccurrence(Text(kUpdatingConfig) + "....");
-  const Text path = JoinPath(v.target_folder, kRecordFile);
+  const Text path = JoinPath(v.target_folder, kRecordFileName);
   bool created = false;
   try {
     created = WriteConfigRecord(fs_, path, v.config_record, [&host](RecordWriteStep step) {
@@ -901,14 +887,14 @@ Text Installer::OtherDiskInDrive(uint16_t disk) {
   // The archive's volumes are numbered by their files' extensions: the
   // first volume's own, then 002, 003...
   const Text folder = DirPart(archive_);
-  const Text first = UpperAscii(FileNamePart(archive_));
+  const Text first = WindowsUpperCase(FileNamePart(archive_));
   const Text stem = first.substr(0, first.rfind('.'));
   // A disk holds one volume: a folder with several is a set of another
   // kind (its volumes lying together), where no disk is to be named.
   int found = 0, volumes = 0;
   for (const DirEntry& entry : fs_.List(folder.empty() ? Text(".") : folder)) {
     if (entry.is_dir) continue;
-    const Text name = UpperAscii(entry.name);
+    const Text name = WindowsUpperCase(entry.name);
     int number = 0;
     if (name == first) {
       number = 1;

@@ -79,9 +79,7 @@ inline constexpr int64_t kFreeSpaceMargin = 1024 * 1024;
 
 class Installer : public InstallSequence {
  public:
-  // `boxes` shows the archive component's boxes where no handler takes them
-  // (may be null).
-  Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processes, bck::BackupBoxes* boxes);
+  Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processes);
 
   void Install(InstallValues& values, InstallHost& host, InstallOutcome& outcome) override;
 

@@ -148,10 +148,17 @@ void InstallLog::Failure(const StepFailure& failure) {
   Line(text + failure.error);
 }
 
+void LogRunEnd(StepLog& log, const Text& result, ExitCode code) {
+  log.Line("Resultado: " + result);
+  LogExitCode(log, code);
+}
+
+void LogExitCode(StepLog& log, ExitCode code) {
+  log.Line("C\xF3" "digo de sa\xED" "da: " + std::to_string(static_cast<int>(code)));
+}
+
 void InstallLog::Finish(const InstallOutcome& outcome) {
-  const ExitCode code = outcome.exit_code();
-  Line("Resultado: " + outcome.ResultMeaning());
-  Line("C\xF3" "digo de sa\xED" "da: " + std::to_string(static_cast<int>(code)));
+  LogRunEnd(*this, outcome.ResultMeaning(), outcome.exit_code());
 }
 
 bool InstallLog::CopyInto(const Text& folder) {

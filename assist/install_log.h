@@ -35,6 +35,12 @@ Text FormatTimestamp(const LocalTime& t);
 // name are replaced by "_".
 Text DefaultLogName(const Text& system_name, const LocalTime& t);
 
+// A run's last lines: "Resultado: <result>", then "Código de saída: <code>".
+void LogRunEnd(StepLog& log, const Text& result, ExitCode code);
+// The exit code's line alone, for a run that ends before it has a result to
+// tell (a bad command line, the help).
+void LogExitCode(StepLog& log, ExitCode code);
+
 class InstallLog final : public StepLog {
  public:
   InstallLog(FileSystem& fs, Clock clock);

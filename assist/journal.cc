@@ -37,15 +37,7 @@ bool Journal::Write(const JournalState& state) {
   if (state.our_field_list) text += Line("campos", "nosso");
   for (const Text& file : state.written) text += Line("gravado", file);
   if (state.committed) text += Line("etapa", "confirmada");
-  const Text path = Path(), fresh = path + ".~new";
-  std::unique_ptr<File> out = CreateFresh(fs_, fresh);
-  if (!out) return false;
-  bool ok = out->Write(text.data(), text.size()) == text.size();
-  ok = out->Close() && ok;
-  out.reset();
-  ok = ok && fs_.ReplaceFile(fresh, path);
-  if (!ok) fs_.RemoveFile(fresh);
-  return ok;
+  return WriteFileReplacing(fs_, Path(), text);
 }
 
 bool Journal::Add(const Text& key, const Text& value) {

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <memory>
-#include <string_view>
 #include <set>
 #include <variant>
 
@@ -56,20 +55,6 @@ bool IsSlash(char c) { return c == '\\' || c == '/'; }
 bool IsPlainName(const Text& name) { return !name.empty() && name != "." && name != ".."; }
 
 }  // namespace
-
-bool IsDeviceName(const Text& part) {
-  // Windows takes the part before the first dot, without trailing blanks, as the device.
-  Text stem = part.substr(0, part.find('.'));
-  while (!stem.empty() && (stem.back() == ' ' || stem.back() == '.')) stem.pop_back();
-  for (char& c : stem) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  for (std::string_view d : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
-    if (stem == d) return true;
-  }
-  return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '1' &&
-         stem[3] <= '9';
-}
 
 Text RestoredName(const Text& stored) {
   size_t cut = stored.find_last_of("\\/:");

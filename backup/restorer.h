@@ -220,10 +220,6 @@ class ArchiveRestorer {
 // 100 when it is 0 (no 100 % mark: everything counts as done).
 Percentage PercentOf(int64_t done, int32_t total);
 
-// Whether `part` names a Windows device (CON, PRN, AUX, NUL, COM1-COM9,
-// LPT1-LPT9, CONIN$, CONOUT$), also with an extension or trailing blanks and dots.
-bool IsDeviceName(const Text& part);
-
 // The name a restore without full paths (the installation's) gives the entry
 // stored as `stored`: what follows its last "\", "/" or ":".
 Text RestoredName(const Text& stored);

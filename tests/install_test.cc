@@ -47,13 +47,6 @@ class FakeProcesses : public ProcessList {
   int listings = 0;
 };
 
-class RecordingBoxes : public bck::BackupBoxes {
- public:
-  void ShowError(const Text& text) override { errors.push_back(text); }
-  bool AskNextDisk(const Text&) override { return false; }
-  std::vector<Text> errors;
-};
-
 struct ArchiveFile {
   std::string name;
   std::string contents;
@@ -132,7 +125,7 @@ class InstallTest : public ::testing::Test {
   // Runs the sequence to the program's end; returns the exit code it ended with.
   int Run(FileSystem& fs) {
     outcome_ = InstallOutcome();
-    installer_ = std::make_unique<Installer>(fs, shell_, processes_, &boxes_);
+    installer_ = std::make_unique<Installer>(fs, shell_, processes_);
     installer_->wait_slice_ms = 50;
     installer_->progman_timeout_ms = 70;
     installer_->clock = [] { return LocalTime{2026, 12, 16, 8, 22, 16}; };
@@ -224,7 +217,6 @@ class InstallTest : public ::testing::Test {
   RecordingHost host_;
   FakeShell shell_;
   FakeProcesses processes_;
-  RecordingBoxes boxes_;
   std::unique_ptr<Installer> installer_;
   InstallOutcome outcome_;
   std::map<std::string, DosTime> previous_dates_;
@@ -257,7 +249,6 @@ TEST_F(InstallTest, SetInOneFolder) {
   EXPECT_EQ(host_.log.front(), "disable navigation");
   EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded});
   EXPECT_TRUE(Questions().empty());
-  EXPECT_TRUE(boxes_.errors.empty());
   const auto progress = host_.Lines("status: ");
   EXPECT_NE(std::find(progress.begin(), progress.end(), kInstallingFile + Text("C:\\Quentaro\\SIS\\SIS.exe")),
             progress.end());
@@ -461,7 +452,7 @@ TEST_F(InstallTest, ReadOnlySetKeepsItsRecordQuietly) {
     fs.error_text = "write protected";
     LoggingHost host;
     outcome_ = InstallOutcome();
-    Installer installer(fs, shell_, processes_, &boxes_);
+    Installer installer(fs, shell_, processes_);
     installer.wait_slice_ms = 50;
     int code = -1;
     try {
@@ -590,7 +581,7 @@ TEST_F(InstallTest, DiskOfAnotherSetWithNobodyToAsk) {
     if (text == kUpdatingProgram) src_.Write("SIS.002", held + "x");
   };
   outcome_ = InstallOutcome();
-  Installer installer(fs_, shell_, processes_, &boxes_);
+  Installer installer(fs_, shell_, processes_);
   int code = -1;
   try {
     installer.Install(values_, silent, outcome_);
@@ -869,7 +860,7 @@ TEST_F(InstallTest, AnInterruptedInstallationIsRecovered) {
     host_.on_status = [&](const Text& text) {
       if (text == c.status) throw Interruption();
     };
-    installer_ = std::make_unique<Installer>(fs_, shell_, processes_, &boxes_);
+    installer_ = std::make_unique<Installer>(fs_, shell_, processes_);
     installer_->clock = [] { return LocalTime{2026, 12, 16, 8, 22, 16}; };
     EXPECT_THROW(installer_->Install(values_, host_, outcome_), Interruption);
     host_.on_status = nullptr;
@@ -1092,7 +1083,7 @@ TEST_F(InstallTest, SetOver2GiBIsMeasuredByItsHeadersTotal) {
   ASSERT_EQ(outcome_.failures().size(), 1u);
   EXPECT_EQ(outcome_.failures()[0].step, InstallStep::kFreeSpace);
   const int64_t needed_kb = (set_size + engine + kFreeSpaceMargin + 1023) / 1024;
-  EXPECT_NE(outcome_.failures()[0].error.find(std::to_string(needed_kb) + kNoSpace3), std::string::npos)
+  EXPECT_NE(outcome_.failures()[0].error.find(std::to_string(needed_kb) + " KB necess\xE1rios"), std::string::npos)
       << outcome_.failures()[0].error;
   EXPECT_FALSE(c_.IsDir("Quentaro"));
 }
@@ -1286,7 +1277,7 @@ TEST_F(InstallTest, ShortcutsGoWhereTheAccountOrTheSwitchSays) {
     ASSERT_TRUE(ForceDirectories(fs_, shell_.desktop) && ForceDirectories(fs_, shell_.public_desktop));
     WriteArchives();
     outcome_ = InstallOutcome();
-    installer_ = std::make_unique<Installer>(fs_, shell_, processes_, &boxes_);
+    installer_ = std::make_unique<Installer>(fs_, shell_, processes_);
     installer_->wait_slice_ms = 50;
     installer_->use_progman = c.use_progman;
     installer_->shortcut_scope = c.asked;
