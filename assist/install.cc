@@ -52,6 +52,14 @@ Text RestoreFailureText(const bck::RestoreError& error) {
   return text;
 }
 
+// The kinds of drive as the log names them, by Medium's numbers; null when
+// the system cannot tell.
+const char* const kMediumNames[] = {nullptr, nullptr, "disquete ou disco remov\xEDvel", "disco local", "rede",
+                                    "CD ou DVD", "disco na mem\xF3ria"};
+
+// `text`, and the system's reason after it when there is one.
+Text Explained(const Text& text, const Text& why) { return why.empty() ? text : text + " (" + why + ")"; }
+
 // What a copy tells the user goes to its caller instead: the copy's message
 // and the system's reason, kept for the log.
 class QuietCopy : public Messages {
@@ -417,8 +425,7 @@ bool Installer::WriteJournal() {
   state.written = wrote_;
   if (journal_->Write(state)) return true;
   const Text why = fs_.LastErrorText();
-  Fail(InstallStep::kPrepareTarget, journal_->Path(),
-       why.empty() ? Text(kJournalNotWritten) : kJournalNotWritten + (" (" + why + ")"));
+  Fail(InstallStep::kPrepareTarget, journal_->Path(), Explained(kJournalNotWritten, why));
   return false;
 }
 
@@ -517,13 +524,13 @@ void Installer::WriteRecord() {
     });
   } catch (const Error& e) {
     wrote_.push_back(path);
-    Fail(InstallStep::kWriteRecord, path, Text(kRecordNotWritten) + " (" + e.what() + ")");
+    Fail(InstallStep::kWriteRecord, path, Explained(kRecordNotWritten, e.what()));
     return;
   }
   if (!created) {
     // The source's record in its place would lose the company name.
     const Text why = fs_.LastErrorText();
-    Fail(InstallStep::kWriteRecord, path, why.empty() ? Text(kRecordNotWritten) : kRecordNotWritten + (" (" + why + ")"));
+    Fail(InstallStep::kWriteRecord, path, Explained(kRecordNotWritten, why));
     return;
   }
   Wrote(path);
@@ -541,12 +548,12 @@ void Installer::WriteRecordBack() {
   const InstallValues& v = *values_;
   const Text back = JoinPath(v.source_folder, kRecordCopy);
   if (fs_.IsReadOnlyMedium(v.source_folder)) {
-    host_->Log().Line(Text(kRecordNotWrittenBack) + back + " (" + kReadOnlyMedium + ")");
+    host_->Log().Line(Explained(kRecordNotWrittenBack + back, kReadOnlyMedium));
     return;
   }
   QuietCopy quiet(*host_, fs_);
   if (!CopyFileKeepDate(quiet, fs_, kRecordCopy, v.target_folder, v.source_folder)) {
-    host_->Log().Line(kRecordNotWrittenBack + quiet.failure + (quiet.reason.empty() ? Text() : " (" + quiet.reason + ")"));
+    host_->Log().Line(Explained(kRecordNotWrittenBack + quiet.failure, quiet.reason));
   }
 }
 
@@ -588,7 +595,7 @@ void Installer::RestoreArchives() {
 void Installer::Restore(const Text& archive, const ArchiveList& list) {
   archive_ = archive;
   restoring_list_ = &list;
-  host_->Log().Line("Arquivo de backup aberto: " + archive);
+  LogVolumeOpened(archive);
   restorer_.expected_entries = list.entries.empty() ? nullptr : &list.entries;
   try {
     bck::RestoreSummary summary = restorer_.Restore(archive, values_->target_folder);
@@ -766,7 +773,7 @@ bool Installer::KeepCustomerFiles() {
       host_->Log().Line("Arquivo guardado: " + JoinPath(keep, name));
     } else {
       // It stays with the previous installation's files, which then stay too.
-      host_->Log().Line("Arquivo n\xE3o guardado: " + JoinPath(aside_, name) + " (" + fs_.LastErrorText() + ")");
+      host_->Log().Line(Explained("Arquivo n\xE3o guardado: " + JoinPath(aside_, name), fs_.LastErrorText()));
       outcome_->kept_folder = aside_;
       return false;
     }
@@ -856,10 +863,10 @@ bool Installer::OnNeedVolume(uint16_t disk) {
     Text wrong;
     if (fs_.FileExists(volume)) {
       if (IsExpectedVolume(volume, disk)) {
-        host_->Log().Line("Volume aberto: " + volume);
+        LogVolumeOpened(volume);
         return true;
       }
-      host_->Log().Line("Volume recusado: " + volume + " (" + kVolumeForeign + ")");
+      host_->Log().Line(Explained("Volume recusado: " + volume, kVolumeForeign));
       if (!host_->AsksQuestions()) {
         // Nobody to bring the right disk: the restore stops at this volume.
         Fail(InstallStep::kRestoreArchive, volume, kVolumeForeign);
@@ -886,6 +893,11 @@ bool Installer::OnNeedVolume(uint16_t disk) {
     outcome_->Cancelled();
     return false;
   }
+}
+
+void Installer::LogVolumeOpened(const Text& volume) {
+  const char* medium = kMediumNames[static_cast<size_t>(fs_.MediumOf(volume))];
+  host_->Log().Line(Explained("Volume aberto: " + volume, medium != nullptr ? medium : ""));
 }
 
 bool Installer::IsExpectedVolume(const Text& volume, uint16_t disk) {

@@ -142,6 +142,8 @@ class Installer : public InstallSequence {
   // restored, is that volume by the archive's checksum list (true without a
   // list, or when the set check found it already).
   bool IsExpectedVolume(const Text& volume, uint16_t disk);
+  // "Volume aberto: <volume> (<the kind of drive>)" into the log.
+  void LogVolumeOpened(const Text& volume);
   // The message for a disk in the drive that is not volume `disk`: the
   // one volume file of the archive being restored that lies there, named as
   // this set's disk or as one of another set; empty when none or several

@@ -1314,5 +1314,39 @@ TEST_F(InstallTest, ShortcutsGoWhereTheAccountOrTheSwitchSays) {
     registry_ = nullptr;
   }
 }
+
+// Every volume opened is logged, the first one too, with the kind of drive
+// that holds it where the system tells.
+TEST_F(InstallTest, TheLogNamesEachVolumeOpenedAndItsDrive) {
+  struct Case {
+    Medium medium;
+    std::string said;
+  };
+  const Case cases[] = {
+      {Medium::kRemovable, " (disquete ou disco remov\xEDvel)"},
+      {Medium::kCdRom, " (CD ou DVD)"},
+      {Medium::kNetwork, " (rede)"},
+      {Medium::kFixed, " (disco local)"},
+      {Medium::kUnknown, ""},
+  };
+  WriteArchives(2500);
+  ASSERT_GE(volumes_, 3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    StartOver();
+    FaultInjectingFileSystem fs(fs_);
+    fs.medium = c.medium;
+    EXPECT_EQ(Run(fs), 0);
+    std::vector<std::string> opened, want;
+    for (const Text& line : host_.step_log.lines) {
+      if (line.starts_with("Volume aberto: ")) opened.push_back(line);
+    }
+    for (int v = 1; v <= volumes_; ++v) {
+      want.push_back("Volume aberto: " + src_.Path(v == 1 ? "SIS.BCK" : "SIS." + PadNumberLeft(v, 3, "0")) + c.said);
+    }
+    want.push_back("Volume aberto: " + src_.Path("fire2.BCK") + c.said);
+    EXPECT_EQ(opened, want);
+  }
+}
 }  // namespace
 }  // namespace qs

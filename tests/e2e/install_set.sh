@@ -25,6 +25,10 @@
 #   hold_file PATH               another program keeps PATH open (others may
 #                                only read it) until release_file PATH
 #   release_file PATH
+#   set_drive_d_type TYPE        drive D: is of TYPE (floppy, cdrom) as Wine
+#                                reports it; "" gives back the type Wine finds
+#                                itself (Wine reads it when it starts: its
+#                                processes are ended)
 #   record_company FILE          (checks) the record's company name as stored
 #   fail TEXT                    (checks) prints TEXT and fails the scenario
 
@@ -47,6 +51,18 @@ fail() {
 newest_log() {
   find "$WINEPREFIX/drive_c/users/$WINE_USER" -name "$1" -printf '%T@ %p\n' 2>/dev/null | sort -n | tail -n 1 |
     cut -d' ' -f2-
+}
+
+# Wine's mount manager reads the drives' types (HKLM\Software\Wine\Drives)
+# when Wine starts.
+set_drive_d_type() {  # set_drive_d_type floppy|cdrom|""
+  if [ -n "$1" ]; then
+    "$QS_WINE_LOADER" reg add 'HKLM\Software\Wine\Drives' /v d: /d "$1" /f >>"$work/prepare.log" 2>&1 </dev/null
+  else
+    "$QS_WINE_LOADER" reg delete 'HKLM\Software\Wine\Drives' /v d: /f >>"$work/prepare.log" 2>&1 </dev/null
+  fi
+  timeout -k 5 20 wineserver -k >/dev/null 2>&1
+  timeout -k 5 20 wineserver -w >/dev/null 2>&1
 }
 
 bck_create() {  # bck_create ARCHIVE [--options] FILE...
