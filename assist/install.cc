@@ -677,10 +677,19 @@ void Installer::RunOrderingToolWithFieldList() {
 void Installer::PutBackFieldList() {
   const Text field_list = root_ + kFieldList;
   if (our_field_list_ && fs_.FileExists(field_list)) fs_.RemoveFile(field_list);
-  if (!customer_field_list_.empty() && fs_.ReplaceFile(customer_field_list_, field_list)) {
+  if (!customer_field_list_.empty() && PutBack(customer_field_list_, field_list)) {
     customer_field_list_.clear();
     our_field_list_ = false;
   }
+}
+
+bool Installer::PutBack(const Text& from, const Text& to) {
+  if (fs_.ReplaceFile(from, to)) {
+    host_->Log().Line("Arquivo recolocado: " + to);
+    return true;
+  }
+  host_->Log().Line(Explained("Arquivo n\xE3o recolocado: " + to, fs_.LastErrorText()) + "; ele continua em " + from);
+  return false;
 }
 
 void Installer::RunOrderingTool() {
@@ -805,10 +814,12 @@ void Installer::Commit() {
 
 void Installer::Undo() {
   const Text& target = values_->target_folder;
+  StepLog& log = host_->Log();
+  log.Line("Desfazendo a instala\xE7\xE3o em " + target);
   // The window went while the ordering tool ran: it ends before anything
   // of its folder is removed.
   if (ordering_tool_running_) {
-    host_->Log().Line("Aguardando o t\xE9rmino de Ordem.exe antes de desfazer a instala\xE7\xE3o");
+    log.Line("Aguardando o t\xE9rmino de Ordem.exe antes de desfazer a instala\xE7\xE3o");
     WaitForOrderingTool(false);
   }
   // Windows removes no folder that is a process's current folder.
@@ -816,30 +827,45 @@ void Installer::Undo() {
   PutBackFieldList();
   if (!created_folders_.empty()) {
     Status(kRemovingFile + target);
-    RemoveFolderTree(fs_, created_folders_.back());
+    Text why;
+    if (!RemoveFolderTree(fs_, created_folders_.back())) why = fs_.LastErrorText();
     for (auto f = created_folders_.rbegin(); f != created_folders_.rend(); ++f) fs_.RemoveDir(*f);
+    if (fs_.DirExists(target)) {
+      log.Line(Explained("Pasta da instala\xE7\xE3o n\xE3o p\xF4" "de ser removida: " + target, why));
+    } else {
+      log.Line("Instala\xE7\xE3o nova desfeita: " + target + " removida");
+    }
     created_folders_.clear();
     wrote_.clear();
     return;
   }
   for (const Text& path : wrote_) {
+    // Named before it was written: it may never have been made.
+    if (!fs_.FileExists(path)) continue;
     Status(kRemovingFile + FileNamePart(path));
-    fs_.RemoveFile(path);
+    log.Line(fs_.RemoveFile(path) ? "Arquivo removido: " + path
+                                  : Explained("Arquivo n\xE3o removido: " + path, fs_.LastErrorText()));
   }
   wrote_.clear();
+  // Whole again when every file set aside is back in its place.
+  bool whole = true;
   for (const Text& name : set_aside_) {
     Status(kPuttingBack + name);
-    fs_.ReplaceFile(JoinPath(aside_, name), JoinPath(target, name));
+    whole = PutBack(JoinPath(aside_, name), JoinPath(target, name)) && whole;
   }
   set_aside_.clear();
   if (!aside_.empty()) {
     fs_.RemoveDir(JoinPath(aside_, kIntl));
-    fs_.RemoveDir(aside_);
+    if (!fs_.RemoveDir(aside_)) {
+      log.Line("Pasta de arquivos preservados n\xE3o p\xF4" "de ser removida: " + aside_);
+    }
     aside_.clear();
   }
   if (created_intl_) fs_.RemoveDir(JoinPath(target, kIntl));
   created_intl_ = false;
   journal_->Remove();
+  log.Line(whole ? "Instala\xE7\xE3o anterior recolocada em " + target
+                 : "A instala\xE7\xE3o anterior n\xE3o p\xF4" "de ser recolocada por completo em " + target);
 }
 
 // --- The archive component's events ------------------------------------------

@@ -24,7 +24,9 @@
 // the target folder (kSetAsideFolder) when the installation starts; they are
 // put back exactly (same bytes, same dates: they are moved, never copied)
 // when the installation fails or is cancelled, and removed once the files are
-// all in place and the ordering tool has run. A new installation that fails
+// all in place and the ordering tool has run. Every step of a take-back is
+// logged: what is removed, what is put back, and whether the previous
+// installation is whole again. A new installation that fails
 // or is cancelled removes the folders it made with everything in them. A
 // field list campos.txt that the customer keeps at the root of the target
 // drive is moved aside while the ordering tool runs and put back afterwards.
@@ -160,6 +162,8 @@ class Installer : public InstallSequence {
   // `pump` the window's messages are processed meanwhile.
   void WaitForOrderingTool(bool pump);
   void PutBackFieldList();
+  // Moves `from` back over `to`, logging either way; false when it stays.
+  bool PutBack(const Text& from, const Text& to);
   void AskForDisk1();
   // The Program Manager group, its items and the desktop shortcut.
   void CreateShellEntries();

@@ -1315,6 +1315,20 @@ TEST_F(InstallTest, ShortcutsGoWhereTheAccountOrTheSwitchSays) {
   }
 }
 
+// Whether `want` stands in `lines` in this order (other lines between).
+bool InOrder(const std::vector<Text>& lines, const std::vector<std::string>& want) {
+  auto at = lines.begin();
+  for (const std::string& line : want) {
+    at = std::find(at, lines.end(), line);
+    if (at == lines.end()) {
+      ADD_FAILURE() << "not in the log, or out of order: " << line;
+      return false;
+    }
+    ++at;
+  }
+  return true;
+}
+
 // Every volume opened is logged, the first one too, with the kind of drive
 // that holds it where the system tells.
 TEST_F(InstallTest, TheLogNamesEachVolumeOpenedAndItsDrive) {
@@ -1347,6 +1361,57 @@ TEST_F(InstallTest, TheLogNamesEachVolumeOpenedAndItsDrive) {
     want.push_back("Volume aberto: " + src_.Path("fire2.BCK") + c.said);
     EXPECT_EQ(opened, want);
   }
+}
+
+// A take-back (here of a cancel at a disk prompt) logs each step: what it
+// removes, what it puts back, and whether the previous installation is whole
+// again or what could not be put back and where it stays.
+TEST_F(InstallTest, TheLogTellsEachStepOfATakeBack) {
+  const std::string t = "C:\\Quentaro\\SIS";
+  const std::string aside = t + "\\" + kSetAsideFolder;
+  const std::string undoing = "Desfazendo a instala\xE7\xE3o em " + t;
+  struct Case {
+    const char* name;
+    bool reinstall;
+    std::string fail_put_back;       // the put-back of this file fails
+    std::vector<std::string> lines;  // in this order in the log
+  };
+  const Case cases[] = {
+      {"a new installation", false, "", {undoing, "Instala\xE7\xE3o nova desfeita: " + t + " removida"}},
+      {"a reinstallation",
+       true,
+       "",
+       {undoing, "Arquivo removido: " + t + "\\SYSARQ.DB", "Arquivo removido: " + t + "\\config.exe",
+        "Arquivo recolocado: " + t + "\\antigo.dll", "Arquivo recolocado: " + t + "\\config.exe",
+        "Arquivo recolocado: " + t + "\\SIS.exe", "Arquivo recolocado: " + t + "\\SYSARQ.DB",
+        "Arquivo recolocado: " + t + "\\intl\\fbintl.dll", "Instala\xE7\xE3o anterior recolocada em " + t}},
+      {"a previous file that cannot be put back",
+       true,
+       "SIS\\antigo.dll",
+       {undoing,
+        "Arquivo n\xE3o recolocado: " + t + "\\antigo.dll (Acesso negado); ele continua em " + aside +
+            "\\antigo.dll",
+        "Arquivo recolocado: " + t + "\\config.exe", "Arquivo recolocado: " + t + "\\SIS.exe",
+        "Pasta de arquivos preservados n\xE3o p\xF4" "de ser removida: " + aside,
+        "A instala\xE7\xE3o anterior n\xE3o p\xF4" "de ser recolocada por completo em " + t}},
+  };
+  WriteArchives(2500);
+  const std::string held = src_.Read("SIS.002");
+  src_.Remove("SIS.002");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartOver();
+    if (c.reinstall) MakePreviousInstallation();
+    FaultInjectingFileSystem fs(fs_);
+    fs.fail_replace = c.fail_put_back;
+    fs.error_text = "Acesso negado";
+    host_.answers = {false};
+    EXPECT_EQ(Run(fs), static_cast<int>(ExitCode::kCancelledDuringInstallation));
+    EXPECT_TRUE(InOrder(host_.step_log.lines, c.lines));
+    // The final word comes last.
+    EXPECT_EQ(host_.step_log.lines.back(), c.lines.back());
+  }
+  src_.Write("SIS.002", held);
 }
 }  // namespace
 }  // namespace qs
