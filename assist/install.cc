@@ -441,6 +441,13 @@ bool Installer::SetAsidePreviousFiles() {
       host_->Log().Line("Link mantido onde est\xE1: " + JoinPath(target, entry.name));
       continue;
     }
+    // The logs that earlier installations left stay where they are, carried
+    // into the new installation's list: nothing writes over them, and the
+    // uninstaller removes them with the rest.
+    if (IsLogCopyName(entry.name)) {
+      RecordIfThere(JoinPath(target, entry.name));
+      continue;
+    }
     names.push_back(entry.name);
   }
   const Text intl = JoinPath(target, kIntl);

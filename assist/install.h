@@ -24,9 +24,11 @@
 // the target folder (kSetAsideFolder) when the installation starts; they are
 // put back exactly (same bytes, same dates: they are moved, never copied)
 // when the installation fails or is cancelled, and removed once the files are
-// all in place and the ordering tool has run. Every step of a take-back is
-// logged: what is removed, what is put back, and whether the previous
-// installation is whole again. A new installation that fails
+// all in place and the ordering tool has run. The logs that earlier
+// installations left in the folder ("Setup *.log") stay where they are
+// throughout and pass into the new installation's list of files. Every step
+// of a take-back is logged: what is removed, what is put back, and whether
+// the previous installation is whole again. A new installation that fails
 // or is cancelled removes the folders it made with everything in them. A
 // field list campos.txt that the customer keeps at the root of the target
 // drive is moved aside while the ordering tool runs and put back afterwards.

@@ -180,9 +180,11 @@ class InstallTest : public ::testing::Test {
     }
   }
   static Text MakePreviousRecord() { return PlainRecord(); }
+  // The log copy that the previous installation left.
+  static constexpr char kPreviousLog[] = "Setup SIS 2026-01-02 10.00.00.log";
   static std::vector<std::pair<std::string, std::string>> PreviousFiles() {
     return {{"SIS.exe", "old program"}, {"antigo.dll", "old library"}, {"config.exe", "old config"},
-            {"intl/fbintl.dll", "old intl"}, {"dados/cadastro.dat", "customer data"}};
+            {"intl/fbintl.dll", "old intl"}, {"dados/cadastro.dat", "customer data"}, {kPreviousLog, "earlier log"}};
   }
   // The previous installation exactly as it was: bytes and dates, and nothing
   // of the new one beside it.
@@ -192,7 +194,8 @@ class InstallTest : public ::testing::Test {
       EXPECT_EQ(c_.Read("Quentaro/SIS/" + name), bytes) << name;
       EXPECT_EQ(c_.Date("Quentaro/SIS/" + name), previous_dates_[name]) << name;
     }
-    EXPECT_EQ(c_.Files("Quentaro/SIS"), (std::vector<std::string>{"SIS.exe", "SYSARQ.DB", "antigo.dll", "config.exe"}));
+    EXPECT_EQ(c_.Files("Quentaro/SIS"),
+              (std::vector<std::string>{"SIS.exe", "SYSARQ.DB", kPreviousLog, "antigo.dll", "config.exe"}));
     EXPECT_EQ(c_.Files("Quentaro/SIS/intl"), std::vector<std::string>{"fbintl.dll"});
     EXPECT_FALSE(c_.IsDir(std::string("Quentaro/SIS/") + kSetAsideFolder));
   }
@@ -887,9 +890,11 @@ TEST_F(InstallTest, AnInterruptedInstallationIsRecovered) {
       EXPECT_FALSE(c_.Exists("Quentaro/SIS/antigo.dll"));
       EXPECT_EQ(c_.Files(std::string("Quentaro/SIS/") + kSetAsideFolder), std::vector<std::string>{});
       EXPECT_FALSE(c_.IsDir(std::string("Quentaro/SIS/") + kSetAsideFolder));
-      // The customer's files, kept before the interruption, stay kept.
+      // The customer's files, kept before the interruption, stay kept; the
+      // earlier log stays in its place.
       EXPECT_EQ(c_.Files("Quentaro/SIS/Arquivos anteriores 2026-12-16 08.22"),
                 (std::vector<std::string>{"SIS.exe", "SYSARQ.DB", "antigo.dll", "config.exe"}));
+      EXPECT_EQ(c_.Read(std::string("Quentaro/SIS/") + kPreviousLog), "earlier log");
     } else if (c.reinstall) {
       ExpectPreviousInstallation();
       EXPECT_FALSE(c_.IsDir("Quentaro/SIS/Arquivos anteriores 2026-12-16 08.22"));
@@ -1186,6 +1191,13 @@ TEST_F(InstallTest, ReinstallationReplacesThePreviousFiles) {
               with_list ? std::vector<std::string>{} : std::vector<std::string>{"fbintl.dll"});
     EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded + ("\r\n\r\n" + Text(kKeptPrevious)) +
                                                 "C:\\Quentaro\\SIS\\Arquivos anteriores 2026-12-16 08.22"});
+    // The earlier installation's log stays where it was, bytes and date,
+    // and is the new installation's to remove.
+    const std::string log = std::string("Quentaro/SIS/") + kPreviousLog;
+    EXPECT_EQ(c_.Read(log), "earlier log");
+    EXPECT_EQ(c_.Date(log), previous_dates_[kPreviousLog]);
+    const std::vector<InstalledFile>& listed = installer_->written_files()->list().files();
+    EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [](const InstalledFile& f) { return f.path == kPreviousLog; }));
   }
 }
 

@@ -18,8 +18,9 @@
 #                                removes the checksum list beside it, so that
 #                                only the restore finds the damage
 #   make_previous_installation   an installed DEMO in the target: files dated
-#                                a year back, a sub-folder, intl; a copy of it
-#                                in $work/previous for same_tree
+#                                a year back, a sub-folder, intl, the log it
+#                                left; a copy of it in $work/previous for
+#                                same_tree
 #   same_tree DIR COPY           (checks) every file of COPY in DIR with the
 #                                same bytes and date, and nothing more
 #   hold_file PATH               another program keeps PATH open (others may
@@ -184,6 +185,8 @@ make_previous_installation() {
   printf 'old config' >"$old/config.exe"
   printf 'old intl' >"$old/intl/fbintl.dll"
   printf 'customer data' >"$old/dados/cadastro.dat"
+  printf '\xef\xbb\xbf2025-03-10 09:15:40 Resultado: a instala\xc3\xa7\xc3\xa3o foi conclu\xc3\xadda\r\n' \
+    >"$old/Setup DEMO 2025-03-10 09.15.40.log"
   find "$old" -type f -exec touch -d '2025-03-10 09:15:42' {} +
   rm -rf "$work/previous"
   cp -a "$old" "$work/previous"
