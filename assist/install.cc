@@ -36,20 +36,28 @@ Text FreeName(FileSystem& fs, const Text& dir, const Text& name) {
   return candidate;
 }
 
-// The restore's reason for a failed entry or archive, in the wizard's words.
+// `text` with `value` in place of its "%1".
+Text FillIn(const char* text, const Text& value) {
+  Text filled = text;
+  return filled.replace(filled.find("%1"), 2, value);
+}
+
+// The restore's reason for a failed entry or archive, in the wizard's words:
+// by the error's kind, with the system's own text where a call of the system
+// failed (the restore's own texts are for its command-line tool).
 Text RestoreFailureText(const bck::RestoreError& error) {
-  Text text;
   switch (error.kind) {
     case bck::ErrorKind::kUnreadableHeader:
-    case bck::ErrorKind::kDamagedData: text = kFileDamaged; break;
-    case bck::ErrorKind::kWriteFailed: text = kNotWritten; break;
-    case bck::ErrorKind::kRefusedPath: text = kNameRefused; break;
-    case bck::ErrorKind::kMissingVolume: text = kVolumeMissing; break;
-    case bck::ErrorKind::kForeignVolume: text = kVolumeForeign; break;
-    case bck::ErrorKind::kCancelled: text = kInstallationCancelled; break;
+    case bck::ErrorKind::kDamagedData: return kFileDamaged;
+    case bck::ErrorKind::kWriteFailed:
+      if (error.system_text.empty()) return kNotWritten;
+      return FillIn(kNotWrittenBecause, error.system_text);
+    case bck::ErrorKind::kRefusedPath: return kNameRefused;
+    case bck::ErrorKind::kMissingVolume: return kVolumeMissing;
+    case bck::ErrorKind::kForeignVolume: return kVolumeForeign;
+    case bck::ErrorKind::kCancelled: break;
   }
-  if (!error.reason.empty()) text += " (" + error.reason + ")";
-  return text;
+  return kInstallationCancelled;
 }
 
 // The kinds of drive as the log names them, by Medium's numbers; null when
@@ -132,7 +140,7 @@ Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processe
       if (journal_) journal_->Written(result.target);
       host_->Log().Line("Arquivo gravado: " + result.target + " (" + std::to_string(result.size) + " bytes)");
     } else if (result.outcome == bck::EntryOutcome::kFailed && result.error && !outcome_->cancelled()) {
-      host_->Log().Line("Arquivo n\xE3o gravado: " + result.error->subject + ": " + result.error->reason);
+      host_->Log().Line("Arquivo n\xE3o gravado: " + result.error->subject + ": " + RestoreFailureText(*result.error));
     }
     // Entries dropped because the user cancelled are no failures.
     if (outcome_->cancelled()) return;

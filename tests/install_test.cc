@@ -1425,5 +1425,74 @@ TEST_F(InstallTest, TheLogTellsEachStepOfATakeBack) {
   }
   src_.Write("SIS.002", held);
 }
+
+// The restore's reasons reach the log and the closing message in the
+// wizard's words, by the kind of error, with the system's own text where
+// the system refused a call: none of the restore's own texts, which are
+// English, stands in a line of the log.
+TEST_F(InstallTest, RestoreFailuresAreToldInTheWizardsWords) {
+  struct Case {
+    const char* name;
+    void (*arrange)(InstallTest&, FaultInjectingFileSystem&);
+    std::string subject_end;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a damaged entry",
+       [](InstallTest& t, FaultInjectingFileSystem&) {
+         bck::Input in;
+         in.contents = Pattern(1000, 9) + std::string(20000, 'a');
+         in.stored_name = "C:\\build\\SIS.exe";
+         bck::Input ordem;
+         ordem.contents = "ordering tool";
+         ordem.stored_name = "C:\\build\\Ordem.exe";
+         std::string archive = bck::WriteArchiveToMemory({ordem, in}, bck::WriterOptions())[0];
+         archive[archive.size() - 40] ^= 0x55;  // inside the last block of SIS.exe's coded data
+         t.src_.Write("SIS.BCK", archive);
+       },
+       "\\SIS\\SIS.exe", kFileDamaged},
+      {"an entry that does not match its checksum list",
+       [](InstallTest& t, FaultInjectingFileSystem&) {
+         std::vector<ArchiveFile> listed = t.system_files_;
+         listed[3].contents += "x";
+         t.WriteChecksumList("SIS", listed);
+       },
+       "\\SIS\\dados.dat", kFileDamaged},
+      {"an entry the disk refuses, the system saying why",
+       [](InstallTest&, FaultInjectingFileSystem& fs) {
+         fs.fail_replace = "SIS\\dados.dat";
+         fs.error_text = "Espa\xE7o insuficiente no disco";
+       },
+       "\\SIS\\dados.dat", "n\xE3o foi poss\xEDvel gravar o arquivo (Espa\xE7o insuficiente no disco)"},
+      {"an entry the disk refuses, the system silent",
+       [](InstallTest&, FaultInjectingFileSystem& fs) { fs.fail_replace = "SIS\\dados.dat"; },
+       "\\SIS\\dados.dat", kNotWritten},
+      {"a name Windows refuses",
+       [](InstallTest& t, FaultInjectingFileSystem&) {
+         t.system_files_.push_back({"CON", "device", kDate1});
+         WriteArchive(t.src_, "", "SIS", t.system_files_, 0);
+       },
+       "CON", kNameRefused},
+  };
+  const char* const english[] = {"error", "cannot", "checksum", "refused", "no such", "stopped", "does not", "name"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartOver();
+    system_files_ = SystemFiles();
+    if (src_.Exists("SIS.SUM")) src_.Remove("SIS.SUM");
+    WriteArchives();
+    FaultInjectingFileSystem fs(fs_);
+    c.arrange(*this, fs);
+    EXPECT_EQ(Run(fs), static_cast<int>(ExitCode::kInstallationFailed));
+    ASSERT_FALSE(outcome_.failures().empty());
+    const StepFailure& first = outcome_.failures().front();
+    EXPECT_TRUE(testing::EndsWith(first.subject, c.subject_end)) << first.subject;
+    EXPECT_EQ(first.error, c.reason);
+    EXPECT_TRUE(InOrder(host_.step_log.lines, {"Arquivo n\xE3o gravado: " + first.subject + ": " + c.reason}));
+    for (const Text& line : host_.step_log.lines) {
+      for (const char* word : english) EXPECT_EQ(line.find(word), Text::npos) << line;
+    }
+  }
+}
 }  // namespace
 }  // namespace qs
