@@ -402,7 +402,7 @@ bool Installer::PrepareTarget() {
     }
     for (const Text& f : missing) {
       if (!fs_.CreateDir(f)) {
-        Fail(InstallStep::kPrepareTarget, f, kFolderNotCreated);
+        Fail(InstallStep::kPrepareTarget, f, Explained(kFolderNotCreated, fs_.LastErrorText()));
         return false;
       }
       created_folders_.push_back(f);
@@ -417,7 +417,7 @@ bool Installer::PrepareTarget() {
     if (!WriteJournal()) return false;
     if (!fs_.CreateDir(intl)) {
       created_intl_ = false;
-      Fail(InstallStep::kPrepareTarget, intl, kFolderNotCreated);
+      Fail(InstallStep::kPrepareTarget, intl, Explained(kFolderNotCreated, fs_.LastErrorText()));
       return false;
     }
   }
@@ -671,7 +671,7 @@ void Installer::RunOrderingToolWithFieldList() {
     const Text aside = FreeName(fs_, root_, Text(kFieldList) + ".~setup");
     journal_->Add("campos", aside);
     if (!fs_.ReplaceFile(field_list, aside)) {
-      Fail(InstallStep::kOrderingTool, field_list, kFileInUse);
+      Fail(InstallStep::kOrderingTool, field_list, Explained(kFileInUse, fs_.LastErrorText()));
       return;
     }
     customer_field_list_ = aside;

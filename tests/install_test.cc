@@ -1494,5 +1494,36 @@ TEST_F(InstallTest, RestoreFailuresAreToldInTheWizardsWords) {
     }
   }
 }
+// A folder or a file that the system refuses to make or move stops the
+// installation with the installation's text and the system's own reason.
+TEST_F(InstallTest, RefusalsCarryTheSystemsReason) {
+  struct Case {
+    const char* name;
+    std::string fail_create_dir, fail_replace;
+    std::string subject, error;
+  };
+  const Case cases[] = {
+      {"the target folder", "\\Quentaro", "", "C:\\Quentaro", kFolderNotCreated + std::string(" (Acesso negado)")},
+      {"its intl folder", "SIS\\intl", "", "C:\\Quentaro\\SIS\\intl", kFolderNotCreated + std::string(" (Acesso negado)")},
+      {"the customer's field list, moved aside", "", "campos.txt.~setup", "C:\\campos.txt",
+       kFileInUse + std::string(" (Acesso negado)")},
+  };
+  WriteArchives();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartOver();
+    c_.Write("campos.txt", "the customer's own");
+    FaultInjectingFileSystem fs(fs_);
+    fs.fail_create_dir = c.fail_create_dir;
+    fs.fail_replace = c.fail_replace;
+    fs.error_text = "Acesso negado";
+    EXPECT_NE(Run(fs), 0);
+    ASSERT_FALSE(outcome_.failures().empty());
+    EXPECT_EQ(outcome_.failures().front().subject, c.subject);
+    EXPECT_EQ(outcome_.failures().front().error, c.error);
+    EXPECT_EQ(c_.Read("campos.txt"), "the customer's own");
+    c_.Remove("campos.txt");
+  }
+}
 }  // namespace
 }  // namespace qs
