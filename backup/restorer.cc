@@ -564,9 +564,10 @@ class ArchiveRestorer::Run final : public SectionListener {
     }
     if (keep && !fs_.ReplaceFile(p->temp, p->result.target)) {
       const Text why = fs_.LastErrorText();
-      p->result.error = fs_.DirExists(p->result.target)
-                            ? WriteFailure(p->result.target, "cannot replace the file: a folder stands in the way", Text())
-                            : WriteFailure(p->result.target, "cannot replace the file", why);
+      p->result.error =
+          fs_.DirExists(p->result.target)
+              ? WriteFailure(p->result.target, "cannot replace the file: a folder stands in the way", Text())
+              : WriteFailure(p->result.target, "cannot replace the file", why);
       keep = false;
     }
     if (!keep) fs_.RemoveFile(p->temp);

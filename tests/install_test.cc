@@ -1197,7 +1197,8 @@ TEST_F(InstallTest, ReinstallationReplacesThePreviousFiles) {
     EXPECT_EQ(c_.Read(log), "earlier log");
     EXPECT_EQ(c_.Date(log), previous_dates_[kPreviousLog]);
     const std::vector<InstalledFile>& listed = installer_->written_files()->list().files();
-    EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [](const InstalledFile& f) { return f.path == kPreviousLog; }));
+    EXPECT_TRUE(
+        std::any_of(listed.begin(), listed.end(), [](const InstalledFile& f) { return f.path == kPreviousLog; }));
   }
 }
 
@@ -1504,7 +1505,8 @@ TEST_F(InstallTest, RefusalsCarryTheSystemsReason) {
   };
   const Case cases[] = {
       {"the target folder", "\\Quentaro", "", "C:\\Quentaro", kFolderNotCreated + std::string(" (Acesso negado)")},
-      {"its intl folder", "SIS\\intl", "", "C:\\Quentaro\\SIS\\intl", kFolderNotCreated + std::string(" (Acesso negado)")},
+      {"its intl folder", "SIS\\intl", "", "C:\\Quentaro\\SIS\\intl",
+       kFolderNotCreated + std::string(" (Acesso negado)")},
       {"the customer's field list, moved aside", "", "campos.txt.~setup", "C:\\campos.txt",
        kFileInUse + std::string(" (Acesso negado)")},
   };
