@@ -35,21 +35,37 @@ Text FreeName(FileSystem& fs, const Text& dir, const Text& name) {
   return candidate;
 }
 
-// The restore's reason for a failed entry or archive, in the wizard's words.
+// `text` with `value` in place of its "%1".
+Text FillIn(const char* text, const Text& value) {
+  Text filled = text;
+  return filled.replace(filled.find("%1"), 2, value);
+}
+
+// The restore's reason for a failed entry or archive, in the wizard's words:
+// by the error's kind, with the system's own text where a call of the system
+// failed (the restore's own texts are for its command-line tool).
 Text RestoreFailureText(const bck::RestoreError& error) {
-  Text text;
   switch (error.kind) {
     case bck::ErrorKind::kUnreadableHeader:
-    case bck::ErrorKind::kDamagedData: text = kFileDamaged; break;
-    case bck::ErrorKind::kWriteFailed: text = kNotWritten; break;
-    case bck::ErrorKind::kRefusedPath: text = kNameRefused; break;
-    case bck::ErrorKind::kMissingVolume: text = kVolumeMissing; break;
-    case bck::ErrorKind::kForeignVolume: text = kVolumeForeign; break;
-    case bck::ErrorKind::kCancelled: text = kInstallationCancelled; break;
+    case bck::ErrorKind::kDamagedData: return kFileDamaged;
+    case bck::ErrorKind::kWriteFailed:
+      if (error.system_text.empty()) return kNotWritten;
+      return FillIn(kNotWrittenBecause, error.system_text);
+    case bck::ErrorKind::kRefusedPath: return kNameRefused;
+    case bck::ErrorKind::kMissingVolume: return kVolumeMissing;
+    case bck::ErrorKind::kForeignVolume: return kVolumeForeign;
+    case bck::ErrorKind::kCancelled: break;
   }
-  if (!error.reason.empty()) text += " (" + error.reason + ")";
-  return text;
+  return kInstallationCancelled;
 }
+
+// The kinds of drive as the log names them, by Medium's numbers; null when
+// the system cannot tell.
+const char* const kMediumNames[] = {nullptr, nullptr, "disquete ou disco remov\xEDvel", "disco local", "rede",
+                                    "CD ou DVD", "disco na mem\xF3ria"};
+
+// `text`, and the system's reason after it when there is one.
+Text Explained(const Text& text, const Text& why) { return why.empty() ? text : text + " (" + why + ")"; }
 
 // What a copy tells the user goes to its caller instead: the copy's message
 // and the system's reason, kept for the log.
@@ -110,7 +126,7 @@ Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processe
       if (journal_) journal_->Written(result.target);
       host_->Log().Line("Arquivo gravado: " + result.target + " (" + std::to_string(result.size) + " bytes)");
     } else if (result.outcome == bck::EntryOutcome::kFailed && result.error && !outcome_->cancelled()) {
-      host_->Log().Line("Arquivo n\xE3o gravado: " + result.error->subject + ": " + result.error->reason);
+      host_->Log().Line("Arquivo n\xE3o gravado: " + result.error->subject + ": " + RestoreFailureText(*result.error));
     }
     // Entries dropped because the user cancelled are no failures.
     if (outcome_->cancelled()) return;
@@ -372,7 +388,7 @@ bool Installer::PrepareTarget() {
     }
     for (const Text& f : missing) {
       if (!fs_.CreateDir(f)) {
-        Fail(InstallStep::kPrepareTarget, f, kFolderNotCreated);
+        Fail(InstallStep::kPrepareTarget, f, Explained(kFolderNotCreated, fs_.LastErrorText()));
         return false;
       }
       created_folders_.push_back(f);
@@ -387,7 +403,7 @@ bool Installer::PrepareTarget() {
     if (!WriteJournal()) return false;
     if (!fs_.CreateDir(intl)) {
       created_intl_ = false;
-      Fail(InstallStep::kPrepareTarget, intl, kFolderNotCreated);
+      Fail(InstallStep::kPrepareTarget, intl, Explained(kFolderNotCreated, fs_.LastErrorText()));
       return false;
     }
   }
@@ -403,8 +419,7 @@ bool Installer::WriteJournal() {
   state.written = wrote_;
   if (journal_->Write(state)) return true;
   const Text why = fs_.LastErrorText();
-  Fail(InstallStep::kPrepareTarget, journal_->Path(),
-       why.empty() ? Text(kJournalNotWritten) : kJournalNotWritten + (" (" + why + ")"));
+  Fail(InstallStep::kPrepareTarget, journal_->Path(), Explained(kJournalNotWritten, why));
   return false;
 }
 
@@ -418,6 +433,13 @@ bool Installer::SetAsidePreviousFiles() {
     if (entry.is_dir || !entry.name_fits || entry.name == kJournalName) continue;
     if (fs_.IsLink(JoinPath(target, entry.name))) {
       host_->Log().Line("Link mantido onde est\xE1: " + JoinPath(target, entry.name));
+      continue;
+    }
+    // The logs that earlier installations left stay where they are, carried
+    // into the new installation's list: nothing writes over them, and the
+    // uninstaller removes them with the rest.
+    if (IsLogCopyName(entry.name)) {
+      RecordIfThere(JoinPath(target, entry.name));
       continue;
     }
     names.push_back(entry.name);
@@ -503,13 +525,13 @@ void Installer::WriteRecord() {
     });
   } catch (const Error& e) {
     wrote_.push_back(path);
-    Fail(InstallStep::kWriteRecord, path, Text(kRecordNotWritten) + " (" + e.what() + ")");
+    Fail(InstallStep::kWriteRecord, path, Explained(kRecordNotWritten, e.what()));
     return;
   }
   if (!created) {
     // The source's record in its place would lose the company name.
     const Text why = fs_.LastErrorText();
-    Fail(InstallStep::kWriteRecord, path, why.empty() ? Text(kRecordNotWritten) : kRecordNotWritten + (" (" + why + ")"));
+    Fail(InstallStep::kWriteRecord, path, Explained(kRecordNotWritten, why));
     return;
   }
   Wrote(path);
@@ -527,12 +549,12 @@ void Installer::WriteRecordBack() {
   const InstallValues& v = *values_;
   const Text back = JoinPath(v.source_folder, kRecordCopy);
   if (fs_.IsReadOnlyMedium(v.source_folder)) {
-    host_->Log().Line(Text(kRecordNotWrittenBack) + back + " (" + kReadOnlyMedium + ")");
+    host_->Log().Line(Explained(kRecordNotWrittenBack + back, kReadOnlyMedium));
     return;
   }
   QuietCopy quiet(*host_, fs_);
   if (!CopyFileKeepDate(quiet, fs_, kRecordCopy, v.target_folder, v.source_folder)) {
-    host_->Log().Line(kRecordNotWrittenBack + quiet.failure + (quiet.reason.empty() ? Text() : " (" + quiet.reason + ")"));
+    host_->Log().Line(Explained(kRecordNotWrittenBack + quiet.failure, quiet.reason));
   }
 }
 
@@ -574,7 +596,7 @@ void Installer::RestoreArchives() {
 void Installer::Restore(const Text& archive, const ArchiveList& list) {
   archive_ = archive;
   restoring_list_ = &list;
-  host_->Log().Line("Arquivo de backup aberto: " + archive);
+  LogVolumeOpened(archive);
   restorer_.expected_entries = list.entries.empty() ? nullptr : &list.entries;
   try {
     bck::RestoreSummary summary = restorer_.Restore(archive, values_->target_folder);
@@ -635,7 +657,7 @@ void Installer::RunOrderingToolWithFieldList() {
     const Text aside = FreeName(fs_, root_, Text(kFieldList) + ".~setup");
     journal_->Add("campos", aside);
     if (!fs_.ReplaceFile(field_list, aside)) {
-      Fail(InstallStep::kOrderingTool, field_list, kFileInUse);
+      Fail(InstallStep::kOrderingTool, field_list, Explained(kFileInUse, fs_.LastErrorText()));
       return;
     }
     customer_field_list_ = aside;
@@ -656,10 +678,19 @@ void Installer::RunOrderingToolWithFieldList() {
 void Installer::PutBackFieldList() {
   const Text field_list = root_ + kFieldList;
   if (our_field_list_ && fs_.FileExists(field_list)) fs_.RemoveFile(field_list);
-  if (!customer_field_list_.empty() && fs_.ReplaceFile(customer_field_list_, field_list)) {
+  if (!customer_field_list_.empty() && PutBack(customer_field_list_, field_list)) {
     customer_field_list_.clear();
     our_field_list_ = false;
   }
+}
+
+bool Installer::PutBack(const Text& from, const Text& to) {
+  if (fs_.ReplaceFile(from, to)) {
+    host_->Log().Line("Arquivo recolocado: " + to);
+    return true;
+  }
+  host_->Log().Line(Explained("Arquivo n\xE3o recolocado: " + to, fs_.LastErrorText()) + "; ele continua em " + from);
+  return false;
 }
 
 void Installer::RunOrderingTool() {
@@ -752,7 +783,7 @@ bool Installer::KeepCustomerFiles() {
       host_->Log().Line("Arquivo guardado: " + JoinPath(keep, name));
     } else {
       // It stays with the previous installation's files, which then stay too.
-      host_->Log().Line("Arquivo n\xE3o guardado: " + JoinPath(aside_, name) + " (" + fs_.LastErrorText() + ")");
+      host_->Log().Line(Explained("Arquivo n\xE3o guardado: " + JoinPath(aside_, name), fs_.LastErrorText()));
       outcome_->kept_folder = aside_;
       return false;
     }
@@ -784,10 +815,12 @@ void Installer::Commit() {
 
 void Installer::Undo() {
   const Text& target = values_->target_folder;
+  StepLog& log = host_->Log();
+  log.Line("Desfazendo a instala\xE7\xE3o em " + target);
   // The window went while the ordering tool ran: it ends before anything
   // of its folder is removed.
   if (ordering_tool_running_) {
-    host_->Log().Line("Aguardando o t\xE9rmino de Ordem.exe antes de desfazer a instala\xE7\xE3o");
+    log.Line("Aguardando o t\xE9rmino de Ordem.exe antes de desfazer a instala\xE7\xE3o");
     WaitForOrderingTool(false);
   }
   // Windows removes no folder that is a process's current folder.
@@ -795,30 +828,45 @@ void Installer::Undo() {
   PutBackFieldList();
   if (!created_folders_.empty()) {
     Status(kRemovingFile + target);
-    RemoveFolderTree(fs_, created_folders_.back());
+    Text why;
+    if (!RemoveFolderTree(fs_, created_folders_.back())) why = fs_.LastErrorText();
     for (auto f = created_folders_.rbegin(); f != created_folders_.rend(); ++f) fs_.RemoveDir(*f);
+    if (fs_.DirExists(target)) {
+      log.Line(Explained("Pasta da instala\xE7\xE3o n\xE3o p\xF4" "de ser removida: " + target, why));
+    } else {
+      log.Line("Instala\xE7\xE3o nova desfeita: " + target + " removida");
+    }
     created_folders_.clear();
     wrote_.clear();
     return;
   }
   for (const Text& path : wrote_) {
+    // Named before it was written: it may never have been made.
+    if (!fs_.FileExists(path)) continue;
     Status(kRemovingFile + FileNamePart(path));
-    fs_.RemoveFile(path);
+    log.Line(fs_.RemoveFile(path) ? "Arquivo removido: " + path
+                                  : Explained("Arquivo n\xE3o removido: " + path, fs_.LastErrorText()));
   }
   wrote_.clear();
+  // Whole again when every file set aside is back in its place.
+  bool whole = true;
   for (const Text& name : set_aside_) {
     Status(kPuttingBack + name);
-    fs_.ReplaceFile(JoinPath(aside_, name), JoinPath(target, name));
+    whole = PutBack(JoinPath(aside_, name), JoinPath(target, name)) && whole;
   }
   set_aside_.clear();
   if (!aside_.empty()) {
     fs_.RemoveDir(JoinPath(aside_, kIntl));
-    fs_.RemoveDir(aside_);
+    if (!fs_.RemoveDir(aside_)) {
+      log.Line("Pasta de arquivos preservados n\xE3o p\xF4" "de ser removida: " + aside_);
+    }
     aside_.clear();
   }
   if (created_intl_) fs_.RemoveDir(JoinPath(target, kIntl));
   created_intl_ = false;
   journal_->Remove();
+  log.Line(whole ? "Instala\xE7\xE3o anterior recolocada em " + target
+                 : "A instala\xE7\xE3o anterior n\xE3o p\xF4" "de ser recolocada por completo em " + target);
 }
 
 // --- The archive component's events ------------------------------------------
@@ -842,10 +890,10 @@ bool Installer::OnNeedVolume(uint16_t disk) {
     Text wrong;
     if (fs_.FileExists(volume)) {
       if (IsExpectedVolume(volume, disk)) {
-        host_->Log().Line("Volume aberto: " + volume);
+        LogVolumeOpened(volume);
         return true;
       }
-      host_->Log().Line("Volume recusado: " + volume + " (" + kVolumeForeign + ")");
+      host_->Log().Line(Explained("Volume recusado: " + volume, kVolumeForeign));
       if (!host_->AsksQuestions()) {
         // Nobody to bring the right disk: the restore stops at this volume.
         Fail(InstallStep::kRestoreArchive, volume, kVolumeForeign);
@@ -872,6 +920,11 @@ bool Installer::OnNeedVolume(uint16_t disk) {
     outcome_->Cancelled();
     return false;
   }
+}
+
+void Installer::LogVolumeOpened(const Text& volume) {
+  const char* medium = kMediumNames[static_cast<size_t>(fs_.MediumOf(volume))];
+  host_->Log().Line(Explained("Volume aberto: " + volume, medium != nullptr ? medium : ""));
 }
 
 bool Installer::IsExpectedVolume(const Text& volume, uint16_t disk) {

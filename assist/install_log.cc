@@ -81,6 +81,11 @@ Text DefaultLogName(const Text& system_name, const LocalTime& t) {
   return "Setup " + (system.empty() ? Text() : system + " ") + when + ".log";
 }
 
+bool IsLogCopyName(const Text& file_name) {
+  const Text name = WindowsUpperCase(file_name);
+  return name.starts_with("SETUP ") && name.ends_with(".LOG");
+}
+
 InstallLog::InstallLog(FileSystem& fs, Clock clock) : fs_(fs), clock_(std::move(clock)) {}
 
 bool InstallLog::Start(const Text& file) { return Open(file, clock_()); }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 
+#include "assist/install_log.h"
 #include "assist/texts.h"
 #include "assist/uninstall.h"
 
@@ -175,7 +176,11 @@ RecoveryResult RecoverInterruptedInstallation(FileSystem& fs, const Text& target
   }
   for (const DirEntry& entry : fs.List(target)) {
     const Text path = JoinPath(target, entry.name);
-    if (entry.is_dir || !entry.name_fits || previous.count(WindowsUpperCase(entry.name)) || !PlainFile(fs, path)) continue;
+    // The logs of earlier installations never moved.
+    if (entry.is_dir || !entry.name_fits || previous.count(WindowsUpperCase(entry.name)) || IsLogCopyName(entry.name) ||
+        !PlainFile(fs, path)) {
+      continue;
+    }
     remove(path);
   }
   // The previous installation's files, moved back: same bytes, same dates.

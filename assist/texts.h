@@ -114,6 +114,8 @@ inline constexpr char kVolumeMissing[] = "volume n\xE3o encontrado";
 inline constexpr char kVolumeForeign[] = "volume danificado ou de outro conjunto";
 inline constexpr char kChecksumListBad[] = "lista de verifica\xE7\xE3o inv\xE1lida";
 inline constexpr char kNotWritten[] = "n\xE3o foi poss\xEDvel gravar o arquivo";
+// The same with the system's own reason (in the user's language) for %1.
+inline constexpr char kNotWrittenBecause[] = "n\xE3o foi poss\xEDvel gravar o arquivo (%1)";
 inline constexpr char kNameRefused[] = "nome de arquivo recusado";
 inline constexpr char kNotInArchive[] = "arquivo ausente do conjunto de instala\xE7\xE3o";
 inline constexpr char kFolderNotCreated[] = "n\xE3o foi poss\xEDvel criar a pasta";

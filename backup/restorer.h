@@ -51,7 +51,10 @@ enum class ErrorKind {
 struct RestoreError {
   ErrorKind kind = ErrorKind::kDamagedData;
   Text subject;  // the entry's target (or stored name), or the archive's or volume's file
-  Text reason;   // the system's text: "Compression error", "No space left on device", ...
+  Text reason;   // for people: "Compression error", "cannot create the file: Access denied", ...
+  // The system's own text of the call that failed (in the user's language),
+  // when one did: "Access denied".
+  Text system_text{};
 };
 
 // The archive's framing cannot be followed any further (or its header not be

@@ -64,6 +64,10 @@ enum class Share {
   kExclusive,  // nobody else (files being written)
 };
 
+// The kind of drive a path lies on, as the system tells it (numbered as
+// Windows numbers its drive types).
+enum class Medium { kUnknown = 0, kRemovable = 2, kFixed = 3, kNetwork = 4, kCdRom = 5, kRamDisk = 6 };
+
 struct DirEntry {
   Text name;  // the entry's name alone, never "." or ".."
   bool is_dir = false;
@@ -116,6 +120,9 @@ class FileSystem {
   // system cannot tell (a write may still be refused: a write-protected
   // floppy, a share without write access).
   virtual bool IsReadOnlyMedium(const Text&) { return false; }
+  // The kind of drive that holds `path` (a floppy or another removable disk,
+  // a CD or DVD, a share); kUnknown when the system cannot tell.
+  virtual Medium MediumOf(const Text&) { return Medium::kUnknown; }
 
   // The system's text for why the last call on this thread failed ("No space
   // left on device"), empty when unknown.
