@@ -311,8 +311,8 @@ Text HelpText(CommandLineProgram program) {
     text += "\r\n" + PadRight(info.usage, 26, " ") + " " + info.help;
   }
   text += program == CommandLineProgram::kSetup
-              ? "\r\nAceitas sem efeito: /NORESTART /SP- /CLOSEAPPLICATIONS /NOCLOSEAPPLICATIONS\r\n"
-                "/FORCECLOSEAPPLICATIONS /RESTARTAPPLICATIONS /NORESTARTAPPLICATIONS /LANG="
+              ? "\r\nProgramas abertos: /CLOSEAPPLICATIONS /NOCLOSEAPPLICATIONS /FORCECLOSEAPPLICATIONS\r\n"
+                "Aceitas sem efeito: /NORESTART /SP- /RESTARTAPPLICATIONS /NORESTARTAPPLICATIONS /LANG="
               : "\r\nAceitas sem efeito: /NORESTART /LANG=";
   text += "\r\n\r\nC\xF3" "digos de sa\xED" "da:";
   for (int code = 0; code <= kLastExitCode; ++code) {
