@@ -171,7 +171,13 @@ void Installer::Install(InstallValues& values, InstallHost& host, InstallOutcome
   host.DisableNavigation();
   host.ShowOccurrence(kStarting);
   try {
-    if (!CheckSet() || !PrepareTarget()) Finish();
+    if (!CheckSet()) Finish();
+    step_ = InstallStep::kOpenPrograms;
+    if (open_programs != nullptr && fs_.DirExists(values.target_folder) &&
+        !SettleOpenPrograms(*open_programs, host, outcome, values.target_folder, open_programs_policy)) {
+      Finish();
+    }
+    if (!PrepareTarget()) Finish();
 
     WriteRecord();
     if (Failed()) Finish();
@@ -241,8 +247,10 @@ void Installer::Finish() {
   const Text field_list = root_ + kFieldList;
   if (customer_field_list_.empty() && our_field_list_ && fs_.FileExists(field_list)) fs_.RemoveFile(field_list);
   if (!window_gone_) {
-    host_->ShowInformation(
-        outcome_->ClosingMessage(outcome_->log_path.empty() ? host_->Log().FilePath() : outcome_->log_path));
+    Text message = outcome_->ClosingMessage(outcome_->log_path.empty() ? host_->Log().FilePath() : outcome_->log_path);
+    // Closed programs are not started again: the user is told which to start.
+    if (!outcome_->closed_programs.empty()) (message += "\r\n\r\n") += outcome_->closed_programs;
+    host_->ShowInformation(message);
     host_->EndProgram(outcome_->exit_code());
   }
   throw ProgramEnd{static_cast<int>(outcome_->exit_code())};

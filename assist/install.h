@@ -58,6 +58,7 @@
 #include "assist/install_host.h"
 #include "assist/install_log.h"
 #include "assist/journal.h"
+#include "assist/open_programs.h"
 #include "assist/outcome.h"
 #include "assist/process_watch.h"
 #include "assist/shell.h"
@@ -117,6 +118,11 @@ class Installer : public InstallSequence {
   uint32_t progman_timeout_ms = 10000;
   // The local time that dates the folder of the customer's kept files.
   Clock clock = LocalTimeNow;
+  // The machine's programs: those open in the target folder are settled
+  // before anything there changes (assist/open_programs.h). Null: not
+  // looked for.
+  ProgramControl* open_programs = nullptr;
+  OpenProgramsPolicy open_programs_policy;
 
  private:
   bool CheckSet();

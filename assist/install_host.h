@@ -19,6 +19,14 @@ struct ProgramEnd {
   int exit_code = 0;
 };
 
+// The answers to the dialog that names the programs left open in the target
+// folder.
+enum class OpenProgramsChoice {
+  kRetry,   // "Tentar novamente": the user closed them; look again
+  kClose,   // the installation asks them to close
+  kCancel,  // "Cancelar", Esc, the close box: the run ends, nothing changed
+};
+
 class InstallHost : public Messages {
  public:
   // The installation's progress bar: `done` of `total` bytes of both
@@ -33,6 +41,12 @@ class InstallHost : public Messages {
   // While `held`, the installation cannot be cancelled: "Cancelar" (and Esc)
   // is disabled and the close box does nothing. The default holds nothing.
   virtual void HoldCancel(bool held) { (void)held; }
+  // Names the programs open in the target folder (`text`) and asks what to
+  // do. The default, for a host without the dialog, cancels.
+  virtual OpenProgramsChoice AskOpenPrograms(const Text& text) {
+    (void)text;
+    return OpenProgramsChoice::kCancel;
+  }
   // Ends the program with exit status `code` without going back to the
   // wizard: throws ProgramEnd. Test hosts record the call and throw it too.
   [[noreturn]] virtual void EndProgram(ExitCode code) = 0;

@@ -29,6 +29,7 @@ ExitCode FailureExitCode(InstallStep step) {
     case InstallStep::kPrepareTarget:
     case InstallStep::kFreeSpace:
     case InstallStep::kCheckSet:
+    case InstallStep::kOpenPrograms:
       return ExitCode::kTargetNotPrepared;
     case InstallStep::kWriteRecord:
     case InstallStep::kCopyFile:
@@ -54,6 +55,7 @@ Text StepName(InstallStep step) {
     case InstallStep::kPrepareTarget: return kStepPrepareTarget;
     case InstallStep::kFreeSpace: return kStepFreeSpace;
     case InstallStep::kCheckSet: return kStepCheckSet;
+    case InstallStep::kOpenPrograms: return kStepOpenPrograms;
     case InstallStep::kWriteRecord: return kStepWriteRecord;
     case InstallStep::kCopyFile: return kStepCopyFile;
     case InstallStep::kRestoreArchive: return kStepRestoreArchive;

@@ -47,6 +47,7 @@ enum class InstallStep {
   kPrepareTarget,
   kFreeSpace,
   kCheckSet,
+  kOpenPrograms,
   // Installing: exit code 4.
   kWriteRecord,
   kCopyFile,
@@ -119,6 +120,9 @@ class InstallOutcome {
   // files (those no installation wrote), for the closing message; empty when
   // none were kept.
   Text kept_folder;
+  // The programs the installation closed (texts::kProgramsClosed), which the
+  // installation's closing message adds; empty when it closed none.
+  Text closed_programs;
 
  private:
   std::vector<StepFailure> failures_;

@@ -165,6 +165,23 @@ inline constexpr char kMoreFailuresEnd[] = " erro(s).";
 inline constexpr char kAnotherInstallationRunning[] =
     "Outra instala\xE7\xE3o deste sistema est\xE1 em andamento neste computador. Nada foi alterado: aguarde o "
     "t\xE9rmino dela e execute a instala\xE7\xE3o novamente.";
+// Programs of the system left open in the target folder (the information
+// dialog shows the question, with the two buttons beside its own).
+// %1: the target folder; %2: the programs, one a line.
+inline constexpr char kOpenProgramsAsk[] =
+    "Os programas abaixo est\xE3o abertos e usam arquivos da pasta %1, que a instala\xE7\xE3o vai substituir:"
+    "\r\n\r\n%2\r\n\r\nFeche-os e clique em Tentar novamente, ou clique em Fechar programas para que a "
+    "instala\xE7\xE3o os feche.";
+inline constexpr char kRetryButton[] = "&Tentar novamente";
+inline constexpr char kCloseProgramsButton[] = "&Fechar programas";
+// %1: the programs, one a line.
+inline constexpr char kProgramsClosed[] =
+    "A instala\xE7\xE3o fechou os programas abaixo, que n\xE3o foram abertos novamente:\r\n%1";
+// Why a program left open ends the run (after the program's name).
+inline constexpr char kProgramNotClosed[] =
+    "programa aberto; a instala\xE7\xE3o n\xE3o fecha programas (/NOCLOSEAPPLICATIONS)";
+// After the time limit (assist/open_programs.h).
+inline constexpr char kProgramDidNotClose[] = "programa aberto; n\xE3o fechou em 30 segundos";
 inline constexpr char kSeeLog[] = "Veja os detalhes no log da instala\xE7\xE3o: ";  // + path
 
 // What each exit code of a run means (the log's result line, the command
@@ -176,7 +193,7 @@ inline constexpr char kExitCancelledBeforeChanges[] =
     "cancelada antes de qualquer altera\xE7\xE3o (inclusive quando a reinstala\xE7\xE3o \xE9 recusada)";
 inline constexpr char kExitTargetNotPrepared[] =
     "a pasta de destino n\xE3o p\xF4" "de ser preparada (pasta, espa\xE7o livre, verifica\xE7\xE3o do "
-    "conjunto)";
+    "conjunto, programas abertos)";
 inline constexpr char kExitInstallationFailed[] =
     "a instala\xE7\xE3o falhou (arquivo danificado ou ausente, arquivo n\xE3o gravado...)";
 inline constexpr char kExitShortcutsFailed[] =
@@ -192,6 +209,7 @@ inline constexpr char kStepReadRecord[] = "Arquivo de configura\xE7\xE3o";
 inline constexpr char kStepInstallationLock[] = "Instala\xE7\xE3o simult\xE2nea";
 inline constexpr char kStepPrepareTarget[] = "Pasta de destino";
 inline constexpr char kStepFreeSpace[] = "Espa\xE7o livre";
+inline constexpr char kStepOpenPrograms[] = "Programas abertos";
 inline constexpr char kStepCheckSet[] = "Verifica\xE7\xE3o do conjunto de instala\xE7\xE3o";
 inline constexpr char kStepWriteRecord[] = "Grava\xE7\xE3o da configura\xE7\xE3o";
 inline constexpr char kStepCopyFile[] = "C\xF3pia de arquivo";
@@ -246,8 +264,8 @@ inline constexpr char kHelpLog[] = "Grava o log neste arquivo (padr\xE3o: na pas
 inline constexpr char kHelpNoCancel[] = "N\xE3o permite cancelar a instala\xE7\xE3o em andamento";
 inline constexpr char kHelpHelp[] = "Mostra esta ajuda";
 inline constexpr char kHelpIgnoredSwitches[] =
-    "Aceitas sem efeito: /NORESTART /SP- /CLOSEAPPLICATIONS /NOCLOSEAPPLICATIONS\r\n"
-    "/FORCECLOSEAPPLICATIONS /RESTARTAPPLICATIONS /NORESTARTAPPLICATIONS /LANG=";
+    "Programas abertos: /CLOSEAPPLICATIONS /NOCLOSEAPPLICATIONS /FORCECLOSEAPPLICATIONS\r\n"
+    "Aceitas sem efeito: /NORESTART /SP- /RESTARTAPPLICATIONS /NORESTARTAPPLICATIONS /LANG=";
 inline constexpr char kHelpIgnoredUninstallerSwitches[] = "Aceitas sem efeito: /NORESTART /LANG=";
 inline constexpr char kHelpExitCodes[] = "C\xF3" "digos de sa\xED" "da:";
 

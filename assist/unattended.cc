@@ -63,10 +63,11 @@ std::vector<Text> SwitchNotes(const CommandLineOptions& options) {
       {options.no_restart, "/NORESTART: nada nesta instala\xE7\xE3o reinicia o Windows"},
       {options.no_startup_prompt, "/SP-: n\xE3o h\xE1 pergunta inicial"},
       {options.no_cancel, "/NOCANCEL: a instala\xE7\xE3o em andamento n\xE3o pode ser cancelada"},
-      {options.close_applications == C::kClose, "/CLOSEAPPLICATIONS: aceita, sem efeito"},
-      {options.close_applications == C::kNoClose, "/NOCLOSEAPPLICATIONS: aceita, sem efeito"},
-      {options.close_applications == C::kForce, "/FORCECLOSEAPPLICATIONS: aceita, sem efeito"},
-      {options.restart_applications_given, "/RESTARTAPPLICATIONS ou /NORESTARTAPPLICATIONS: aceita, sem efeito"},
+      {options.close_applications == C::kClose, "/CLOSEAPPLICATIONS: programas abertos s\xE3o fechados"},
+      {options.close_applications == C::kNoClose, "/NOCLOSEAPPLICATIONS: programas abertos encerram a instala\xE7\xE3o"},
+      {options.close_applications == C::kForce, "/FORCECLOSEAPPLICATIONS: programas abertos s\xE3o fechados ou encerrados"},
+      {options.restart_applications_given,
+       "/RESTARTAPPLICATIONS ou /NORESTARTAPPLICATIONS: programas fechados n\xE3o s\xE3o reabertos"},
   };
   std::vector<Text> lines;
   for (const auto& n : notes) {

@@ -1,5 +1,5 @@
 // The machine's running processes, by executable name: the tool-help snapshot
-// on Windows, /proc on Linux.
+// on Windows (win32/running_programs_win32.cc), /proc on Linux.
 #ifndef QS_COMMON_PROCESSES_H_
 #define QS_COMMON_PROCESSES_H_
 

@@ -13,6 +13,7 @@
 #include "common/dostime.h"
 #include "common/memory_registry.h"
 #include "assist/filecopy.h"
+#include "tests/fake_programs.h"
 #include "tests/fake_shell.h"
 #include "tests/test_support.h"
 #include "tools/bck/archive_writer.h"
@@ -1518,5 +1519,55 @@ TEST_F(InstallTest, RefusalsCarryTheSystemsReason) {
     c_.Remove("campos.txt");
   }
 }
+// The system's program open in the target folder when a reinstallation
+// starts: settled before anything changes; a run that ends for it leaves the
+// previous installation as it was.
+TEST_F(InstallTest, ProgramOpenInTheTarget) {
+  struct Case {
+    const char* name;
+    bool asks;
+    CloseApplications close;
+    bool closes;
+    int code;
+  } cases[] = {
+      {"silent, closes", false, CloseApplications::kDefault, true, 0},
+      {"silent, /NOCLOSEAPPLICATIONS", false, CloseApplications::kNoClose, true, 3},
+      {"silent, does not close", false, CloseApplications::kDefault, false, 3},
+      {"wizard, Cancelar", true, CloseApplications::kDefault, true, 2},
+  };
+  WriteArchives();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartOver();
+    MakePreviousInstallation();
+    testing::FakePrograms programs;
+    programs.Add(7, "C:\\Quentaro\\SIS\\SIS.exe");
+    if (c.closes) programs.At(7).closes_after = 400;
+    host_.asks_questions = c.asks;
+    installer_.reset();
+    outcome_ = InstallOutcome();
+    installer_ = std::make_unique<Installer>(fs_, shell_, processes_);
+    installer_->open_programs = &programs;
+    installer_->open_programs_policy.close = c.close;
+    installer_->open_programs_policy.limit_ms = 2000;
+    int code = -1;
+    try {
+      installer_->Install(values_, host_, outcome_);
+    } catch (const ProgramEnd& end) {
+      code = end.exit_code;
+    }
+    EXPECT_EQ(code, c.code);
+    if (c.code != 0) {
+      ExpectPreviousInstallation();
+      EXPECT_FALSE(outcome_.changes_started());
+    } else {
+      EXPECT_EQ(c_.Read("Quentaro/SIS/SIS.exe"), system_files_[0].contents);
+      ASSERT_EQ(Infos().size(), 1u);
+      EXPECT_TRUE(Infos()[0].starts_with(kSucceeded));
+      EXPECT_TRUE(testing::EndsWith(Infos()[0], FillText(kProgramsClosed, "SIS.exe")));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qs

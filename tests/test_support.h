@@ -90,6 +90,7 @@ class RecordingHost : public InstallHost {
     ++pumps;
     if (end_at_pump) EndProgram(ExitCode::kCancelledDuringInstallation);
   }
+  bool AsksQuestions() const override { return asks_questions; }
   void DisableNavigation() override { log.push_back("disable navigation"); }
   void HoldCancel(bool held) override {
     cancel_held = held;
@@ -112,6 +113,8 @@ class RecordingHost : public InstallHost {
   int pumps = 0;
   bool end_at_pump = false;
   bool cancel_held = false;
+  // False: a silent run, which asks nobody.
+  bool asks_questions = true;
 
   // The run's log, one entry per line ("ERRO <error>" for a failure).
   class StepLines final : public StepLog {

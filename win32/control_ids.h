@@ -35,6 +35,8 @@
 #define IDC_INFORMATION 202
 #define IDC_CONFIRM 203
 #define IDC_DIALOG_CANCEL 204
+#define IDC_RETRY 205
+#define IDC_CLOSE_PROGRAMS 206
 
 // Resources.
 #define IDI_SETUP 1

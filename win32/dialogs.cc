@@ -177,6 +177,8 @@ int InfoDialog::DefaultButton() const { return IDC_DIALOG_CANCEL; }
 
 void InfoDialog::Click(int id) {
   if (id == IDC_DIALOG_CANCEL || id == IDCANCEL) result = DialogResult::kCancelled;
+  if (id == IDC_RETRY) result = DialogResult::kConfirmed;
+  if (id == IDC_CLOSE_PROGRAMS) result = DialogResult::kAlternative;
 }
 
 bool AskConfirmationDialog(HWND owner, const Text& text, const Text& caption) {
@@ -189,6 +191,32 @@ void ShowInformationDialog(HWND owner, const Text& text) {
   InfoDialog dialog;
   dialog.SetMessage(text);
   dialog.ShowModal(owner);
+}
+
+OpenProgramsChoice AskOpenProgramsDialog(HWND owner, const Text& text) {
+  InfoDialog dialog;
+  dialog.SetMessage(text);
+  // Its button becomes "Cancelar", at the right; the two others come to
+  // its left, on the same line (the button stays 33 above the bottom edge
+  // however the message grew the dialog).
+  RECT client;
+  GetClientRect(dialog.hwnd, &client);
+  const int w = ui::Scale(130), h = ui::Scale(25), y = client.bottom - ui::Scale(33);
+  int x = client.right - ui::Scale(9) - w;
+  SetWindowPos(dialog.cancel_button, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+  ui::SetText(dialog.cancel_button, texts::kCancelButton);
+  ui::SetGlyph(dialog.cancel_button, nullptr, BUTTON_IMAGELIST_ALIGN_LEFT, false);
+  for (int id : {IDC_CLOSE_PROGRAMS, IDC_RETRY}) {
+    x -= w + ui::Scale(6);
+    const std::wstring label = ToWide(id == IDC_RETRY ? texts::kRetryButton : texts::kCloseProgramsButton);
+    HWND b = CreateWindowExW(0, L"BUTTON", label.c_str(), WS_CHILD | kButtonStyle, x, y, w, h, dialog.hwnd,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance(), nullptr);
+    SendMessageW(b, WM_SETFONT, SendMessageW(dialog.cancel_button, WM_GETFONT, 0, 0), FALSE);
+  }
+  const DialogResult result = dialog.ShowModal(owner);
+  return result == DialogResult::kConfirmed     ? OpenProgramsChoice::kRetry
+         : result == DialogResult::kAlternative ? OpenProgramsChoice::kClose
+                                                : OpenProgramsChoice::kCancel;
 }
 
 }  // namespace qs

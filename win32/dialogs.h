@@ -11,13 +11,15 @@
 
 #include <commctrl.h>
 
+#include "assist/install_host.h"
 #include "common/text.h"
 #include "win32/ui.h"
 
 namespace qs {
 
 // Modal results, as the dialogs' buttons set them.
-enum class DialogResult { kNone, kCancelled, kConfirmed };
+// kAlternative: the dialog's third button.
+enum class DialogResult { kNone, kCancelled, kConfirmed, kAlternative };
 
 // Common part of the two dialogs: fonts, glyphs and the modal loop.
 class ModalDialog : public ui::TopLevelWindow {
@@ -88,6 +90,10 @@ class InfoDialog final : public ModalDialog {
 bool AskConfirmationDialog(HWND owner, const Text& text, const Text& caption);
 // Returns when the dialog has been closed in any way.
 void ShowInformationDialog(HWND owner, const Text& text);
+// The information dialog naming the programs left open in the target
+// folder, with "Tentar novamente", "Fechar programas" and "Cancelar" (as
+// Esc and the close box).
+OpenProgramsChoice AskOpenProgramsDialog(HWND owner, const Text& text);
 
 // Registers the dialogs' window classes.
 void RegisterDialogClasses(HINSTANCE instance);

@@ -30,6 +30,7 @@
 #include "common/fs.h"
 #include "common/installation_lock.h"
 #include "common/registry.h"
+#include "common/running_programs.h"
 #include "win32/progress_window.h"
 #include "win32/scoped_win.h"
 #include "win32/uninstaller_main.h"
@@ -126,6 +127,10 @@ int RunSetup(HINSTANCE instance) {
   // Program Manager shows the group's window: only the wizard asks it.
   sequence.use_progman = ShowsWizardPages(options);
   sequence.shortcut_scope = options.shortcut_scope;
+  // The system's programs left open in the target are settled before the
+  // installation changes anything there.
+  sequence.open_programs = &MachinePrograms();
+  sequence.open_programs_policy.close = options.close_applications;
   auto registry = NewRegistryWriter();
   sequence.EnableUninstall(*registry, UninstallerProgram(fs));
   RunLog run_log(log);

@@ -17,6 +17,7 @@
 #include "assist/progress.h"
 #include "assist/step_log.h"
 #include "assist/wizard.h"
+#include "win32/dialogs.h"
 #include "win32/folder_controls.h"
 #include "win32/ui.h"
 
@@ -47,6 +48,7 @@ class WizardWindow final : public ui::TopLevelWindow, public WizardView {
   StepLog& Log() override { return log_; }
   void ShowProgress(int64_t done, int64_t total) override;
   void ShowInformation(const Text& text) override;
+  OpenProgramsChoice AskOpenPrograms(const Text& text) override { return AskOpenProgramsDialog(hwnd, text); }
   void ShowOccurrence(const Text& text) override;
   void ProcessMessages() override;
   void DisableNavigation() override;

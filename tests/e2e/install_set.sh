@@ -30,6 +30,15 @@
 #                                reports it; "" gives back the type Wine finds
 #                                itself (Wine reads it when it starts: its
 #                                processes are ended)
+#   open_program EXE MODE        runs EXE (in the target: a copy of the stand-in
+#                                with a window, titled "Sistema de
+#                                Demonstracao") until the installation closes
+#                                it (MODE: close, session, stay) or
+#                                close_program; $OPEN_MARKER is there while it runs
+#   close_program
+#   open_previous_installation MODE  make_previous_installation with the
+#                                stand-in with a window as its DEMO.exe (in the
+#                                copy too), started with open_program
 #   record_company FILE          (checks) the record's company name as stored
 #   fail TEXT                    (checks) prints TEXT and fails the scenario
 
@@ -167,6 +176,40 @@ release_file() {  # release_file PATH
     [ -e "$1.held" ] || return 0
     sleep 0.1
   done
+}
+
+open_program() {  # open_program EXE MODE
+  OPEN_MARKER=$work/open_program.marker
+  rm -f "$OPEN_MARKER" "$OPEN_MARKER.stop"
+  local exe=${1#"$WINEPREFIX/drive_c/"}
+  "$QS_WINE_LOADER" "C:\\${exe//\//\\}" "$(winpath "$OPEN_MARKER")" 80 "$2" "Sistema de Demonstracao" \
+    >>"$work/prepare.log" 2>&1 </dev/null &
+  local i
+  for i in $(seq 1 150); do
+    [ -e "$OPEN_MARKER" ] && return 0
+    sleep 0.1
+  done
+  echo "the program with a window did not start" >&2
+  return 1
+}
+
+close_program() {
+  : >"$OPEN_MARKER.stop"
+  local i
+  for i in $(seq 1 50); do
+    [ -e "$OPEN_MARKER" ] || return 0
+    sleep 0.1
+  done
+}
+
+open_previous_installation() {  # open_previous_installation MODE
+  make_previous_installation
+  local d
+  for d in "$WINEPREFIX/drive_c/Quentaro/DEMO" "$work/previous"; do
+    cp "$STANDINS/open_window.exe" "$d/DEMO.exe"
+    touch -d '2025-03-10 09:15:42' "$d/DEMO.exe"
+  done
+  open_program "$WINEPREFIX/drive_c/Quentaro/DEMO/DEMO.exe" "$1"
 }
 
 damage_archive() {  # damage_archive FILE

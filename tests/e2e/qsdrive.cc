@@ -109,6 +109,8 @@ const Name kIdNames[] = {
     {L"IDC_INFORMATION", IDC_INFORMATION},
     {L"IDC_CONFIRM", IDC_CONFIRM},
     {L"IDC_DIALOG_CANCEL", IDC_DIALOG_CANCEL},
+    {L"IDC_RETRY", IDC_RETRY},
+    {L"IDC_CLOSE_PROGRAMS", IDC_CLOSE_PROGRAMS},
 };
 
 std::wstring FromUtf8(const std::string& s) {

@@ -9,15 +9,15 @@ done <<'TABLE'
 1|Opção /NORESTART: nada nesta instalação reinicia o Windows
 1|Opção /SP-: não há pergunta inicial
 1|Opção /NOCANCEL: a instalação em andamento não pode ser cancelada
-1|Opção /CLOSEAPPLICATIONS: aceita
-1|Opção /RESTARTAPPLICATIONS ou /NORESTARTAPPLICATIONS: aceita
+1|Opção /CLOSEAPPLICATIONS: programas abertos são fechados
+1|Opção /RESTARTAPPLICATIONS ou /NORESTARTAPPLICATIONS: programas fechados não são reabertos
 1|Opção /LANG=en: idioma não disponível, ignorado
 1|Código de saída: 0
-2|Opção /NOCLOSEAPPLICATIONS: aceita
+2|Opção /NOCLOSEAPPLICATIONS: programas abertos encerram a instalação
 2|Opção /RESTARTAPPLICATIONS ou /NORESTARTAPPLICATIONS
 2|Opção /LANG=pt-BR: português
 2|Código de saída: 0
-3|Opção /FORCECLOSEAPPLICATIONS: aceita
+3|Opção /FORCECLOSEAPPLICATIONS: programas abertos são fechados ou encerrados
 3|Código de saída: 0
 4|ERRO Linha de comando: /DIR=C:\\Outro: A pasta de destino é fixa
 4|Código de saída: 1
