@@ -101,14 +101,21 @@ class Canvas:
 
 
 def ico(name, canvases):
-    """An icon with one 32-bit image per canvas; magenta pixels are transparent."""
+    """An icon with one 16-colour image per canvas (the icon's few flat colours
+    fit, and it is a fifth of a 32-bit icon's size); magenta pixels are
+    transparent."""
     images = []
     for c in canvases:
+        palette = sorted({p for row in c.px for p in row if p != MAGENTA})
+        assert len(palette) <= 16, "the icon has more than 16 colours"
+        palette += [(0, 0, 0)] * (16 - len(palette))
+        index = {p: i for i, p in enumerate(palette)}
+        xor_row = ((c.w * 4 + 31) // 32) * 4
         xor = b""
         for y in reversed(range(c.h)):
-            for p in c.px[y]:
-                alpha = 0 if p == MAGENTA else 255
-                xor += struct.pack("BBBB", p[2], p[1], p[0], alpha)
+            nibbles = [0 if p == MAGENTA else index[p] for p in c.px[y]]
+            row = bytes((nibbles[x] << 4) | nibbles[x + 1] for x in range(0, c.w, 2))
+            xor += row + b"\0" * (xor_row - len(row))
         mask_row = ((c.w + 31) // 32) * 4
         mask = b""
         for y in reversed(range(c.h)):
@@ -120,12 +127,13 @@ def ico(name, canvases):
                     row += bytes([bits])
                     bits = 0
             mask += row + b"\0" * (mask_row - len(row))
-        info = struct.pack("<IiiHHIIiiII", 40, c.w, c.h * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
-        images.append((c, info + xor + mask))
+        colours = b"".join(struct.pack("BBBB", p[2], p[1], p[0], 0) for p in palette)
+        info = struct.pack("<IiiHHIIiiII", 40, c.w, c.h * 2, 1, 4, 0, len(xor) + len(mask), 0, 0, 16, 0)
+        images.append((c, info + colours + xor + mask))
     out = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
     for c, blob in images:
-        out += struct.pack("<BBBBHHII", c.w, c.h, 0, 0, 1, 32, len(blob), offset)
+        out += struct.pack("<BBBBHHII", c.w, c.h, 16, 0, 1, 4, len(blob), offset)
         offset += len(blob)
     for _, blob in images:
         out += blob
