@@ -130,6 +130,7 @@ Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processe
     if (outcome_->cancelled()) return;
     if (result.outcome == bck::EntryOutcome::kFailed && result.error &&
         result.error->kind != bck::ErrorKind::kCancelled) {
+      if (NamesVolume(*result.error, false)) return;
       Fail(InstallStep::kRestoreArchive, result.target.empty() ? result.stored_name : result.target,
            RestoreFailureText(*result.error));
     }
@@ -294,8 +295,9 @@ bool Installer::CheckArchive(const Text& archive, bool required, ArchiveList& ch
     Fail(InstallStep::kCheckSet, archive, kFileDamaged);
     return false;
   }
-  // Volumes that lie together (a folder, a CD) are all checked; on floppies
-  // only the first is in the drive.
+  // Volumes that lie together (a folder, a CD) are all looked at; on floppies
+  // only the first is in the drive. None is read here: each is checked as the
+  // restore reads it, file by file against the list.
   const bool together = fs_.FileExists(bck::VolumeName(archive, 2));
   const Text list_name = bck::ChecksumListName(archive);
   if (!fs_.FileExists(list_name)) return true;
@@ -318,17 +320,17 @@ bool Installer::CheckArchive(const Text& archive, bool required, ArchiveList& ch
       good = false;
       continue;
     }
-    std::optional<bck::EntryDigest> digest = bck::DigestOfFile(fs_, volume);
     const bck::EntryDigest& want = list->volumes[i].digest;
-    if (!digest || digest->size != want.size || digest->digest != want.digest) {
+    std::unique_ptr<File> f = fs_.OpenRead(volume, Share::kDenyWrite);
+    if (!f || f->Size() != want.size) {
       Fail(InstallStep::kCheckSet, volume, kVolumeForeign);
       good = false;
     }
   }
   if (good) {
     checked.entries = list->EntryDigests();
-    // On floppies the further volumes are checked against this as each disk
-    // comes in.
+    // On floppies the further volumes are checked whole against this as each
+    // disk comes in.
     for (const bck::ChecksumList::Volume& volume : list->volumes) checked.volumes.push_back(volume.digest);
     checked.volumes_checked = together;
   }
@@ -588,21 +590,27 @@ void Installer::RestoreArchives() {
 void Installer::Restore(const Text& archive, const ArchiveList& list) {
   archive_ = archive;
   restoring_list_ = &list;
+  restoring_volume_ = 1;
+  entry_volume_ = 1;
+  volume_named_ = false;
+  restorer_.on_entry = [this](bck::EntryDecision&) { entry_volume_ = restoring_volume_; };
   host_->Log().Line("Arquivo de backup aberto: " + archive);
   restorer_.expected_entries = list.entries.empty() ? nullptr : &list.entries;
   try {
     bck::RestoreSummary summary = restorer_.Restore(archive, values_->target_folder);
     // A volume the user declined to insert is a cancel, not a failure.
-    if (summary.stop && summary.stop->kind != bck::ErrorKind::kCancelled && !outcome_->cancelled()) {
+    if (summary.stop && summary.stop->kind != bck::ErrorKind::kCancelled && !outcome_->cancelled() &&
+        !NamesVolume(*summary.stop, true)) {
       Fail(InstallStep::kRestoreArchive, summary.stop->subject.empty() ? archive : summary.stop->subject,
            RestoreFailureText(*summary.stop));
     }
   } catch (const bck::ArchiveError& e) {
-    if (!outcome_->cancelled()) {
+    if (!outcome_->cancelled() && !NamesVolume({e.kind(), archive, e.what()}, false)) {
       Fail(InstallStep::kRestoreArchive, archive, RestoreFailureText({e.kind(), archive, e.what()}));
     }
   }
   restorer_.expected_entries = nullptr;
+  restorer_.on_entry = nullptr;
   restoring_list_ = nullptr;
   progress_before_ += restorer_.done_size();
   archive_.clear();
@@ -856,6 +864,7 @@ bool Installer::OnNeedVolume(uint16_t disk) {
     Text wrong;
     if (fs_.FileExists(volume)) {
       if (IsExpectedVolume(volume, disk)) {
+        restoring_volume_ = disk;
         host_->Log().Line("Volume aberto: " + volume);
         return true;
       }
@@ -886,6 +895,37 @@ bool Installer::OnNeedVolume(uint16_t disk) {
     outcome_->Cancelled();
     return false;
   }
+}
+
+// With a checksum list, a file that does not decode to what the list holds
+// came from a volume that is damaged or of another set: the failure names
+// that volume, once; the file itself is in the log. A file read from one
+// volume names it; for one that spans volumes (or the archive as a whole)
+// those that lie in the set are read against the list to find it.
+bool Installer::NamesVolume(const bck::RestoreError& error, bool whole_archive) {
+  if (host_ == nullptr || restoring_list_ == nullptr || restoring_list_->entries.empty() || archive_.empty()) {
+    return false;
+  }
+  if (error.kind != bck::ErrorKind::kDamagedData && error.kind != bck::ErrorKind::kForeignVolume) return false;
+  if (!volume_named_) {
+    volume_named_ = true;
+    auto path = [this](int disk) { return disk == 1 ? archive_ : bck::VolumeName(archive_, disk); };
+    const int last = restoring_volume_;
+    int culprit = last;
+    for (int disk = whole_archive ? 1 : entry_volume_; disk < last; ++disk) {
+      if (!fs_.FileExists(path(disk)) || static_cast<size_t>(disk) > restoring_list_->volumes.size()) continue;
+      std::optional<bck::EntryDigest> digest = bck::DigestOfFile(fs_, path(disk));
+      const bck::EntryDigest& want = restoring_list_->volumes[static_cast<size_t>(disk - 1)];
+      if (!digest || digest->size != want.size || digest->digest != want.digest) {
+        culprit = disk;
+        break;
+      }
+    }
+    const Text volume = path(culprit);
+    host_->Log().Line("Volume recusado: " + volume + " (" + kVolumeForeign + ")");
+    Fail(InstallStep::kRestoreArchive, volume, kVolumeForeign);
+  }
+  return true;
 }
 
 bool Installer::IsExpectedVolume(const Text& volume, uint16_t disk) {

@@ -181,7 +181,10 @@ class TargetFile final : public File {
 // The file entry last met, while what it decodes to is not yet in place.
 struct Pending {
   EntryResult result;
+  // Where the file is being written: the target itself when its name was
+  // free, or a temporary name beside it when something stood there.
   Text temp;
+  bool in_place = false;
   std::unique_ptr<TargetFile> file;  // null when the entry is not being written
   bool written = false;              // in place
 };
@@ -259,6 +262,15 @@ class ArchiveRestorer::Run final : public SectionListener {
     volume_.reset();
     summary_.decoded = r_.done_size_;
 
+    if (ended && !summary_.stop && r_.expected_entries != nullptr &&
+        static_cast<size_t>(summary_.entries) < r_.expected_entries->size()) {
+      // Every entry was checked, and some that the checksum list holds never came.
+      summary_.stop = RestoreError{summary_.volumes > 1 ? ErrorKind::kForeignVolume : ErrorKind::kDamagedData,
+                                   first_volume_,
+                                   "the archive ends after " + std::to_string(summary_.entries) +
+                                       " entries; its checksum list holds " +
+                                       std::to_string(r_.expected_entries->size())};
+    }
     if (ended && !summary_.stop && r_.total_size_ != 0 && summary_.written == summary_.entries &&
         !MatchesTotalSize(r_.done_size_, r_.total_size_)) {
       // Everything was decoded, and it is not what the header promised: a
@@ -372,6 +384,16 @@ class ArchiveRestorer::Run final : public SectionListener {
       PassOver(std::move(result), std::nullopt);
       return;
     }
+    // An entry that is not the one the checksum list holds at its place
+    // (a damaged name, a volume of another archive) writes nothing.
+    if (const EntryDigest* want = Expected(result.index); want != nullptr && !want->stored_name.empty() &&
+                                                            want->stored_name != name) {
+      Text subject = result.target;
+      PassOver(std::move(result), RestoreError{ErrorKind::kDamagedData, subject, kNotAsListed});
+      if (pending_ && pending_->result.error) legacy_code_ = kErrorCannotReadFile;
+      return;
+    }
+
     if (auto error = PrepareFolders(target)) {
       PassOver(std::move(result), *error);
       return;
@@ -388,7 +410,7 @@ class ArchiveRestorer::Run final : public SectionListener {
       return;
     }
     Text why;
-    if (!CreateTemp(target, &p, &why)) {
+    if (!CreateTarget(target, &p, &why)) {
       Fail(RestoreError{ErrorKind::kWriteFailed, target, WithReason("cannot create the file", why)},
            kErrorCannotReadFile, !r_.keep_going);
       Section(coding, nullptr);
@@ -452,6 +474,21 @@ class ArchiveRestorer::Run final : public SectionListener {
       go_on_ = false;
       if (!summary_.stop) summary_.stop = error;
     }
+  }
+
+  // Opens what the pending entry is written to: the target itself when
+  // nothing stands under its name (CreateNew refuses any file, folder or
+  // link there), otherwise a temporary file beside it, moved over it once
+  // the entry is whole and checked.
+  bool CreateTarget(const Text& target, Pending* p, Text* why) {
+    const bool hash = Expected(p->result.index) != nullptr;
+    if (std::unique_ptr<File> f = fs_.CreateNew(target)) {
+      p->temp = target;
+      p->in_place = true;
+      p->file = std::make_unique<TargetFile>(std::move(f), fs_, hash);
+      return true;
+    }
+    return CreateTemp(target, p, why);
   }
 
   bool CreateTemp(const Text& target, Pending* p, Text* why) {
@@ -531,8 +568,7 @@ class ArchiveRestorer::Run final : public SectionListener {
         if (want == nullptr) {
           p.result.error = RestoreError{ErrorKind::kForeignVolume, p.result.target, "not in the checksum list"};
         } else if (want->size != p.file->size() || want->digest != p.file->Digest()) {
-          p.result.error = RestoreError{ErrorKind::kDamagedData, p.result.target,
-                                        "does not match the checksum list"};
+          p.result.error = RestoreError{ErrorKind::kDamagedData, p.result.target, kNotAsListed};
         }
       }
     }
@@ -561,7 +597,7 @@ class ArchiveRestorer::Run final : public SectionListener {
           RestoreError{ErrorKind::kWriteFailed, p->result.target, WithReason("cannot write the file", failure)};
       keep = false;
     }
-    if (keep && !fs_.ReplaceFile(p->temp, p->result.target)) {
+    if (keep && !p->in_place && !fs_.ReplaceFile(p->temp, p->result.target)) {
       Text why = fs_.LastErrorText();
       if (fs_.DirExists(p->result.target)) why = "a folder stands in the way";
       p->result.error =

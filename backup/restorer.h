@@ -7,11 +7,13 @@
 // through the process_messages hook. Without boxes the error report is dropped
 // and the next-disk question is answered with Cancel, so it runs headless.
 //
-// Every entry is written to a temporary file beside its target and moved over
-// the target only once it is complete and, when a checksum is known, matches:
-// a failed, cancelled or cut-short entry leaves an existing file as it was and
-// no partial file behind. The move replaces a symbolic link or hard link that
-// stands under the entry's name instead of writing through it; a link among
+// An entry whose name is free is written under it directly, and removed again
+// when it fails before it is whole and, when a checksum is known, matches; an
+// entry that replaces something is written to a temporary file beside its
+// target and moved over it only then: a failed, cancelled or cut-short entry
+// leaves an existing file as it was and no partial file behind. The move
+// replaces a symbolic link or hard link that stands under the entry's name
+// instead of writing through it (a new file is never made through one); a link among
 // the folders of a full path refuses the entry, as do names that lead outside
 // the destination and device names (CON, NUL, COM1, ...).
 //
@@ -141,7 +143,12 @@ struct RestoreSummary {
 struct EntryDigest {
   int64_t size = 0;
   Sha256Digest digest{};
+  // The entry's name as stored; empty: any name.
+  Text stored_name;
 };
+
+// The reason of an entry that is not what the checksum list holds.
+inline constexpr char kNotAsListed[] = "does not match the checksum list";
 
 // The two boxes shown when no handler is assigned.
 class BackupBoxes {
@@ -167,8 +174,10 @@ class ArchiveRestorer {
   // cannot be decoded, a file that cannot be written), go on with the next
   // entry instead of stopping.
   bool keep_going = false;
-  // When set, entry i must decode to expected_entries[i]; one that does not
-  // fails as damaged data and is not put in place.
+  // When set, entry i must decode to expected_entries[i] and bear its name;
+  // one that does not fails as damaged data and is not put in place, and an
+  // archive that ends before the last of them stops the restore (kDamagedData,
+  // or kForeignVolume when it spans volumes).
   const std::vector<EntryDigest>* expected_entries = nullptr;
   Threading threading = DefaultThreading();
 

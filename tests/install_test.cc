@@ -775,7 +775,7 @@ TEST_F(InstallTest, LinksInTheTargetAreNeverFollowed) {
     ASSERT_TRUE(fs_.AddLink("C:\\Quentaro\\SIS\\pasta", "D:\\fora\\pasta"));
     ASSERT_TRUE(fs_.AddLink(Text("C:\\Quentaro\\SIS\\") + kSetAsideFolder, "D:\\fora\\pasta"));
     FaultInjectingFileSystem faulty(fs_);
-    if (fails) faulty.fail_replace = "SIS\\SIS.hlp";
+    if (fails) faulty.short_write = "SIS\\SIS.hlp";  // a full disk
     const int code = Run(faulty);
 
     EXPECT_EQ(code, static_cast<int>(fails ? ExitCode::kInstallationFailed : ExitCode::kSuccess));
@@ -940,9 +940,38 @@ TEST_F(InstallTest, FailuresTakeTheInstallationBack) {
          t.src_.Write("SIS.BCK", archive);
        },
        InstallStep::kRestoreArchive, "\\SIS\\SIS.exe"},
-      {"an entry that cannot be written",
-       [](InstallTest&, FaultInjectingFileSystem& fs) { fs.fail_replace = "SIS\\dados.dat"; },
+      {"an entry that cannot be written (a full disk)",
+       [](InstallTest&, FaultInjectingFileSystem& fs) { fs.short_write = "SIS\\dados.dat"; },
        InstallStep::kRestoreArchive, "\\SIS\\dados.dat"},
+      // The set check looks at the volumes' sizes only: damage that keeps
+      // the size is found by the restore, which names the volume.
+      {"a damaged volume of a set with its checksum list",
+       [](InstallTest& t, FaultInjectingFileSystem&) {
+         t.WriteArchives(2500);
+         t.WriteChecksumList("SIS", t.system_files_);
+         std::string v = t.src_.Read("SIS.002");
+         v[v.size() / 2] ^= 1;
+         t.src_.Write("SIS.002", v);
+       },
+       InstallStep::kRestoreArchive, "\\SIS.002"},
+      {"a damaged first volume of a set with its checksum list",
+       [](InstallTest& t, FaultInjectingFileSystem&) {
+         t.WriteArchives(2500);
+         t.WriteChecksumList("SIS", t.system_files_);
+         std::string v = t.src_.Read("SIS.BCK");
+         v[v.size() - 10] ^= 1;
+         t.src_.Write("SIS.BCK", v);
+       },
+       InstallStep::kRestoreArchive, "\\SIS.BCK"},
+      {"volumes of one size swapped, with the checksum list",
+       [](InstallTest& t, FaultInjectingFileSystem&) {
+         t.WriteArchives(2500);
+         t.WriteChecksumList("SIS", t.system_files_);
+         std::string v2 = t.src_.Read("SIS.002"), v3 = t.src_.Read("SIS.003");
+         t.src_.Write("SIS.002", v3);
+         t.src_.Write("SIS.003", v2);
+       },
+       InstallStep::kRestoreArchive, "\\SIS.002"},
       {"an archive of another system under the name",
        [](InstallTest& t, FaultInjectingFileSystem&) {
          WriteArchive(t.src_, "", "SIS", {{"OUTRO.exe", "x", kDate1}, {"Ordem.exe", "x", kDate1}}, 0);
@@ -963,6 +992,11 @@ TEST_F(InstallTest, FailuresTakeTheInstallationBack) {
       src_.Write("config.exe", "config program");
       src_.Write("campos.txt", "campo1\r\ncampo2\r\n");
       StartOver();
+      for (const auto& f : src_.Files()) {
+        if (f.find(".BCK") != std::string::npos || f.find(".SUM") != std::string::npos || f.find(".00") != std::string::npos) {
+          src_.Remove(f);
+        }
+      }
       if (reinstall) MakePreviousInstallation();
       WriteArchives();
       FaultInjectingFileSystem fs(fs_);
@@ -1025,8 +1059,7 @@ TEST_F(InstallTest, SetCheckChangesNothing) {
        [](InstallTest& t, FaultInjectingFileSystem&) {
          t.WriteChecksumList("SIS", t.system_files_);
          std::string v = t.src_.Read("SIS.002");
-         v[v.size() / 2] ^= 1;
-         t.src_.Write("SIS.002", v);
+         t.src_.Write("SIS.002", v.substr(0, v.size() - 1));
        },
        InstallStep::kCheckSet, "SIS.002"},
       {"a damaged checksum list",
