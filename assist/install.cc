@@ -12,6 +12,7 @@
 #include "assist/record.h"
 #include "backup/checksum_list.h"
 #include "backup/format.h"
+#include "backup/memory_file.h"
 #include "backup/volume_name.h"
 
 namespace qs {
@@ -594,6 +595,12 @@ void Installer::Restore(const Text& archive, const ArchiveList& list) {
   entry_volume_ = 1;
   volume_named_ = false;
   restorer_.on_entry = [this](bck::EntryDecision&) { entry_volume_ = restoring_volume_; };
+  // A disk checked whole as it came in is restored from what was read then.
+  restorer_.open_volume = [this](uint16_t disk, const Text&) -> std::unique_ptr<File> {
+    if (disk != checked_disk_) return nullptr;
+    checked_disk_ = 0;
+    return std::make_unique<bck::MemoryFile>(std::move(checked_volume_));
+  };
   host_->Log().Line("Arquivo de backup aberto: " + archive);
   restorer_.expected_entries = list.entries.empty() ? nullptr : &list.entries;
   try {
@@ -611,6 +618,9 @@ void Installer::Restore(const Text& archive, const ArchiveList& list) {
   }
   restorer_.expected_entries = nullptr;
   restorer_.on_entry = nullptr;
+  restorer_.open_volume = nullptr;
+  checked_disk_ = 0;
+  checked_volume_ = std::string();
   restoring_list_ = nullptr;
   progress_before_ += restorer_.done_size();
   archive_.clear();
@@ -932,9 +942,24 @@ bool Installer::IsExpectedVolume(const Text& volume, uint16_t disk) {
   if (restoring_list_ == nullptr || restoring_list_->volumes.empty() || restoring_list_->volumes_checked) return true;
   const std::vector<bck::EntryDigest>& volumes = restoring_list_->volumes;
   if (disk < 1 || disk > volumes.size()) return false;
-  std::optional<bck::EntryDigest> digest = bck::DigestOfFile(fs_, volume);
   const bck::EntryDigest& want = volumes[disk - 1];
-  return digest && digest->size == want.size && digest->digest == want.digest;
+  std::unique_ptr<File> f = fs_.OpenRead(volume, Share::kDenyWrite);
+  if (!f || f->Size() != want.size) return false;
+  if (want.size > kVolumeHeldInMemory) {
+    std::optional<bck::EntryDigest> digest = bck::DigestOfFile(fs_, volume);
+    return digest && digest->size == want.size && digest->digest == want.digest;
+  }
+  // A disk's volume is read once: checked here, and restored from memory.
+  std::string bytes(static_cast<size_t>(want.size), '\0');
+  for (size_t got = 0; got < bytes.size();) {
+    int64_t n = f->Read(bytes.data() + got, bytes.size() - got);
+    if (n <= 0) return false;
+    got += static_cast<size_t>(n);
+  }
+  if (bck::Sha256Of(bytes) != want.digest) return false;
+  checked_volume_ = std::move(bytes);
+  checked_disk_ = disk;
+  return true;
 }
 
 Text Installer::OtherDiskInDrive(uint16_t disk) {

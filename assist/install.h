@@ -208,6 +208,12 @@ class Installer : public InstallSequence {
   uint16_t restoring_volume_ = 1;  // the volume the restore reads
   uint16_t entry_volume_ = 1;      // the volume the entry being restored began in
   bool volume_named_ = false;      // a failure named it as damaged or foreign
+  // The volume of the disk last checked whole (disk `checked_disk_`, 0: none),
+  // which the restore then reads instead of the disk.
+  std::string checked_volume_;
+  uint16_t checked_disk_ = 0;
+  // A disk's volume up to this size is read into memory to be checked.
+  static constexpr int64_t kVolumeHeldInMemory = 16 << 20;
   bool engine_archive_ = false;
   // What the installation made: folders of a new installation (outermost
   // first), files it wrote, the set-aside folder and what was moved there

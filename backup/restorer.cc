@@ -663,7 +663,8 @@ class ArchiveRestorer::Run final : public SectionListener {
       }
       return;
     }
-    volume_ = fs_.OpenRead(name, Share::kReadWrite);
+    if (r_.open_volume) volume_ = r_.open_volume(static_cast<uint16_t>(number), name);
+    if (!volume_) volume_ = fs_.OpenRead(name, Share::kReadWrite);
     if (!volume_) throw ArchiveError(ErrorKind::kMissingVolume, kCannotReadArchive);
     if (ahead_) {
       ahead_->NextVolume(*volume_);

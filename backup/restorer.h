@@ -29,6 +29,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -186,6 +187,10 @@ class ArchiveRestorer {
   std::function<bool(const Text& file, Percentage percent)> on_progress;
   // Asked at a volume marker, again until volume `disk` exists; false stops.
   std::function<bool(uint16_t disk)> on_need_disk;
+  // Opens volume `disk` (2 or more) once on_need_disk said it is there: the
+  // file it is read from (one the caller already read and checked, say);
+  // null, or not assigned: the volume's file `name`.
+  std::function<std::unique_ptr<File>(uint16_t disk, const Text& name)> open_volume;
   // Per file entry (the writer's own list excepted), after the mode decided.
   std::function<void(EntryDecision& entry)> on_entry;
   // Per file entry, once its handling is over.

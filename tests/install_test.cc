@@ -572,6 +572,37 @@ TEST_F(InstallTest, DisksOfAnotherSetOrOutOfTurnAreRefused) {
   for (const auto& f : system_files_) EXPECT_EQ(c_.Read("Quentaro/SIS/" + f.name), f.contents) << f.name;
 }
 
+// A disk is read once: its volume is checked against the list as it comes
+// in, and the restore reads what was read then, not the disk again.
+TEST_F(InstallTest, EachDiskIsReadOnce) {
+  class CountingOpens : public FaultInjectingFileSystem {
+   public:
+    using FaultInjectingFileSystem::FaultInjectingFileSystem;
+    std::unique_ptr<File> OpenRead(const Text& path, Share share) override {
+      ++opened[FileNamePart(path)];
+      return FaultInjectingFileSystem::OpenRead(path, share);
+    }
+    std::map<Text, int> opened;
+  };
+  WriteArchives(2500);
+  ASSERT_EQ(volumes_, 4);
+  WriteChecksumList("SIS", system_files_);
+  const MemoryTree away(fs_, "D:\\floppies");
+  for (const char* v : {"SIS.002", "SIS.003", "SIS.004", "setup.exe"}) src_.MoveTo(v, away.Path(v));
+  const std::vector<std::string> disks = {"SIS.002", "SIS.003", "SIS.004", "setup.exe"};
+  size_t next = 0;
+  host_.answers = {true, true, true, true};
+  host_.on_question = [&](const Text&) {
+    if (next > 0 && next < 4) src_.MoveTo(disks[next - 1], away.Path(disks[next - 1]));
+    away.MoveTo(disks[next], src_.Path(disks[next]));
+    ++next;
+  };
+  CountingOpens fs(fs_);
+  EXPECT_EQ(Run(fs), 0);
+  for (const auto& f : system_files_) EXPECT_EQ(c_.Read("Quentaro/SIS/" + f.name), f.contents) << f.name;
+  for (const char* v : {"SIS.002", "SIS.003", "SIS.004"}) EXPECT_EQ(fs.opened[v], 1) << v;
+}
+
 // With nobody to ask (a silent run), a disk of another set in the drive
 // stops the restore as a failure naming the volume, and the installation is
 // taken back.
