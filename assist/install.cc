@@ -131,7 +131,7 @@ Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processe
     if (outcome_->cancelled()) return;
     if (result.outcome == bck::EntryOutcome::kFailed && result.error &&
         result.error->kind != bck::ErrorKind::kCancelled) {
-      if (NamesVolume(*result.error, false)) return;
+      if (NamesVolume(*result.error)) return;
       Fail(InstallStep::kRestoreArchive, result.target.empty() ? result.stored_name : result.target,
            RestoreFailureText(*result.error));
     }
@@ -592,9 +592,7 @@ void Installer::Restore(const Text& archive, const ArchiveList& list) {
   archive_ = archive;
   restoring_list_ = &list;
   restoring_volume_ = 1;
-  entry_volume_ = 1;
   volume_named_ = false;
-  restorer_.on_entry = [this](bck::EntryDecision&) { entry_volume_ = restoring_volume_; };
   // A disk checked whole as it came in is restored from what was read then.
   restorer_.open_volume = [this](uint16_t disk, const Text&) -> std::unique_ptr<File> {
     if (disk != checked_disk_) return nullptr;
@@ -607,17 +605,16 @@ void Installer::Restore(const Text& archive, const ArchiveList& list) {
     bck::RestoreSummary summary = restorer_.Restore(archive, values_->target_folder);
     // A volume the user declined to insert is a cancel, not a failure.
     if (summary.stop && summary.stop->kind != bck::ErrorKind::kCancelled && !outcome_->cancelled() &&
-        !NamesVolume(*summary.stop, true)) {
+        !NamesVolume(*summary.stop)) {
       Fail(InstallStep::kRestoreArchive, summary.stop->subject.empty() ? archive : summary.stop->subject,
            RestoreFailureText(*summary.stop));
     }
   } catch (const bck::ArchiveError& e) {
-    if (!outcome_->cancelled() && !NamesVolume({e.kind(), archive, e.what()}, false)) {
+    if (!outcome_->cancelled() && !NamesVolume({e.kind(), archive, e.what()})) {
       Fail(InstallStep::kRestoreArchive, archive, RestoreFailureText({e.kind(), archive, e.what()}));
     }
   }
   restorer_.expected_entries = nullptr;
-  restorer_.on_entry = nullptr;
   restorer_.open_volume = nullptr;
   checked_disk_ = 0;
   checked_volume_ = std::string();
@@ -909,10 +906,11 @@ bool Installer::OnNeedVolume(uint16_t disk) {
 
 // With a checksum list, a file that does not decode to what the list holds
 // came from a volume that is damaged or of another set: the failure names
-// that volume, once; the file itself is in the log. A file read from one
-// volume names it; for one that spans volumes (or the archive as a whole)
-// those that lie in the set are read against the list to find it.
-bool Installer::NamesVolume(const bck::RestoreError& error, bool whole_archive) {
+// that volume, once; the file itself is in the log. The volumes read before
+// the one being read that lie in the set are read against the list to find
+// it (a file can span volumes); when none of them differs, it is the one
+// being read.
+bool Installer::NamesVolume(const bck::RestoreError& error) {
   if (host_ == nullptr || restoring_list_ == nullptr || restoring_list_->entries.empty() || archive_.empty()) {
     return false;
   }
@@ -922,11 +920,9 @@ bool Installer::NamesVolume(const bck::RestoreError& error, bool whole_archive) 
     auto path = [this](int disk) { return disk == 1 ? archive_ : bck::VolumeName(archive_, disk); };
     const int last = restoring_volume_;
     int culprit = last;
-    for (int disk = whole_archive ? 1 : entry_volume_; disk < last; ++disk) {
-      if (!fs_.FileExists(path(disk)) || static_cast<size_t>(disk) > restoring_list_->volumes.size()) continue;
-      std::optional<bck::EntryDigest> digest = bck::DigestOfFile(fs_, path(disk));
-      const bck::EntryDigest& want = restoring_list_->volumes[static_cast<size_t>(disk - 1)];
-      if (!digest || digest->size != want.size || digest->digest != want.digest) {
+    for (int disk = 1; disk < last; ++disk) {
+      if (static_cast<size_t>(disk) > restoring_list_->volumes.size() || !fs_.FileExists(path(disk))) continue;
+      if (!MatchesList(path(disk), restoring_list_->volumes[static_cast<size_t>(disk - 1)])) {
         culprit = disk;
         break;
       }
@@ -938,6 +934,11 @@ bool Installer::NamesVolume(const bck::RestoreError& error, bool whole_archive) 
   return true;
 }
 
+bool Installer::MatchesList(const Text& volume, const bck::EntryDigest& want) {
+  std::optional<bck::EntryDigest> digest = bck::DigestOfFile(fs_, volume);
+  return digest && digest->size == want.size && digest->digest == want.digest;
+}
+
 bool Installer::IsExpectedVolume(const Text& volume, uint16_t disk) {
   if (restoring_list_ == nullptr || restoring_list_->volumes.empty() || restoring_list_->volumes_checked) return true;
   const std::vector<bck::EntryDigest>& volumes = restoring_list_->volumes;
@@ -945,10 +946,7 @@ bool Installer::IsExpectedVolume(const Text& volume, uint16_t disk) {
   const bck::EntryDigest& want = volumes[disk - 1];
   std::unique_ptr<File> f = fs_.OpenRead(volume, Share::kDenyWrite);
   if (!f || f->Size() != want.size) return false;
-  if (want.size > kVolumeHeldInMemory) {
-    std::optional<bck::EntryDigest> digest = bck::DigestOfFile(fs_, volume);
-    return digest && digest->size == want.size && digest->digest == want.digest;
-  }
+  if (want.size > kVolumeHeldInMemory) return MatchesList(volume, want);
   // A disk's volume is read once: checked here, and restored from memory.
   std::string bytes(static_cast<size_t>(want.size), '\0');
   for (size_t got = 0; got < bytes.size();) {

@@ -142,9 +142,11 @@ class Installer : public InstallSequence {
   // restored, is that volume by the archive's checksum list (true without a
   // list, or when the set check found it already).
   bool IsExpectedVolume(const Text& volume, uint16_t disk);
-  // Whether an entry's failure (or the archive's, `whole_archive`) is a
-  // volume's, named instead (once).
-  bool NamesVolume(const bck::RestoreError& error, bool whole_archive);
+  // Whether an entry's failure (or the archive's) is a volume's, named
+  // instead (once).
+  bool NamesVolume(const bck::RestoreError& error);
+  // Whether the file `volume`, read whole, has the size and digest `want`.
+  bool MatchesList(const Text& volume, const bck::EntryDigest& want);
   // The message for a disk in the drive that is not volume `disk`: the
   // one volume file of the archive being restored that lies there, named as
   // this set's disk or as one of another set; empty when none or several
@@ -206,7 +208,6 @@ class Installer : public InstallSequence {
   // That of the archive being restored.
   const ArchiveList* restoring_list_ = nullptr;
   uint16_t restoring_volume_ = 1;  // the volume the restore reads
-  uint16_t entry_volume_ = 1;      // the volume the entry being restored began in
   bool volume_named_ = false;      // a failure named it as damaged or foreign
   // The volume of the disk last checked whole (disk `checked_disk_`, 0: none),
   // which the restore then reads instead of the disk.

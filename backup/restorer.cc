@@ -266,10 +266,7 @@ class ArchiveRestorer::Run final : public SectionListener {
         static_cast<size_t>(summary_.entries) < r_.expected_entries->size()) {
       // Every entry was checked, and some that the checksum list holds never came.
       summary_.stop = RestoreError{summary_.volumes > 1 ? ErrorKind::kForeignVolume : ErrorKind::kDamagedData,
-                                   first_volume_,
-                                   "the archive ends after " + std::to_string(summary_.entries) +
-                                       " entries; its checksum list holds " +
-                                       std::to_string(r_.expected_entries->size())};
+                                   first_volume_, "the archive ends before the last entry of its checksum list"};
     }
     if (ended && !summary_.stop && r_.total_size_ != 0 && summary_.written == summary_.entries &&
         !MatchesTotalSize(r_.done_size_, r_.total_size_)) {
