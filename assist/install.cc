@@ -927,9 +927,7 @@ bool Installer::NamesVolume(const bck::RestoreError& error) {
         break;
       }
     }
-    const Text volume = path(culprit);
-    host_->Log().Line("Volume recusado: " + volume + " (" + kVolumeForeign + ")");
-    Fail(InstallStep::kRestoreArchive, volume, kVolumeForeign);
+    Fail(InstallStep::kRestoreArchive, path(culprit), kVolumeForeign);
   }
   return true;
 }

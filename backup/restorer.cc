@@ -478,11 +478,10 @@ class ArchiveRestorer::Run final : public SectionListener {
   // link there), otherwise a temporary file beside it, moved over it once
   // the entry is whole and checked.
   bool CreateTarget(const Text& target, Pending* p, Text* why) {
-    const bool hash = Expected(p->result.index) != nullptr;
     if (std::unique_ptr<File> f = fs_.CreateNew(target)) {
       p->temp = target;
       p->in_place = true;
-      p->file = std::make_unique<TargetFile>(std::move(f), fs_, hash);
+      p->file = std::make_unique<TargetFile>(std::move(f), fs_, Expected(p->result.index) != nullptr);
       return true;
     }
     return CreateTemp(target, p, why);
