@@ -12,7 +12,7 @@
 # (default: a new temporary folder, removed at the end) holds the data set,
 # the two installation sets and a Wine prefix of the benchmark's own, on an
 # Xvfb display of its own, both stopped at the end. Environment: DATA_MB
-# (default 20), VOLUME_BYTES (default 4194304: the several volumes' size).
+# (default 20), VOLUME_BYTES (default 1457664, a floppy's: the several volumes' size).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
@@ -21,7 +21,7 @@ win=$(cd "${2:-$bench_root/build/win64}" && pwd)
 bench_workdir "${3:-}"
 bck=$linux/tools/bck/bck
 data_mb=${DATA_MB:-20}
-volume_bytes=${VOLUME_BYTES:-4194304}
+volume_bytes=${VOLUME_BYTES:-1457664}
 bench_need wine wineserver Xvfb strace
 standins=$win/tests/e2e
 for f in "$win/win32/setup.exe" "$win/tools/sysarq/sysarq.exe" "$standins/qsdrive.exe" "$standins/standin.exe" \
