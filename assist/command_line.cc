@@ -48,27 +48,18 @@ struct SwitchInfo {
 
 // In the order of the help text.
 constexpr SwitchInfo kSwitches[] = {
-    {"SILENT", Switch::kSilent, ValueUse::kNone, false, "/SILENT", "Mostra o andamento, sem perguntas"},
-    {"VERYSILENT", Switch::kVerySilent, ValueUse::kNone, false, "/VERYSILENT", "N\xE3o mostra nenhuma janela"},
+    {"SILENT", Switch::kSilent, ValueUse::kNone, false, "/SILENT", texts::kHelpSilent},
+    {"VERYSILENT", Switch::kVerySilent, ValueUse::kNone, false, "/VERYSILENT", texts::kHelpVerySilent},
     {"SUPPRESSMSGBOXES", Switch::kSuppressMessageBoxes, ValueUse::kNone, false, "/SUPPRESSMSGBOXES",
-     "N\xE3o mostra mensagens: cada pergunta recebe a resposta segura"},
-    {"COMPANY", Switch::kCompany, ValueUse::kRequired, true, "/COMPANY=\"Raz\xE3o Social\"",
-     "Raz\xE3o Social do cliente (obrigat\xF3ria nos modos silenciosos quando o arquivo de "
-     "configura\xE7\xE3o n\xE3o tiver uma)"},
-    {"SOURCE", Switch::kSource, ValueUse::kRequired, true, "/SOURCE=\"pasta\"",
-     "Pasta do conjunto de instala\xE7\xE3o (padr\xE3o: a pasta de onde o setup.exe foi iniciado)"},
-    {"REINSTALL", Switch::kReinstall, ValueUse::kNone, true, "/REINSTALL",
-     "Substitui uma instala\xE7\xE3o anterior sem perguntar"},
-    {"NOICONS", Switch::kNoIcons, ValueUse::kNone, true, "/NOICONS",
-     "N\xE3o cria o grupo de programas nem o atalho na \xE1rea de trabalho"},
-    {"ALLUSERS", Switch::kAllUsers, ValueUse::kNone, true, "/ALLUSERS",
-     "Cria o grupo e o atalho para todos os usu\xE1rios (padr\xE3o na conta LocalSystem)"},
-    {"CURRENTUSER", Switch::kCurrentUser, ValueUse::kNone, true, "/CURRENTUSER",
-     "Cria o grupo e o atalho para o usu\xE1rio atual (padr\xE3o nas demais contas)"},
-    {"LOG", Switch::kLog, ValueUse::kOptional, false, "/LOG[=\"arquivo\"]",
-     "Grava o log neste arquivo (padr\xE3o: na pasta tempor\xE1ria do usu\xE1rio)"},
-    {"NOCANCEL", Switch::kNoCancel, ValueUse::kNone, true, "/NOCANCEL",
-     "N\xE3o permite cancelar a instala\xE7\xE3o em andamento"},
+     texts::kHelpSuppressMessageBoxes},
+    {"COMPANY", Switch::kCompany, ValueUse::kRequired, true, texts::kUsageCompany, texts::kHelpCompany},
+    {"SOURCE", Switch::kSource, ValueUse::kRequired, true, texts::kUsageSource, texts::kHelpSource},
+    {"REINSTALL", Switch::kReinstall, ValueUse::kNone, true, "/REINSTALL", texts::kHelpReinstall},
+    {"NOICONS", Switch::kNoIcons, ValueUse::kNone, true, "/NOICONS", texts::kHelpNoIcons},
+    {"ALLUSERS", Switch::kAllUsers, ValueUse::kNone, true, "/ALLUSERS", texts::kHelpAllUsers},
+    {"CURRENTUSER", Switch::kCurrentUser, ValueUse::kNone, true, "/CURRENTUSER", texts::kHelpCurrentUser},
+    {"LOG", Switch::kLog, ValueUse::kOptional, false, texts::kUsageLog, texts::kHelpLog},
+    {"NOCANCEL", Switch::kNoCancel, ValueUse::kNone, true, "/NOCANCEL", texts::kHelpNoCancel},
     // Taken for the deployment tools that add them; the help names them on one line.
     {"CLOSEAPPLICATIONS", Switch::kCloseApplications, ValueUse::kNone, true, nullptr, nullptr},
     {"NOCLOSEAPPLICATIONS", Switch::kNoCloseApplications, ValueUse::kNone, true, nullptr, nullptr},
@@ -79,7 +70,7 @@ constexpr SwitchInfo kSwitches[] = {
     {"SP-", Switch::kNoStartupPrompt, ValueUse::kNone, true, nullptr, nullptr},
     {"LANG", Switch::kLanguage, ValueUse::kRequired, false, nullptr, nullptr},
     {"DIR", Switch::kDir, ValueUse::kOptional, true, nullptr, nullptr},
-    {"?", Switch::kHelp, ValueUse::kNone, false, "/? ou /HELP", "Mostra esta ajuda"},
+    {"?", Switch::kHelp, ValueUse::kNone, false, texts::kUsageHelp, texts::kHelpHelp},
     {"HELP", Switch::kHelp, ValueUse::kNone, false, nullptr, nullptr},
 };
 
@@ -302,19 +293,17 @@ CommandLineResult ParseCommandLine(const std::u16string& line, CommandLineProgra
 }
 
 Text HelpText(CommandLineProgram program) {
-  Text text = Text("Uso: ") + (program == CommandLineProgram::kSetup ? "setup.exe" : kUninstallerName) +
-              " [op\xE7\xF5" "es]";
-  text += "\r\n";
+  const Text program_file = program == CommandLineProgram::kSetup ? "setup.exe" : kUninstallerName;
+  Text text = FillPlaceholders(texts::kHelpUsage, {program_file}) + "\r\n";
   for (const SwitchInfo& info : kSwitches) {
     if (info.usage == nullptr) continue;
     if (info.setup_only && program != CommandLineProgram::kSetup) continue;
     text += "\r\n" + PadRight(info.usage, 26, " ") + " " + info.help;
   }
-  text += program == CommandLineProgram::kSetup
-              ? "\r\nAceitas sem efeito: /NORESTART /SP- /CLOSEAPPLICATIONS /NOCLOSEAPPLICATIONS\r\n"
-                "/FORCECLOSEAPPLICATIONS /RESTARTAPPLICATIONS /NORESTARTAPPLICATIONS /LANG="
-              : "\r\nAceitas sem efeito: /NORESTART /LANG=";
-  text += "\r\n\r\nC\xF3" "digos de sa\xED" "da:";
+  text += "\r\n";
+  text += program == CommandLineProgram::kSetup ? texts::kHelpIgnoredSwitches : texts::kHelpIgnoredUninstallerSwitches;
+  text += "\r\n\r\n";
+  text += texts::kHelpExitCodes;
   for (int code = 0; code <= kLastExitCode; ++code) {
     text += "\r\n" + std::to_string(code) + "  " + ExitCodeMeaning(static_cast<ExitCode>(code));
   }

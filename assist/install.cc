@@ -21,7 +21,6 @@ using namespace texts;
 
 namespace {
 
-const char kRecordFile[] = "SYSARQ.DB";
 const char kRecordCopy[] = "sysarq.db";
 const char kFieldList[] = "campos.txt";
 const char kEngineArchive[] = "fire2.BCK";
@@ -37,21 +36,37 @@ Text FreeName(FileSystem& fs, const Text& dir, const Text& name) {
   return candidate;
 }
 
-// The restore's reason for a failed entry or archive, in the wizard's words.
+// `text` with `value` in place of its "%1".
+Text FillIn(const char* text, const Text& value) {
+  Text filled = text;
+  return filled.replace(filled.find("%1"), 2, value);
+}
+
+// The restore's reason for a failed entry or archive, in the wizard's words:
+// by the error's kind, with the system's own text where a call of the system
+// failed (the restore's own texts are for its command-line tool).
 Text RestoreFailureText(const bck::RestoreError& error) {
-  Text text;
   switch (error.kind) {
     case bck::ErrorKind::kUnreadableHeader:
-    case bck::ErrorKind::kDamagedData: text = kFileDamaged; break;
-    case bck::ErrorKind::kWriteFailed: text = kNotWritten; break;
-    case bck::ErrorKind::kRefusedPath: text = kNameRefused; break;
-    case bck::ErrorKind::kMissingVolume: text = kVolumeMissing; break;
-    case bck::ErrorKind::kForeignVolume: text = kVolumeForeign; break;
-    case bck::ErrorKind::kCancelled: text = kInstallationCancelled; break;
+    case bck::ErrorKind::kDamagedData: return kFileDamaged;
+    case bck::ErrorKind::kWriteFailed:
+      if (error.system_text.empty()) return kNotWritten;
+      return FillIn(kNotWrittenBecause, error.system_text);
+    case bck::ErrorKind::kRefusedPath: return kNameRefused;
+    case bck::ErrorKind::kMissingVolume: return kVolumeMissing;
+    case bck::ErrorKind::kForeignVolume: return kVolumeForeign;
+    case bck::ErrorKind::kCancelled: break;
   }
-  if (!error.reason.empty()) text += " (" + error.reason + ")";
-  return text;
+  return kInstallationCancelled;
 }
+
+// The kinds of drive as the log names them, by Medium's numbers; null when
+// the system cannot tell.
+const char* const kMediumNames[] = {nullptr, nullptr, "disquete ou disco remov\xEDvel", "disco local", "rede",
+                                    "CD ou DVD", "disco na mem\xF3ria"};
+
+// `text`, and the system's reason after it when there is one.
+Text Explained(const Text& text, const Text& why) { return why.empty() ? text : text + " (" + why + ")"; }
 
 // What a copy tells the user goes to its caller instead: the copy's message
 // and the system's reason, kept for the log.
@@ -74,18 +89,6 @@ class QuietCopy : public Messages {
   FileSystem& fs_;
 };
 
-int32_t LittleEndian32(const unsigned char* b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
-}
-
-Text UpperAscii(Text text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 bool ReadExactly(File& f, void* buf, size_t n) { return f.Read(buf, n) == static_cast<int64_t>(n); }
 
 // The header's total size of all files of the archive whose first volume is
@@ -95,24 +98,23 @@ int64_t HeaderTotalSize(FileSystem& fs, const Text& path) {
   // The header: the title's length and the title, then the total size.
   std::unique_ptr<File> f = fs.OpenRead(path, Share::kReadWrite);
   if (!f) return -1;
-  unsigned char field[4];
+  uint8_t field[4];
   if (!ReadExactly(*f, field, 4)) return -1;
-  const int32_t title = LittleEndian32(field);
+  const int32_t title = bck::LoadInt32(field);
   const int64_t size = f->Size();
   if (title < 0 || (size >= 0 && title > size - 8)) return -1;
   if (!f->Seek(4 + static_cast<int64_t>(title)) || !ReadExactly(*f, field, 4)) return -1;
-  return bck::TotalSizeAsStored(LittleEndian32(field));
+  return bck::TotalSizeAsStored(bck::LoadInt32(field));
 }
 
 }  // namespace
 
-Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processes, bck::BackupBoxes* boxes)
+Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processes)
     : fs_(fs), shell_(shell), processes_(processes), restorer_(fs) {
   restorer_.mode = bck::RestoreMode::kAll;
   restorer_.full_path = false;
   // Every damaged entry is named, not only the first.
   restorer_.keep_going = true;
-  restorer_.boxes = boxes;
   restorer_.on_progress = [this](const Text& name, bck::Percentage percent) { return OnRestoreProgress(name, percent); };
   restorer_.on_need_disk = [this](uint16_t disk) { return OnNeedVolume(disk); };
   // The entries' own results tell what failed; no box of the component's.
@@ -125,15 +127,16 @@ Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processe
       if (journal_) journal_->Written(result.target);
       host_->Log().Line("Arquivo gravado: " + result.target + " (" + std::to_string(result.size) + " bytes)");
     } else if (result.outcome == bck::EntryOutcome::kFailed && result.error && !outcome_->cancelled()) {
-      host_->Log().Line("Arquivo n\xE3o gravado: " + result.error->subject + ": " + result.error->reason);
+      host_->Log().Line("Arquivo n\xE3o gravado: " + result.error->subject + ": " + RestoreFailureText(*result.error));
     }
     // Entries dropped because the user cancelled are no failures.
     if (outcome_->cancelled()) return;
     if (result.outcome == bck::EntryOutcome::kFailed && result.error &&
         result.error->kind != bck::ErrorKind::kCancelled) {
-      if (NamesVolume(*result.error)) return;
       Fail(InstallStep::kRestoreArchive, result.target.empty() ? result.stored_name : result.target,
            RestoreFailureText(*result.error));
+      // With a checksum list the volume it came from is named too.
+      NamesVolume(*result.error);
     }
   };
   restorer_.process_messages = [this] {
@@ -356,7 +359,7 @@ bool Installer::CheckFreeSpace() {
   if (free >= needed) return true;
   step_ = InstallStep::kFreeSpace;
   Fail(InstallStep::kFreeSpace, folder.empty() ? root_ : folder,
-       kNoSpace1 + std::to_string(free / 1024) + kNoSpace2 + std::to_string((needed + 1023) / 1024) + kNoSpace3);
+       FillPlaceholders(kNoSpace, {std::to_string(free / 1024), std::to_string((needed + 1023) / 1024)}));
   return false;
 }
 
@@ -389,7 +392,7 @@ bool Installer::PrepareTarget() {
     }
     for (const Text& f : missing) {
       if (!fs_.CreateDir(f)) {
-        Fail(InstallStep::kPrepareTarget, f, kFolderNotCreated);
+        Fail(InstallStep::kPrepareTarget, f, Explained(kFolderNotCreated, fs_.LastErrorText()));
         return false;
       }
       created_folders_.push_back(f);
@@ -404,7 +407,7 @@ bool Installer::PrepareTarget() {
     if (!WriteJournal()) return false;
     if (!fs_.CreateDir(intl)) {
       created_intl_ = false;
-      Fail(InstallStep::kPrepareTarget, intl, kFolderNotCreated);
+      Fail(InstallStep::kPrepareTarget, intl, Explained(kFolderNotCreated, fs_.LastErrorText()));
       return false;
     }
   }
@@ -420,8 +423,7 @@ bool Installer::WriteJournal() {
   state.written = wrote_;
   if (journal_->Write(state)) return true;
   const Text why = fs_.LastErrorText();
-  Fail(InstallStep::kPrepareTarget, journal_->Path(),
-       why.empty() ? Text(kJournalNotWritten) : kJournalNotWritten + (" (" + why + ")"));
+  Fail(InstallStep::kPrepareTarget, journal_->Path(), Explained(kJournalNotWritten, why));
   return false;
 }
 
@@ -435,6 +437,13 @@ bool Installer::SetAsidePreviousFiles() {
     if (entry.is_dir || !entry.name_fits || entry.name == kJournalName) continue;
     if (fs_.IsLink(JoinPath(target, entry.name))) {
       host_->Log().Line("Link mantido onde est\xE1: " + JoinPath(target, entry.name));
+      continue;
+    }
+    // The logs that earlier installations left stay where they are, carried
+    // into the new installation's list: nothing writes over them, and the
+    // uninstaller removes them with the rest.
+    if (IsLogCopyName(entry.name)) {
+      RecordIfThere(JoinPath(target, entry.name));
       continue;
     }
     names.push_back(entry.name);
@@ -512,7 +521,7 @@ void Installer::WriteRecord() {
   host.ShowOccurrence(kUpdatingConfig);
   host.ShowOccurrence(Text(kUpdatingConfig) + "..");
   host.ShowOccurrence(Text(kUpdatingConfig) + "....");
-  const Text path = JoinPath(v.target_folder, kRecordFile);
+  const Text path = JoinPath(v.target_folder, kRecordFileName);
   bool created = false;
   try {
     created = WriteConfigRecord(fs_, path, v.config_record, [&host](RecordWriteStep step) {
@@ -520,13 +529,13 @@ void Installer::WriteRecord() {
     });
   } catch (const Error& e) {
     wrote_.push_back(path);
-    Fail(InstallStep::kWriteRecord, path, Text(kRecordNotWritten) + " (" + e.what() + ")");
+    Fail(InstallStep::kWriteRecord, path, Explained(kRecordNotWritten, e.what()));
     return;
   }
   if (!created) {
     // The source's record in its place would lose the company name.
     const Text why = fs_.LastErrorText();
-    Fail(InstallStep::kWriteRecord, path, why.empty() ? Text(kRecordNotWritten) : kRecordNotWritten + (" (" + why + ")"));
+    Fail(InstallStep::kWriteRecord, path, Explained(kRecordNotWritten, why));
     return;
   }
   Wrote(path);
@@ -544,12 +553,12 @@ void Installer::WriteRecordBack() {
   const InstallValues& v = *values_;
   const Text back = JoinPath(v.source_folder, kRecordCopy);
   if (fs_.IsReadOnlyMedium(v.source_folder)) {
-    host_->Log().Line(Text(kRecordNotWrittenBack) + back + " (" + kReadOnlyMedium + ")");
+    host_->Log().Line(Explained(kRecordNotWrittenBack + back, kReadOnlyMedium));
     return;
   }
   QuietCopy quiet(*host_, fs_);
   if (!CopyFileKeepDate(quiet, fs_, kRecordCopy, v.target_folder, v.source_folder)) {
-    host_->Log().Line(kRecordNotWrittenBack + quiet.failure + (quiet.reason.empty() ? Text() : " (" + quiet.reason + ")"));
+    host_->Log().Line(Explained(kRecordNotWrittenBack + quiet.failure, quiet.reason));
   }
 }
 
@@ -599,7 +608,7 @@ void Installer::Restore(const Text& archive, const ArchiveList& list) {
     checked_disk_ = 0;
     return std::make_unique<bck::MemoryFile>(std::move(checked_volume_));
   };
-  host_->Log().Line("Arquivo de backup aberto: " + archive);
+  LogVolumeOpened(archive);
   restorer_.expected_entries = list.entries.empty() ? nullptr : &list.entries;
   try {
     bck::RestoreSummary summary = restorer_.Restore(archive, values_->target_folder);
@@ -664,7 +673,7 @@ void Installer::RunOrderingToolWithFieldList() {
     const Text aside = FreeName(fs_, root_, Text(kFieldList) + ".~setup");
     journal_->Add("campos", aside);
     if (!fs_.ReplaceFile(field_list, aside)) {
-      Fail(InstallStep::kOrderingTool, field_list, kFileInUse);
+      Fail(InstallStep::kOrderingTool, field_list, Explained(kFileInUse, fs_.LastErrorText()));
       return;
     }
     customer_field_list_ = aside;
@@ -685,10 +694,19 @@ void Installer::RunOrderingToolWithFieldList() {
 void Installer::PutBackFieldList() {
   const Text field_list = root_ + kFieldList;
   if (our_field_list_ && fs_.FileExists(field_list)) fs_.RemoveFile(field_list);
-  if (!customer_field_list_.empty() && fs_.ReplaceFile(customer_field_list_, field_list)) {
+  if (!customer_field_list_.empty() && PutBack(customer_field_list_, field_list)) {
     customer_field_list_.clear();
     our_field_list_ = false;
   }
+}
+
+bool Installer::PutBack(const Text& from, const Text& to) {
+  if (fs_.ReplaceFile(from, to)) {
+    host_->Log().Line("Arquivo recolocado: " + to);
+    return true;
+  }
+  host_->Log().Line(Explained("Arquivo n\xE3o recolocado: " + to, fs_.LastErrorText()) + "; ele continua em " + from);
+  return false;
 }
 
 void Installer::RunOrderingTool() {
@@ -781,7 +799,7 @@ bool Installer::KeepCustomerFiles() {
       host_->Log().Line("Arquivo guardado: " + JoinPath(keep, name));
     } else {
       // It stays with the previous installation's files, which then stay too.
-      host_->Log().Line("Arquivo n\xE3o guardado: " + JoinPath(aside_, name) + " (" + fs_.LastErrorText() + ")");
+      host_->Log().Line(Explained("Arquivo n\xE3o guardado: " + JoinPath(aside_, name), fs_.LastErrorText()));
       outcome_->kept_folder = aside_;
       return false;
     }
@@ -813,10 +831,12 @@ void Installer::Commit() {
 
 void Installer::Undo() {
   const Text& target = values_->target_folder;
+  StepLog& log = host_->Log();
+  log.Line("Desfazendo a instala\xE7\xE3o em " + target);
   // The window went while the ordering tool ran: it ends before anything
   // of its folder is removed.
   if (ordering_tool_running_) {
-    host_->Log().Line("Aguardando o t\xE9rmino de Ordem.exe antes de desfazer a instala\xE7\xE3o");
+    log.Line("Aguardando o t\xE9rmino de Ordem.exe antes de desfazer a instala\xE7\xE3o");
     WaitForOrderingTool(false);
   }
   // Windows removes no folder that is a process's current folder.
@@ -824,30 +844,45 @@ void Installer::Undo() {
   PutBackFieldList();
   if (!created_folders_.empty()) {
     Status(kRemovingFile + target);
-    RemoveFolderTree(fs_, created_folders_.back());
+    Text why;
+    if (!RemoveFolderTree(fs_, created_folders_.back())) why = fs_.LastErrorText();
     for (auto f = created_folders_.rbegin(); f != created_folders_.rend(); ++f) fs_.RemoveDir(*f);
+    if (fs_.DirExists(target)) {
+      log.Line(Explained("Pasta da instala\xE7\xE3o n\xE3o p\xF4" "de ser removida: " + target, why));
+    } else {
+      log.Line("Instala\xE7\xE3o nova desfeita: " + target + " removida");
+    }
     created_folders_.clear();
     wrote_.clear();
     return;
   }
   for (const Text& path : wrote_) {
+    // Named before it was written: it may never have been made.
+    if (!fs_.FileExists(path)) continue;
     Status(kRemovingFile + FileNamePart(path));
-    fs_.RemoveFile(path);
+    log.Line(fs_.RemoveFile(path) ? "Arquivo removido: " + path
+                                  : Explained("Arquivo n\xE3o removido: " + path, fs_.LastErrorText()));
   }
   wrote_.clear();
+  // Whole again when every file set aside is back in its place.
+  bool whole = true;
   for (const Text& name : set_aside_) {
     Status(kPuttingBack + name);
-    fs_.ReplaceFile(JoinPath(aside_, name), JoinPath(target, name));
+    whole = PutBack(JoinPath(aside_, name), JoinPath(target, name)) && whole;
   }
   set_aside_.clear();
   if (!aside_.empty()) {
     fs_.RemoveDir(JoinPath(aside_, kIntl));
-    fs_.RemoveDir(aside_);
+    if (!fs_.RemoveDir(aside_)) {
+      log.Line("Pasta de arquivos preservados n\xE3o p\xF4" "de ser removida: " + aside_);
+    }
     aside_.clear();
   }
   if (created_intl_) fs_.RemoveDir(JoinPath(target, kIntl));
   created_intl_ = false;
   journal_->Remove();
+  log.Line(whole ? "Instala\xE7\xE3o anterior recolocada em " + target
+                 : "A instala\xE7\xE3o anterior n\xE3o p\xF4" "de ser recolocada por completo em " + target);
 }
 
 // --- The archive component's events ------------------------------------------
@@ -872,10 +907,10 @@ bool Installer::OnNeedVolume(uint16_t disk) {
     if (fs_.FileExists(volume)) {
       if (IsExpectedVolume(volume, disk)) {
         restoring_volume_ = disk;
-        host_->Log().Line("Volume aberto: " + volume);
+        LogVolumeOpened(volume);
         return true;
       }
-      host_->Log().Line("Volume recusado: " + volume + " (" + kVolumeForeign + ")");
+      host_->Log().Line(Explained("Volume recusado: " + volume, kVolumeForeign));
       if (!host_->AsksQuestions()) {
         // Nobody to bring the right disk: the restore stops at this volume.
         Fail(InstallStep::kRestoreArchive, volume, kVolumeForeign);
@@ -905,8 +940,8 @@ bool Installer::OnNeedVolume(uint16_t disk) {
 }
 
 // With a checksum list, a file that does not decode to what the list holds
-// came from a volume that is damaged or of another set: the failure names
-// that volume, once; the file itself is in the log. The volumes read before
+// came from a volume that is damaged or of another set: a failure names
+// that volume, once (the file's own failure comes before it). The volumes read before
 // the one being read that lie in the set are read against the list to find
 // it (a file can span volumes); when none of them differs, it is the one
 // being read.
@@ -937,6 +972,11 @@ bool Installer::MatchesList(const Text& volume, const bck::EntryDigest& want) {
   return digest && digest->size == want.size && digest->digest == want.digest;
 }
 
+void Installer::LogVolumeOpened(const Text& volume) {
+  const char* medium = kMediumNames[static_cast<size_t>(fs_.MediumOf(volume))];
+  host_->Log().Line(Explained("Volume aberto: " + volume, medium != nullptr ? medium : ""));
+}
+
 bool Installer::IsExpectedVolume(const Text& volume, uint16_t disk) {
   if (restoring_list_ == nullptr || restoring_list_->volumes.empty() || restoring_list_->volumes_checked) return true;
   const std::vector<bck::EntryDigest>& volumes = restoring_list_->volumes;
@@ -962,14 +1002,14 @@ Text Installer::OtherDiskInDrive(uint16_t disk) {
   // The archive's volumes are numbered by their files' extensions: the
   // first volume's own, then 002, 003...
   const Text folder = DirPart(archive_);
-  const Text first = UpperAscii(FileNamePart(archive_));
+  const Text first = WindowsUpperCase(FileNamePart(archive_));
   const Text stem = first.substr(0, first.rfind('.'));
   // A disk holds one volume: a folder with several is a set of another
   // kind (its volumes lying together), where no disk is to be named.
   int found = 0, volumes = 0;
   for (const DirEntry& entry : fs_.List(folder.empty() ? Text(".") : folder)) {
     if (entry.is_dir) continue;
-    const Text name = UpperAscii(entry.name);
+    const Text name = WindowsUpperCase(entry.name);
     int number = 0;
     if (name == first) {
       number = 1;

@@ -24,7 +24,11 @@
 // the target folder (kSetAsideFolder) when the installation starts; they are
 // put back exactly (same bytes, same dates: they are moved, never copied)
 // when the installation fails or is cancelled, and removed once the files are
-// all in place and the ordering tool has run. A new installation that fails
+// all in place and the ordering tool has run. The logs that earlier
+// installations left in the folder ("Setup *.log") stay where they are
+// throughout and pass into the new installation's list of files. Every step
+// of a take-back is logged: what is removed, what is put back, and whether
+// the previous installation is whole again. A new installation that fails
 // or is cancelled removes the folders it made with everything in them. A
 // field list campos.txt that the customer keeps at the root of the target
 // drive is moved aside while the ordering tool runs and put back afterwards.
@@ -79,9 +83,7 @@ inline constexpr int64_t kFreeSpaceMargin = 1024 * 1024;
 
 class Installer : public InstallSequence {
  public:
-  // `boxes` shows the archive component's boxes where no handler takes them
-  // (may be null).
-  Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processes, bck::BackupBoxes* boxes);
+  Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processes);
 
   void Install(InstallValues& values, InstallHost& host, InstallOutcome& outcome) override;
 
@@ -147,6 +149,8 @@ class Installer : public InstallSequence {
   bool NamesVolume(const bck::RestoreError& error);
   // Whether the file `volume`, read whole, has the size and digest `want`.
   bool MatchesList(const Text& volume, const bck::EntryDigest& want);
+  // "Volume aberto: <volume> (<the kind of drive>)" into the log.
+  void LogVolumeOpened(const Text& volume);
   // The message for a disk in the drive that is not volume `disk`: the
   // one volume file of the archive being restored that lies there, named as
   // this set's disk or as one of another set; empty when none or several
@@ -163,6 +167,8 @@ class Installer : public InstallSequence {
   // `pump` the window's messages are processed meanwhile.
   void WaitForOrderingTool(bool pump);
   void PutBackFieldList();
+  // Moves `from` back over `to`, logging either way; false when it stays.
+  bool PutBack(const Text& from, const Text& to);
   void AskForDisk1();
   // The Program Manager group, its items and the desktop shortcut.
   void CreateShellEntries();

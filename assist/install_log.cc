@@ -81,6 +81,11 @@ Text DefaultLogName(const Text& system_name, const LocalTime& t) {
   return "Setup " + (system.empty() ? Text() : system + " ") + when + ".log";
 }
 
+bool IsLogCopyName(const Text& file_name) {
+  const Text name = WindowsUpperCase(file_name);
+  return name.starts_with("SETUP ") && name.ends_with(".LOG");
+}
+
 InstallLog::InstallLog(FileSystem& fs, Clock clock) : fs_(fs), clock_(std::move(clock)) {}
 
 bool InstallLog::Start(const Text& file) { return Open(file, clock_()); }
@@ -148,10 +153,17 @@ void InstallLog::Failure(const StepFailure& failure) {
   Line(text + failure.error);
 }
 
+void LogRunEnd(StepLog& log, const Text& result, ExitCode code) {
+  log.Line("Resultado: " + result);
+  LogExitCode(log, code);
+}
+
+void LogExitCode(StepLog& log, ExitCode code) {
+  log.Line("C\xF3" "digo de sa\xED" "da: " + std::to_string(static_cast<int>(code)));
+}
+
 void InstallLog::Finish(const InstallOutcome& outcome) {
-  const ExitCode code = outcome.exit_code();
-  Line("Resultado: " + outcome.ResultMeaning());
-  Line("C\xF3" "digo de sa\xED" "da: " + std::to_string(static_cast<int>(code)));
+  LogRunEnd(*this, outcome.ResultMeaning(), outcome.exit_code());
 }
 
 bool InstallLog::CopyInto(const Text& folder) {

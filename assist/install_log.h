@@ -34,6 +34,15 @@ Text FormatTimestamp(const LocalTime& t);
 // while the system is not known. Characters that Windows refuses in a file
 // name are replaced by "_".
 Text DefaultLogName(const Text& system_name, const LocalTime& t);
+// Whether `file_name` is a log's name as DefaultLogName gives it ("Setup
+// *.log", in any case): the copies that installations leave in the target.
+bool IsLogCopyName(const Text& file_name);
+
+// A run's last lines: "Resultado: <result>", then "Código de saída: <code>".
+void LogRunEnd(StepLog& log, const Text& result, ExitCode code);
+// The exit code's line alone, for a run that ends before it has a result to
+// tell (a bad command line, the help).
+void LogExitCode(StepLog& log, ExitCode code);
 
 class InstallLog final : public StepLog {
  public:

@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 
+#include "assist/install_log.h"
 #include "assist/texts.h"
 #include "assist/uninstall.h"
 
@@ -37,15 +38,7 @@ bool Journal::Write(const JournalState& state) {
   if (state.our_field_list) text += Line("campos", "nosso");
   for (const Text& file : state.written) text += Line("gravado", file);
   if (state.committed) text += Line("etapa", "confirmada");
-  const Text path = Path(), fresh = path + ".~new";
-  std::unique_ptr<File> out = CreateFresh(fs_, fresh);
-  if (!out) return false;
-  bool ok = out->Write(text.data(), text.size()) == text.size();
-  ok = out->Close() && ok;
-  out.reset();
-  ok = ok && fs_.ReplaceFile(fresh, path);
-  if (!ok) fs_.RemoveFile(fresh);
-  return ok;
+  return WriteFileReplacing(fs_, Path(), text);
 }
 
 bool Journal::Add(const Text& key, const Text& value) {
@@ -183,7 +176,11 @@ RecoveryResult RecoverInterruptedInstallation(FileSystem& fs, const Text& target
   }
   for (const DirEntry& entry : fs.List(target)) {
     const Text path = JoinPath(target, entry.name);
-    if (entry.is_dir || !entry.name_fits || previous.count(WindowsUpperCase(entry.name)) || !PlainFile(fs, path)) continue;
+    // The logs of earlier installations never moved.
+    if (entry.is_dir || !entry.name_fits || previous.count(WindowsUpperCase(entry.name)) || IsLogCopyName(entry.name) ||
+        !PlainFile(fs, path)) {
+      continue;
+    }
     remove(path);
   }
   // The previous installation's files, moved back: same bytes, same dates.

@@ -3,8 +3,6 @@
 #include <string>
 #include <utility>
 
-#include "assist/install.h"
-
 namespace qs {
 
 Text ExitCodeMeaning(ExitCode code) {

@@ -17,6 +17,9 @@
 
 namespace qs {
 
+// The record's file, in the installation set and in the installed system's folder.
+inline constexpr char kRecordFileName[] = "SYSARQ.DB";
+
 // 105 distinct Windows-1252 characters: the 52 unaccented letters, the ten
 // digits, 26 accented Latin letters and 17 punctuation signs; no blank and no
 // control character. Positions count from 1. A constant of the stored format.

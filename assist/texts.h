@@ -2,7 +2,9 @@
 // installers keep them: Windows-1252, exactly as the user reads them.
 //
 // Texts followed by "+" in a comment are the fixed part of a message that the
-// caller completes (a path, a name, a drive letter).
+// caller completes (a path, a name, a drive letter). In whole sentences,
+// "%1", "%2" ... stand for the values the caller puts in (FillPlaceholders
+// of common/text.h), wherever the sentence's word order puts them.
 #ifndef QS_ASSIST_TEXTS_H_
 #define QS_ASSIST_TEXTS_H_
 
@@ -10,8 +12,6 @@ namespace qs::texts {
 
 // Titles shared by several windows.
 inline constexpr char kProgramTitle[] = "Setup";  // plain message boxes and the general error report
-inline constexpr char kArchiveErrorTitle[] = "Error";        // the restore component's error box
-inline constexpr char kArchiveDiskTitle[] = "Information";   // its next-disk question
 inline constexpr char kInstallationCaption[] = "Instala\xE7\xE3o";  // questions, disk prompts
 inline constexpr char kAttentionCaption[] = "Aten\xE7\xE3o !!!";    // the information dialog, the reinstall question
 
@@ -51,13 +51,12 @@ inline constexpr char kRecordTooLong[] =
 inline constexpr char kRecordTooShort[] =
     "Arquivo de Configura\xE7\xE3o inv\xE1lido (registro incompleto): ";
 inline constexpr char kCreatingFolder[] = "Criando pasta ";
-inline constexpr char kReinstall1[] =
+// %1: the target folder.
+inline constexpr char kReinstall[] =
     "Sistema j\xE1 foi instalado previamente. Para continuar com a instala\xE7\xE3o, todos os "
-    "arquivos da pasta ";
-inline constexpr char kReinstall2[] =
-    " ser\xE3o substitu\xED" "dos. Os arquivos que nenhuma instala\xE7\xE3o gravou (dados, arquivos alterados) ser\xE3o "
-    "guardados dentro dela, na pasta \"Arquivos anteriores\" com a data e a hora da instala\xE7\xE3o. ";
-inline constexpr char kReinstall3[] = "Continua com a instala\xE7\xE3o?";
+    "arquivos da pasta %1 ser\xE3o substitu\xED" "dos. Os arquivos que nenhuma instala\xE7\xE3o gravou (dados, "
+    "arquivos alterados) ser\xE3o guardados dentro dela, na pasta \"Arquivos anteriores\" com a data e a hora da "
+    "instala\xE7\xE3o. Continua com a instala\xE7\xE3o?";
 inline constexpr char kDeletingFile[] = "Excluindo arquivo ";
 inline constexpr char kBlankCompany[] = "Raz\xE3o Social em branco";
 // Followed by the character, which the configuration file cannot hold.
@@ -115,6 +114,8 @@ inline constexpr char kVolumeMissing[] = "volume n\xE3o encontrado";
 inline constexpr char kVolumeForeign[] = "volume danificado ou de outro conjunto";
 inline constexpr char kChecksumListBad[] = "lista de verifica\xE7\xE3o inv\xE1lida";
 inline constexpr char kNotWritten[] = "n\xE3o foi poss\xEDvel gravar o arquivo";
+// The same with the system's own reason (in the user's language) for %1.
+inline constexpr char kNotWrittenBecause[] = "n\xE3o foi poss\xEDvel gravar o arquivo (%1)";
 inline constexpr char kNameRefused[] = "nome de arquivo recusado";
 inline constexpr char kNotInArchive[] = "arquivo ausente do conjunto de instala\xE7\xE3o";
 inline constexpr char kFolderNotCreated[] = "n\xE3o foi poss\xEDvel criar a pasta";
@@ -122,9 +123,8 @@ inline constexpr char kLinkRefused[] =
     "\xE9 um link para outro lugar; a instala\xE7\xE3o n\xE3o grava nem remove nada atrav\xE9s dele";
 inline constexpr char kJournalNotWritten[] = "n\xE3o foi poss\xEDvel gravar o registro da instala\xE7\xE3o em andamento";
 inline constexpr char kFileInUse[] = "arquivo em uso ou protegido; feche o sistema e tente novamente";
-inline constexpr char kNoSpace1[] = "espa\xE7o livre insuficiente: ";  // + KB free + kNoSpace2 + KB needed + kNoSpace3
-inline constexpr char kNoSpace2[] = " KB livres, ";
-inline constexpr char kNoSpace3[] = " KB necess\xE1rios";
+// %1: the KB free, %2: the KB needed.
+inline constexpr char kNoSpace[] = "espa\xE7o livre insuficiente: %1 KB livres, %2 KB necess\xE1rios";
 // The log's line for a set that does not take the record back: + the path,
 // then why (kReadOnlyMedium, or the copy's message and the system's reason).
 inline constexpr char kRecordNotWrittenBack[] =
@@ -220,18 +220,57 @@ inline constexpr char kCompanyTooLong[] = "Raz\xE3o Social com mais de 40 caract
 inline constexpr char kMissingCompany[] =
     "Raz\xE3o Social em branco: informe-a com /COMPANY=\"Raz\xE3o Social\"";
 
+// The help (/?): "Uso: <program> [opções]", a line for each switch (its
+// usage, then what it does), the switches taken without effect, then the
+// exit codes with their meanings.
+inline constexpr char kHelpUsage[] = "Uso: %1 [op\xE7\xF5" "es]";  // %1: the program's file
+inline constexpr char kUsageCompany[] = "/COMPANY=\"Raz\xE3o Social\"";
+inline constexpr char kUsageSource[] = "/SOURCE=\"pasta\"";
+inline constexpr char kUsageLog[] = "/LOG[=\"arquivo\"]";
+inline constexpr char kUsageHelp[] = "/? ou /HELP";
+inline constexpr char kHelpSilent[] = "Mostra o andamento, sem perguntas";
+inline constexpr char kHelpVerySilent[] = "N\xE3o mostra nenhuma janela";
+inline constexpr char kHelpSuppressMessageBoxes[] = "N\xE3o mostra mensagens: cada pergunta recebe a resposta segura";
+inline constexpr char kHelpCompany[] =
+    "Raz\xE3o Social do cliente (obrigat\xF3ria nos modos silenciosos quando o arquivo de "
+    "configura\xE7\xE3o n\xE3o tiver uma)";
+inline constexpr char kHelpSource[] =
+    "Pasta do conjunto de instala\xE7\xE3o (padr\xE3o: a pasta de onde o setup.exe foi iniciado)";
+inline constexpr char kHelpReinstall[] = "Substitui uma instala\xE7\xE3o anterior sem perguntar";
+inline constexpr char kHelpNoIcons[] = "N\xE3o cria o grupo de programas nem o atalho na \xE1rea de trabalho";
+inline constexpr char kHelpAllUsers[] =
+    "Cria o grupo e o atalho para todos os usu\xE1rios (padr\xE3o na conta LocalSystem)";
+inline constexpr char kHelpCurrentUser[] =
+    "Cria o grupo e o atalho para o usu\xE1rio atual (padr\xE3o nas demais contas)";
+inline constexpr char kHelpLog[] = "Grava o log neste arquivo (padr\xE3o: na pasta tempor\xE1ria do usu\xE1rio)";
+inline constexpr char kHelpNoCancel[] = "N\xE3o permite cancelar a instala\xE7\xE3o em andamento";
+inline constexpr char kHelpHelp[] = "Mostra esta ajuda";
+inline constexpr char kHelpIgnoredSwitches[] =
+    "Aceitas sem efeito: /NORESTART /SP- /CLOSEAPPLICATIONS /NOCLOSEAPPLICATIONS\r\n"
+    "/FORCECLOSEAPPLICATIONS /RESTARTAPPLICATIONS /NORESTARTAPPLICATIONS /LANG=";
+inline constexpr char kHelpIgnoredUninstallerSwitches[] = "Aceitas sem efeito: /NORESTART /LANG=";
+inline constexpr char kHelpExitCodes[] = "C\xF3" "digos de sa\xED" "da:";
+
 // Uninstalling.
 inline constexpr char kUninstallCaption[] = "Desinstala\xE7\xE3o";
-inline constexpr char kAskUninstall1[] = "Confirma a remo\xE7\xE3o de ";  // + the system's title
-inline constexpr char kAskUninstall2[] = " e de todos os seus componentes?";
+// %1: the system's title.
+inline constexpr char kAskUninstall[] = "Confirma a remo\xE7\xE3o de %1 e de todos os seus componentes?";
 inline constexpr char kUninstalled[] = "O sistema foi removido.";
-inline constexpr char kKeptIn[] = "Os arquivos abaixo foram mantidos em ";  // + the folder + ":"
+// %1: the system's folder.
+inline constexpr char kKeptIn[] = "Os arquivos abaixo foram mantidos em %1:";
 inline constexpr char kCreatedSince[] = " (criado depois da instala\xE7\xE3o)";
 inline constexpr char kChangedSince[] = " (alterado depois da instala\xE7\xE3o)";
 inline constexpr char kNotRemoved[] = "N\xE3o foi poss\xEDvel remover:";
-inline constexpr char kMoreFiles[] = "e mais ";  // + count + kMoreFilesEnd
-inline constexpr char kMoreFilesEnd[] = " arquivo(s).";
+// %1: how many.
+inline constexpr char kMoreFiles[] = "e mais %1 arquivo(s).";
 inline constexpr char kCannotDeleteFile[] = "Imposs\xEDvel excluir arquivo ";  // + the path
+inline constexpr char kCannotDelete[] = "Imposs\xEDvel excluir ";        // + the path (a shortcut, a key)
+// The uninstaller's log: "Resultado: " + what its exit code means.
+inline constexpr char kUninstallResultRemoved[] = "o sistema foi removido";
+inline constexpr char kUninstallResultNotStarted[] =
+    "a desinstala\xE7\xE3o n\xE3o p\xF4" "de ser iniciada (linha de comando ou lista de arquivos inv\xE1lida)";
+inline constexpr char kUninstallResultCancelled[] = "cancelada antes de qualquer altera\xE7\xE3o";
+inline constexpr char kUninstallResultFailed[] = "a desinstala\xE7\xE3o terminou com erros";
 
 // Why a path of the installed-files list is refused.
 inline constexpr char kPathEmpty[] = "caminho vazio";

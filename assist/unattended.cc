@@ -47,10 +47,7 @@ namespace {
 
 // "pt", "pt-BR", "pt_BR", "portuguese", "brazilianportuguese", in any case.
 bool IsPortuguese(const Text& language) {
-  Text folded = language;
-  for (char& c : folded) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  const Text folded = WindowsUpperCase(language);
   return folded == "PT" || folded.rfind("PT-", 0) == 0 || folded.rfind("PT_", 0) == 0 ||
          folded.find("PORTUGU") != Text::npos;
 }

@@ -99,7 +99,7 @@ ExitCode RunUnattended(WizardController& controller, UnattendedView& view, FileS
                        const CommandLineOptions& options, const Text& program_folder) {
   InstallOutcome& outcome = controller.outcome;
   const Text source = options.source.empty() ? program_folder : options.source;
-  const Text record_path = JoinPath(source, "SYSARQ.DB");
+  const Text record_path = JoinPath(source, kRecordFileName);
   try {
     controller.Start(source);
     if (options.company.empty() && fs.FileExists(record_path)) {

@@ -236,16 +236,7 @@ std::variant<FileList, FileListError> ReadFileList(FileSystem& fs, const Text& t
 bool WriteFileList(FileSystem& fs, const Text& target, const FileList& list) {
   // Written beside the list and moved over it when complete: a failure
   // leaves the earlier list as it was.
-  const Text path = JoinPath(target, kFileListName);
-  const Text fresh = path + ".new";
-  std::unique_ptr<File> out = CreateFresh(fs, fresh);
-  if (!out) return false;
-  const Text text = FormatFileList(list);
-  bool ok = out->Write(text.data(), text.size()) == text.size();
-  ok = out->Close() && ok;
-  ok = ok && fs.ReplaceFile(fresh, path);
-  if (!ok) fs.RemoveFile(fresh);
-  return ok;
+  return WriteFileReplacing(fs, JoinPath(target, kFileListName), FormatFileList(list));
 }
 
 bool StillAsWritten(const InstalledFile& written, int64_t size_now, DosTime date_now) {
@@ -330,13 +321,13 @@ Text UninstallMessage(const UninstallPlan& plan, const std::vector<UninstallFail
   auto list = [&message](const std::vector<Text>& lines) {
     size_t shown = std::min(lines.size(), kMessageFiles);
     for (size_t i = 0; i < shown; ++i) message += "\r\n- " + lines[i];
-    if (lines.size() > shown) message += "\r\n" + Text(kMoreFiles) + std::to_string(lines.size() - shown) + kMoreFilesEnd;
+    if (lines.size() > shown) message += "\r\n" + FillPlaceholders(kMoreFiles, {std::to_string(lines.size() - shown)});
   };
   std::vector<Text> kept;
   for (const Text& path : plan.changed) kept.push_back(path + kChangedSince);
   for (const Text& path : plan.kept) kept.push_back(path + kCreatedSince);
   if (!kept.empty()) {
-    message += "\r\n\r\n" + Text(kKeptIn) + target + ":";
+    message += "\r\n\r\n" + FillPlaceholders(kKeptIn, {target});
     list(kept);
   }
   if (!failures.empty()) {
@@ -464,17 +455,9 @@ UninstallDataResult WriteUninstallData(FileSystem& fs, RegistryWriter& registry,
 
   // The uninstaller, written beside its place and moved there when whole.
   const Text uninstaller = JoinPath(target, kUninstallerName);
-  const Text fresh = uninstaller + ".new";
-  bool written = false;
-  if (std::unique_ptr<File> out = CreateFresh(fs, fresh)) {
-    written = out->Write(program.data(), program.size()) == program.size();
-    written = out->Close() && written;
-    written = written && fs.ReplaceFile(fresh, uninstaller);
-  }
-  if (!written || program.empty()) {
-    const Text error = fs.LastErrorText();
-    fs.RemoveFile(fresh);
-    failed(InstallStep::kUninstallData, uninstaller, error.empty() ? Text(texts::kCannotWriteFile) + uninstaller : error);
+  Text why;
+  if (!WriteFileReplacing(fs, uninstaller, program, &why) || program.empty()) {
+    failed(InstallStep::kUninstallData, uninstaller, why.empty() ? Text(texts::kCannotWriteFile) + uninstaller : why);
     return result;
   }
   record.Written(uninstaller);

@@ -15,37 +15,26 @@ using namespace texts;
 
 namespace {
 
-const char kRecordFile[] = "SYSARQ.DB";
-
-// Windows-1252 letters to upper case, for comparing paths as Windows does.
-Text Upper(const Text& text) {
-  Text out = text;
-  for (char& c : out) {
-    auto u = static_cast<unsigned char>(c);
-    if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7)) c = static_cast<char>(u - 32);
-  }
-  return out;
-}
-
 Text WithoutTrailingSeparators(Text path) {
   while (path.size() > 3 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
   return path;
 }
 
 bool SameFolder(const Text& a, const Text& b) {
-  return Upper(WithoutTrailingSeparators(a)) == Upper(WithoutTrailingSeparators(b));
+  return WindowsUpperCase(WithoutTrailingSeparators(a)) == WindowsUpperCase(WithoutTrailingSeparators(b));
 }
 
-bool EndsWithLnk(const Text& name) { return name.size() > 4 && Upper(name.substr(name.size() - 4)) == ".LNK"; }
+bool EndsWithLnk(const Text& name) {
+  return name.size() > 4 && WindowsUpperCase(name.substr(name.size() - 4)) == ".LNK";
+}
 
 // "Resultado" of the uninstaller's log, per exit code.
 Text UninstallExitMeaning(ExitCode code) {
   switch (code) {
-    case ExitCode::kSuccess: return "o sistema foi removido";
-    case ExitCode::kCouldNotStart:
-      return "a desinstala\xE7\xE3o n\xE3o p\xF4" "de ser iniciada (linha de comando ou lista de arquivos inv\xE1lida)";
-    case ExitCode::kCancelledBeforeChanges: return "cancelada antes de qualquer altera\xE7\xE3o";
-    default: return "a desinstala\xE7\xE3o terminou com erros";
+    case ExitCode::kSuccess: return kUninstallResultRemoved;
+    case ExitCode::kCouldNotStart: return kUninstallResultNotStarted;
+    case ExitCode::kCancelledBeforeChanges: return kUninstallResultCancelled;
+    default: return kUninstallResultFailed;
   }
 }
 
@@ -78,7 +67,7 @@ class Uninstall {
     // them the user is asked; with /SUPPRESSMSGBOXES alone nobody can be,
     // and the question takes its safe answer: nothing is removed.
     if (ShowsWizardPages(run_.options)) {
-      const Text question = kAskUninstall1 + system_.title + kAskUninstall2;
+      const Text question = FillPlaceholders(kAskUninstall, {system_.title});
       const bool asked = AsksQuestions(run_.options);
       const bool yes = asked && run_.messages.AskConfirmation(question, kUninstallCaption);
       log.Line("Pergunta: " + question + (yes ? " Sim" : asked ? " N\xE3o" : " N\xE3o (/SUPPRESSMSGBOXES)"));
@@ -94,8 +83,8 @@ class Uninstall {
     UninstallPlan plan = PlanUninstall(run_.fs, target_, list);
     // The uninstaller cannot remove its own file while it runs: it goes
     // with the folder once the program has ended.
-    const Text self = Upper(kUninstallerName);
-    std::erase_if(plan.remove, [&self](const Text& path) { return Upper(path) == self; });
+    const Text self = WindowsUpperCase(kUninstallerName);
+    std::erase_if(plan.remove, [&self](const Text& path) { return WindowsUpperCase(path) == self; });
     std::vector<UninstallFailure> removal = RemoveListedFiles(run_.fs, target_, plan);
     for (const Text& path : plan.remove) {
       const bool failed = std::any_of(removal.begin(), removal.end(),
@@ -149,8 +138,7 @@ class Uninstall {
   UninstallResult End(const StepFailure& failure, bool show) {
     if (show && ShowsMessageBoxes(run_.options)) run_.messages.ShowInformation(failure.subject + ": " + failure.error);
     const ExitCode code = outcome_.exit_code();
-    run_.log.Line("Resultado: " + UninstallExitMeaning(code));
-    run_.log.Line("C\xF3" "digo de sa\xED" "da: " + std::to_string(static_cast<int>(code)));
+    LogRunEnd(run_.log, UninstallExitMeaning(code), code);
     UninstallResult result;
     result.exit_code = code;
     return result;
@@ -168,13 +156,13 @@ class Uninstall {
     std::vector<Text> groups;
     auto note_group = [&groups](const Text& folder) {
       for (const Text& known : groups) {
-        if (Upper(known) == Upper(folder)) return;
+        if (WindowsUpperCase(known) == WindowsUpperCase(folder)) return;
       }
       groups.push_back(folder);
     };
     for (const Text& link : list.shortcuts()) {
       const Text folder = DirPart(link);
-      if (Upper(FileNamePart(folder)) == Upper(GroupFolderName())) {
+      if (WindowsUpperCase(FileNamePart(folder)) == WindowsUpperCase(GroupFolderName())) {
         note_group(folder);
         RemoveShortcut(link, InstallStep::kProgramGroup, "Item do grupo removido: ");
       } else {
@@ -245,7 +233,7 @@ class Uninstall {
 
   Text FailureText(const Text& path) {
     const Text error = run_.fs.LastErrorText();
-    return error.empty() ? Text("Imposs\xEDvel excluir ") + path : error;
+    return error.empty() ? kCannotDelete + path : error;
   }
 
   UninstallRun& run_;
@@ -267,7 +255,7 @@ InstalledSystem FindInstalledSystem(FileSystem& fs, RegistryWriter& registry, co
   system.target = target;
   Text record;
   try {
-    record = ReadConfigRecord(fs, JoinPath(target, kRecordFile));
+    record = ReadConfigRecord(fs, JoinPath(target, kRecordFileName));
   } catch (const RecordError&) {
     record.clear();
   }

@@ -1,41 +1,11 @@
 #include "assist/wizard.h"
 
-#include <array>
-#include <cctype>
-#include <string_view>
-
 #include "assist/journal.h"
 #include "assist/record.h"
 
 namespace qs {
 
 namespace {
-
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-
-Text UpperAscii(Text text) {
-  for (char& c : text) c = Upper(c);
-  return text;
-}
-
-bool IsDeviceDigit(char c) {
-  // Windows also takes the superscript digits 1, 2 and 3 (Windows-1252
-  // B9, B2, B3) as port numbers: COM¹ is a device.
-  return (c >= '1' && c <= '9') || c == '\xB9' || c == '\xB2' || c == '\xB3';
-}
-
-bool IsDeviceName(const Text& name) {
-  // Windows takes the part before the first dot (and trailing blanks) as the device.
-  Text stem = UpperAscii(TrimRightSpaces(name.substr(0, name.find('.'))));
-  static constexpr std::array<std::string_view, 4> kPlain = {"CON", "PRN", "AUX", "NUL"};
-  for (auto d : kPlain) {
-    if (stem == d) return true;
-  }
-  if (stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && IsDeviceDigit(stem[3])) {
-    return true;
-  }
-  return false;
-}
 
 // The record's fields, each on a line of the log.
 void LogRecord(StepLog& log, const Text& path, const Text& record) {
@@ -145,7 +115,7 @@ void WizardController::TakeInstallationLock(const Text& system_name) {
 }
 
 void WizardController::NextOnSourcePage() {
-  char drive = Upper(view_.TargetDrive());
+  const char drive = WindowsUpperCase(Text(1, view_.TargetDrive()))[0];
   if (drive < 'C') {
     view_.ShowInformation(texts::kBadTargetDrive);
     return;
@@ -156,7 +126,7 @@ void WizardController::NextOnSourcePage() {
   values.source_folder = source;
   view_.Log().Line("Origem: " + source);
 
-  Text config_path = JoinPath(source, "SYSARQ.DB");
+  Text config_path = JoinPath(source, kRecordFileName);
   if (!fs_.FileExists(config_path)) {
     view_.ShowPlainMessage(texts::kNoConfigFile);
     view_.Focus(WizardFocus::kSourceFolders);
@@ -203,13 +173,13 @@ void WizardController::NextOnSourcePage() {
   // the folder, or sets the previous installation's files aside, once page
   // 2's forward button starts it.
   if (fs_.DirExists(target)) {
-    Text question = texts::kReinstall1 + target + texts::kReinstall2 + texts::kReinstall3;
+    const Text question = FillPlaceholders(texts::kReinstall, {target});
     if (!view_.Ask(Question::kReinstall, question, texts::kAttentionCaption)) {
       outcome.Cancelled();
       view_.EndProgram(outcome.exit_code());
     }
     Text previous;
-    if (!ReadRecord(JoinPath(target, "SYSARQ.DB"), previous)) return;
+    if (!ReadRecord(JoinPath(target, kRecordFileName), previous)) return;
     // A previous record that ends before the serial number is not one to
     // keep the columns of; one that lacks only the unused columns before
     // column 141 is completed with blanks so that column 141 stays in place.

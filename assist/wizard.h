@@ -33,10 +33,8 @@ class InstallSequence {
 // Whether `name` can stand as the last folder of C:\Quentaro\<name>: not empty,
 // not made of dots only (".", ".." would name Quentaro or the drive root), no
 // "..", no control character and none of <>:"/\|?*, and not a device name
-// (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, also followed by an extension).
-// Windows drops trailing dots and blanks from a folder's name, so a name
-// ending in either is refused too; COM and LPT with a superscript digit are
-// devices as well.
+// (IsDeviceName of common/fs.h). Windows drops trailing dots and blanks from
+// a folder's name, so a name ending in either is refused too.
 bool IsUsableSystemName(const Text& name);
 
 // A record must reach the serial number's last column: a shorter one would

@@ -44,6 +44,15 @@ inline constexpr bool MatchesTotalSize(int64_t decoded, int32_t field) {
   return static_cast<uint32_t>(decoded) == static_cast<uint32_t>(field);
 }
 
+// The int32 stored little-endian in b[0..3], and storing one there.
+inline constexpr int32_t LoadInt32(const uint8_t* b) {
+  return static_cast<int32_t>(uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24);
+}
+inline constexpr void StoreInt32(uint8_t* b, int32_t v) {
+  const auto u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
 // Names and titles longer than this mark a damaged archive.
 inline constexpr int32_t kMaxNameLength = 32 * 1024;
 

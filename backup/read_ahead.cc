@@ -152,8 +152,7 @@ bool ReadAhead::WalkSection() {
 int32_t ReadAhead::Int32Piece() {
   uint8_t b[4];
   BytesPiece(4, b);
-  return static_cast<int32_t>(uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 |
-                              uint32_t{b[3]} << 24);
+  return LoadInt32(b);
 }
 
 void ReadAhead::BytesPiece(size_t n, uint8_t* copy) {

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <memory>
-#include <string_view>
 #include <set>
 #include <variant>
 
@@ -56,20 +55,6 @@ bool IsSlash(char c) { return c == '\\' || c == '/'; }
 bool IsPlainName(const Text& name) { return !name.empty() && name != "." && name != ".."; }
 
 }  // namespace
-
-bool IsDeviceName(const Text& part) {
-  // Windows takes the part before the first dot, without trailing blanks, as the device.
-  Text stem = part.substr(0, part.find('.'));
-  while (!stem.empty() && (stem.back() == ' ' || stem.back() == '.')) stem.pop_back();
-  for (char& c : stem) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  for (std::string_view d : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
-    if (stem == d) return true;
-  }
-  return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '1' &&
-         stem[3] <= '9';
-}
 
 Text RestoredName(const Text& stored) {
   size_t cut = stored.find_last_of("\\/:");
@@ -191,6 +176,12 @@ struct Pending {
 
 Text WithReason(const char* what, const Text& system_text) {
   return system_text.empty() ? Text(what) : Text(what) + ": " + system_text;
+}
+
+// A file or folder of the destination that cannot be written: `what`, and
+// the system's text of the call that failed.
+RestoreError WriteFailure(const Text& target, const char* what, const Text& system_text, const Text& after = Text()) {
+  return {ErrorKind::kWriteFailed, target, WithReason(what, system_text) + after, system_text};
 }
 
 }  // namespace
@@ -408,8 +399,7 @@ class ArchiveRestorer::Run final : public SectionListener {
     }
     Text why;
     if (!CreateTarget(target, &p, &why)) {
-      Fail(RestoreError{ErrorKind::kWriteFailed, target, WithReason("cannot create the file", why)},
-           kErrorCannotReadFile, !r_.keep_going);
+      Fail(WriteFailure(target, "cannot create the file", why), kErrorCannotReadFile, !r_.keep_going);
       Section(coding, nullptr);
       return;
     }
@@ -441,8 +431,7 @@ class ArchiveRestorer::Run final : public SectionListener {
              !r_.keep_going || status == SectionStatus::kBroken);
         break;
       case SectionStatus::kWriteFailed:
-        Fail(RestoreError{ErrorKind::kWriteFailed, subject,
-                          WithReason("cannot write the file", target ? target->failure() : Text())},
+        Fail(WriteFailure(subject, "cannot write the file", target ? target->failure() : Text()),
              kErrorCannotReadFile, !r_.keep_going);
         break;
     }
@@ -521,15 +510,13 @@ class ArchiveRestorer::Run final : public SectionListener {
     if (!dest_.empty() && target.compare(0, dest_.size(), dest_) == 0) {
       Text root = dest_.substr(0, dest_.size() - 1);
       if (!folders_.count(root) && !fs_.DirExists(root) && !ForceDirectories(fs_, root)) {
-        return RestoreError{ErrorKind::kWriteFailed, target,
-                            WithReason("the folder could not be made", fs_.LastErrorText()) + ": " + root};
+        return WriteFailure(target, "the folder could not be made", fs_.LastErrorText(), ": " + root);
       }
       folders_.insert(root);
       start = dest_.size();
     } else {
       if (!ForceDirectories(fs_, dir)) {
-        return RestoreError{ErrorKind::kWriteFailed, target,
-                            WithReason("the folder could not be made", fs_.LastErrorText()) + ": " + dir};
+        return WriteFailure(target, "the folder could not be made", fs_.LastErrorText(), ": " + dir);
       }
       folders_.insert(dir);
       return std::nullopt;
@@ -544,10 +531,10 @@ class ArchiveRestorer::Run final : public SectionListener {
         return RestoreError{ErrorKind::kRefusedPath, target, "name refused: a link stands in its path: " + folder};
       }
       if (!fs_.DirExists(folder) && !fs_.CreateDir(folder)) {
-        Text why = fs_.LastErrorText();
-        if (fs_.FileExists(folder)) why = "a file stands in the way";
-        return RestoreError{ErrorKind::kWriteFailed, target,
-                            WithReason("the folder could not be made", why) + ": " + folder};
+        if (fs_.FileExists(folder)) {
+          return WriteFailure(target, "the folder could not be made: a file stands in the way", Text(), ": " + folder);
+        }
+        return WriteFailure(target, "the folder could not be made", fs_.LastErrorText(), ": " + folder);
       }
       folders_.insert(folder);
     }
@@ -589,15 +576,15 @@ class ArchiveRestorer::Run final : public SectionListener {
     Text failure = p->file->failure();
     p->file.reset();
     if (keep && !closed) {
-      p->result.error =
-          RestoreError{ErrorKind::kWriteFailed, p->result.target, WithReason("cannot write the file", failure)};
+      p->result.error = WriteFailure(p->result.target, "cannot write the file", failure);
       keep = false;
     }
     if (keep && !p->in_place && !fs_.ReplaceFile(p->temp, p->result.target)) {
-      Text why = fs_.LastErrorText();
-      if (fs_.DirExists(p->result.target)) why = "a folder stands in the way";
+      const Text why = fs_.LastErrorText();
       p->result.error =
-          RestoreError{ErrorKind::kWriteFailed, p->result.target, WithReason("cannot replace the file", why)};
+          fs_.DirExists(p->result.target)
+              ? WriteFailure(p->result.target, "cannot replace the file: a folder stands in the way", Text())
+              : WriteFailure(p->result.target, "cannot replace the file", why);
       keep = false;
     }
     if (!keep) fs_.RemoveFile(p->temp);

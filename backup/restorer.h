@@ -54,7 +54,10 @@ enum class ErrorKind {
 struct RestoreError {
   ErrorKind kind = ErrorKind::kDamagedData;
   Text subject;  // the entry's target (or stored name), or the archive's or volume's file
-  Text reason;   // the system's text: "Compression error", "No space left on device", ...
+  Text reason;   // for people: "Compression error", "cannot create the file: Access denied", ...
+  // The system's own text of the call that failed (in the user's language),
+  // when one did: "Access denied".
+  Text system_text{};
 };
 
 // The archive's framing cannot be followed any further (or its header not be
@@ -233,10 +236,6 @@ class ArchiveRestorer {
 // stored (TotalSizeAsStored: a set over 2 GiB has one that reads negative);
 // 100 when it is 0 (no 100 % mark: everything counts as done).
 Percentage PercentOf(int64_t done, int32_t total);
-
-// Whether `part` names a Windows device (CON, PRN, AUX, NUL, COM1-COM9,
-// LPT1-LPT9, CONIN$, CONOUT$), also with an extension or trailing blanks and dots.
-bool IsDeviceName(const Text& part);
 
 // The name a restore without full paths (the installation's) gives the entry
 // stored as `stored`: what follows its last "\", "/" or ":".

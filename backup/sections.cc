@@ -63,8 +63,7 @@ void VolumeReader::Read(void* buf, size_t n) {
 int32_t VolumeReader::ReadInt32() {
   uint8_t b[4];
   Read(b, 4);
-  return static_cast<int32_t>(uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 |
-                              uint32_t{b[3]} << 24);
+  return LoadInt32(b);
 }
 
 void VolumeReader::Skip(size_t n) {
@@ -123,8 +122,7 @@ SectionReader::~SectionReader() {
 int32_t BlockSource::ReadInt32() {
   uint8_t b[4];
   Read(b, 4);
-  return static_cast<int32_t>(uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 |
-                              uint32_t{b[3]} << 24);
+  return LoadInt32(b);
 }
 
 size_t VolumeSource::RestoreBlock(BlockCoding coding, size_t n, File& target, SectionStatus* status) {

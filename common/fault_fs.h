@@ -71,6 +71,8 @@ class FaultInjectingFileSystem : public FileSystem {
     return (!read_only_medium.empty() && path.find(read_only_medium) != Text::npos) || base_.IsReadOnlyMedium(path);
   }
   std::string read_only_medium;  // paths holding this lie on a read-only medium
+  Medium MediumOf(const Text& path) override { return medium != Medium::kUnknown ? medium : base_.MediumOf(path); }
+  Medium medium = Medium::kUnknown;  // when set, what MediumOf answers
   bool SetCurrentDir(const Text& path) override { return base_.SetCurrentDir(path); }
   Text CurrentDir() override { return base_.CurrentDir(); }
 

@@ -1,5 +1,10 @@
 #include "common/fs.h"
 
+#include <memory>
+#include <string_view>
+
+#include "common/text.h"
+
 namespace qs {
 
 namespace {
@@ -17,6 +22,15 @@ Text FileNamePart(const Text& path) {
   return cut == Text::npos ? path : path.substr(cut + 1);
 }
 
+bool IsDeviceName(const Text& name) {
+  const Text stem = WindowsUpperCase(TrimRightSpaces(name.substr(0, name.find('.'))));
+  for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+    if (stem == device) return true;
+  }
+  const auto port_digit = [](char c) { return (c >= '1' && c <= '9') || c == '\xB9' || c == '\xB2' || c == '\xB3'; };
+  return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && port_digit(stem[3]);
+}
+
 Text DirPart(const Text& path) {
   size_t cut = path.find_last_of(kPathSeparators);
   if (cut == Text::npos) return Text();
@@ -29,6 +43,20 @@ Text DirPart(const Text& path) {
 std::unique_ptr<File> CreateFresh(FileSystem& fs, const Text& path) {
   if (fs.FileExists(path) && !fs.IsLink(path)) fs.RemoveFile(path);
   return fs.CreateNew(path);
+}
+
+bool WriteFileReplacing(FileSystem& fs, const Text& path, std::string_view bytes, Text* why) {
+  const Text fresh = path + ".new";
+  std::unique_ptr<File> out = CreateFresh(fs, fresh);
+  bool ok = out && out->Write(bytes.data(), bytes.size()) == bytes.size();
+  ok = out && out->Close() && ok;
+  out.reset();
+  ok = ok && fs.ReplaceFile(fresh, path);
+  if (!ok) {
+    if (why) *why = fs.LastErrorText();
+    fs.RemoveFile(fresh);
+  }
+  return ok;
 }
 
 bool RemoveFolderTree(FileSystem& fs, const Text& dir) {

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "common/text.h"
@@ -62,6 +63,10 @@ enum class Share {
   kDenyWrite,  // others may read, not write (the copy's source)
   kExclusive,  // nobody else (files being written)
 };
+
+// The kind of drive a path lies on, as the system tells it (numbered as
+// Windows numbers its drive types).
+enum class Medium { kUnknown = 0, kRemovable = 2, kFixed = 3, kNetwork = 4, kCdRom = 5, kRamDisk = 6 };
 
 struct DirEntry {
   Text name;  // the entry's name alone, never "." or ".."
@@ -115,6 +120,9 @@ class FileSystem {
   // system cannot tell (a write may still be refused: a write-protected
   // floppy, a share without write access).
   virtual bool IsReadOnlyMedium(const Text&) { return false; }
+  // The kind of drive that holds `path` (a floppy or another removable disk,
+  // a CD or DVD, a share); kUnknown when the system cannot tell.
+  virtual Medium MediumOf(const Text&) { return Medium::kUnknown; }
 
   // The system's text for why the last call on this thread failed ("No space
   // left on device"), empty when unknown.
@@ -150,6 +158,13 @@ bool ForceDirectories(FileSystem& fs, const Text& dir);
 // and then moved over their place.
 std::unique_ptr<File> CreateFresh(FileSystem& fs, const Text& path);
 
+// Makes `bytes` the whole of the file `path`: writes them into `path` +
+// ".new" (CreateFresh) and moves that over `path` once complete, so that a
+// failure leaves an earlier file as it was. On failure the ".new" file is
+// taken away and false returned; `why`, when given, then holds the system's
+// text for the failure (LastErrorText, read before the clean-up).
+bool WriteFileReplacing(FileSystem& fs, const Text& path, std::string_view bytes, Text* why = nullptr);
+
 // Removes a folder with everything in it. A link met on the way is removed
 // as itself, never followed; `dir` itself must not be a link (false).
 // False when anything is left.
@@ -167,6 +182,13 @@ Text DirPart(const Text& path);
 // The name part of a path: what follows its last separator ("C:\d\x.txt" ->
 // "x.txt", "D:x" -> "x", "C:\d\" -> "").
 Text FileNamePart(const Text& path);
+
+// Whether Windows takes the name `name` (one part of a path) for a device
+// instead of a file: CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1-COM9 and
+// LPT1-LPT9, the last two also with the superscript digits 1, 2 and 3
+// (Windows-1252 B9, B2, B3), in any case. Windows reads the part before the
+// first dot, without trailing blanks: "con .txt" is the device too.
+bool IsDeviceName(const Text& name);
 
 }  // namespace qs
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "common/text.h"
+
 namespace qs {
 
 struct MemoryFileSystem::Node {
@@ -18,16 +20,8 @@ struct MemoryFileSystem::Node {
 
 namespace {
 
-// Windows compares names by case-folding; for Windows-1252 that is ASCII and
-// the accented letters 0xE0-0xFE (0xF7 is the division sign).
-std::string Fold(const Text& path) {
-  std::string out = path;
-  for (char& c : out) {
-    auto u = static_cast<unsigned char>(c);
-    if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7)) c = static_cast<char>(u - 0x20);
-  }
-  return out;
-}
+// Windows compares names by case-folding.
+std::string Fold(const Text& path) { return WindowsUpperCase(path); }
 
 class MemoryFile final : public File {
  public:

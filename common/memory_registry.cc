@@ -1,16 +1,13 @@
 #include "common/memory_registry.h"
 
+#include "common/text.h"
+
 namespace qs {
 
 namespace {
 
-Text Fold(const Text& text) {
-  Text out = text;
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return out;
-}
+// Key and value names compare without case, as file names do.
+Text Fold(const Text& text) { return WindowsUpperCase(text); }
 
 RegistryError Error(RegistryErrorKind kind, RegistryRoot root, const Text& key, const char* text) {
   return RegistryError{kind, RootName(root) + "\\" + key, text};

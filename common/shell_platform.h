@@ -46,11 +46,6 @@ class ShellPlatform {
   // "Progman") unless it is open already; it stays open until the platform
   // object goes. False when no server answers.
   virtual bool OpenProgman() = 0;
-  // Sends `command` (without its terminating zero) as a DDE execute
-  // transaction and returns without waiting for it to be carried out. True
-  // when the transaction was handed to the server; false when no conversation
-  // is open or the transaction cannot be started.
-  virtual bool ExecuteAsync(const Text& command) = 0;
   // Sends `command` as a DDE execute transaction and waits up to
   // `timeout_ms` for Program Manager to carry it out. True only when the
   // server acknowledged it as done; false when no conversation is open, the

@@ -57,6 +57,21 @@ Text Columns(const Text& text, size_t a, size_t b) {
   return text.substr(a - 1, b - a + 1);
 }
 
+Text FillPlaceholders(const Text& pattern, std::initializer_list<Text> values) {
+  Text out;
+  out.reserve(pattern.size());
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
+    if (pattern[i] == '%' && next >= '1' && next <= '9' && static_cast<size_t>(next - '1') < values.size()) {
+      out += values.begin()[next - '1'];
+      ++i;
+    } else {
+      out += pattern[i];
+    }
+  }
+  return out;
+}
+
 Text WindowsUpperCase(const Text& text) {
   Text out = text;
   for (char& c : out) {

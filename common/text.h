@@ -8,6 +8,7 @@
 #define QS_COMMON_TEXT_H_
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace qs {
@@ -36,6 +37,12 @@ Text Spaces(int32_t n);
 // Columns a..b (1-based, inclusive) of `text`: as many of them as the text has;
 // a text shorter than `a` gives an empty one. Nothing is padded.
 Text Columns(const Text& text, size_t a, size_t b);
+
+// `pattern` with each "%1" to "%9" replaced by values[0] to values[8]: a
+// message of the message table, whole, with the values it names. A
+// placeholder without a value, and "%" followed by anything else, stay as
+// written; the values are put in as they are (a "%1" in one stays).
+Text FillPlaceholders(const Text& pattern, std::initializer_list<Text> values);
 
 // The text's letters in upper case as Windows compares file names in
 // Windows-1252 (a-z, the accented letters, š œ ž ÿ): two names with the same

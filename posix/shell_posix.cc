@@ -11,7 +11,6 @@ namespace {
 class NoShell final : public ShellPlatform {
  public:
   bool OpenProgman() override { return false; }
-  bool ExecuteAsync(const Text&) override { return false; }
   bool Execute(const Text&, uint32_t) override { return false; }
   bool SaveShortcut(const ShortcutSettings&) override { return false; }
   Text DesktopFolder(ShortcutScope) override { return Text(); }

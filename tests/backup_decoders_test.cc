@@ -41,6 +41,24 @@ Decoded Decode(const std::string& block, size_t capacity = kEcsBlockMax) {
   return {r.status, std::string(reinterpret_cast<char*>(dst.data()), r.length)};
 }
 
+// The archive's integers: four bytes, the lowest first, read and written alike.
+TEST(Int32Field, LittleEndian) {
+  const std::pair<std::string, int32_t> cases[] = {
+      {Bytes({0, 0, 0, 0}), 0},
+      {Bytes({1, 0, 0, 0}), 1},
+      {Bytes({0x78, 0x56, 0x34, 0x12}), 0x12345678},
+      {Bytes({0xFF, 0xFF, 0xFF, 0x7F}), INT32_MAX},
+      {Bytes({0, 0, 0, 0x80}), INT32_MIN},
+      {Bytes({0xFF, 0xFF, 0xFF, 0xFF}), -1},
+  };
+  for (const auto& [bytes, value] : cases) {
+    EXPECT_EQ(LoadInt32(reinterpret_cast<const uint8_t*>(bytes.data())), value) << value;
+    uint8_t stored[4];
+    StoreInt32(stored, value);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(stored), 4), bytes) << value;
+  }
+}
+
 // ---- LZRW1-KH ----
 
 std::string Gzip(const std::string& bytes) {

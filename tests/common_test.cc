@@ -6,6 +6,7 @@
 
 #include "common/cp1252.h"
 #include "common/dostime.h"
+#include "common/fault_fs.h"
 #include "common/fs.h"
 #include "common/memory_fs.h"
 #include "common/text.h"
@@ -105,6 +106,24 @@ TEST(TextColumns, TakesWhatTheTextHas) {
   EXPECT_EQ(Columns("", 1, 10), "");
 }
 
+TEST(TextFillPlaceholders, Table) {
+  const struct {
+    const char* pattern;
+    std::initializer_list<Text> values;
+    const char* filled;
+  } cases[] = {
+      {"a pasta %1 ser\xE1 substitu\xED" "da", {"C:\\Q"}, "a pasta C:\\Q ser\xE1 substitu\xED" "da"},
+      {"%1 KB livres, %2 KB necess\xE1rios", {"10", "20"}, "10 KB livres, 20 KB necess\xE1rios"},
+      {"%2 antes de %1", {"um", "dois"}, "dois antes de um"},
+      {"%1%1", {"x"}, "xx"},
+      {"sem valor: %2", {"x"}, "sem valor: %2"},
+      {"100% e %0 e %", {"x"}, "100% e %0 e %"},
+      {"%1", {"%1"}, "%1"},
+      {"", {}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FillPlaceholders(c.pattern, c.values), c.filled) << c.pattern;
+}
+
 TEST(TextWindowsUpperCase, FoldsAsWindowsComparesNames) {
   const std::pair<Text, Text> cases[] = {
       {"config.exe", "CONFIG.EXE"},
@@ -153,6 +172,17 @@ TEST(Paths, JoinAndDirPart) {
       {"C:\\d\\x.txt", "x.txt"}, {"D:x", "x"}, {"C:\\d\\", ""}, {"a/b", "b"}, {"x", "x"}, {"", ""},
   };
   for (const auto& [path, name] : names) EXPECT_EQ(FileNamePart(path), name) << path;
+}
+
+TEST(Paths, DeviceNames) {
+  const std::pair<Text, bool> cases[] = {
+      {"CON", true},        {"con", true},         {"nul", true},         {"AUX.txt", true},    {"prn.", true},
+      {"con .txt", true},   {"NUL.tar.gz", true},  {"CONIN$", true},      {"conout$.x", true},  {"COM1", true},
+      {"com9", true},       {"LPT1.log", true},    {"COM\xB9", true},     {"lpt\xB2", true},    {"COM\xB3.x", true},
+      {"", false},          {"CONX", false},       {"XCON", false},       {"CONIN", false},     {"COM", false},
+      {"COM0", false},      {"COM10", false},      {"LPT\xB4", false},    {" CON", false},      {"Sal\xE1rio", false},
+  };
+  for (const auto& [name, device] : cases) EXPECT_EQ(IsDeviceName(name), device) << name;
 }
 
 
@@ -290,6 +320,36 @@ TEST(MemoryFileSystem, Links) {
       EXPECT_FALSE(fs.IsLink("C:\\t\\moved.txt"));
       EXPECT_FALSE(fs.IsLink("C:\\t\\pasta"));
     }
+  }
+}
+
+// A file written by replacing it is either the new bytes whole or the earlier
+// file untouched, and no ".new" is left behind.
+TEST(WriteFileReplacing, NewWholeOrOldUntouched) {
+  const struct Case {
+    const char* fault;
+    std::string FaultInjectingFileSystem::*rule;
+    bool written;
+  } cases[] = {
+      {"none", nullptr, true},
+      {"cannot create", &FaultInjectingFileSystem::fail_create, false},
+      {"short write", &FaultInjectingFileSystem::short_write, false},
+      {"failed close", &FaultInjectingFileSystem::fail_close, false},
+      {"cannot replace", &FaultInjectingFileSystem::fail_replace, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    MemoryFileSystem memory("C");
+    memory.AddFile("C:\\d\\f.txt", "old");
+    memory.AddFile("C:\\d\\f.txt.new", "left by an earlier run");
+    FaultInjectingFileSystem fs(memory);
+    fs.error_text = "Disco cheio";
+    if (c.rule) fs.*c.rule = c.rule == &FaultInjectingFileSystem::fail_replace ? "\\f.txt" : "\\f.txt.new";
+    Text why;
+    EXPECT_EQ(WriteFileReplacing(fs, "C:\\d\\f.txt", "new bytes", &why), c.written);
+    EXPECT_EQ(memory.Contents("C:\\d\\f.txt"), c.written ? "new bytes" : "old");
+    EXPECT_FALSE(memory.FileExists("C:\\d\\f.txt.new"));
+    EXPECT_EQ(why, c.written ? "" : "Disco cheio");
   }
 }
 

@@ -19,12 +19,6 @@ class FakeShell : public ShellPlatform {
     connected = connected || progman_answers;
     return connected;
   }
-  bool ExecuteAsync(const Text& command) override {
-    if (!connected) return false;
-    if (!refuse.empty() && command.find(refuse) != Text::npos) return false;
-    commands.push_back(command);
-    return true;
-  }
   bool Execute(const Text& command, uint32_t timeout_ms) override {
     timeouts.push_back(timeout_ms);
     if (!connected) return false;

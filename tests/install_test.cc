@@ -47,13 +47,6 @@ class FakeProcesses : public ProcessList {
   int listings = 0;
 };
 
-class RecordingBoxes : public bck::BackupBoxes {
- public:
-  void ShowError(const Text& text) override { errors.push_back(text); }
-  bool AskNextDisk(const Text&) override { return false; }
-  std::vector<Text> errors;
-};
-
 struct ArchiveFile {
   std::string name;
   std::string contents;
@@ -132,7 +125,7 @@ class InstallTest : public ::testing::Test {
   // Runs the sequence to the program's end; returns the exit code it ended with.
   int Run(FileSystem& fs) {
     outcome_ = InstallOutcome();
-    installer_ = std::make_unique<Installer>(fs, shell_, processes_, &boxes_);
+    installer_ = std::make_unique<Installer>(fs, shell_, processes_);
     installer_->wait_slice_ms = 50;
     installer_->progman_timeout_ms = 70;
     installer_->clock = [] { return LocalTime{2026, 12, 16, 8, 22, 16}; };
@@ -180,9 +173,11 @@ class InstallTest : public ::testing::Test {
     }
   }
   static Text MakePreviousRecord() { return PlainRecord(); }
+  // The log copy that the previous installation left.
+  static constexpr char kPreviousLog[] = "Setup SIS 2026-01-02 10.00.00.log";
   static std::vector<std::pair<std::string, std::string>> PreviousFiles() {
     return {{"SIS.exe", "old program"}, {"antigo.dll", "old library"}, {"config.exe", "old config"},
-            {"intl/fbintl.dll", "old intl"}, {"dados/cadastro.dat", "customer data"}};
+            {"intl/fbintl.dll", "old intl"}, {"dados/cadastro.dat", "customer data"}, {kPreviousLog, "earlier log"}};
   }
   // The previous installation exactly as it was: bytes and dates, and nothing
   // of the new one beside it.
@@ -192,7 +187,8 @@ class InstallTest : public ::testing::Test {
       EXPECT_EQ(c_.Read("Quentaro/SIS/" + name), bytes) << name;
       EXPECT_EQ(c_.Date("Quentaro/SIS/" + name), previous_dates_[name]) << name;
     }
-    EXPECT_EQ(c_.Files("Quentaro/SIS"), (std::vector<std::string>{"SIS.exe", "SYSARQ.DB", "antigo.dll", "config.exe"}));
+    EXPECT_EQ(c_.Files("Quentaro/SIS"),
+              (std::vector<std::string>{"SIS.exe", "SYSARQ.DB", kPreviousLog, "antigo.dll", "config.exe"}));
     EXPECT_EQ(c_.Files("Quentaro/SIS/intl"), std::vector<std::string>{"fbintl.dll"});
     EXPECT_FALSE(c_.IsDir(std::string("Quentaro/SIS/") + kSetAsideFolder));
   }
@@ -224,7 +220,6 @@ class InstallTest : public ::testing::Test {
   RecordingHost host_;
   FakeShell shell_;
   FakeProcesses processes_;
-  RecordingBoxes boxes_;
   std::unique_ptr<Installer> installer_;
   InstallOutcome outcome_;
   std::map<std::string, DosTime> previous_dates_;
@@ -257,7 +252,6 @@ TEST_F(InstallTest, SetInOneFolder) {
   EXPECT_EQ(host_.log.front(), "disable navigation");
   EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded});
   EXPECT_TRUE(Questions().empty());
-  EXPECT_TRUE(boxes_.errors.empty());
   const auto progress = host_.Lines("status: ");
   EXPECT_NE(std::find(progress.begin(), progress.end(), kInstallingFile + Text("C:\\Quentaro\\SIS\\SIS.exe")),
             progress.end());
@@ -461,7 +455,7 @@ TEST_F(InstallTest, ReadOnlySetKeepsItsRecordQuietly) {
     fs.error_text = "write protected";
     LoggingHost host;
     outcome_ = InstallOutcome();
-    Installer installer(fs, shell_, processes_, &boxes_);
+    Installer installer(fs, shell_, processes_);
     installer.wait_slice_ms = 50;
     int code = -1;
     try {
@@ -621,7 +615,7 @@ TEST_F(InstallTest, DiskOfAnotherSetWithNobodyToAsk) {
     if (text == kUpdatingProgram) src_.Write("SIS.002", held + "x");
   };
   outcome_ = InstallOutcome();
-  Installer installer(fs_, shell_, processes_, &boxes_);
+  Installer installer(fs_, shell_, processes_);
   int code = -1;
   try {
     installer.Install(values_, silent, outcome_);
@@ -900,7 +894,7 @@ TEST_F(InstallTest, AnInterruptedInstallationIsRecovered) {
     host_.on_status = [&](const Text& text) {
       if (text == c.status) throw Interruption();
     };
-    installer_ = std::make_unique<Installer>(fs_, shell_, processes_, &boxes_);
+    installer_ = std::make_unique<Installer>(fs_, shell_, processes_);
     installer_->clock = [] { return LocalTime{2026, 12, 16, 8, 22, 16}; };
     EXPECT_THROW(installer_->Install(values_, host_, outcome_), Interruption);
     host_.on_status = nullptr;
@@ -918,9 +912,11 @@ TEST_F(InstallTest, AnInterruptedInstallationIsRecovered) {
       EXPECT_FALSE(c_.Exists("Quentaro/SIS/antigo.dll"));
       EXPECT_EQ(c_.Files(std::string("Quentaro/SIS/") + kSetAsideFolder), std::vector<std::string>{});
       EXPECT_FALSE(c_.IsDir(std::string("Quentaro/SIS/") + kSetAsideFolder));
-      // The customer's files, kept before the interruption, stay kept.
+      // The customer's files, kept before the interruption, stay kept; the
+      // earlier log stays in its place.
       EXPECT_EQ(c_.Files("Quentaro/SIS/Arquivos anteriores 2026-12-16 08.22"),
                 (std::vector<std::string>{"SIS.exe", "SYSARQ.DB", "antigo.dll", "config.exe"}));
+      EXPECT_EQ(c_.Read(std::string("Quentaro/SIS/") + kPreviousLog), "earlier log");
     } else if (c.reinstall) {
       ExpectPreviousInstallation();
       EXPECT_FALSE(c_.IsDir("Quentaro/SIS/Arquivos anteriores 2026-12-16 08.22"));
@@ -974,35 +970,6 @@ TEST_F(InstallTest, FailuresTakeTheInstallationBack) {
       {"an entry that cannot be written (a full disk)",
        [](InstallTest&, FaultInjectingFileSystem& fs) { fs.short_write = "SIS\\dados.dat"; },
        InstallStep::kRestoreArchive, "\\SIS\\dados.dat"},
-      // The set check looks at the volumes' sizes only: damage that keeps
-      // the size is found by the restore, which names the volume.
-      {"a damaged volume of a set with its checksum list",
-       [](InstallTest& t, FaultInjectingFileSystem&) {
-         t.WriteArchives(2500);
-         t.WriteChecksumList("SIS", t.system_files_);
-         std::string v = t.src_.Read("SIS.002");
-         v[v.size() / 2] ^= 1;
-         t.src_.Write("SIS.002", v);
-       },
-       InstallStep::kRestoreArchive, "\\SIS.002"},
-      {"a damaged first volume of a set with its checksum list",
-       [](InstallTest& t, FaultInjectingFileSystem&) {
-         t.WriteArchives(2500);
-         t.WriteChecksumList("SIS", t.system_files_);
-         std::string v = t.src_.Read("SIS.BCK");
-         v[v.size() - 10] ^= 1;
-         t.src_.Write("SIS.BCK", v);
-       },
-       InstallStep::kRestoreArchive, "\\SIS.BCK"},
-      {"volumes of one size swapped, with the checksum list",
-       [](InstallTest& t, FaultInjectingFileSystem&) {
-         t.WriteArchives(2500);
-         t.WriteChecksumList("SIS", t.system_files_);
-         std::string v2 = t.src_.Read("SIS.002"), v3 = t.src_.Read("SIS.003");
-         t.src_.Write("SIS.002", v3);
-         t.src_.Write("SIS.003", v2);
-       },
-       InstallStep::kRestoreArchive, "\\SIS.002"},
       {"an archive of another system under the name",
        [](InstallTest& t, FaultInjectingFileSystem&) {
          WriteArchive(t.src_, "", "SIS", {{"OUTRO.exe", "x", kDate1}, {"Ordem.exe", "x", kDate1}}, 0);
@@ -1044,6 +1011,66 @@ TEST_F(InstallTest, FailuresTakeTheInstallationBack) {
       EXPECT_TRUE(shell_.commands.empty());
       EXPECT_TRUE(shell_.shortcuts.empty());
       EXPECT_FALSE(c_.Exists("campos.txt"));
+      if (reinstall) {
+        ExpectPreviousInstallation();
+      } else {
+        EXPECT_FALSE(c_.IsDir("Quentaro"));
+      }
+    }
+  }
+}
+
+// The set check looks at the volumes' sizes only: damage that keeps a
+// volume's size is found by the restore, file by file against the checksum
+// list; the file fails, a failure names the volume, and the installation is
+// taken back.
+TEST_F(InstallTest, ADamagedVolumeIsNamedAndTheInstallationTakenBack) {
+  struct Case {
+    const char* name;
+    void (*arrange)(InstallTest&);
+    std::string volume;
+  } cases[] = {
+      {"a damaged volume",
+       [](InstallTest& t) {
+         std::string v = t.src_.Read("SIS.002");
+         v[v.size() / 2] ^= 1;
+         t.src_.Write("SIS.002", v);
+       },
+       "\\SIS.002"},
+      {"a damaged first volume",
+       [](InstallTest& t) {
+         std::string v = t.src_.Read("SIS.BCK");
+         v[v.size() - 10] ^= 1;
+         t.src_.Write("SIS.BCK", v);
+       },
+       "\\SIS.BCK"},
+      {"volumes of one size swapped",
+       [](InstallTest& t) {
+         std::string v2 = t.src_.Read("SIS.002"), v3 = t.src_.Read("SIS.003");
+         t.src_.Write("SIS.002", v3);
+         t.src_.Write("SIS.003", v2);
+       },
+       "\\SIS.002"},
+  };
+  for (bool reinstall : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (reinstall ? ", reinstallation" : ", new installation"));
+      StartOver();
+      for (const auto& f : src_.Files()) {
+        if (f.find(".BCK") != std::string::npos || f.find(".SUM") != std::string::npos || f.find(".00") != std::string::npos) {
+          src_.Remove(f);
+        }
+      }
+      if (reinstall) MakePreviousInstallation();
+      WriteArchives(2500);
+      WriteChecksumList("SIS", system_files_);
+      c.arrange(*this);
+      EXPECT_EQ(Run(), static_cast<int>(ExitCode::kInstallationFailed));
+      bool named = false;
+      for (const StepFailure& f : outcome_.failures()) {
+        named = named || (testing::EndsWith(f.subject, c.volume) && f.error == kVolumeForeign);
+      }
+      EXPECT_TRUE(named);
       if (reinstall) {
         ExpectPreviousInstallation();
       } else {
@@ -1156,7 +1183,7 @@ TEST_F(InstallTest, SetOver2GiBIsMeasuredByItsHeadersTotal) {
   ASSERT_EQ(outcome_.failures().size(), 1u);
   EXPECT_EQ(outcome_.failures()[0].step, InstallStep::kFreeSpace);
   const int64_t needed_kb = (set_size + engine + kFreeSpaceMargin + 1023) / 1024;
-  EXPECT_NE(outcome_.failures()[0].error.find(std::to_string(needed_kb) + kNoSpace3), std::string::npos)
+  EXPECT_NE(outcome_.failures()[0].error.find(std::to_string(needed_kb) + " KB necess\xE1rios"), std::string::npos)
       << outcome_.failures()[0].error;
   EXPECT_FALSE(c_.IsDir("Quentaro"));
 }
@@ -1250,6 +1277,14 @@ TEST_F(InstallTest, ReinstallationReplacesThePreviousFiles) {
               with_list ? std::vector<std::string>{} : std::vector<std::string>{"fbintl.dll"});
     EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded + ("\r\n\r\n" + Text(kKeptPrevious)) +
                                                 "C:\\Quentaro\\SIS\\Arquivos anteriores 2026-12-16 08.22"});
+    // The earlier installation's log stays where it was, bytes and date,
+    // and is the new installation's to remove.
+    const std::string log = std::string("Quentaro/SIS/") + kPreviousLog;
+    EXPECT_EQ(c_.Read(log), "earlier log");
+    EXPECT_EQ(c_.Date(log), previous_dates_[kPreviousLog]);
+    const std::vector<InstalledFile>& listed = installer_->written_files()->list().files();
+    EXPECT_TRUE(
+        std::any_of(listed.begin(), listed.end(), [](const InstalledFile& f) { return f.path == kPreviousLog; }));
   }
 }
 
@@ -1350,7 +1385,7 @@ TEST_F(InstallTest, ShortcutsGoWhereTheAccountOrTheSwitchSays) {
     ASSERT_TRUE(ForceDirectories(fs_, shell_.desktop) && ForceDirectories(fs_, shell_.public_desktop));
     WriteArchives();
     outcome_ = InstallOutcome();
-    installer_ = std::make_unique<Installer>(fs_, shell_, processes_, &boxes_);
+    installer_ = std::make_unique<Installer>(fs_, shell_, processes_);
     installer_->wait_slice_ms = 50;
     installer_->use_progman = c.use_progman;
     installer_->shortcut_scope = c.asked;
@@ -1376,6 +1411,206 @@ TEST_F(InstallTest, ShortcutsGoWhereTheAccountOrTheSwitchSays) {
     ASSERT_TRUE(std::holds_alternative<FileList>(read));
     EXPECT_EQ(std::get<FileList>(read).shortcuts(), made);
     registry_ = nullptr;
+  }
+}
+
+// Whether `want` stands in `lines` in this order (other lines between).
+bool InOrder(const std::vector<Text>& lines, const std::vector<std::string>& want) {
+  auto at = lines.begin();
+  for (const std::string& line : want) {
+    at = std::find(at, lines.end(), line);
+    if (at == lines.end()) {
+      ADD_FAILURE() << "not in the log, or out of order: " << line;
+      return false;
+    }
+    ++at;
+  }
+  return true;
+}
+
+// Every volume opened is logged, the first one too, with the kind of drive
+// that holds it where the system tells.
+TEST_F(InstallTest, TheLogNamesEachVolumeOpenedAndItsDrive) {
+  struct Case {
+    Medium medium;
+    std::string said;
+  };
+  const Case cases[] = {
+      {Medium::kRemovable, " (disquete ou disco remov\xEDvel)"},
+      {Medium::kCdRom, " (CD ou DVD)"},
+      {Medium::kNetwork, " (rede)"},
+      {Medium::kFixed, " (disco local)"},
+      {Medium::kUnknown, ""},
+  };
+  WriteArchives(2500);
+  ASSERT_GE(volumes_, 3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    StartOver();
+    FaultInjectingFileSystem fs(fs_);
+    fs.medium = c.medium;
+    EXPECT_EQ(Run(fs), 0);
+    std::vector<std::string> opened, want;
+    for (const Text& line : host_.step_log.lines) {
+      if (line.starts_with("Volume aberto: ")) opened.push_back(line);
+    }
+    for (int v = 1; v <= volumes_; ++v) {
+      want.push_back("Volume aberto: " + src_.Path(v == 1 ? "SIS.BCK" : "SIS." + PadNumberLeft(v, 3, "0")) + c.said);
+    }
+    want.push_back("Volume aberto: " + src_.Path("fire2.BCK") + c.said);
+    EXPECT_EQ(opened, want);
+  }
+}
+
+// A take-back (here of a cancel at a disk prompt) logs each step: what it
+// removes, what it puts back, and whether the previous installation is whole
+// again or what could not be put back and where it stays.
+TEST_F(InstallTest, TheLogTellsEachStepOfATakeBack) {
+  const std::string t = "C:\\Quentaro\\SIS";
+  const std::string aside = t + "\\" + kSetAsideFolder;
+  const std::string undoing = "Desfazendo a instala\xE7\xE3o em " + t;
+  struct Case {
+    const char* name;
+    bool reinstall;
+    std::string fail_put_back;       // the put-back of this file fails
+    std::vector<std::string> lines;  // in this order in the log
+  };
+  const Case cases[] = {
+      {"a new installation", false, "", {undoing, "Instala\xE7\xE3o nova desfeita: " + t + " removida"}},
+      {"a reinstallation",
+       true,
+       "",
+       {undoing, "Arquivo removido: " + t + "\\SYSARQ.DB", "Arquivo removido: " + t + "\\config.exe",
+        "Arquivo recolocado: " + t + "\\antigo.dll", "Arquivo recolocado: " + t + "\\config.exe",
+        "Arquivo recolocado: " + t + "\\SIS.exe", "Arquivo recolocado: " + t + "\\SYSARQ.DB",
+        "Arquivo recolocado: " + t + "\\intl\\fbintl.dll", "Instala\xE7\xE3o anterior recolocada em " + t}},
+      {"a previous file that cannot be put back",
+       true,
+       "SIS\\antigo.dll",
+       {undoing,
+        "Arquivo n\xE3o recolocado: " + t + "\\antigo.dll (Acesso negado); ele continua em " + aside +
+            "\\antigo.dll",
+        "Arquivo recolocado: " + t + "\\config.exe", "Arquivo recolocado: " + t + "\\SIS.exe",
+        "Pasta de arquivos preservados n\xE3o p\xF4" "de ser removida: " + aside,
+        "A instala\xE7\xE3o anterior n\xE3o p\xF4" "de ser recolocada por completo em " + t}},
+  };
+  WriteArchives(2500);
+  const std::string held = src_.Read("SIS.002");
+  src_.Remove("SIS.002");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartOver();
+    if (c.reinstall) MakePreviousInstallation();
+    FaultInjectingFileSystem fs(fs_);
+    fs.fail_replace = c.fail_put_back;
+    fs.error_text = "Acesso negado";
+    host_.answers = {false};
+    EXPECT_EQ(Run(fs), static_cast<int>(ExitCode::kCancelledDuringInstallation));
+    EXPECT_TRUE(InOrder(host_.step_log.lines, c.lines));
+    // The final word comes last.
+    EXPECT_EQ(host_.step_log.lines.back(), c.lines.back());
+  }
+  src_.Write("SIS.002", held);
+}
+
+// The restore's reasons reach the log and the closing message in the
+// wizard's words, by the kind of error, with the system's own text where
+// the system refused a call: none of the restore's own texts, which are
+// English, stands in a line of the log.
+TEST_F(InstallTest, RestoreFailuresAreToldInTheWizardsWords) {
+  struct Case {
+    const char* name;
+    void (*arrange)(InstallTest&, FaultInjectingFileSystem&);
+    std::string subject_end;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a damaged entry",
+       [](InstallTest& t, FaultInjectingFileSystem&) {
+         bck::Input in;
+         in.contents = Pattern(1000, 9) + std::string(20000, 'a');
+         in.stored_name = "C:\\build\\SIS.exe";
+         bck::Input ordem;
+         ordem.contents = "ordering tool";
+         ordem.stored_name = "C:\\build\\Ordem.exe";
+         std::string archive = bck::WriteArchiveToMemory({ordem, in}, bck::WriterOptions())[0];
+         archive[archive.size() - 40] ^= 0x55;  // inside the last block of SIS.exe's coded data
+         t.src_.Write("SIS.BCK", archive);
+       },
+       "\\SIS\\SIS.exe", kFileDamaged},
+      {"an entry that does not match its checksum list",
+       [](InstallTest& t, FaultInjectingFileSystem&) {
+         std::vector<ArchiveFile> listed = t.system_files_;
+         listed[3].contents += "x";
+         t.WriteChecksumList("SIS", listed);
+       },
+       "\\SIS\\dados.dat", kFileDamaged},
+      {"an entry the disk refuses, the system saying why",
+       [](InstallTest&, FaultInjectingFileSystem& fs) {
+         fs.short_write = "SIS\\dados.dat";  // a full disk
+         fs.error_text = "Espa\xE7o insuficiente no disco";
+       },
+       "\\SIS\\dados.dat", "n\xE3o foi poss\xEDvel gravar o arquivo (Espa\xE7o insuficiente no disco)"},
+      {"an entry the disk refuses, the system silent",
+       [](InstallTest&, FaultInjectingFileSystem& fs) { fs.short_write = "SIS\\dados.dat"; },
+       "\\SIS\\dados.dat", kNotWritten},
+      {"a name Windows refuses",
+       [](InstallTest& t, FaultInjectingFileSystem&) {
+         t.system_files_.push_back({"CON", "device", kDate1});
+         WriteArchive(t.src_, "", "SIS", t.system_files_, 0);
+       },
+       "CON", kNameRefused},
+  };
+  const char* const english[] = {"error", "cannot", "checksum", "refused", "no such", "stopped", "does not", "name"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartOver();
+    system_files_ = SystemFiles();
+    if (src_.Exists("SIS.SUM")) src_.Remove("SIS.SUM");
+    WriteArchives();
+    FaultInjectingFileSystem fs(fs_);
+    c.arrange(*this, fs);
+    EXPECT_EQ(Run(fs), static_cast<int>(ExitCode::kInstallationFailed));
+    ASSERT_FALSE(outcome_.failures().empty());
+    const StepFailure& first = outcome_.failures().front();
+    EXPECT_TRUE(testing::EndsWith(first.subject, c.subject_end)) << first.subject;
+    EXPECT_EQ(first.error, c.reason);
+    EXPECT_TRUE(InOrder(host_.step_log.lines, {"Arquivo n\xE3o gravado: " + first.subject + ": " + c.reason}));
+    for (const Text& line : host_.step_log.lines) {
+      for (const char* word : english) EXPECT_EQ(line.find(word), Text::npos) << line;
+    }
+  }
+}
+// A folder or a file that the system refuses to make or move stops the
+// installation with the installation's text and the system's own reason.
+TEST_F(InstallTest, RefusalsCarryTheSystemsReason) {
+  struct Case {
+    const char* name;
+    std::string fail_create_dir, fail_replace;
+    std::string subject, error;
+  };
+  const Case cases[] = {
+      {"the target folder", "\\Quentaro", "", "C:\\Quentaro", kFolderNotCreated + std::string(" (Acesso negado)")},
+      {"its intl folder", "SIS\\intl", "", "C:\\Quentaro\\SIS\\intl",
+       kFolderNotCreated + std::string(" (Acesso negado)")},
+      {"the customer's field list, moved aside", "", "campos.txt.~setup", "C:\\campos.txt",
+       kFileInUse + std::string(" (Acesso negado)")},
+  };
+  WriteArchives();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartOver();
+    c_.Write("campos.txt", "the customer's own");
+    FaultInjectingFileSystem fs(fs_);
+    fs.fail_create_dir = c.fail_create_dir;
+    fs.fail_replace = c.fail_replace;
+    fs.error_text = "Acesso negado";
+    EXPECT_NE(Run(fs), 0);
+    ASSERT_FALSE(outcome_.failures().empty());
+    EXPECT_EQ(outcome_.failures().front().subject, c.subject);
+    EXPECT_EQ(outcome_.failures().front().error, c.error);
+    EXPECT_EQ(c_.Read("campos.txt"), "the customer's own");
+    c_.Remove("campos.txt");
   }
 }
 }  // namespace

@@ -422,8 +422,8 @@ class ReinstallTest : public WizardTest {
     fs_.AddFile(C("Quentaro/Vendas/intl/fbintl.dll"), "x");
   }
   std::string Question() const {
-    return std::string("ask ") + texts::kAttentionCaption + ": " + texts::kReinstall1 + "C:\\Quentaro\\Vendas" +
-           texts::kReinstall2 + texts::kReinstall3;
+    return std::string("ask ") + texts::kAttentionCaption + ": " +
+           FillPlaceholders(texts::kReinstall, {"C:\\Quentaro\\Vendas"});
   }
 };
 

@@ -175,15 +175,28 @@ class Win32FileSystem final : public FileSystem {
   }
   bool IsLink(const Text& path) override { return IsLinkPath(ToWide(path)); }
   Text LastErrorText() override { return FromWide(win::SystemMessage(GetLastError())); }
-  bool IsReadOnlyMedium(const Text& path) override {
+  // The root of the volume that holds `path` ("D:\\", "\\\\server\\share\\", a
+  // mounted folder); false when the system cannot tell.
+  static bool VolumeRoot(const Text& path, wchar_t (&volume)[MAX_PATH + 1]) {
     // "D:" names drive D's current folder: its root tells the medium.
     std::wstring wide = ToWide(path.size() == 2 && path[1] == ':' ? path + "\\" : path);
+    return GetVolumePathNameW(wide.c_str(), volume, MAX_PATH + 1);
+  }
+  bool IsReadOnlyMedium(const Text& path) override {
     wchar_t volume[MAX_PATH + 1];
-    if (!GetVolumePathNameW(wide.c_str(), volume, MAX_PATH + 1)) return false;
+    if (!VolumeRoot(path, volume)) return false;
     if (GetDriveTypeW(volume) == DRIVE_CDROM) return true;
     DWORD flags = 0;
     return GetVolumeInformationW(volume, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) &&
            (flags & FILE_READ_ONLY_VOLUME) != 0;
+  }
+  Medium MediumOf(const Text& path) override {
+    wchar_t volume[MAX_PATH + 1];
+    if (!VolumeRoot(path, volume)) return Medium::kUnknown;
+    static_assert(static_cast<UINT>(Medium::kRemovable) == DRIVE_REMOVABLE &&
+                  static_cast<UINT>(Medium::kRamDisk) == DRIVE_RAMDISK);
+    const UINT type = GetDriveTypeW(volume);
+    return type >= DRIVE_REMOVABLE && type <= DRIVE_RAMDISK ? static_cast<Medium>(type) : Medium::kUnknown;
   }
 
   bool FileExists(const Text& path) override {

@@ -21,16 +21,15 @@
 #include "assist/install.h"
 #include "assist/install_log.h"
 #include "assist/process_watch.h"
+#include "assist/program_run.h"
 #include "assist/shell.h"
 #include "assist/unattended.h"
 #include "assist/unattended_run.h"
-#include "assist/uninstall.h"
 #include "assist/wizard.h"
 #include "common/cp1252.h"
 #include "common/fs.h"
 #include "common/installation_lock.h"
 #include "common/registry.h"
-#include "win32/archive_boxes.h"
 #include "win32/progress_window.h"
 #include "win32/scoped_win.h"
 #include "win32/uninstaller_main.h"
@@ -68,50 +67,61 @@ void Box(const qs::Text& text, UINT icon) {
   MessageBoxW(nullptr, qs::ToWide(text).c_str(), qs::ToWide(qs::texts::kProgramTitle).c_str(), MB_OK | icon);
 }
 
+// The wizard's window, shown until the run ends; the run's exit code.
+int RunWizardWindow(HINSTANCE instance, qs::FileSystem& fs, qs::Installer& sequence,
+                    const qs::CommandLineOptions& options, qs::RunLog& run_log, qs::InstallationLock* lock,
+                    qs::InstallValues& values, qs::InstallOutcome& outcome) {
+  qs::WizardWindow::RegisterClasses(instance);
+  qs::WizardWindow window(fs, sequence, options, run_log);
+  run_log.Attach(window.controller().outcome);
+  window.controller().lock = lock;
+  window.Create(instance);
+  const int code = window.Run();
+  values = window.controller().values;
+  outcome = window.controller().outcome;
+  return code;
+}
+
+// /SILENT and /VERYSILENT: the pages go by unseen, with the progress window
+// of /SILENT; the run's exit code.
+int RunWithoutWizard(HINSTANCE instance, qs::FileSystem& fs, qs::Installer& sequence,
+                     const qs::CommandLineOptions& options, qs::RunLog& run_log, qs::InstallationLock* lock,
+                     qs::InstallValues& values, qs::InstallOutcome& outcome) {
+  std::optional<qs::ProgressWindow> progress;
+  if (qs::ShowsProgressWindow(options)) {
+    qs::ProgressWindow::RegisterClasses(instance);
+    progress.emplace();
+    progress->Create(instance, qs::AllowsCancel(options));
+  }
+  qs::UnattendedView view(options, run_log, progress ? &*progress : nullptr);
+  qs::WizardController controller(view, fs, sequence);
+  run_log.Attach(controller.outcome);
+  controller.lock = lock;
+  const auto code = static_cast<int>(qs::RunUnattended(controller, view, fs, options, qs::ProgramFolder()));
+  values = controller.values;
+  outcome = controller.outcome;
+  return code;
+}
+
 int RunSetup(HINSTANCE instance) {
   using namespace qs;
   FileSystem& fs = RealFileSystem();
   const wchar_t* raw = GetCommandLineW();
-  const std::u16string line(reinterpret_cast<const char16_t*>(raw));
-  const CommandLineResult parsed = ParseCommandLine(line);
+  const CommandLineResult parsed = ParseCommandLine(std::u16string(reinterpret_cast<const char16_t*>(raw)));
   const auto* error = std::get_if<CommandLineError>(&parsed);
   CommandLineOptions options = error != nullptr ? error->understood : std::get<CommandLineOptions>(parsed);
   if (!options.source.empty()) options.source = FullPath(options.source);
 
   InstallLog log(fs, LocalTimeNow);
   const RunLogStart log_start = StartRunLog(log, options, TempFolder());
-  const bool logging = log_start != RunLogStart::kNone;
   WriteRunHeader(log, "setup.exe", FromWide(raw), options);
-
-  if (error != nullptr) {
-    InstallOutcome outcome;
-    outcome.Failed(InstallStep::kCommandLine, error->argument, error->message);
-    log.Failure(outcome.failures().front());
-    log.Finish(outcome);
-    if (ShowsMessageBoxes(options)) Box(outcome.ClosingMessage(logging ? log.path() : Text()), MB_ICONERROR);
-    return static_cast<int>(outcome.exit_code());
-  }
-  if (log_start != RunLogStart::kStarted && !options.log_file.empty()) {
-    // The log was asked for where it cannot be: nothing is installed
-    // unlogged. The log of this run stays in the temporary folder.
-    InstallOutcome outcome;
-    outcome.Failed(InstallStep::kLog, options.log_file, texts::kCannotCreateFile + options.log_file);
-    log.Failure(outcome.failures().front());
-    log.Finish(outcome);
-    if (ShowsMessageBoxes(options)) Box(outcome.ClosingMessage(logging ? log.path() : Text()), MB_ICONERROR);
-    return static_cast<int>(outcome.exit_code());
-  }
-  if (options.show_help) {
-    if (ShowsHelp(options)) Box(HelpText(), MB_ICONINFORMATION);
-    const ExitCode code = HelpExitCode(options);
-    log.Line(HelpLogLine(options));
-    log.Line("C\xF3" "digo de sa\xED" "da: " + std::to_string(static_cast<int>(code)));
-    return static_cast<int>(code);
+  if (const std::optional<EarlyEnd> end = SetupEndsEarly(log, error, options, log_start)) {
+    if (!end->message.empty()) Box(end->message, end->error ? MB_ICONERROR : MB_ICONINFORMATION);
+    return static_cast<int>(end->code);
   }
 
   auto shell = NewShellPlatform();
-  ArchiveMessageBoxes boxes;
-  Installer sequence(fs, *shell, RunningProcesses(), ShowsMessageBoxes(options) ? &boxes : nullptr);
+  Installer sequence(fs, *shell, RunningProcesses());
   sequence.create_icons = !options.no_icons;
   // Program Manager shows the group's window: only the wizard asks it.
   sequence.use_progman = ShowsWizardPages(options);
@@ -122,50 +132,13 @@ int RunSetup(HINSTANCE instance) {
   // Held until the program ends: a second run for the same system meanwhile
   // ends with exit code 6.
   const std::unique_ptr<InstallationLock> lock = NewInstallationLock();
-  int code = 0;
   InstallValues values;
   InstallOutcome outcome;
-  if (ShowsWizardPages(options)) {
-    WizardWindow::RegisterClasses(instance);
-    WizardWindow window(fs, sequence, options, run_log);
-    run_log.Attach(window.controller().outcome);
-    window.controller().lock = lock.get();
-    window.Create(instance);
-    code = window.Run();
-    values = window.controller().values;
-    outcome = window.controller().outcome;
-  } else {
-    std::optional<ProgressWindow> progress;
-    if (ShowsProgressWindow(options)) {
-      ProgressWindow::RegisterClasses(instance);
-      progress.emplace();
-      progress->Create(instance, AllowsCancel(options));
-    }
-    UnattendedView view(options, run_log, progress ? &*progress : nullptr);
-    WizardController controller(view, fs, sequence);
-    run_log.Attach(controller.outcome);
-    controller.lock = lock.get();
-    code = static_cast<int>(RunUnattended(controller, view, fs, options, ProgramFolder()));
-    values = controller.values;
-    outcome = controller.outcome;
-  }
+  const int code = ShowsWizardPages(options)
+                       ? RunWizardWindow(instance, fs, sequence, options, run_log, lock.get(), values, outcome)
+                       : RunWithoutWizard(instance, fs, sequence, options, run_log, lock.get(), values, outcome);
   outcome.on_failure = nullptr;
-  // The program's exit code is the outcome's; a run that ended otherwise
-  // (a window closed before the installation) says so itself.
-  if (code != static_cast<int>(outcome.exit_code())) {
-    log.Line("Resultado: " + ExitCodeMeaning(static_cast<ExitCode>(code)));
-    log.Line("C\xF3" "digo de sa\xED" "da: " + std::to_string(code));
-  } else {
-    log.Finish(outcome);
-  }
-  // A copy of the log stays with the installed system; a run that left no
-  // installation of its own (changed nothing, or was taken back and the
-  // previous installation put back as it was) leaves nothing there either.
-  if (outcome.installed() && !values.target_folder.empty() && fs.DirExists(values.target_folder)) {
-    // The copy is the installation's own: listed, the uninstaller removes it
-    // with the rest (a run that left no list has nothing to add it to).
-    if (log.CopyInto(values.target_folder)) AddToFileList(fs, values.target_folder, FileNamePart(log.path()));
-  }
+  FinishSetupRun(fs, log, static_cast<ExitCode>(code), outcome, values.target_folder);
   return code;
 }
 

@@ -87,14 +87,6 @@ class DdeClient {
     return conv_ != nullptr;
   }
 
-  bool ExecuteAsync(const std::wstring& command) {
-    if (conv_ == nullptr) return false;
-    DWORD result = 0;
-    auto* data = reinterpret_cast<BYTE*>(const_cast<wchar_t*>(command.c_str()));
-    DWORD size = static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t));
-    return DdeClientTransaction(data, size, conv_, nullptr, 0, XTYP_EXECUTE, TIMEOUT_ASYNC, &result) != nullptr;
-  }
-
   // A synchronous execute: DdeClientTransaction returns TRUE only when the
   // server acknowledged the command as carried out in time (a busy or
   // refusing server, DDE_FNOTPROCESSED, and a timeout give FALSE).
@@ -125,7 +117,6 @@ class Win32Shell final : public ShellPlatform {
  public:
   // Windows accepts an empty topic as well; Wine's Program Manager only this one.
   bool OpenProgman() override { return dde_.Connect(L"Progman", L"Progman"); }
-  bool ExecuteAsync(const Text& command) override { return dde_.ExecuteAsync(ToWide(command)); }
   bool Execute(const Text& command, uint32_t timeout_ms) override {
     return dde_.Execute(ToWide(command), timeout_ms);
   }

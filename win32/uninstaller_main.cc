@@ -13,10 +13,12 @@
 // (the temporary folder is the user's own; nothing of the system stays).
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "assist/command_line.h"
 #include "assist/install_log.h"
+#include "assist/program_run.h"
 #include "assist/unattended.h"
 #include "assist/unattended_run.h"
 #include "assist/uninstaller.h"
@@ -131,20 +133,11 @@ int RunUninstaller(HINSTANCE instance) {
   const InstalledSystem system = FindInstalledSystem(fs, *registry, target);
 
   InstallLog log(fs, LocalTimeNow);
-  const bool logging = options.log_file.empty()
-                           ? log.Start(JoinPath(TempFolder(), UninstallLogName(system.system_name, LocalTimeNow())))
-                           : log.Start(options.log_file);
+  const bool logging = StartUninstallLog(log, options, TempFolder(), system.system_name, LocalTimeNow());
   WriteRunHeader(log, kUninstallerName, FromWide(GetCommandLineW()), options);
-  if (error != nullptr || (!logging && !options.log_file.empty())) {
-    const Text reason = error ? error->message : "Imposs\xEDvel criar arquivo " + options.log_file;
-    log.Line("ERRO Linha de comando: " + reason);
-    log.Line("C\xF3" "digo de sa\xED" "da: 1");
-    if (ShowsMessageBoxes(options)) messages.ShowInformation(reason);
-    return static_cast<int>(ExitCode::kCouldNotStart);
-  }
-  if (options.show_help) {
-    if (ShowsHelp(options)) messages.ShowInformation(HelpText(CommandLineProgram::kUninstaller));
-    return static_cast<int>(HelpExitCode(options));
+  if (const std::optional<EarlyEnd> end = UninstallerEndsEarly(log, error, options, logging)) {
+    if (!end->message.empty()) messages.ShowInformation(end->message);
+    return static_cast<int>(end->code);
   }
 
   UninstallRun run{fs, *registry, *shell, messages, log, options};

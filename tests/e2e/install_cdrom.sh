@@ -6,7 +6,7 @@ source "$here/install_set.sh"
 make_install_set
 chmod a-w "$SET"/*
 # Wine's own tools of a 64-bit prefix run on its 64-bit loader.
-wine_tool() { if [ "${WINEARCH:-win64}" = win64 ]; then /usr/lib/wine/wine64 "$@"; else wine "$@"; fi; }
+wine_tool() { "$QS_WINE_LOADER" "$@"; }
 set_drive_d_type() {  # set_drive_d_type cdrom|"" (none: the type Wine finds itself)
   if [ -n "$1" ]; then
     wine_tool reg add 'HKLM\Software\Wine\Drives' /v d: /d "$1" /f >>"$work/prepare.log" 2>&1 </dev/null

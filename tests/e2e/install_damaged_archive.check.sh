@@ -2,3 +2,19 @@
 [ ! -e "$WINEPREFIX/drive_c/campos.txt" ] || fail "campos.txt left at the root of C:"
 [ ! -s "$work/progman.log" ] || fail "Program Manager got commands"
 [ -z "$(ls "$DESKTOP"/*.lnk 2>/dev/null)" ] || fail "a desktop shortcut was made"
+# The run's log, as a support line reads it (the newest in the user's
+# temporary folder), without its line ends.
+log=$(newest_log 'Setup DEMO *.log')
+[ -n "$log" ] || fail "no log of the run"
+tr -d '\r' <"$log" >"$work/run.log"
+cat "$work/run.log"
+# The volume and its drive, the damaged file in the wizard's words, each
+# step of the take-back; none of the restore's own English texts.
+for line in '^.\{20\}Volume aberto: D:\\DEMO.BCK' \
+  'Arquivo não gravado: C:\\Quentaro\\DEMO\\dados.dat: arquivo danificado$' \
+  'ERRO Restauração de arquivos: C:\\Quentaro\\DEMO\\dados.dat: arquivo danificado$' \
+  'Desfazendo a instalação em C:\\Quentaro\\DEMO$' 'Instalação nova desfeita: C:\\Quentaro\\DEMO removida$' \
+  'Código de saída: 4$'; do
+  grep -q "$line" "$work/run.log" || fail "the log has no line \"$line\""
+done
+if grep -Ei 'error|cannot|checksum|no such' "$work/run.log"; then fail "English in the log"; fi

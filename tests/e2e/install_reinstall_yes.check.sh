@@ -14,3 +14,9 @@ same_file "$PAYLOAD/system/DEMO.exe" "$target/DEMO.exe"
 [ "$(cat "$target/dados/cadastro.dat")" = keep ] || fail "a sub-folder's file is gone"
 [ "$(record_field "$target/SYSARQ.DB" "company name")" = "Loja Antiga Ltda" ] || fail "company name"
 [ "$(record_field "$target/SYSARQ.DB" "serial number")" = "99999999999" ] || fail "serial number"
+# The previous installation's log stays in the folder, not among the kept
+# files, and is the new installation's to remove.
+[ "$(cat "$target/Setup DEMO 2026-01-05 10.11.00.log")" = "$(printf 'earlier log\r\n')" ] || fail "the previous log is gone"
+[ ! -e "$kept/Setup DEMO 2026-01-05 10.11.00.log" ] || fail "the previous log was kept aside"
+tr -d '\r' <"$target/Desinstalar.lst" | grep -q '	Setup DEMO 2026-01-05 10.11.00.log$' ||
+  fail "the previous log is not in the list of installed files"

@@ -13,3 +13,5 @@ printf 'customer data' >"$old/Notas Fiscais 2026.dat"
 touch -d '2026-01-05 10:11:12' "$old/Notas Fiscais 2026.dat"
 # Program Manager acknowledges every item (Wine's refuses the maintenance item).
 start_progman_recorder "$work/progman.log"
+# The log that the previous installation left in its folder.
+printf 'earlier log\r\n' >"$old/Setup DEMO 2026-01-05 10.11.00.log"

@@ -18,13 +18,18 @@
 #                                removes the checksum list beside it, so that
 #                                only the restore finds the damage
 #   make_previous_installation   an installed DEMO in the target: files dated
-#                                a year back, a sub-folder, intl; a copy of it
-#                                in $work/previous for same_tree
+#                                a year back, a sub-folder, intl, the log it
+#                                left; a copy of it in $work/previous for
+#                                same_tree
 #   same_tree DIR COPY           (checks) every file of COPY in DIR with the
 #                                same bytes and date, and nothing more
 #   hold_file PATH               another program keeps PATH open (others may
 #                                only read it) until release_file PATH
 #   release_file PATH
+#   set_drive_d_type TYPE        drive D: is of TYPE (floppy, cdrom) as Wine
+#                                reports it; "" gives back the type Wine finds
+#                                itself (Wine reads it when it starts: its
+#                                processes are ended)
 #   record_company FILE          (checks) the record's company name as stored
 #   fail TEXT                    (checks) prints TEXT and fails the scenario
 
@@ -47,6 +52,18 @@ fail() {
 newest_log() {
   find "$WINEPREFIX/drive_c/users/$WINE_USER" -name "$1" -printf '%T@ %p\n' 2>/dev/null | sort -n | tail -n 1 |
     cut -d' ' -f2-
+}
+
+# Wine's mount manager reads the drives' types (HKLM\Software\Wine\Drives)
+# when Wine starts.
+set_drive_d_type() {  # set_drive_d_type floppy|cdrom|""
+  if [ -n "$1" ]; then
+    "$QS_WINE_LOADER" reg add 'HKLM\Software\Wine\Drives' /v d: /d "$1" /f >>"$work/prepare.log" 2>&1 </dev/null
+  else
+    "$QS_WINE_LOADER" reg delete 'HKLM\Software\Wine\Drives' /v d: /f >>"$work/prepare.log" 2>&1 </dev/null
+  fi
+  timeout -k 5 20 wineserver -k >/dev/null 2>&1
+  timeout -k 5 20 wineserver -w >/dev/null 2>&1
 }
 
 bck_create() {  # bck_create ARCHIVE [--options] FILE...
@@ -168,6 +185,8 @@ make_previous_installation() {
   printf 'old config' >"$old/config.exe"
   printf 'old intl' >"$old/intl/fbintl.dll"
   printf 'customer data' >"$old/dados/cadastro.dat"
+  printf '\xef\xbb\xbf2025-03-10 09:15:40 Resultado: a instala\xc3\xa7\xc3\xa3o foi conclu\xc3\xadda\r\n' \
+    >"$old/Setup DEMO 2025-03-10 09.15.40.log"
   find "$old" -type f -exec touch -d '2025-03-10 09:15:42' {} +
   rm -rf "$work/previous"
   cp -a "$old" "$work/previous"
@@ -198,7 +217,7 @@ same_file() {  # same_file ARCHIVED INSTALLED
 # The company name (columns 26-65 of the unscrambled record, blanks on the
 # right dropped) exactly as stored: Windows-1252 bytes.
 record_company() {  # record_company FILE
-  wine "$build/tools/sysarq/sysarq.exe" unscramble <"$1" 2>/dev/null | head -c 65 | tail -c 40 |
+  "$QS_WINE_LOADER" "$build/tools/sysarq/sysarq.exe" unscramble <"$1" 2>/dev/null | head -c 65 | tail -c 40 |
     LC_ALL=C sed 's/ *$//'
 }
 # A field of `sysarq show`, as its bytes (accents in the console's code page).

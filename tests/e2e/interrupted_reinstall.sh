@@ -18,14 +18,23 @@ rm -rf "$work/previous" && cp -a "$old" "$work/previous"
 # The runs below start before the runner puts setup.exe into the set.
 cp "$build/win32/setup.exe" "$SET/setup.exe"
 
+# prefix_pids PATTERN: the processes of this prefix (not another Wine's on
+# the machine) whose command line matches PATTERN.
+prefix_pids() {
+  local pid
+  for pid in $(pgrep -f "$1"); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$pid"
+  done
+  return 0
+}
 # The processes of this scenario's setup.exe runs.
-setup_pids() { pgrep -f 'setup\.exe /VERYSILENT' || true; }
+setup_pids() { prefix_pids 'setup\.exe /VERYSILENT'; }
 
 # interrupt NAME CONDITION: starts the reinstallation, waits until
 # CONDITION (a shell test) holds, ends the program by its process id.
 interrupt() {
   local name=$1 condition=$2 i pid
-  timeout -k 5 100 wine 'D:\setup.exe' /VERYSILENT /SUPPRESSMSGBOXES /REINSTALL /NOICONS \
+  timeout -k 5 100 "$QS_WINE_LOADER" 'D:\setup.exe' /VERYSILENT /SUPPRESSMSGBOXES /REINSTALL /NOICONS \
     "/LOG=C:\\interrompida-$name.log" >"$work/run-$name.log" 2>&1 </dev/null &
   for i in $(seq 3000); do
     if eval "$condition"; then
@@ -37,16 +46,23 @@ interrupt() {
     sleep 0.01
   done
   wait
-  # The ordering tool it may have started ends on its own (the stand-in
-  # after two seconds, leaving its marker).
-  sleep 3
+  # A power cut ends the ordering tool it may have started too. (Under Wine
+  # a child whose parent is killed while it starts may never run at all, and
+  # an installation waits for every Ordem process to end.)
+  sleep 1
+  for pid in $(prefix_pids 'Ordem\.exe'); do kill -9 "$pid" 2>/dev/null; done
+  for i in $(seq 100); do
+    [ -n "$(prefix_pids 'Ordem\.exe')" ] || break
+    sleep 0.1
+  done
   [ -f "$old/~instalacao em andamento.txt" ] || fail "no journal after the interruption $name"
   # The next run (no /REINSTALL: it declines the reinstallation) recovers
   # first; the previous installation is back exactly.
   local rc=0
-  timeout -k 5 100 wine 'D:\setup.exe' /VERYSILENT /SUPPRESSMSGBOXES /NOICONS "/LOG=C:\\recuperada-$name.log" \
+  timeout -k 5 100 "$QS_WINE_LOADER" 'D:\setup.exe' /VERYSILENT /SUPPRESSMSGBOXES /NOICONS "/LOG=C:\\recuperada-$name.log" \
     >>"$work/run-$name.log" 2>&1 </dev/null || rc=$?
-  [ $rc -eq 2 ] || fail "the run after the interruption $name ended with $rc"
+  [ $rc -eq 2 ] || { cat "$work/run-$name.log" "$WINEPREFIX/drive_c/recuperada-$name.log" 2>/dev/null
+    fail "the run after the interruption $name ended with $rc"; }
   same_tree "$old" "$work/previous"
   [ ! -e "$old/~instalacao em andamento.txt" ] || fail "the journal is left after $name"
   [ ! -e "$WINEPREFIX/drive_c/campos.txt" ] || fail "campos.txt left at the root of C: after $name"

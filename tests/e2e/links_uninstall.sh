@@ -6,7 +6,7 @@ source "$here/links_set.sh"
 make_install_set
 cp "$build/win32/setup.exe" "$SET/setup.exe"
 rc=0
-timeout -k 5 100 wine 'D:\setup.exe' /VERYSILENT /SUPPRESSMSGBOXES /NOICONS >"$work/install.log" 2>&1 </dev/null || rc=$?
+timeout -k 5 100 "$QS_WINE_LOADER" 'D:\setup.exe' /VERYSILENT /SUPPRESSMSGBOXES /NOICONS >"$work/install.log" 2>&1 </dev/null || rc=$?
 [ $rc -eq 0 ] || fail "the installation before the uninstall ended with $rc"
 # The ordering tool's marker is taken away, so that nothing but the
 # installation's files is left.

@@ -1,7 +1,7 @@
 # Both runs at the same moment; the ordering tool's two seconds keep the first
 # one's installation going while the second reads the record.
 for n in 1 2; do
-  timeout -k 5 80 wine 'D:\setup.exe' /VERYSILENT /SUPPRESSMSGBOXES /NOICONS "/LOG=C:\\together$n.log" \
+  timeout -k 5 80 "$QS_WINE_LOADER" 'D:\setup.exe' /VERYSILENT /SUPPRESSMSGBOXES /NOICONS "/LOG=C:\\together$n.log" \
     </dev/null >/dev/null 2>&1 &
   eval "pid$n=\$!"
 done

@@ -15,7 +15,7 @@ log=$WINEPREFIX/drive_c/silent.log
 [ -f "$log" ] || fail "no log at /LOG's place"
 cat "$log"
 for line in 'Linha de comando: .*/VERYSILENT' 'Origem: D:' 'Número de série: 00012345678' \
-  'Destino: C:\\Quentaro\\DEMO' 'Arquivo de backup aberto: D:\\DEMO.BCK' 'Volume aberto: D:\\DEMO.002' \
+  'Destino: C:\\Quentaro\\DEMO' 'Volume aberto: D:\\DEMO.BCK' 'Volume aberto: D:\\DEMO.002' \
   'Arquivo gravado: C:\\Quentaro\\DEMO\\dados.dat (40000 bytes)' 'Arquivo copiado: .*config.exe' \
   'Item criado diretamente: .*Manutenção Sistema de Demonstracao.lnk' 'Atalho: ' 'Código de saída: 0'; do
   grep -q "$line" "$log" || fail "the log has no line \"$line\""

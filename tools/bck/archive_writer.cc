@@ -124,14 +124,6 @@ class Source {
   size_t offset_ = 0;
 };
 
-void PutLe32(uint8_t out[4], int32_t v) {
-  auto u = static_cast<uint32_t>(v);
-  out[0] = static_cast<uint8_t>(u);
-  out[1] = static_cast<uint8_t>(u >> 8);
-  out[2] = static_cast<uint8_t>(u >> 16);
-  out[3] = static_cast<uint8_t>(u >> 24);
-}
-
 int64_t SectionHead(Coding c) { return c == Coding::kEcs ? 8 : 4; }
 int64_t SectionTail(Coding c) { return c == Coding::kEcs ? 0 : 4; }
 // Bytes a stored block adds to its data: the length, and for ECS the flag.
@@ -208,7 +200,7 @@ class Writer {
   }
   void Put32(int32_t v) {
     uint8_t b[4];
-    PutLe32(b, v);
+    StoreInt32(b, v);
     Put(b, 4);
   }
 
@@ -228,7 +220,7 @@ class Writer {
       return;
     }
     uint8_t b[4];
-    PutLe32(b, static_cast<int32_t>(section_size_));
+    StoreInt32(b, static_cast<int32_t>(section_size_));
     sink_.Patch(section_size_at_, b);
   }
 

@@ -469,10 +469,17 @@ bool AddInput(FileSystem& fs, Console& console, const Text& path, CreateInputs* 
   return true;
 }
 
-int Create(FileSystem& fs, Console& console, const std::vector<Text>& args) {
-  WriterOptions opt;
-  std::vector<Text> given;
+// What `bck create` is asked to do.
+struct CreateJob {
   Text archive;
+  std::vector<Text> given;  // the files and folders to archive, as named
+  WriterOptions opt;
+};
+
+// Reads create's arguments; a UsageError for a wrong one.
+CreateJob ReadCreateOptions(const std::vector<Text>& args) {
+  CreateJob job;
+  WriterOptions& opt = job.opt;
   Text value;
   for (const Text& a : args) {
     if (TakeOption(a, "--coding", &value)) {
@@ -494,35 +501,28 @@ int Create(FileSystem& fs, Console& console, const std::vector<Text>& args) {
       opt.title = value;
     } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
       throw UsageError("unknown option: " + a);
-    } else if (archive.empty()) {
-      archive = a;
+    } else if (job.archive.empty()) {
+      job.archive = a;
     } else {
-      given.push_back(a);
+      job.given.push_back(a);
     }
   }
-  if (archive.empty() || given.empty()) throw UsageError("create needs an archive and files");
+  if (job.archive.empty() || job.given.empty()) throw UsageError("create needs an archive and files");
   if (opt.first_volume_size > 0 && opt.volume_size == 0) {
     throw UsageError("--first-volume-size needs --volume-size");
   }
-  const Text list_name = ChecksumListName(archive);
-  if (CanonicalKey(list_name) == CanonicalKey(archive)) {
-    console.Err("bck: " + archive + ": the archive may not have the extension .SUM of its checksum list\n");
-    return kExitDamaged;
-  }
+  return job;
+}
 
-  CreateInputs inputs;
-  for (const Text& a : given) {
-    if (!fs.FileExists(a) && !fs.DirExists(a)) {
-      console.Err("bck: cannot open " + a + ": no such file\n");
-      return kExitDamaged;
-    }
-    if (!AddInput(fs, console, a, &inputs)) return kExitDamaged;
-  }
-
-  // What create writes: the volumes and the checksum list. None may be an
-  // input, or lie inside a folder being archived.
+// Whether create may write `archive` from `inputs`: none of what it writes
+// (the volumes and the checksum list) may be an input or lie inside a folder
+// being archived, and the installation must be able to give every file its
+// name. Says what is wrong and returns false otherwise; warns of inputs that
+// are stored under one name.
+bool CheckOutputsAgainstInputs(FileSystem& fs, Console& console, const Text& archive, const CreateInputs& inputs) {
   std::map<std::string, Text> outputs;
   outputs[CanonicalKey(archive)] = archive;
+  const Text list_name = ChecksumListName(archive);
   outputs[CanonicalKey(list_name)] = list_name;
   for (int n = 2; n <= 999; ++n) {
     Text name = VolumeName(archive, n);
@@ -534,7 +534,7 @@ int Create(FileSystem& fs, Console& console, const std::vector<Text>& args) {
       if (out_key == key || Inside(out_key, key)) {
         console.Err("bck: " + out_name + " would be written inside " + folder +
                     ", which is being archived; write the archive elsewhere\n");
-        return kExitDamaged;
+        return false;
       }
     }
   }
@@ -564,7 +564,7 @@ int Create(FileSystem& fs, Console& console, const std::vector<Text>& args) {
   if (!refused.empty()) {
     for (const Text& r : refused) console.Err("bck: " + r + "\n");
     console.Err("bck: nothing was written; rename the files above\n");
-    return kExitDamaged;
+    return false;
   }
 
   std::map<std::string, Text> stored;
@@ -579,24 +579,27 @@ int Create(FileSystem& fs, Console& console, const std::vector<Text>& args) {
     if (it != outputs.end()) {
       console.Err("bck: " + in.path + " is an input and would be overwritten by " + it->second +
                   "; write the archive elsewhere\n");
-      return kExitDamaged;
+      return false;
     }
     Text name = StoredNameFor(in.path);
-    std::string key = name;
-    for (char& ch : key) {
-      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    }
-    auto [at, fresh] = stored.emplace(key, in.path);
+    auto [at, fresh] = stored.emplace(WindowsUpperCase(name), in.path);
     if (!fresh) {
       console.Err("bck: warning: " + at->second + " and " + in.path + " are both stored as " + name +
                   "; a restore keeps only the last\n");
     }
   }
+  return true;
+}
 
+// Writes the archive's volumes, takes away those an earlier archive of the
+// same name left beyond them, then writes the checksum list. The exit status.
+int WriteArchiveAndList(FileSystem& fs, Console& console, const CreateJob& job, const CreateInputs& inputs) {
+  const Text& archive = job.archive;
+  const Text list_name = ChecksumListName(archive);
   fs.RemoveFile(list_name);  // an earlier archive's list no longer holds
   WriteSummary s;
   try {
-    s = WriteArchive(fs, archive, inputs.files, opt);
+    s = WriteArchive(fs, archive, inputs.files, job.opt);
   } catch (const ArchiveWriteError& e) {
     console.Err(Text("bck: ") + e.what() + "\n");
     return kExitDamaged;
@@ -632,6 +635,24 @@ int Create(FileSystem& fs, Console& console, const std::vector<Text>& args) {
   console.Err("bck: " + std::to_string(inputs.files.size()) + " files, " + std::to_string(s.total_size) +
               " bytes, " + std::to_string(s.volumes) + " volume" + (s.volumes == 1 ? "" : "s") + "\n");
   return kExitOk;
+}
+
+int Create(FileSystem& fs, Console& console, const std::vector<Text>& args) {
+  const CreateJob job = ReadCreateOptions(args);
+  if (CanonicalKey(ChecksumListName(job.archive)) == CanonicalKey(job.archive)) {
+    console.Err("bck: " + job.archive + ": the archive may not have the extension .SUM of its checksum list\n");
+    return kExitDamaged;
+  }
+  CreateInputs inputs;
+  for (const Text& a : job.given) {
+    if (!fs.FileExists(a) && !fs.DirExists(a)) {
+      console.Err("bck: cannot open " + a + ": no such file\n");
+      return kExitDamaged;
+    }
+    if (!AddInput(fs, console, a, &inputs)) return kExitDamaged;
+  }
+  if (!CheckOutputsAgainstInputs(fs, console, job.archive, inputs)) return kExitDamaged;
+  return WriteArchiveAndList(fs, console, job, inputs);
 }
 
 int Read(FileSystem& fs, Console& console, ReadJob::Kind kind, const std::vector<Text>& args) {
