@@ -12,6 +12,7 @@
 #include "assist/record.h"
 #include "backup/checksum_list.h"
 #include "backup/format.h"
+#include "backup/memory_file.h"
 #include "backup/volume_name.h"
 
 namespace qs {
@@ -134,6 +135,8 @@ Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processe
         result.error->kind != bck::ErrorKind::kCancelled) {
       Fail(InstallStep::kRestoreArchive, result.target.empty() ? result.stored_name : result.target,
            RestoreFailureText(*result.error));
+      // With a checksum list the volume it came from is named too.
+      NamesVolume(*result.error);
     }
   };
   restorer_.process_messages = [this] {
@@ -304,8 +307,9 @@ bool Installer::CheckArchive(const Text& archive, bool required, ArchiveList& ch
     Fail(InstallStep::kCheckSet, archive, kFileDamaged);
     return false;
   }
-  // Volumes that lie together (a folder, a CD) are all checked; on floppies
-  // only the first is in the drive.
+  // Volumes that lie together (a folder, a CD) are all looked at; on floppies
+  // only the first is in the drive. None is read here: each is checked as the
+  // restore reads it, file by file against the list.
   const bool together = fs_.FileExists(bck::VolumeName(archive, 2));
   const Text list_name = bck::ChecksumListName(archive);
   if (!fs_.FileExists(list_name)) return true;
@@ -328,17 +332,17 @@ bool Installer::CheckArchive(const Text& archive, bool required, ArchiveList& ch
       good = false;
       continue;
     }
-    std::optional<bck::EntryDigest> digest = bck::DigestOfFile(fs_, volume);
     const bck::EntryDigest& want = list->volumes[i].digest;
-    if (!digest || digest->size != want.size || digest->digest != want.digest) {
+    std::unique_ptr<File> f = fs_.OpenRead(volume, Share::kDenyWrite);
+    if (!f || f->Size() != want.size) {
       Fail(InstallStep::kCheckSet, volume, kVolumeForeign);
       good = false;
     }
   }
   if (good) {
     checked.entries = list->EntryDigests();
-    // On floppies the further volumes are checked against this as each disk
-    // comes in.
+    // On floppies the further volumes are checked whole against this as each
+    // disk comes in.
     for (const bck::ChecksumList::Volume& volume : list->volumes) checked.volumes.push_back(volume.digest);
     checked.volumes_checked = together;
   }
@@ -604,21 +608,33 @@ void Installer::RestoreArchives() {
 void Installer::Restore(const Text& archive, const ArchiveList& list) {
   archive_ = archive;
   restoring_list_ = &list;
+  restoring_volume_ = 1;
+  volume_named_ = false;
+  // A disk checked whole as it came in is restored from what was read then.
+  restorer_.open_volume = [this](uint16_t disk, const Text&) -> std::unique_ptr<File> {
+    if (disk != checked_disk_) return nullptr;
+    checked_disk_ = 0;
+    return std::make_unique<bck::MemoryFile>(std::move(checked_volume_));
+  };
   LogVolumeOpened(archive);
   restorer_.expected_entries = list.entries.empty() ? nullptr : &list.entries;
   try {
     bck::RestoreSummary summary = restorer_.Restore(archive, values_->target_folder);
     // A volume the user declined to insert is a cancel, not a failure.
-    if (summary.stop && summary.stop->kind != bck::ErrorKind::kCancelled && !outcome_->cancelled()) {
+    if (summary.stop && summary.stop->kind != bck::ErrorKind::kCancelled && !outcome_->cancelled() &&
+        !NamesVolume(*summary.stop)) {
       Fail(InstallStep::kRestoreArchive, summary.stop->subject.empty() ? archive : summary.stop->subject,
            RestoreFailureText(*summary.stop));
     }
   } catch (const bck::ArchiveError& e) {
-    if (!outcome_->cancelled()) {
+    if (!outcome_->cancelled() && !NamesVolume({e.kind(), archive, e.what()})) {
       Fail(InstallStep::kRestoreArchive, archive, RestoreFailureText({e.kind(), archive, e.what()}));
     }
   }
   restorer_.expected_entries = nullptr;
+  restorer_.open_volume = nullptr;
+  checked_disk_ = 0;
+  checked_volume_ = std::string();
   restoring_list_ = nullptr;
   progress_before_ += restorer_.done_size();
   archive_.clear();
@@ -898,6 +914,7 @@ bool Installer::OnNeedVolume(uint16_t disk) {
     Text wrong;
     if (fs_.FileExists(volume)) {
       if (IsExpectedVolume(volume, disk)) {
+        restoring_volume_ = disk;
         LogVolumeOpened(volume);
         return true;
       }
@@ -930,6 +947,39 @@ bool Installer::OnNeedVolume(uint16_t disk) {
   }
 }
 
+// With a checksum list, a file that does not decode to what the list holds
+// came from a volume that is damaged or of another set: a failure names
+// that volume, once (the file's own failure comes before it). The volumes read before
+// the one being read that lie in the set are read against the list to find
+// it (a file can span volumes); when none of them differs, it is the one
+// being read.
+bool Installer::NamesVolume(const bck::RestoreError& error) {
+  if (host_ == nullptr || restoring_list_ == nullptr || restoring_list_->entries.empty() || archive_.empty()) {
+    return false;
+  }
+  if (error.kind != bck::ErrorKind::kDamagedData && error.kind != bck::ErrorKind::kForeignVolume) return false;
+  if (!volume_named_) {
+    volume_named_ = true;
+    auto path = [this](int disk) { return disk == 1 ? archive_ : bck::VolumeName(archive_, disk); };
+    const int last = restoring_volume_;
+    int culprit = last;
+    for (int disk = 1; disk < last; ++disk) {
+      if (static_cast<size_t>(disk) > restoring_list_->volumes.size() || !fs_.FileExists(path(disk))) continue;
+      if (!MatchesList(path(disk), restoring_list_->volumes[static_cast<size_t>(disk - 1)])) {
+        culprit = disk;
+        break;
+      }
+    }
+    Fail(InstallStep::kRestoreArchive, path(culprit), kVolumeForeign);
+  }
+  return true;
+}
+
+bool Installer::MatchesList(const Text& volume, const bck::EntryDigest& want) {
+  std::optional<bck::EntryDigest> digest = bck::DigestOfFile(fs_, volume);
+  return digest && digest->size == want.size && digest->digest == want.digest;
+}
+
 void Installer::LogVolumeOpened(const Text& volume) {
   const char* medium = kMediumNames[static_cast<size_t>(fs_.MediumOf(volume))];
   host_->Log().Line(Explained("Volume aberto: " + volume, medium != nullptr ? medium : ""));
@@ -939,9 +989,21 @@ bool Installer::IsExpectedVolume(const Text& volume, uint16_t disk) {
   if (restoring_list_ == nullptr || restoring_list_->volumes.empty() || restoring_list_->volumes_checked) return true;
   const std::vector<bck::EntryDigest>& volumes = restoring_list_->volumes;
   if (disk < 1 || disk > volumes.size()) return false;
-  std::optional<bck::EntryDigest> digest = bck::DigestOfFile(fs_, volume);
   const bck::EntryDigest& want = volumes[disk - 1];
-  return digest && digest->size == want.size && digest->digest == want.digest;
+  std::unique_ptr<File> f = fs_.OpenRead(volume, Share::kDenyWrite);
+  if (!f || f->Size() != want.size) return false;
+  if (want.size > kVolumeHeldInMemory) return MatchesList(volume, want);
+  // A disk's volume is read once: checked here, and restored from memory.
+  std::string bytes(static_cast<size_t>(want.size), '\0');
+  for (size_t got = 0; got < bytes.size();) {
+    int64_t n = f->Read(bytes.data() + got, bytes.size() - got);
+    if (n <= 0) return false;
+    got += static_cast<size_t>(n);
+  }
+  if (bck::Sha256Of(bytes) != want.digest) return false;
+  checked_volume_ = std::move(bytes);
+  checked_disk_ = disk;
+  return true;
 }
 
 Text Installer::OtherDiskInDrive(uint16_t disk) {

@@ -150,6 +150,11 @@ class Installer : public InstallSequence {
   // restored, is that volume by the archive's checksum list (true without a
   // list, or when the set check found it already).
   bool IsExpectedVolume(const Text& volume, uint16_t disk);
+  // Whether an entry's failure (or the archive's) is a volume's, named
+  // instead (once).
+  bool NamesVolume(const bck::RestoreError& error);
+  // Whether the file `volume`, read whole, has the size and digest `want`.
+  bool MatchesList(const Text& volume, const bck::EntryDigest& want);
   // "Volume aberto: <volume> (<the kind of drive>)" into the log.
   void LogVolumeOpened(const Text& volume);
   // The message for a disk in the drive that is not volume `disk`: the
@@ -214,6 +219,14 @@ class Installer : public InstallSequence {
   ArchiveList system_list_, engine_list_;
   // That of the archive being restored.
   const ArchiveList* restoring_list_ = nullptr;
+  uint16_t restoring_volume_ = 1;  // the volume the restore reads
+  bool volume_named_ = false;      // a failure named it as damaged or foreign
+  // The volume of the disk last checked whole (disk `checked_disk_`, 0: none),
+  // which the restore then reads instead of the disk.
+  std::string checked_volume_;
+  uint16_t checked_disk_ = 0;
+  // A disk's volume up to this size is read into memory to be checked.
+  static constexpr int64_t kVolumeHeldInMemory = 16 << 20;
   bool engine_archive_ = false;
   // What the installation made: folders of a new installation (outermost
   // first), files it wrote, the set-aside folder and what was moved there

@@ -27,7 +27,10 @@ std::optional<std::pair<EntryDigest, Text>> ParseFields(const std::string& rest)
 
 std::vector<EntryDigest> ChecksumList::EntryDigests() const {
   std::vector<EntryDigest> out;
-  for (const Entry& e : entries) out.push_back(e.digest);
+  for (const Entry& e : entries) {
+    out.push_back(e.digest);
+    out.back().stored_name = e.stored_name;
+  }
   return out;
 }
 

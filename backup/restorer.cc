@@ -166,7 +166,10 @@ class TargetFile final : public File {
 // The file entry last met, while what it decodes to is not yet in place.
 struct Pending {
   EntryResult result;
+  // Where the file is being written: the target itself when its name was
+  // free, or a temporary name beside it when something stood there.
   Text temp;
+  bool in_place = false;
   std::unique_ptr<TargetFile> file;  // null when the entry is not being written
   bool written = false;              // in place
 };
@@ -250,6 +253,12 @@ class ArchiveRestorer::Run final : public SectionListener {
     volume_.reset();
     summary_.decoded = r_.done_size_;
 
+    if (ended && !summary_.stop && r_.expected_entries != nullptr &&
+        static_cast<size_t>(summary_.entries) < r_.expected_entries->size()) {
+      // Every entry was checked, and some that the checksum list holds never came.
+      summary_.stop = RestoreError{summary_.volumes > 1 ? ErrorKind::kForeignVolume : ErrorKind::kDamagedData,
+                                   first_volume_, "the archive ends before the last entry of its checksum list"};
+    }
     if (ended && !summary_.stop && r_.total_size_ != 0 && summary_.written == summary_.entries &&
         !MatchesTotalSize(r_.done_size_, r_.total_size_)) {
       // Everything was decoded, and it is not what the header promised: a
@@ -363,6 +372,16 @@ class ArchiveRestorer::Run final : public SectionListener {
       PassOver(std::move(result), std::nullopt);
       return;
     }
+    // An entry that is not the one the checksum list holds at its place
+    // (a damaged name, a volume of another archive) writes nothing.
+    if (const EntryDigest* want = Expected(result.index); want != nullptr && !want->stored_name.empty() &&
+                                                            want->stored_name != name) {
+      Text subject = result.target;
+      PassOver(std::move(result), RestoreError{ErrorKind::kDamagedData, subject, kNotAsListed});
+      if (pending_ && pending_->result.error) legacy_code_ = kErrorCannotReadFile;
+      return;
+    }
+
     if (auto error = PrepareFolders(target)) {
       PassOver(std::move(result), *error);
       return;
@@ -379,7 +398,7 @@ class ArchiveRestorer::Run final : public SectionListener {
       return;
     }
     Text why;
-    if (!CreateTemp(target, &p, &why)) {
+    if (!CreateTarget(target, &p, &why)) {
       Fail(WriteFailure(target, "cannot create the file", why), kErrorCannotReadFile, !r_.keep_going);
       Section(coding, nullptr);
       return;
@@ -441,6 +460,20 @@ class ArchiveRestorer::Run final : public SectionListener {
       go_on_ = false;
       if (!summary_.stop) summary_.stop = error;
     }
+  }
+
+  // Opens what the pending entry is written to: the target itself when
+  // nothing stands under its name (CreateNew refuses any file, folder or
+  // link there), otherwise a temporary file beside it, moved over it once
+  // the entry is whole and checked.
+  bool CreateTarget(const Text& target, Pending* p, Text* why) {
+    if (std::unique_ptr<File> f = fs_.CreateNew(target)) {
+      p->temp = target;
+      p->in_place = true;
+      p->file = std::make_unique<TargetFile>(std::move(f), fs_, Expected(p->result.index) != nullptr);
+      return true;
+    }
+    return CreateTemp(target, p, why);
   }
 
   bool CreateTemp(const Text& target, Pending* p, Text* why) {
@@ -518,8 +551,7 @@ class ArchiveRestorer::Run final : public SectionListener {
         if (want == nullptr) {
           p.result.error = RestoreError{ErrorKind::kForeignVolume, p.result.target, "not in the checksum list"};
         } else if (want->size != p.file->size() || want->digest != p.file->Digest()) {
-          p.result.error = RestoreError{ErrorKind::kDamagedData, p.result.target,
-                                        "does not match the checksum list"};
+          p.result.error = RestoreError{ErrorKind::kDamagedData, p.result.target, kNotAsListed};
         }
       }
     }
@@ -547,7 +579,7 @@ class ArchiveRestorer::Run final : public SectionListener {
       p->result.error = WriteFailure(p->result.target, "cannot write the file", failure);
       keep = false;
     }
-    if (keep && !fs_.ReplaceFile(p->temp, p->result.target)) {
+    if (keep && !p->in_place && !fs_.ReplaceFile(p->temp, p->result.target)) {
       const Text why = fs_.LastErrorText();
       p->result.error =
           fs_.DirExists(p->result.target)
@@ -614,7 +646,8 @@ class ArchiveRestorer::Run final : public SectionListener {
       }
       return;
     }
-    volume_ = fs_.OpenRead(name, Share::kReadWrite);
+    if (r_.open_volume) volume_ = r_.open_volume(static_cast<uint16_t>(number), name);
+    if (!volume_) volume_ = fs_.OpenRead(name, Share::kReadWrite);
     if (!volume_) throw ArchiveError(ErrorKind::kMissingVolume, kCannotReadArchive);
     if (ahead_) {
       ahead_->NextVolume(*volume_);

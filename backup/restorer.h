@@ -7,11 +7,13 @@
 // through the process_messages hook. Without boxes the error report is dropped
 // and the next-disk question is answered with Cancel, so it runs headless.
 //
-// Every entry is written to a temporary file beside its target and moved over
-// the target only once it is complete and, when a checksum is known, matches:
-// a failed, cancelled or cut-short entry leaves an existing file as it was and
-// no partial file behind. The move replaces a symbolic link or hard link that
-// stands under the entry's name instead of writing through it; a link among
+// An entry whose name is free is written under it directly, and removed again
+// when it fails before it is whole and, when a checksum is known, matches; an
+// entry that replaces something is written to a temporary file beside its
+// target and moved over it only then: a failed, cancelled or cut-short entry
+// leaves an existing file as it was and no partial file behind. The move
+// replaces a symbolic link or hard link that stands under the entry's name
+// instead of writing through it (a new file is never made through one); a link among
 // the folders of a full path refuses the entry, as do names that lead outside
 // the destination and device names (CON, NUL, COM1, ...).
 //
@@ -27,6 +29,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -144,7 +147,12 @@ struct RestoreSummary {
 struct EntryDigest {
   int64_t size = 0;
   Sha256Digest digest{};
+  // The entry's name as stored; empty: any name.
+  Text stored_name;
 };
+
+// The reason of an entry that is not what the checksum list holds.
+inline constexpr char kNotAsListed[] = "does not match the checksum list";
 
 // The two boxes shown when no handler is assigned.
 class BackupBoxes {
@@ -170,8 +178,10 @@ class ArchiveRestorer {
   // cannot be decoded, a file that cannot be written), go on with the next
   // entry instead of stopping.
   bool keep_going = false;
-  // When set, entry i must decode to expected_entries[i]; one that does not
-  // fails as damaged data and is not put in place.
+  // When set, entry i must decode to expected_entries[i] and bear its name;
+  // one that does not fails as damaged data and is not put in place, and an
+  // archive that ends before the last of them stops the restore (kDamagedData,
+  // or kForeignVolume when it spans volumes).
   const std::vector<EntryDigest>* expected_entries = nullptr;
   Threading threading = DefaultThreading();
 
@@ -180,6 +190,10 @@ class ArchiveRestorer {
   std::function<bool(const Text& file, Percentage percent)> on_progress;
   // Asked at a volume marker, again until volume `disk` exists; false stops.
   std::function<bool(uint16_t disk)> on_need_disk;
+  // Opens volume `disk` (2 or more) once on_need_disk said it is there: the
+  // file it is read from (one the caller already read and checked, say);
+  // null, or not assigned: the volume's file `name`.
+  std::function<std::unique_ptr<File>(uint16_t disk, const Text& name)> open_volume;
   // Per file entry (the writer's own list excepted), after the mode decided.
   std::function<void(EntryDecision& entry)> on_entry;
   // Per file entry, once its handling is over.

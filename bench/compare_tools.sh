@@ -9,7 +9,8 @@
 # BUILD_DIR is a linux-release build (default build/linux-release); WORK_DIR
 # (default: a new temporary folder, removed at the end) holds the data set, the
 # archives and the restored files, so every tool writes to the same disk.
-# Environment: DATA_MB (size of the data set, default 300), RUNS (default 5).
+# Environment: DATA_MB (size of the data set, default 300), RUNS (default 5),
+# BCK_BEFORE (another bck program, an earlier build, run in the same rounds).
 #
 # The data set is made by make_dataset (deterministic). Each round runs every
 # tool once, into an empty folder; each tool's first result is compared with
@@ -43,6 +44,10 @@ run_tar_gz() { tar -xzf "$work/set.tar.gz" -C "$out"; }
 run_zstd_tar() { zstd -d -q -c "$work/set.tar.zst" | tar -x -C "$out"; }
 
 contender "bck extract" run_bck
+if [ -n "${BCK_BEFORE:-}" ]; then
+  run_bck_before() { "$BCK_BEFORE" extract "$work/set.bck" "$out" --full-path 2>/dev/null; }
+  contender "bck extract (before)" run_bck_before
+fi
 contender "bck test" run_bck_test none
 contender "bsdtar -xf (zip)" run_bsdtar
 contender "unzip" run_unzip
@@ -51,4 +56,13 @@ contender "tar -xzf" run_tar_gz
 contender "zstd -d | tar -x" run_zstd_tar
 interleave "$runs" "$work/data"
 report
+# Whether the restore keeps the cores busy: its wall time against its
+# processor time shared out over the cores, once more after the rounds.
+cores=$(nproc)
+rm -rf "$out" && mkdir "$out" && sync
+/usr/bin/time -f '%e %U %S' -o "$work/time.txt" "$bck" extract "$work/set.bck" "$out" --full-path 2>/dev/null
+read -r wall user sys <"$work/time.txt"
+printf 'bck extract: wall %.3f s, user %.3f s, system %.3f s, (user + system) / %d cores %.3f s: wall %.2fx that\n' \
+  "$wall" "$user" "$sys" "$cores" "$(calc "($user + $sys) / $cores")" "$(calc "$wall * $cores / ($user + $sys)")"
+rm -rf "$out"
 rm -rf "$work/data" "$work"/set.*

@@ -8,7 +8,8 @@
 # BUILD_DIR is a linux-release build (default build/linux-release); WORK_DIR
 # (default: a new temporary folder, removed at the end) holds the files, the
 # archives and the restored files. Environment: RUNS (default 3), COUNTS
-# (default "20000 40000").
+# (default "20000 40000"), BCK_BEFORE (another bck program, an earlier build,
+# run in the same rounds).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
@@ -32,6 +33,10 @@ for count in $counts; do
   contenders=()
   contender "bck extract" run_bck
   contender "unzip" run_unzip
+  if [ -n "${BCK_BEFORE:-}" ]; then
+    run_bck_before() { "$BCK_BEFORE" extract "$work/set.bck" "$out" --full-path 2>/dev/null; }
+    contender "bck extract (before)" run_bck_before
+  fi
   interleave "$runs" "$work/data"
   report
   bck_median[$count]=$(contender_median "bck extract")

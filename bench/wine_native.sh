@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Restore speed of the Windows build: `bck.exe extract` under Wine against the
 # native `bck extract`, on the same archive, and `bck.exe` doing nothing but
-# starting (its usage message) to show what Wine's start costs.
+# starting (its usage message) to show what Wine's start costs, which the
+# closing ratio subtracts.
 #
 #   bench/wine_native.sh [LINUX_BUILD_DIR] [WIN64_BUILD_DIR] [WORK_DIR]
 #
@@ -44,4 +45,7 @@ contender "bck.exe extract (Wine)" run_wine
 contender "bck.exe, start only" run_wine_start none
 interleave "$runs" "$work/data"
 report
+start=$(contender_median "bck.exe, start only")
+printf "bck.exe extract under Wine, Wine's start-up subtracted: %.2fx the native time\n" \
+  "$(calc "($(contender_median "bck.exe extract (Wine)") - $start) / $(contender_median "bck extract (native)")")"
 rm -rf "$work/data" "$work/set.bck"

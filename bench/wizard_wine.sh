@@ -3,7 +3,9 @@
 # holds about 200 MB, against the same wizard installing a set with only the
 # system's programs (what the installation costs besides the restore), and
 # against `bck.exe extract` of the large archive; all under Wine. The wizard's
-# restore is the difference of the two installations.
+# restore is the difference of the two installations; `bck.exe` doing nothing
+# but starting gives Wine's start-up, which the last ratio takes from
+# `bck.exe extract`.
 #
 #   bench/wizard_wine.sh [LINUX_BUILD_DIR] [WIN64_BUILD_DIR] [WORK_DIR]
 #
@@ -76,12 +78,18 @@ run_bck_exe() {
     >"$work/wine.log" 2>&1 </dev/null
 }
 
+run_bck_exe_start() { "$QS_WINE_LOADER" "$win/tools/bck/bck.exe" >"$work/wine.log" 2>&1 </dev/null || [ $? = 2 ]; }
+
 contender "bck.exe extract" run_bck_exe
 contender "wizard, $data_mb MB set" run_wizard_full
 contender "wizard, programs only" run_wizard_small
+contender "bck.exe, start only" run_bck_exe_start none
 interleave "$runs"
 report
 restore=$(calc "$(contender_median "wizard, $data_mb MB set") - $(contender_median "wizard, programs only")")
+extract=$(calc "$(contender_median "bck.exe extract") - $(contender_median "bck.exe, start only")")
 printf "the wizard's restore (the difference of the two installations): %.3f s, %.2fx bck.exe extract\n" \
   "$restore" "$(calc "$restore / $(contender_median "bck.exe extract")")"
+printf "bck.exe extract without Wine's start-up: %.3f s; the wizard's restore %.2fx that\n" \
+  "$extract" "$(calc "$restore / $extract")"
 rm -rf "$work/data" "$work/programs" "$work/full" "$work/small"

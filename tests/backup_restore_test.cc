@@ -1137,6 +1137,81 @@ TEST_F(RestoreTest, EntriesAreCheckedAgainstTheirDigests) {
   EXPECT_EQ(OutNames(), (std::vector<Text>{"e.txt", "f.txt", "g.txt"}));
 }
 
+// An entry checked against the list bears the name the list gives it at its
+// place, and the archive holds every entry the list holds: a damaged name
+// writes nothing, and an archive that ends early fails as a whole.
+TEST_F(RestoreTest, EntriesAreCheckedAgainstTheirNamesAndCount) {
+  auto named = [](const char* name, const std::string& bytes) {
+    EntryDigest d{static_cast<int64_t>(bytes.size()), Sha256Of(bytes)};
+    d.stored_name = name;
+    return d;
+  };
+  std::vector<EntryDigest> digests = {named("C:\\e.txt", "e"), named("C:\\f.txt", "f"), named("C:\\g.txt", "g")};
+  bf_.expected_entries = &digests;
+  // One letter of f.txt's name damaged.
+  EXPECT_FALSE(Restore(
+      Archive().Header().Entry("C:\\e.txt", Stored("e")).Entry("C:\\f.tyt", Stored("f")).Entry("C:\\g.txt", Stored("g")).End()));
+  EXPECT_EQ(OutNames(), (std::vector<Text>{"e.txt", "g.txt"}));
+  ASSERT_TRUE(Result("f.tyt") && Result("f.tyt")->error);
+  EXPECT_EQ(Result("f.tyt")->outcome, EntryOutcome::kFailed);
+  EXPECT_EQ(Result("f.tyt")->error->reason, kNotAsListed);
+  ClearOut();
+  // The archive ends after two of the three entries.
+  EXPECT_FALSE(Restore(Archive().Header().Entry("C:\\e.txt", Stored("e")).Entry("C:\\f.txt", Stored("f")).End()));
+  ASSERT_TRUE(summary_.stop);
+  EXPECT_EQ(summary_.stop->kind, ErrorKind::kDamagedData);
+  EXPECT_EQ(summary_.stop->subject, P("a.BCK"));
+  ClearOut();
+  EXPECT_TRUE(Restore(
+      Archive().Header().Entry("C:\\e.txt", Stored("e")).Entry("C:\\f.txt", Stored("f")).Entry("C:\\g.txt", Stored("g")).End()));
+}
+
+// A file whose name is free is written under it, not moved there (a failing
+// move shows it), and removed when anything fails before it is whole and
+// checked; a file that replaces another goes through a temporary name.
+TEST_F(RestoreTest, AFreeNameIsWrittenInPlaceAndRemovedWhenItFails) {
+  const std::string big(3 * kEc2BlockMax, 'b');  // three blocks: a stop can fall between them
+  std::vector<EntryDigest> digests = {{static_cast<int64_t>(big.size()), Sha256Of(big)}};
+  struct Case {
+    const char* what;
+    bool existing;
+    std::function<void()> arrange;
+    bool written;
+  } cases[] = {
+      {"free name", false, [] {}, true},
+      {"free name, a full disk", false, [this] { fs_.short_write = "f.txt"; }, false},
+      {"free name, the close fails", false, [this] { fs_.fail_close = "f.txt"; }, false},
+      {"free name, stopped after a block", false, [this] { Record(1); }, false},
+      {"free name, not what the list holds", false,
+       [this, &digests] {
+         digests[0].digest[0] ^= 1;
+         bf_.expected_entries = &digests;
+       },
+       false},
+      {"existing file", true, [] {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearOut();
+    digests[0].digest = Sha256Of(big);
+    bf_.expected_entries = nullptr;
+    bf_.on_progress = nullptr;
+    progress_calls_ = 0;
+    if (c.existing) Put(Out("f.txt"), "precious", kEarlier);
+    Put(P("a.BCK"), Archive().Header().Entry("C:\\f.txt", Stored(big)).End().bytes);
+    fs_.fail_replace = "f.txt";  // a move onto the name fails
+    c.arrange();
+    EXPECT_EQ(Run(P("a.BCK"), out_), c.written);
+    fs_.fail_replace.clear();
+    fs_.short_write.clear();
+    fs_.fail_close.clear();
+    EXPECT_EQ(Get(Out("f.txt")), c.written    ? std::optional<std::string>(big)
+                                 : c.existing ? std::optional<std::string>("precious")
+                                              : std::nullopt);
+    EXPECT_EQ(OutNames(), c.written || c.existing ? std::vector<Text>{"f.txt"} : std::vector<Text>{});
+  }
+}
+
 // ---- In-memory archives ----
 
 TEST_F(RestoreTest, StreamArchiveIsReadFromItsPositionAndLeftOpen) {

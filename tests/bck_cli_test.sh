@@ -296,8 +296,16 @@ expect "usage: first volume size alone" 2 "needs --volume-size" create "$(p f2.b
 for f in rt-ec2-60000.*; do cp "$f" "swap.${f##*.}"; done
 cp rt-ec2-60000.002 swap.003 && cp rt-ec2-60000.003 swap.002
 expect "checksum list: swapped volumes" 1 "swap.002: does not match the checksum list" test "$(p swap.bck)"
-expect "checksum list: swapped volumes, extract" 1 "nothing was written" extract "$(p swap.bck)" "$(p out-swap)"
+expect "checksum list: swapped volumes, extract --verify-first" 1 "nothing was written" \
+  extract "$(p swap.bck)" "$(p out-swap)" --verify-first
 [ -z "$(ls out-swap 2>/dev/null)" ] || fail "checksum list: nothing extracted"
+# Without --verify-first the volumes are read once: the file that runs
+# through them is not put in place, those read whole from the first and the
+# last are.
+expect "checksum list: swapped volumes, extract" 1 "two.txt: does not match the checksum list" \
+  extract "$(p swap.bck)" "$(p out-swap-once)"
+[ ! -e out-swap-once/two.txt ] && cmp -s one.txt out-swap-once/one.txt ||
+  fail "checksum list: swapped volumes, extract: only the files that match"
 rm swap.SUM
 expect "swapped volumes without the list: the header's total" 1 "the archive's header says" test "$(p swap.bck)"
 run create "$(p st.bck)" --coding=stored one.txt two.txt
@@ -305,6 +313,19 @@ at=$(($(grep -obUaF two.txt st.bck | head -1 | cut -d: -f1) + 200))
 printf 'Z' | dd of=st.bck bs=1 seek=$at conv=notrunc status=none
 expect "checksum list: damaged stored data" 1 "st.bck: does not match the checksum list" test "$(p st.bck)"
 expect "checksum list verified" 0 "(checksum list verified)" test "$(p rt-ecs-60000.bck)"
+# Damage that keeps a volume's size: extract reads each volume once and puts
+# in place only the files that match the list; --verify-first finds it first.
+for f in rt-stored-60000.*; do cp "$f" "dmg.${f##*.}"; done
+printf 'Z' | dd of=dmg.002 bs=1 seek=30000 conv=notrunc status=none
+expect "checksum list: damaged volume, extract" 1 "does not match the checksum list" extract "$(p dmg.bck)" "$(p out-dmg)"
+for f in out-dmg/*; do
+  cmp -s "$f" "$(find . -maxdepth 2 -name "$(basename "$f")" ! -path './out-*' | head -1)" ||
+    fail "checksum list: damaged volume, extract: $f differs from its input"
+done
+[ "$(ls out-dmg | wc -l)" -lt 4 ] || fail "checksum list: damaged volume, extract: the damaged file is in place"
+expect "checksum list: damaged volume, extract --verify-first" 1 "nothing was written" \
+  extract "$(p dmg.bck)" "$(p out-dmg-first)" --verify-first
+[ -z "$(ls out-dmg-first 2>/dev/null)" ] || fail "checksum list: --verify-first wrote something"
 
 # --- Names Windows-1252 cannot hold are refused, naming the file.
 mkdir -p pl && echo a >"pl/$(printf '\xc5\x81').txt" && echo b >pl/ok.txt

@@ -567,6 +567,37 @@ TEST_F(InstallTest, DisksOfAnotherSetOrOutOfTurnAreRefused) {
   for (const auto& f : system_files_) EXPECT_EQ(c_.Read("Quentaro/SIS/" + f.name), f.contents) << f.name;
 }
 
+// A disk is read once: its volume is checked against the list as it comes
+// in, and the restore reads what was read then, not the disk again.
+TEST_F(InstallTest, EachDiskIsReadOnce) {
+  class CountingOpens : public FaultInjectingFileSystem {
+   public:
+    using FaultInjectingFileSystem::FaultInjectingFileSystem;
+    std::unique_ptr<File> OpenRead(const Text& path, Share share) override {
+      ++opened[FileNamePart(path)];
+      return FaultInjectingFileSystem::OpenRead(path, share);
+    }
+    std::map<Text, int> opened;
+  };
+  WriteArchives(2500);
+  ASSERT_EQ(volumes_, 4);
+  WriteChecksumList("SIS", system_files_);
+  const MemoryTree away(fs_, "D:\\floppies");
+  for (const char* v : {"SIS.002", "SIS.003", "SIS.004", "setup.exe"}) src_.MoveTo(v, away.Path(v));
+  const std::vector<std::string> disks = {"SIS.002", "SIS.003", "SIS.004", "setup.exe"};
+  size_t next = 0;
+  host_.answers = {true, true, true, true};
+  host_.on_question = [&](const Text&) {
+    if (next > 0 && next < 4) src_.MoveTo(disks[next - 1], away.Path(disks[next - 1]));
+    away.MoveTo(disks[next], src_.Path(disks[next]));
+    ++next;
+  };
+  CountingOpens fs(fs_);
+  EXPECT_EQ(Run(fs), 0);
+  for (const auto& f : system_files_) EXPECT_EQ(c_.Read("Quentaro/SIS/" + f.name), f.contents) << f.name;
+  for (const char* v : {"SIS.002", "SIS.003", "SIS.004"}) EXPECT_EQ(fs.opened[v], 1) << v;
+}
+
 // With nobody to ask (a silent run), a disk of another set in the drive
 // stops the restore as a failure naming the volume, and the installation is
 // taken back.
@@ -770,7 +801,7 @@ TEST_F(InstallTest, LinksInTheTargetAreNeverFollowed) {
     ASSERT_TRUE(fs_.AddLink("C:\\Quentaro\\SIS\\pasta", "D:\\fora\\pasta"));
     ASSERT_TRUE(fs_.AddLink(Text("C:\\Quentaro\\SIS\\") + kSetAsideFolder, "D:\\fora\\pasta"));
     FaultInjectingFileSystem faulty(fs_);
-    if (fails) faulty.fail_replace = "SIS\\SIS.hlp";
+    if (fails) faulty.short_write = "SIS\\SIS.hlp";  // a full disk
     const int code = Run(faulty);
 
     EXPECT_EQ(code, static_cast<int>(fails ? ExitCode::kInstallationFailed : ExitCode::kSuccess));
@@ -937,8 +968,8 @@ TEST_F(InstallTest, FailuresTakeTheInstallationBack) {
          t.src_.Write("SIS.BCK", archive);
        },
        InstallStep::kRestoreArchive, "\\SIS\\SIS.exe"},
-      {"an entry that cannot be written",
-       [](InstallTest&, FaultInjectingFileSystem& fs) { fs.fail_replace = "SIS\\dados.dat"; },
+      {"an entry that cannot be written (a full disk)",
+       [](InstallTest&, FaultInjectingFileSystem& fs) { fs.short_write = "SIS\\dados.dat"; },
        InstallStep::kRestoreArchive, "\\SIS\\dados.dat"},
       {"an archive of another system under the name",
        [](InstallTest& t, FaultInjectingFileSystem&) {
@@ -960,6 +991,11 @@ TEST_F(InstallTest, FailuresTakeTheInstallationBack) {
       src_.Write("config.exe", "config program");
       src_.Write("campos.txt", "campo1\r\ncampo2\r\n");
       StartOver();
+      for (const auto& f : src_.Files()) {
+        if (f.find(".BCK") != std::string::npos || f.find(".SUM") != std::string::npos || f.find(".00") != std::string::npos) {
+          src_.Remove(f);
+        }
+      }
       if (reinstall) MakePreviousInstallation();
       WriteArchives();
       FaultInjectingFileSystem fs(fs_);
@@ -976,6 +1012,66 @@ TEST_F(InstallTest, FailuresTakeTheInstallationBack) {
       EXPECT_TRUE(shell_.commands.empty());
       EXPECT_TRUE(shell_.shortcuts.empty());
       EXPECT_FALSE(c_.Exists("campos.txt"));
+      if (reinstall) {
+        ExpectPreviousInstallation();
+      } else {
+        EXPECT_FALSE(c_.IsDir("Quentaro"));
+      }
+    }
+  }
+}
+
+// The set check looks at the volumes' sizes only: damage that keeps a
+// volume's size is found by the restore, file by file against the checksum
+// list; the file fails, a failure names the volume, and the installation is
+// taken back.
+TEST_F(InstallTest, ADamagedVolumeIsNamedAndTheInstallationTakenBack) {
+  struct Case {
+    const char* name;
+    void (*arrange)(InstallTest&);
+    std::string volume;
+  } cases[] = {
+      {"a damaged volume",
+       [](InstallTest& t) {
+         std::string v = t.src_.Read("SIS.002");
+         v[v.size() / 2] ^= 1;
+         t.src_.Write("SIS.002", v);
+       },
+       "\\SIS.002"},
+      {"a damaged first volume",
+       [](InstallTest& t) {
+         std::string v = t.src_.Read("SIS.BCK");
+         v[v.size() - 10] ^= 1;
+         t.src_.Write("SIS.BCK", v);
+       },
+       "\\SIS.BCK"},
+      {"volumes of one size swapped",
+       [](InstallTest& t) {
+         std::string v2 = t.src_.Read("SIS.002"), v3 = t.src_.Read("SIS.003");
+         t.src_.Write("SIS.002", v3);
+         t.src_.Write("SIS.003", v2);
+       },
+       "\\SIS.002"},
+  };
+  for (bool reinstall : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (reinstall ? ", reinstallation" : ", new installation"));
+      StartOver();
+      for (const auto& f : src_.Files()) {
+        if (f.find(".BCK") != std::string::npos || f.find(".SUM") != std::string::npos || f.find(".00") != std::string::npos) {
+          src_.Remove(f);
+        }
+      }
+      if (reinstall) MakePreviousInstallation();
+      WriteArchives(2500);
+      WriteChecksumList("SIS", system_files_);
+      c.arrange(*this);
+      EXPECT_EQ(Run(), static_cast<int>(ExitCode::kInstallationFailed));
+      bool named = false;
+      for (const StepFailure& f : outcome_.failures()) {
+        named = named || (testing::EndsWith(f.subject, c.volume) && f.error == kVolumeForeign);
+      }
+      EXPECT_TRUE(named);
       if (reinstall) {
         ExpectPreviousInstallation();
       } else {
@@ -1022,8 +1118,7 @@ TEST_F(InstallTest, SetCheckChangesNothing) {
        [](InstallTest& t, FaultInjectingFileSystem&) {
          t.WriteChecksumList("SIS", t.system_files_);
          std::string v = t.src_.Read("SIS.002");
-         v[v.size() / 2] ^= 1;
-         t.src_.Write("SIS.002", v);
+         t.src_.Write("SIS.002", v.substr(0, v.size() - 1));
        },
        InstallStep::kCheckSet, "SIS.002"},
       {"a damaged checksum list",
@@ -1453,12 +1548,12 @@ TEST_F(InstallTest, RestoreFailuresAreToldInTheWizardsWords) {
        "\\SIS\\dados.dat", kFileDamaged},
       {"an entry the disk refuses, the system saying why",
        [](InstallTest&, FaultInjectingFileSystem& fs) {
-         fs.fail_replace = "SIS\\dados.dat";
+         fs.short_write = "SIS\\dados.dat";  // a full disk
          fs.error_text = "Espa\xE7o insuficiente no disco";
        },
        "\\SIS\\dados.dat", "n\xE3o foi poss\xEDvel gravar o arquivo (Espa\xE7o insuficiente no disco)"},
       {"an entry the disk refuses, the system silent",
-       [](InstallTest&, FaultInjectingFileSystem& fs) { fs.fail_replace = "SIS\\dados.dat"; },
+       [](InstallTest&, FaultInjectingFileSystem& fs) { fs.short_write = "SIS\\dados.dat"; },
        "\\SIS\\dados.dat", kNotWritten},
       {"a name Windows refuses",
        [](InstallTest& t, FaultInjectingFileSystem&) {

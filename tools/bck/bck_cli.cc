@@ -28,7 +28,7 @@ namespace {
 constexpr char kUsage[] =
     "usage: bck list ARCHIVE\n"
     "       bck test ARCHIVE\n"
-    "       bck extract ARCHIVE DEST [--full-path]\n"
+    "       bck extract ARCHIVE DEST [--full-path] [--verify-first]\n"
     "                   [--mode=all|no-overwrite|newer|existing|existing-newer]\n"
     "       bck create ARCHIVE [--coding=ec2|ecs|stored] [--volume-size=BYTES]\n"
     "                  [--first-volume-size=BYTES] [--title=TEXT] FILE...\n";
@@ -183,6 +183,7 @@ struct ReadJob {
   Text archive;
   Text dest;
   bool full_path = false;
+  bool verify_first = false;  // extract: every volume checked whole before anything is written
   RestoreMode mode = RestoreMode::kAll;
 };
 
@@ -300,7 +301,10 @@ class ArchiveReader {
   }
 
   // With a checksum list beside the archive, every volume at hand is checked
-  // before anything is written.
+  // before anything is written: `test` and `extract --verify-first` read each
+  // whole against its SHA-256; `extract` looks at its size only and reads it
+  // once, in the restore, which checks every file against the list as it is
+  // decoded and puts in place only the files that match.
   int VerifyVolumes(std::vector<EntryDigest>* expected, bool* have_list) {
     Text list_name = ChecksumListName(job_.archive);
     if (!fs_.FileExists(list_name)) return kExitOk;
@@ -319,9 +323,10 @@ class ArchiveReader {
     for (size_t i = 0; i < list->volumes.size(); ++i) {
       Text name = i == 0 ? job_.archive : VolumeName(job_.archive, static_cast<int>(i + 1));
       if (!fs_.FileExists(name)) continue;  // asked for when the restore gets there
-      std::optional<EntryDigest> got = DigestOfFile(fs_, name);
       const EntryDigest& want = list->volumes[i].digest;
-      if (!got || got->size != want.size || got->digest != want.digest) {
+      const bool whole = job_.kind == ReadJob::kTest || job_.verify_first;
+      std::optional<EntryDigest> got = whole ? DigestOfFile(fs_, name) : SizeOfFile(name);
+      if (!got || got->size != want.size || (whole && got->digest != want.digest)) {
         Say(name + ": does not match the checksum list " + list_name +
             " (a volume of another archive, out of order, or damaged); nothing was written");
         return kExitDamaged;
@@ -330,6 +335,15 @@ class ArchiveReader {
     *expected = list->EntryDigests();
     *have_list = true;
     return kExitOk;
+  }
+
+  std::optional<EntryDigest> SizeOfFile(const Text& path) {
+    std::unique_ptr<File> f = fs_.OpenRead(path, Share::kDenyWrite);
+    if (!f) return std::nullopt;
+    EntryDigest d;
+    d.size = f->Size();
+    if (d.size < 0) return std::nullopt;
+    return d;
   }
 
   // The next volume: announced once, waited for on a terminal, else missing.
@@ -649,6 +663,8 @@ int Read(FileSystem& fs, Console& console, ReadJob::Kind kind, const std::vector
   for (const Text& a : args) {
     if (kind == ReadJob::kExtract && a == "--full-path") {
       job.full_path = true;
+    } else if (kind == ReadJob::kExtract && a == "--verify-first") {
+      job.verify_first = true;
     } else if (kind == ReadJob::kExtract && TakeOption(a, "--mode", &value)) {
       job.mode = ParseMode(value);
     } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {

@@ -2,7 +2,8 @@
 //
 //   bck list ARCHIVE
 //   bck test ARCHIVE
-//   bck extract ARCHIVE DEST [--full-path] [--mode=all|no-overwrite|newer|existing|existing-newer]
+//   bck extract ARCHIVE DEST [--full-path] [--verify-first]
+//               [--mode=all|no-overwrite|newer|existing|existing-newer]
 //   bck create ARCHIVE [--coding=ec2|ecs|stored] [--volume-size=BYTES] [--first-volume-size=BYTES]
 //              [--title=TEXT] FILE...
 //
@@ -10,7 +11,8 @@
 // what the installer accepts. Continuation volumes are looked up beside the
 // first one; on a terminal bck waits for a missing one to be put in place,
 // otherwise it stops. `create` also writes the checksum list <name>.SUM,
-// which `test` and `extract` verify when it is there.
+// which `test` and `extract` verify when it is there (`extract` as it reads,
+// or each volume whole first with --verify-first).
 #ifndef QS_TOOLS_BCK_BCK_CLI_H_
 #define QS_TOOLS_BCK_BCK_CLI_H_
 
