@@ -148,7 +148,7 @@ struct EntryDigest {
   int64_t size = 0;
   Sha256Digest digest{};
   // The entry's name as stored; empty: any name.
-  Text stored_name;
+  Text stored_name = {};
 };
 
 // The reason of an entry that is not what the checksum list holds.
