@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "assist/installed_files.h"
 #include "assist/outcome.h"
-#include "assist/uninstall.h"
 #include "common/cp1252.h"
 
 namespace qs {

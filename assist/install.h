@@ -57,18 +57,18 @@
 
 #include "assist/install_host.h"
 #include "assist/install_log.h"
+#include "assist/installed_files.h"
 #include "assist/journal.h"
 #include "assist/open_programs.h"
 #include "assist/outcome.h"
 #include "assist/process_watch.h"
 #include "assist/shell.h"
-#include "assist/uninstall.h"
+#include "assist/texts.h"
 #include "assist/values.h"
 #include "assist/wizard.h"
 #include "backup/restorer.h"
 #include "common/fs.h"
 #include "common/text.h"
-#include "assist/texts.h"
 
 namespace qs {
 

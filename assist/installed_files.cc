@@ -1,4 +1,4 @@
-#include "assist/uninstall.h"
+#include "assist/installed_files.h"
 
 #include <algorithm>
 #include <cctype>

@@ -9,8 +9,8 @@
 // installed programs is computed here as plain values; writing it to the
 // registry, removing emptied folders and the shell items is the platform's.
 // Everything goes through the FileSystem it is given; nothing is shown.
-#ifndef QS_ASSIST_UNINSTALL_H_
-#define QS_ASSIST_UNINSTALL_H_
+#ifndef QS_ASSIST_INSTALLED_FILES_H_
+#define QS_ASSIST_INSTALLED_FILES_H_
 
 #include <cstdint>
 #include <functional>
@@ -21,10 +21,10 @@
 
 #include "assist/outcome.h"
 #include "assist/step_log.h"
+#include "assist/texts.h"
 #include "assist/values.h"
 #include "common/fs.h"
 #include "common/registry.h"
-#include "assist/texts.h"
 #include "common/text.h"
 
 namespace qs {
@@ -240,4 +240,4 @@ bool AddToFileList(FileSystem& fs, const Text& target, const Text& name);
 
 }  // namespace qs
 
-#endif  // QS_ASSIST_UNINSTALL_H_
+#endif  // QS_ASSIST_INSTALLED_FILES_H_

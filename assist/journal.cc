@@ -5,8 +5,8 @@
 #include <set>
 
 #include "assist/install_log.h"
+#include "assist/installed_files.h"
 #include "assist/texts.h"
-#include "assist/uninstall.h"
 
 namespace qs {
 

@@ -1,8 +1,8 @@
 #include "assist/program_run.h"
 
+#include "assist/installed_files.h"
+#include "assist/run_mode.h"
 #include "assist/texts.h"
-#include "assist/unattended.h"
-#include "assist/uninstall.h"
 #include "assist/uninstaller.h"
 
 namespace qs {

@@ -4,8 +4,8 @@
 //
 // Only decisions from CommandLineOptions; the wizard and the installation
 // sequence act on them. Nothing here shows or changes anything.
-#ifndef QS_ASSIST_UNATTENDED_H_
-#define QS_ASSIST_UNATTENDED_H_
+#ifndef QS_ASSIST_RUN_MODE_H_
+#define QS_ASSIST_RUN_MODE_H_
 
 #include <vector>
 
@@ -55,4 +55,4 @@ std::vector<Text> SwitchNotes(const CommandLineOptions& options);
 
 }  // namespace qs
 
-#endif  // QS_ASSIST_UNATTENDED_H_
+#endif  // QS_ASSIST_RUN_MODE_H_

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "assist/record.h"
-#include "assist/unattended.h"
+#include "assist/run_mode.h"
 #include "qs_version.h"
 
 namespace qs {

@@ -6,8 +6,8 @@
 
 #include "assist/journal.h"
 #include "assist/record.h"
+#include "assist/run_mode.h"
 #include "assist/shell.h"
-#include "assist/unattended.h"
 
 namespace qs {
 

@@ -22,9 +22,9 @@
 
 #include "assist/command_line.h"
 #include "assist/install_log.h"
+#include "assist/installed_files.h"
 #include "assist/messages.h"
 #include "assist/outcome.h"
-#include "assist/uninstall.h"
 #include "common/fs.h"
 #include "common/registry.h"
 #include "common/shell_platform.h"

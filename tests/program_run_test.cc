@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "assist/uninstall.h"
+#include "assist/installed_files.h"
 #include "assist/uninstaller.h"
 #include "common/cp1252.h"
 #include "common/memory_fs.h"

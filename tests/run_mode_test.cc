@@ -1,4 +1,4 @@
-#include "assist/unattended.h"
+#include "assist/run_mode.h"
 
 #include <gtest/gtest.h>
 

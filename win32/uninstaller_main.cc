@@ -19,7 +19,7 @@
 #include "assist/command_line.h"
 #include "assist/install_log.h"
 #include "assist/program_run.h"
-#include "assist/unattended.h"
+#include "assist/run_mode.h"
 #include "assist/unattended_run.h"
 #include "assist/uninstaller.h"
 #include "common/cp1252.h"

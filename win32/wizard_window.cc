@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "assist/unattended.h"
+#include "assist/run_mode.h"
 #include "common/cp1252.h"
 #include "win32/control_ids.h"
 #include "win32/dialogs.h"
