@@ -71,5 +71,5 @@ interrupt() {
 }
 
 interrupt setting-aside '[ "$(ls "$old/~instalacao anterior" 2>/dev/null | wc -l)" -gt 100 ]'
-interrupt restoring '[ -n "$(find "$old" -maxdepth 1 -name "~bck*.tmp" -size +4M 2>/dev/null)" ]'
+interrupt restoring '[ -n "$(find "$old" -maxdepth 1 -name grande.dat -size +4M 2>/dev/null)" ]'
 interrupt after-restore '[ -e "$WINEPREFIX/drive_c/campos.txt" ]'
