@@ -23,55 +23,29 @@ bck=$linux/tools/bck/bck
 data_mb=${DATA_MB:-20}
 volume_bytes=${VOLUME_BYTES:-1457664}
 bench_need wine wineserver Xvfb strace
-standins=$win/tests/e2e
-for f in "$win/win32/setup.exe" "$win/tools/sysarq/sysarq.exe" "$standins/qsdrive.exe" "$standins/standin.exe" \
-  "$standins/Ordem.exe"; do
-  [ -f "$f" ] || { echo "missing $f (cmake --build --preset win64)" >&2; exit 1; }
-done
-
-bench_wine_prefix
-user=$(ls "$WINEPREFIX/drive_c/users" | grep -vx Public | head -n 1)
-start_menu="$WINEPREFIX/drive_c/users/$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
+source "$bench_root/bench/wizard_sets.sh"
+wizard_need_programs
+wizard_prefix
 
 echo "data set: $data_mb MB in $work/data"
-rm -rf "$work/data" "$work/programs" "$work/one" "$work/several"
+rm -rf "$work/data" "$work/one" "$work/several"
 "$linux/bench/make_dataset" "$work/data" "$data_mb"
-mkdir -p "$work/programs"
-cp "$standins/standin.exe" "$work/programs/DEMO.exe"
-cp "$standins/Ordem.exe" "$work/programs/Ordem.exe"
-printf 'fbintl\r\n' >"$work/programs/fbintl.dll"
-printf '<intl_module fbintl>\r\n' >"$work/programs/fbintl.conf"
-for kind in one several; do
-  set_dir=$work/$kind
-  mkdir -p "$set_dir"
-  cp "$win/win32/setup.exe" "$standins/standin.exe" "$set_dir/"
-  mv "$set_dir/standin.exe" "$set_dir/config.exe"
-  printf 'CODIGO\r\nNOME\r\n' >"$set_dir/campos.txt"
-  "$QS_WINE_LOADER" "$win/tools/sysarq/sysarq.exe" make "$(windows_path "$set_dir/SYSARQ.DB")" --system DEMO \
-    --company "Padaria Pao Quente Ltda" --title "Sistema de Demonstracao" --serial 00012345678 \
-    >"$work/wine.log" 2>&1 </dev/null
-  volumes=()
-  [ $kind = one ] || volumes=(--volume-size="$volume_bytes")
-  "$bck" create "$set_dir/DEMO.BCK" --coding=ec2 "${volumes[@]}" "$work/programs/DEMO.exe" \
-    "$work/programs/Ordem.exe" "$work"/data/d*/* >/dev/null 2>&1
-  "$bck" create "$set_dir/fire2.BCK" --coding=ec2 "$work/programs"/fbintl.* >/dev/null 2>&1
-done
+wizard_programs
+programs=("$work/programs/DEMO.exe" "$work/programs/Ordem.exe" "$work"/data/d*/*)
+wizard_set "$work/one" "${programs[@]}"
+wizard_set "$work/several" --volume-size="$volume_bytes" "${programs[@]}"
 
 # The volumes of a set: the archives' first volumes and their continuations.
 is_volume() { [[ $1 =~ \.(BCK|[0-9][0-9][0-9])$ ]]; }
 
 for kind in one several; do
   set_dir=$work/$kind
-  rm -rf "$WINEPREFIX/drive_c/Quentaro" "$start_menu/Quentaro Ltda" "$WINEPREFIX/drive_c/campos.txt"
-  rm -f "$WINEPREFIX/drive_c/users/$user/Desktop"/*.lnk
-  ln -sfn "$set_dir" "$WINEPREFIX/dosdevices/d:"
+  wizard_uninstalled
   # -y names each read's file; the bytes are what each read returned. One
   # log a thread (-ff): no read is split between the lines of two threads.
   rm -f "$work"/strace.log.*
-  QS_SETUP='D:\setup.exe' QS_SHOTS=$(windows_path "$work") timeout -k 5 900 \
-    strace -ff -qq -y -s 0 -e trace=read,pread64,readv,preadv,preadv2 -o "$work/strace.log" \
-    "$QS_WINE_LOADER" "$standins/qsdrive.exe" "$(windows_path "$bench_root/bench/wizard_install.qsd")" \
-    >"$work/drive.log" 2>&1 </dev/null || { cat "$work/drive.log" >&2; exit 1; }
+  wizard_install "$set_dir" strace -ff -qq -y -s 0 -e trace=read,pread64,readv,preadv,preadv2 \
+    -o "$work/strace.log" || exit 1
   size=0 count=0
   for f in "$set_dir"/*; do
     is_volume "$f" || continue
