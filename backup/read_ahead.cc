@@ -6,12 +6,7 @@
 #include <utility>
 
 #include "backup/format.h"
-#include "backup/lzrw1kh.h"
 #include "backup/restorer.h"
-
-#ifdef QS_HAVE_LIBDEFLATE
-#include <libdeflate.h>
-#endif
 
 namespace qs::bck {
 
@@ -38,20 +33,11 @@ struct ReadAhead::Piece {
   std::exception_ptr skip_fault;
 };
 
-struct ReadAhead::Decoder {
-#ifdef QS_HAVE_LIBDEFLATE
-  libdeflate_decompressor* deflate = libdeflate_alloc_decompressor();
-  ~Decoder() {
-    if (deflate != nullptr) libdeflate_free_decompressor(deflate);
-  }
-#endif
-};
-
 ReadAhead::ReadAhead(std::unique_ptr<VolumeReader> reader, SectionReader& sections)
     : sections_(sections),
       reader_(std::move(reader)),
-      scratch_(new uint8_t[kEcsBlockMax]),
-      decoder_(new Decoder),
+      decoder_(new BlockDecoder),
+      out_(new uint8_t[kBlockBufferSize]),
       position_(reader_->Tell()),
       thread_(&ReadAhead::Run, this) {}
 
@@ -123,30 +109,17 @@ void ReadAhead::WalkEntryList() {
 bool ReadAhead::WalkSection() {
   char sig[kSignatureSize];
   BytesPiece(sizeof sig, reinterpret_cast<uint8_t*>(sig));
-  if (std::memcmp(sig, kSignatureEc2, kSignatureSize) == 0) {
-    ++section_;
-    for (;;) {
-      int32_t length = Int32Piece();
-      if (length == 0) return true;
-      int64_t n = length > 0 ? int64_t{length} : -int64_t{length};
-      if (n > static_cast<int64_t>(kEc2BlockMax)) return false;
-      if (!BlockPiece(length > 0 ? BlockCoding::kZlib : BlockCoding::kStored, static_cast<size_t>(n))) {
-        return false;
-      }
-    }
+  std::optional<SectionFraming> framing = SectionFraming::ForSignature(sig);
+  if (!framing) return false;  // the restore stops at a signature it does not know
+  ++section_;
+  if (framing->HasSize()) framing->SetSize(Int32Piece());
+  while (framing->More()) {
+    const FramedBlock block = framing->Next(Int32Piece());
+    if (block.kind == FramedBlock::Kind::kBroken) return false;
+    if (block.kind == FramedBlock::Kind::kEnd) return true;
+    if (!BlockPiece(block.coding, block.size)) return false;
   }
-  if (std::memcmp(sig, kSignatureEcs, kSignatureSize) == 0) {
-    ++section_;
-    int64_t remaining = Int32Piece();
-    while (remaining > 0) {
-      int32_t length = Int32Piece();
-      if (length < 0 || static_cast<size_t>(length) > kEcsBlockMax) return false;
-      if (!BlockPiece(BlockCoding::kLzrw, static_cast<size_t>(length))) return false;
-      remaining -= int64_t{length} + 4;
-    }
-    return true;
-  }
-  return false;  // the restore stops at a signature it does not know
+  return true;
 }
 
 int32_t ReadAhead::Int32Piece() {
@@ -176,8 +149,9 @@ bool ReadAhead::BlockPiece(BlockCoding coding, size_t n) {
     return true;
   }
   int64_t start = reader_->Tell();
+  std::unique_ptr<uint8_t[]> coded(new uint8_t[n == 0 ? 1 : n]);
   try {
-    reader_->Read(scratch_.get(), n);
+    reader_->Read(coded.get(), n);
   } catch (const ArchiveError&) {
     // Where a restore that wants the block stops, and where one that passes
     // it over goes on.
@@ -195,44 +169,22 @@ bool ReadAhead::BlockPiece(BlockCoding coding, size_t n) {
     return !ends && WaitForWord();
   }
   piece.position = reader_->Tell();
-  piece.block = Piece::Block::kCoded;
-  switch (coding) {
-    case BlockCoding::kStored:
-      piece.block = Piece::Block::kDecoded;
-      break;
-    case BlockCoding::kZlib: {
-#ifdef QS_HAVE_LIBDEFLATE
-      if (decoder_->deflate != nullptr) {
-        std::unique_ptr<uint8_t[]> out(new uint8_t[kEc2BlockMax]);
-        size_t got = 0;
-        if (libdeflate_zlib_decompress(decoder_->deflate, scratch_.get(), n, out.get(), kEc2BlockMax, &got) ==
-            LIBDEFLATE_SUCCESS) {
-          piece.block = Piece::Block::kDecoded;
-          piece.data = std::move(out);
-          piece.size = got;
-        }
-      }
-#endif
-      break;
+  BlockBytes decoded;
+  if (decoder_->Decode(coding, coded.get(), n, out_.get(), &decoded)) {
+    piece.block = Piece::Block::kDecoded;
+    if (decoded.data != coded.get()) {
+      // Copied out of the decoder's buffer at its size: the queue holds what
+      // it counts.
+      coded.reset(new uint8_t[decoded.size == 0 ? 1 : decoded.size]);
+      std::memcpy(coded.get(), decoded.data, decoded.size);
     }
-    case BlockCoding::kLzrw: {
-      std::unique_ptr<uint8_t[]> out(new uint8_t[kEcsBlockMax + kLzrwSlack]);
-      LzrwResult r = Lzrw1KHDecompress(scratch_.get(), n, out.get(), kEcsBlockMax);
-      if (r.status == LzrwStatus::kOk) {
-        piece.block = Piece::Block::kDecoded;
-        piece.data = std::move(out);
-        piece.size = r.length;
-      }
-      break;
-    }
-  }
-  if (!piece.data) {
-    // The block's own bytes: a stored block's data, or a block the restore
-    // decodes again to meet its fault.
-    piece.data.reset(new uint8_t[n == 0 ? 1 : n]);
-    std::memcpy(piece.data.get(), scratch_.get(), n);
+    piece.size = decoded.size;
+  } else {
+    // The block's own bytes: the restore decodes them again to meet its fault.
+    piece.block = Piece::Block::kCoded;
     piece.size = n;
   }
+  piece.data = std::move(coded);
   Push(std::move(piece));
   return true;
 }

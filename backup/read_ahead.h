@@ -31,6 +31,7 @@
 #include <memory>
 #include <optional>
 
+#include "backup/blocks.h"
 #include "backup/sections.h"
 #include "common/fs.h"
 #include "common/threads.h"
@@ -95,9 +96,8 @@ class ReadAhead final : public BlockSource {
 
   SectionReader& sections_;
   std::unique_ptr<VolumeReader> reader_;  // the reading thread's
-  std::unique_ptr<uint8_t[]> scratch_;    // the reading thread's: a block's coded bytes
-  struct Decoder;
-  std::unique_ptr<Decoder> decoder_;      // the reading thread's
+  std::unique_ptr<BlockDecoder> decoder_;  // the reading thread's
+  std::unique_ptr<uint8_t[]> out_;         // the reading thread's: what a block decodes to
   int64_t section_ = -1;                  // the reading thread's count of sections
 
   Mutex mutex_;

@@ -389,9 +389,9 @@ class ArchiveRestorer::Run final : public SectionListener {
 
     Pending& p = pending_.emplace();
     p.result = std::move(result);
-    SectionReader::Coding coding;
+    std::optional<SectionFraming> framing;
     try {
-      coding = SectionReader::ReadSignature(*input_);
+      framing = SectionReader::ReadSignature(*input_);
     } catch (const ArchiveError& e) {
       // Nothing after this can be framed.
       Fail(RestoreError{ErrorKind::kDamagedData, target, e.what()}, kErrorCannotReadFile, true);
@@ -400,18 +400,18 @@ class ArchiveRestorer::Run final : public SectionListener {
     Text why;
     if (!CreateTarget(target, &p, &why)) {
       Fail(WriteFailure(target, "cannot create the file", why), kErrorCannotReadFile, !r_.keep_going);
-      Section(coding, nullptr);
+      Section(*framing, nullptr);
       return;
     }
-    Section(coding, p.file.get());
+    Section(*framing, p.file.get());
   }
 
   // Reads a data section into the pending entry's file (null: passed over).
-  void Section(SectionReader::Coding coding, TargetFile* target) {
+  void Section(SectionFraming framing, TargetFile* target) {
     int64_t decoded = 0;
     SectionStatus status;
     try {
-      status = sections_.ReadBody(*this, coding, *input_, target, target != nullptr, r_.keep_going, &decoded);
+      status = sections_.ReadBody(*this, framing, *input_, target, target != nullptr, r_.keep_going, &decoded);
     } catch (const ArchiveError& e) {
       if (target == nullptr || continuing_) throw;
       // A record cut short in the entry being written: the entry fails and
@@ -442,9 +442,9 @@ class ArchiveRestorer::Run final : public SectionListener {
     Pending& p = pending_.emplace();
     p.result = std::move(result);
     if (error) p.result.error = *error;
-    SectionReader::Coding coding = SectionReader::ReadSignature(*input_);
+    SectionFraming framing = SectionReader::ReadSignature(*input_);
     int64_t decoded = 0;
-    SectionStatus status = sections_.ReadBody(*this, coding, *input_, nullptr, false, false, &decoded);
+    SectionStatus status = sections_.ReadBody(*this, framing, *input_, nullptr, false, false, &decoded);
     if (status == SectionStatus::kBroken) {
       Fail(RestoreError{ErrorKind::kDamagedData, p.result.target, ErrorText(kErrorCompression)}, kErrorCompression,
            true);
@@ -658,15 +658,15 @@ class ArchiveRestorer::Run final : public SectionListener {
     ++summary_.volumes;
     // The continuation of the last file entry; with none before the marker
     // there is nothing to continue, and the section is passed over.
-    SectionReader::Coding coding = SectionReader::ReadSignature(*input_);
+    SectionFraming framing = SectionReader::ReadSignature(*input_);
     if (pending_ && pending_->file) {
       // A fault in a continuation reaches the caller, as one in the entry list does.
       continuing_ = true;
-      Section(coding, pending_->file.get());
+      Section(framing, pending_->file.get());
       continuing_ = false;
     } else {
       int64_t decoded = 0;
-      SectionStatus status = sections_.ReadBody(*this, coding, *input_, nullptr, false, false, &decoded);
+      SectionStatus status = sections_.ReadBody(*this, framing, *input_, nullptr, false, false, &decoded);
       if (status == SectionStatus::kBroken) {
         Fail(RestoreError{ErrorKind::kDamagedData, PendingName(), ErrorText(kErrorCompression)}, kErrorCompression,
              true);

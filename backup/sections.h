@@ -2,9 +2,9 @@
 //
 // VolumeReader buffers one volume (64 KiB at a time) and raises ArchiveError
 // "Stream read error" when a record is cut short. SectionReader decodes or passes over one
-// data section (ECS: LZRW1-KH blocks; EC2: zlib or stored blocks) through
-// fixed buffers that it allocates once, so a restore's memory does not depend
-// on the archive. It reads through a BlockSource: VolumeSource reads and
+// data section (framed and coded as backup/blocks.h says) through fixed
+// buffers that it allocates once, so a restore's memory does not depend on
+// the archive. It reads through a BlockSource: VolumeSource reads and
 // decodes on the calling thread, ReadAhead (backup/read_ahead.h) on a thread
 // of its own. None of them owns the volume or the target file.
 #ifndef QS_BACKUP_SECTIONS_H_
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "backup/blocks.h"
 #include "backup/restorer.h"
 #include "common/fs.h"
 
@@ -55,13 +56,6 @@ class VolumeReader {
   int64_t consumed_ = 0;  // bytes read or passed over since
 };
 
-// How a data block is coded.
-enum class BlockCoding {
-  kStored,  // EC2, a negative length: the bytes themselves
-  kZlib,    // EC2, a positive length: one zlib stream
-  kLzrw,    // ECS: one LZRW1-KH block
-};
-
 // What a section reader asks of the restore it serves.
 class SectionListener {
  public:
@@ -71,14 +65,6 @@ class SectionListener {
   // After every block: the window's messages, then, with `progress_step`, a
   // progress step of `decoded` bytes.
   virtual void BlockDone(int64_t decoded, bool progress_step) = 0;
-};
-
-enum class SectionStatus {
-  kComplete,        // every block was read
-  kStopped,         // the listener said stop
-  kDecodingFailed,  // a block cannot be decoded
-  kBroken,          // a block's length breaks the limits: nothing after it can be framed
-  kWriteFailed,     // the target took fewer bytes than it was given
 };
 
 class SectionReader;
@@ -109,8 +95,6 @@ class BlockSource {
 
 class SectionReader {
  public:
-  enum class Coding { kEcs, kEc2 };
-
   SectionReader();
   ~SectionReader();
   SectionReader(const SectionReader&) = delete;
@@ -118,8 +102,8 @@ class SectionReader {
 
   // Reads the 4 signature bytes; raises ArchiveError "Invalid archive type"
   // for anything but "ECS" or "EC2" with its terminating zero.
-  static Coding ReadSignature(VolumeReader& in);
-  static Coding ReadSignature(BlockSource& in);
+  static SectionFraming ReadSignature(VolumeReader& in);
+  static SectionFraming ReadSignature(BlockSource& in);
 
   // Reads one section body from `in`. With `restore` the blocks are decoded
   // and written to `target`; without, they are passed over and `target` may
@@ -132,9 +116,9 @@ class SectionReader {
   // entry list can go on; without, the section ends there. A block length
   // beyond the limits always ends the section (kBroken). `*decoded` receives
   // the bytes written.
-  SectionStatus ReadBody(SectionListener& listener, Coding coding, VolumeReader& in, File* target,
+  SectionStatus ReadBody(SectionListener& listener, SectionFraming framing, VolumeReader& in, File* target,
                          bool restore, bool finish, int64_t* decoded);
-  SectionStatus ReadBody(SectionListener& listener, Coding coding, BlockSource& in, File* target,
+  SectionStatus ReadBody(SectionListener& listener, SectionFraming framing, BlockSource& in, File* target,
                          bool restore, bool finish, int64_t* decoded);
 
   // ReadSignature then ReadBody, without finishing after a fault.
@@ -144,7 +128,8 @@ class SectionReader {
   }
 
   // Decodes one block of n bytes at `data` (InputBuffer() or the caller's)
-  // into `target`: what BlockSource::RestoreBlock does once the bytes are read.
+  // into `target` (BlockDecoder::DecodeInto, on the calling thread): what
+  // BlockSource::RestoreBlock does once the bytes are read.
   size_t DecodeBlock(BlockCoding coding, const uint8_t* data, size_t n, File& target, SectionStatus* status);
 
   // A buffer of at least kEcsBlockMax bytes for a block's coded bytes, valid
@@ -152,17 +137,6 @@ class SectionReader {
   uint8_t* InputBuffer();
 
  private:
-  SectionStatus ReadEcsSection(SectionListener& listener, BlockSource& in, File* target, bool restore,
-                               bool finish, int64_t* decoded);
-  SectionStatus ReadEc2Section(SectionListener& listener, BlockSource& in, File* target, bool restore,
-                               bool finish, int64_t* decoded);
-  // Decodes one zlib block of n bytes into `target`. Returns the bytes
-  // written; sets *status when the stream is damaged or does not end within
-  // the n bytes, or the target takes fewer bytes (what was decoded before is
-  // written).
-  size_t InflateBlock(const uint8_t* data, size_t n, File& target, SectionStatus* status);
-  size_t InflateWithZlib(const uint8_t* data, size_t n, File& target, SectionStatus* status);
-
   struct Buffers;
   std::unique_ptr<Buffers> b_;
 };

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include <zlib.h>
+
 #include "backup/format.h"
 #include "backup/memory_file.h"
 #include "backup/read_ahead.h"
@@ -21,6 +23,7 @@
 #include "common/memory_fs.h"
 #include "common/threads.h"
 #include "tools/bck/archive_writer.h"
+#include "tools/bck/lzrw1kh_encoder.h"
 
 namespace qs::bck {
 namespace {
@@ -232,6 +235,86 @@ TEST_F(ReadAheadTest, FullDiskAndPassedOverEntries) {
       s.mode = RestoreMode::kNoOverwrite;
       s.existing = {{"f0.dat", "old"}, {"f2.dat", "old"}};
       ExpectSameBothWays(s, std::string(c.name) + ", two files passed over");
+    }
+  }
+}
+
+// Sections framed by hand, one coding or fault of a block each, between two
+// sound entries: a block that decodes ahead, one that only the restore's
+// zlib fallback decodes (more than a zlib block's buffer), damaged blocks of
+// every coding and lengths beyond each coding's limit.
+std::string I32(int32_t v) {
+  std::string s(4, '\0');
+  StoreInt32(reinterpret_cast<uint8_t*>(s.data()), v);
+  return s;
+}
+std::string Zlib(const std::string& data) {
+  uLongf n = compressBound(data.size());
+  std::string out(n, '\0');
+  EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(data.data()),
+                      data.size(), 6),
+            Z_OK);
+  out.resize(n);
+  return out;
+}
+std::string Lzrw(const std::string& data) {
+  std::string out(kLzrwOutputRoom, '\0');
+  out.resize(Lzrw1KHCompress(reinterpret_cast<const uint8_t*>(data.data()), data.size(),
+                             reinterpret_cast<uint8_t*>(out.data())));
+  return out;
+}
+std::string Ec2(const std::vector<std::string>& blocks) {  // each block with its length field
+  std::string s(kSignatureEc2, kSignatureSize);
+  for (const std::string& b : blocks) s += b;
+  return s + I32(0);
+}
+std::string Ec2Zlib(const std::string& zlib) { return I32(static_cast<int32_t>(zlib.size())) + zlib; }
+std::string Ec2Stored(const std::string& raw) { return I32(-static_cast<int32_t>(raw.size())) + raw; }
+std::string Ecs(const std::vector<std::string>& blocks) {  // each block with its length field
+  std::string body;
+  for (const std::string& b : blocks) body += b;
+  return std::string(kSignatureEcs, kSignatureSize) + I32(static_cast<int32_t>(body.size())) + body;
+}
+std::string EcsBlock(const std::string& lzrw) { return I32(static_cast<int32_t>(lzrw.size())) + lzrw; }
+
+TEST_F(ReadAheadTest, EveryCodingAndBlockFaultFramedByHand) {
+  const std::string text = Noise(20000, 9);
+  std::string bad_check = Zlib(text.substr(0, 9000));
+  bad_check.back() = static_cast<char>(bad_check.back() ^ 1);
+  std::string bad_lzrw = Lzrw(text.substr(0, 9000));
+  bad_lzrw.resize(bad_lzrw.size() / 2);
+  const struct {
+    const char* what;
+    std::string section;
+  } cases[] = {
+      {"stored", Ec2({Ec2Stored(text.substr(0, 9000)), Ec2Stored("")})},
+      {"zlib", Ec2({Ec2Zlib(Zlib(text.substr(0, 9000))), Ec2Zlib(Zlib(""))})},
+      {"lzrw", Ecs({EcsBlock(Lzrw(text.substr(0, 9000))), EcsBlock("\x80" + text.substr(0, 10))})},
+      {"zlib block of more than its buffer", Ec2({Ec2Zlib(Zlib(text)), Ec2Stored("after")})},
+      {"zlib with a wrong check", Ec2({Ec2Zlib(bad_check), Ec2Stored("after")})},
+      {"zlib cut short", Ec2({Ec2Zlib(Zlib(text).substr(0, 3000)), Ec2Stored("after")})},
+      {"not zlib", Ec2({Ec2Zlib("garbage!"), Ec2Stored("after")})},
+      {"lzrw cut short", Ecs({EcsBlock(bad_lzrw), EcsBlock("\x80" "after")})},
+      {"zlib length over the limit", Ec2({I32(static_cast<int32_t>(kEc2BlockMax) + 1) + text})},
+      {"stored length over the limit", Ec2({I32(-static_cast<int32_t>(kEc2BlockMax) - 1) + text})},
+      {"lzrw length over the limit", Ecs({I32(static_cast<int32_t>(kEcsBlockMax) + 1) + text})},
+      {"unknown signature", "EC3" + std::string(1, '\0') + I32(0)},
+  };
+  for (const auto& c : cases) {
+    auto entry = [](const std::string& name, const std::string& section) {
+      return I32(static_cast<int32_t>(name.size())) + name + I32(kDate) + section;
+    };
+    const std::string archive = I32(1) + "t" + I32(0) + I32(0) + entry("C:\\first.txt", Ec2({Ec2Stored("one")})) +
+                                entry("C:\\coded.dat", c.section) + entry("C:\\last.txt", Ec2({Ec2Stored("two")})) +
+                                I32(0);
+    for (bool keep_going : {false, true}) {
+      for (bool stream : {false, true}) {
+        Scenario s;
+        s.volumes = {archive};
+        s.keep_going = keep_going;
+        s.stream = stream;
+        ExpectSameBothWays(s, std::string(c.what) + (keep_going ? ", going on" : "") + (stream ? ", in memory" : ""));
+      }
     }
   }
 }
