@@ -117,8 +117,6 @@ Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processe
   restorer_.keep_going = true;
   restorer_.on_progress = [this](const Text& name, bck::Percentage percent) { return OnRestoreProgress(name, percent); };
   restorer_.on_need_disk = [this](uint16_t disk) { return OnNeedVolume(disk); };
-  // The entries' own results tell what failed; no box of the component's.
-  restorer_.on_error = [](int32_t, const Text&) {};
   restorer_.on_entry_done = [this](const bck::EntryResult& result) {
     if (outcome_ == nullptr || host_ == nullptr) return;
     if (result.outcome == bck::EntryOutcome::kWritten) {
@@ -618,18 +616,12 @@ void Installer::Restore(const Text& archive, const ArchiveList& list) {
   };
   LogVolumeOpened(archive);
   restorer_.expected_entries = list.entries.empty() ? nullptr : &list.entries;
-  try {
-    bck::RestoreSummary summary = restorer_.Restore(archive, values_->target_folder);
-    // A volume the user declined to insert is a cancel, not a failure.
-    if (summary.stop && summary.stop->kind != bck::ErrorKind::kCancelled && !outcome_->cancelled() &&
-        !NamesVolume(*summary.stop)) {
-      Fail(InstallStep::kRestoreArchive, summary.stop->subject.empty() ? archive : summary.stop->subject,
-           RestoreFailureText(*summary.stop));
-    }
-  } catch (const bck::ArchiveError& e) {
-    if (!outcome_->cancelled() && !NamesVolume({e.kind(), archive, e.what()})) {
-      Fail(InstallStep::kRestoreArchive, archive, RestoreFailureText({e.kind(), archive, e.what()}));
-    }
+  bck::RestoreSummary summary = restorer_.Restore(archive, values_->target_folder);
+  // A volume the user declined to insert is a cancel, not a failure.
+  if (summary.stop && summary.stop->kind != bck::ErrorKind::kCancelled && !outcome_->cancelled() &&
+      !NamesVolume(*summary.stop)) {
+    Fail(InstallStep::kRestoreArchive, summary.stop->subject.empty() ? archive : summary.stop->subject,
+         RestoreFailureText(*summary.stop));
   }
   restorer_.expected_entries = nullptr;
   restorer_.open_volume = nullptr;

@@ -13,19 +13,6 @@
 
 namespace qs::bck {
 
-Text ErrorText(int32_t code) {
-  switch (code) {
-    case 1: return "Cannot read file";
-    case 2: return "Overwriting file failed";
-    case 3: return "Cannot read archive";
-    case 4: return "Cannot write to archive";
-    case 5: return "Invalid archive type";
-    case 6: return "Compression error";
-    case 7: return "Cannot create temporary file to save the file IDs";
-    default: return Text();
-  }
-}
-
 Percentage PercentOf(int64_t done, int32_t total_field) {
   const int64_t total = TotalSizeAsStored(total_field);
   if (total == 0) return 100;
@@ -196,13 +183,58 @@ class ArchiveRestorer::Run final : public SectionListener {
   }
 
   RestoreSummary Go() {
+    try {
+      Read();
+    } catch (const ArchiveError& e) {
+      // The archive cannot be read any further: the entry being written is
+      // dropped, and nothing after it is read.
+      Discard(RestoreError{e.kind(), PendingName(), e.what()});
+      GiveBack();
+      StopReading();
+      volume_.reset();
+      summary_.decoded = r_.done_size_;
+      summary_.stop = RestoreError{e.kind(), first_volume_, e.what()};
+      summary_.unreadable = true;
+      summary_.succeeded = false;
+    } catch (...) {
+      // A handler's own exception: the entry being written is dropped.
+      Discard(RestoreError{ErrorKind::kDamagedData, PendingName(), kStreamReadError});
+      GiveBack();
+      throw;
+    }
+    return summary_;
+  }
+
+  // SectionListener
+  bool Continuing() override { return go_on_; }
+
+  bool ReadsAhead(File& first_volume) {
+    if (r_.threading != Threading::kAuto) return r_.threading == Threading::kReadAhead;
+    static const bool several_cores = ProcessorCount() > 1;
+    if (!several_cores) return false;
+    int64_t size = first_volume.Size();
+    return size < 0 || size - reader_->Tell() > kReadAheadFrom;
+  }
+  void BlockDone(int64_t decoded, bool progress_step) override {
+    if (r_.process_messages) r_.process_messages();
+    if (!progress_step) return;
+    r_.done_size_ += decoded;
+    if (r_.on_progress && !r_.on_progress(current_file_, PercentOf(r_.done_size_, r_.total_size_))) {
+      go_on_ = false;
+    }
+  }
+
+ private:
+  // The whole restore; the archive's faults are raised as ArchiveError.
+  void Read() {
+    r_.done_size_ = 0;
     File* stream = nullptr;
     if (in_memory_) {
       stream = r_.archive_stream;
     } else {
       if (!fs_.FileExists(first_volume_)) {
         summary_.stop = RestoreError{ErrorKind::kMissingVolume, first_volume_, "no such file"};
-        return summary_;
+        return;
       }
       volume_ = fs_.OpenRead(first_volume_, Share::kReadWrite);
       stream = volume_.get();
@@ -222,7 +254,6 @@ class ArchiveRestorer::Run final : public SectionListener {
       GiveBack();
       throw ArchiveError(ErrorKind::kUnreadableHeader, kCannotReadArchive);
     }
-    r_.done_size_ = 0;
     summary_.total_size = r_.total_size_;
     if (ReadsAhead(*stream)) {
       ahead_ = std::make_unique<ReadAhead>(std::move(reader_), sections_);
@@ -231,18 +262,7 @@ class ArchiveRestorer::Run final : public SectionListener {
       input_ = &source_.emplace(*reader_, sections_);
     }
 
-    bool ended = false;
-    try {
-      ended = ReadEntryList();
-    } catch (const ArchiveError& e) {
-      Discard(RestoreError{e.kind(), PendingName(), e.what()});
-      GiveBack();
-      throw;
-    } catch (...) {
-      Discard(RestoreError{ErrorKind::kDamagedData, PendingName(), kStreamReadError});
-      GiveBack();
-      throw;
-    }
+    const bool ended = ReadEntryList();
     if (ended) {
       Commit();
     } else {
@@ -269,32 +289,10 @@ class ArchiveRestorer::Run final : public SectionListener {
                                        " bytes; the archive's header says " +
                                        std::to_string(TotalSizeAsStored(r_.total_size_))};
     }
-    summary_.succeeded = ended && go_on_ && legacy_code_ == 0 && summary_.failed == 0 && !summary_.stop;
+    summary_.succeeded = ended && go_on_ && summary_.failed == 0 && !summary_.stop;
     if (r_.on_progress) r_.on_progress(Text(), 100);
-    if (legacy_code_ != 0) ReportError(legacy_code_);
-    return summary_;
   }
 
-  // SectionListener
-  bool Continuing() override { return go_on_; }
-
-  bool ReadsAhead(File& first_volume) {
-    if (r_.threading != Threading::kAuto) return r_.threading == Threading::kReadAhead;
-    static const bool several_cores = ProcessorCount() > 1;
-    if (!several_cores) return false;
-    int64_t size = first_volume.Size();
-    return size < 0 || size - reader_->Tell() > kReadAheadFrom;
-  }
-  void BlockDone(int64_t decoded, bool progress_step) override {
-    if (r_.process_messages) r_.process_messages();
-    if (!progress_step) return;
-    r_.done_size_ += decoded;
-    if (r_.on_progress && !r_.on_progress(current_file_, PercentOf(r_.done_size_, r_.total_size_))) {
-      go_on_ = false;
-    }
-  }
-
- private:
   // True when the list ended with its closing record; false when the restore stopped.
   bool ReadEntryList() {
     while (go_on_) {
@@ -335,7 +333,6 @@ class ArchiveRestorer::Run final : public SectionListener {
       auto path = TargetPath(name, dest_, r_.full_path);
       if (path.index() == 1) {
         // Not written, reported at the end; the rest goes on.
-        legacy_code_ = kErrorCannotReadFile;
         current_file_ = name;
         result.target = name;
         PassOver(std::move(result), RestoreError{ErrorKind::kRefusedPath, name, std::get<1>(path)});
@@ -378,7 +375,6 @@ class ArchiveRestorer::Run final : public SectionListener {
                                                             want->stored_name != name) {
       Text subject = result.target;
       PassOver(std::move(result), RestoreError{ErrorKind::kDamagedData, subject, kNotAsListed});
-      if (pending_ && pending_->result.error) legacy_code_ = kErrorCannotReadFile;
       return;
     }
 
@@ -394,12 +390,12 @@ class ArchiveRestorer::Run final : public SectionListener {
       framing = SectionReader::ReadSignature(*input_);
     } catch (const ArchiveError& e) {
       // Nothing after this can be framed.
-      Fail(RestoreError{ErrorKind::kDamagedData, target, e.what()}, kErrorCannotReadFile, true);
+      Fail(RestoreError{ErrorKind::kDamagedData, target, e.what()}, true);
       return;
     }
     Text why;
     if (!CreateTarget(target, &p, &why)) {
-      Fail(WriteFailure(target, "cannot create the file", why), kErrorCannotReadFile, !r_.keep_going);
+      Fail(WriteFailure(target, "cannot create the file", why), !r_.keep_going);
       Section(*framing, nullptr);
       return;
     }
@@ -416,7 +412,7 @@ class ArchiveRestorer::Run final : public SectionListener {
       if (target == nullptr || continuing_) throw;
       // A record cut short in the entry being written: the entry fails and
       // the restore stops there.
-      Fail(RestoreError{ErrorKind::kDamagedData, pending_->result.target, e.what()}, kErrorCannotReadFile, true);
+      Fail(RestoreError{ErrorKind::kDamagedData, pending_->result.target, e.what()}, true);
       return;
     }
     if (pending_) pending_->result.size += decoded;
@@ -427,12 +423,11 @@ class ArchiveRestorer::Run final : public SectionListener {
         break;
       case SectionStatus::kDecodingFailed:
       case SectionStatus::kBroken:
-        Fail(RestoreError{ErrorKind::kDamagedData, subject, ErrorText(kErrorCompression)}, kErrorCompression,
+        Fail(RestoreError{ErrorKind::kDamagedData, subject, kCompressionError},
              !r_.keep_going || status == SectionStatus::kBroken);
         break;
       case SectionStatus::kWriteFailed:
-        Fail(WriteFailure(subject, "cannot write the file", target ? target->failure() : Text()),
-             kErrorCannotReadFile, !r_.keep_going);
+        Fail(WriteFailure(subject, "cannot write the file", target ? target->failure() : Text()), !r_.keep_going);
         break;
     }
   }
@@ -446,16 +441,14 @@ class ArchiveRestorer::Run final : public SectionListener {
     int64_t decoded = 0;
     SectionStatus status = sections_.ReadBody(*this, framing, *input_, nullptr, false, false, &decoded);
     if (status == SectionStatus::kBroken) {
-      Fail(RestoreError{ErrorKind::kDamagedData, p.result.target, ErrorText(kErrorCompression)}, kErrorCompression,
-           true);
+      Fail(RestoreError{ErrorKind::kDamagedData, p.result.target, kCompressionError}, true);
     }
   }
 
   // The pending entry fails with `error`; with `stop` the restore ends.
-  void Fail(const RestoreError& error, int32_t legacy_code, bool stop) {
+  void Fail(const RestoreError& error, bool stop) {
     if (pending_ && !pending_->result.error) pending_->result.error = error;
     if (pending_) Close(&*pending_, false);
-    legacy_code_ = legacy_code;
     if (stop) {
       go_on_ = false;
       if (!summary_.stop) summary_.stop = error;
@@ -555,7 +548,6 @@ class ArchiveRestorer::Run final : public SectionListener {
         }
       }
     }
-    if (p.file && p.result.error) legacy_code_ = kErrorCannotReadFile;
     Close(&p, !p.result.error.has_value());
     Done();
   }
@@ -588,7 +580,6 @@ class ArchiveRestorer::Run final : public SectionListener {
       keep = false;
     }
     if (!keep) fs_.RemoveFile(p->temp);
-    if (p->result.error && p->result.error->kind == ErrorKind::kWriteFailed) legacy_code_ = kErrorCannotReadFile;
     p->written = keep;
   }
 
@@ -632,12 +623,7 @@ class ArchiveRestorer::Run final : public SectionListener {
     volume_number_ = number;
     Text name = VolumeName(first_volume_, number);
     do {
-      if (r_.on_need_disk) {
-        go_on_ = r_.on_need_disk(static_cast<uint16_t>(number)) && go_on_;
-      } else {
-        go_on_ = r_.boxes != nullptr &&
-                 r_.boxes->AskNextDisk("Please insert disk " + std::to_string(number) + " and click OK to continue.");
-      }
+      go_on_ = r_.on_need_disk && r_.on_need_disk(static_cast<uint16_t>(number)) && go_on_;
     } while (!fs_.FileExists(name) && go_on_);
     if (!go_on_) {
       if (!summary_.stop) {
@@ -668,8 +654,7 @@ class ArchiveRestorer::Run final : public SectionListener {
       int64_t decoded = 0;
       SectionStatus status = sections_.ReadBody(*this, framing, *input_, nullptr, false, false, &decoded);
       if (status == SectionStatus::kBroken) {
-        Fail(RestoreError{ErrorKind::kDamagedData, PendingName(), ErrorText(kErrorCompression)}, kErrorCompression,
-             true);
+        Fail(RestoreError{ErrorKind::kDamagedData, PendingName(), kCompressionError}, true);
       }
     }
   }
@@ -696,15 +681,6 @@ class ArchiveRestorer::Run final : public SectionListener {
     reader_.reset();
   }
 
-  void ReportError(int32_t code) {
-    Text text = ErrorText(code);
-    if (r_.on_error) {
-      r_.on_error(code, text);
-    } else if (r_.boxes != nullptr) {
-      r_.boxes->ShowError(text);
-    }
-  }
-
   ArchiveRestorer& r_;
   FileSystem& fs_;
   Text first_volume_;
@@ -713,7 +689,6 @@ class ArchiveRestorer::Run final : public SectionListener {
   bool go_on_ = true;
   bool continuing_ = false;  // reading the continuation of a split entry
   int volume_number_ = 1;    // of the volume being read
-  int32_t legacy_code_ = 0;
   Text current_file_;
   RestoreSummary summary_;
   std::unique_ptr<File> volume_;

@@ -2,10 +2,13 @@
 // folder, following volumes from disk to disk.
 //
 // The restorer works through the FileSystem it is given and never touches a
-// window: the two boxes it shows when no handler is assigned go through
-// BackupBoxes, and the window's message processing after every data block goes
-// through the process_messages hook. Without boxes the error report is dropped
-// and the next-disk question is answered with Cancel, so it runs headless.
+// window: the next-disk question goes to on_need_disk (unassigned, it is
+// answered with Cancel) and the window's message processing after every data
+// block goes through the process_messages hook.
+//
+// Restore reports every fault in what it returns: each entry's in its result,
+// and what ended the restore, the archive's own faults included, in the
+// summary's `stop`. An exception that leaves it is one of its handlers'.
 //
 // An entry whose name is free is written under it directly, and removed again
 // when it fails before it is whole and, when a checksum is known, matches; an
@@ -34,7 +37,6 @@
 #include <vector>
 
 #include "backup/sha256.h"
-#include "common/error.h"
 #include "common/fs.h"
 #include "common/text.h"
 
@@ -60,27 +62,11 @@ struct RestoreError {
   Text system_text{};
 };
 
-// The archive's framing cannot be followed any further (or its header not be
-// read): thrown by Restore. what() is one of the texts below.
-class ArchiveError : public Error {
- public:
-  ArchiveError(ErrorKind kind, const char* what) : Error(what), kind_(kind) {}
-  ErrorKind kind() const { return kind_; }
-
- private:
-  ErrorKind kind_;
-};
-
+// The reasons of the archive's own faults (RestoreError::reason).
 inline constexpr char kCannotReadArchive[] = "Cannot read archive";
 inline constexpr char kInvalidArchiveType[] = "Invalid archive type";
 inline constexpr char kStreamReadError[] = "Stream read error";
-inline constexpr char kStreamWriteError[] = "Stream write error";
-
-// The codes of the error report at the end of a restore.
-inline constexpr int32_t kErrorCannotReadFile = 1;
-inline constexpr int32_t kErrorCompression = 6;
-// The text of an error code, "" for codes without one.
-Text ErrorText(int32_t code);
+inline constexpr char kCompressionError[] = "Compression error";
 
 // 0..100.
 using Percentage = uint8_t;
@@ -141,6 +127,12 @@ struct RestoreSummary {
   // modulo 2^32 (TotalSizeAsStored), or a volume is of another archive or out of order (kForeignVolume)
   // or the single volume is damaged (kDamagedData); the subject is the archive.
   std::optional<RestoreError> stop;
+  // The stop is where the archive could no longer be read: its header
+  // (kUnreadableHeader), or its entry list outside an entry being written (a
+  // record cut short, a bad section of a passed-over entry, a continuation
+  // volume, a volume that cannot be opened). The subject is the archive;
+  // nothing after it was read.
+  bool unreadable = false;
 };
 
 // What a checksum list says one entry must decode to.
@@ -153,17 +145,6 @@ struct EntryDigest {
 
 // The reason of an entry that is not what the checksum list holds.
 inline constexpr char kNotAsListed[] = "does not match the checksum list";
-
-// The two boxes shown when no handler is assigned.
-class BackupBoxes {
- public:
-  virtual ~BackupBoxes() = default;
-  // Modal error box with `text` and OK.
-  virtual void ShowError(const Text& text) = 0;
-  // Modal information box with `text` ("Please insert disk 2 and click OK to
-  // continue."), OK and Cancel. True for OK.
-  virtual bool AskNextDisk(const Text& text) = 0;
-};
 
 class ArchiveRestorer {
  public:
@@ -189,6 +170,7 @@ class ArchiveRestorer {
   // the restore after the current block.
   std::function<bool(const Text& file, Percentage percent)> on_progress;
   // Asked at a volume marker, again until volume `disk` exists; false stops.
+  // Not assigned: the restore stops there.
   std::function<bool(uint16_t disk)> on_need_disk;
   // Opens volume `disk` (2 or more) once on_need_disk said it is there: the
   // file it is read from (one the caller already read and checked, say);
@@ -198,12 +180,6 @@ class ArchiveRestorer {
   std::function<void(EntryDecision& entry)> on_entry;
   // Per file entry, once its handling is over.
   std::function<void(const EntryResult& result)> on_entry_done;
-  // The error report at the end of a restore (codes 1 and 6), in place of the
-  // error box.
-  std::function<void(int32_t code, const Text& text)> on_error;
-  // The boxes shown when on_error / on_need_disk are not assigned; not owned,
-  // may be null (no error box; the next-disk box answers Cancel).
-  BackupBoxes* boxes = nullptr;
   // Called after every data block: the window processes its pending messages.
   std::function<void()> process_messages;
   // The in-memory archive read for the archive name ":STREAM", from its
@@ -212,10 +188,11 @@ class ArchiveRestorer {
 
   // Restores the archive whose first volume is `archive` (":STREAM" for
   // archive_stream) into `dest` (empty: every file to its stored path).
-  // Throws ArchiveError kUnreadableHeader when the archive cannot be opened or
-  // its header read, and ArchiveError kDamagedData when the entry list cannot
-  // be followed outside an entry being written (a record cut short, a bad
-  // section of a skipped entry, a continuation volume).
+  // An archive that cannot be opened or whose header cannot be read stops it
+  // with kUnreadableHeader, an entry list that cannot be followed with
+  // kDamagedData (or kMissingVolume): both `unreadable` in the summary.
+  // Throws only what a handler throws, once the entry being written is
+  // dropped.
   RestoreSummary Restore(const Text& archive, const Text& dest);
 
   // The header's total size of the archive last opened, and the bytes

@@ -16,9 +16,22 @@
 
 #include "backup/blocks.h"
 #include "backup/restorer.h"
+#include "common/error.h"
 #include "common/fs.h"
 
 namespace qs::bck {
+
+// The archive's framing cannot be followed any further (or its header not be
+// read): raised by the readers below and caught by the restore, which turns
+// it into its summary's stop. what() is one of restorer.h's reason texts.
+class ArchiveError : public Error {
+ public:
+  ArchiveError(ErrorKind kind, const char* what) : Error(what), kind_(kind) {}
+  ErrorKind kind() const { return kind_; }
+
+ private:
+  ErrorKind kind_;
+};
 
 class VolumeReader {
  public:

@@ -2,8 +2,8 @@
 // into the in-memory file layer (drives C and D). Settings come from the
 // input's length so that every restore mode and both path styles are reached.
 //
-// The restorer may refuse an input only with ArchiveError; any other
-// exception, a crash or a sanitizer report is a finding.
+// The restorer tells every fault of the input in what it returns: any
+// exception escaping Restore, a crash or a sanitizer report is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,14 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   };
   bf.on_need_disk = [](uint16_t) { return false; };
-  bf.on_error = [](int32_t, const qs::Text&) {};
   int results = 0;
   bf.on_entry_done = [&](const EntryResult&) { ++results; };
-  try {
-    RestoreSummary s = bf.Restore(kStreamArchiveName, (size / 10) % 2 == 1 ? "D:\\target" : "");
-    // Every entry met has its one result.
-    if (results != s.entries || s.written + s.passed_over + s.failed != s.entries) __builtin_trap();
-  } catch (const ArchiveError&) {
-  }
+  RestoreSummary s = bf.Restore(kStreamArchiveName, (size / 10) % 2 == 1 ? "D:\\target" : "");
+  // Every entry met has its one result; a restore that did not succeed says why.
+  if (results != s.entries || s.written + s.passed_over + s.failed != s.entries) __builtin_trap();
+  if (!s.succeeded && !s.stop && s.failed == 0) __builtin_trap();
+  if (s.unreadable && !s.stop) __builtin_trap();
   return 0;
 }

@@ -1,6 +1,6 @@
 // A restore reading ahead on a second thread against one on the calling thread
 // alone, on hostile archives and file layers: every event with its arguments
-// and thread, the summary, the exception and the files left must be the same,
+// and thread, the summary and the files left must be the same,
 // and no thread may stay behind.
 #include <gtest/gtest.h>
 
@@ -104,25 +104,20 @@ std::string RunRestore(Threading threading, const Scenario& s) {
     }
     note(line);
   };
-  r.on_error = [&](int32_t code, const Text& text) { note("error " + std::to_string(code) + " " + text); };
   r.process_messages = [&] {
     ++messages;
     if (&thread_tag != caller) note("messages (on another thread)");
   };
-  try {
-    RestoreSummary sum = r.Restore(s.stream ? Text(kStreamArchiveName) : Text("C:\\a.BCK"), "C:\\out");
-    std::string line = "summary " + std::to_string(sum.succeeded) + " entries " + std::to_string(sum.entries) +
-                       " written " + std::to_string(sum.written) + " passed " + std::to_string(sum.passed_over) +
-                       " failed " + std::to_string(sum.failed) + " volumes " + std::to_string(sum.volumes) +
-                       " decoded " + std::to_string(sum.decoded);
-    if (sum.stop) {
-      line += " stop " + std::to_string(static_cast<int>(sum.stop->kind)) + " " + sum.stop->subject + ": " +
-              sum.stop->reason;
-    }
-    note(line);
-  } catch (const ArchiveError& e) {
-    note("thrown " + std::to_string(static_cast<int>(e.kind())) + " " + e.what());
+  RestoreSummary sum = r.Restore(s.stream ? Text(kStreamArchiveName) : Text("C:\\a.BCK"), "C:\\out");
+  std::string line = "summary " + std::to_string(sum.succeeded) + " entries " + std::to_string(sum.entries) +
+                     " written " + std::to_string(sum.written) + " passed " + std::to_string(sum.passed_over) +
+                     " failed " + std::to_string(sum.failed) + " volumes " + std::to_string(sum.volumes) +
+                     " decoded " + std::to_string(sum.decoded);
+  if (sum.stop) {
+    line += " stop " + std::to_string(static_cast<int>(sum.stop->kind)) + " " + sum.stop->subject + ": " +
+            sum.stop->reason + (sum.unreadable ? " (unreadable)" : "");
   }
+  note(line);
   note("blocks " + std::to_string(messages) + ", done size " + std::to_string(r.done_size()));
   if (s.stream) note("stream at " + std::to_string(stream.Position()));
   for (const DirEntry& e : memory.List("C:\\out")) {
@@ -320,7 +315,7 @@ TEST_F(ReadAheadTest, EveryCodingAndBlockFaultFramedByHand) {
 }
 
 // Every cut of a two-volume archive, and every byte of it damaged: the same
-// events, results and exceptions, whatever the archive breaks. Under Wine a
+// events, results and stops, whatever the archive breaks. Under Wine a
 // thread starts some hundred times slower: there every 13th byte.
 #ifdef _WIN32
 constexpr size_t kSweepStep = 13;

@@ -89,17 +89,6 @@ struct Archive {
   Archive& End() { return Int(0); }
 };
 
-class ScriptedBoxes final : public BackupBoxes {
- public:
-  void ShowError(const Text& text) override { log.push_back("error box: " + text); }
-  bool AskNextDisk(const Text& text) override {
-    log.push_back("disk box: " + text);
-    return answer;
-  }
-  std::vector<std::string> log;
-  bool answer = true;
-};
-
 // A folder of an in-memory disk per test, seen through a layer that counts
 // calls and injects faults, with the archive written into it and a
 // component that records its events in `log_`.
@@ -111,7 +100,6 @@ class RestoreTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(ForceDirectories(fs_, dir_));
-    bf_.boxes = &boxes_;
     bf_.on_entry_done = [this](const EntryResult& r) { results_.push_back(r); };
   }
   // Empties the output folder (or the whole work folder) between cases.
@@ -146,9 +134,6 @@ class RestoreTest : public ::testing::Test {
       ++progress_calls_;
       log_.push_back("progress " + name + " " + std::to_string(pct));
       return progress_calls_ != stop_at_progress;
-    };
-    bf_.on_error = [this](int32_t code, const Text& text) {
-      log_.push_back("error " + std::to_string(code) + " " + text);
     };
   }
   void AnswerDisks(bool answer = true) {
@@ -188,20 +173,20 @@ class RestoreTest : public ::testing::Test {
     return summary_.succeeded;
   }
 
-  std::string ExpectThrow(const std::function<void()>& run) {
-    try {
-      run();
-    } catch (const ArchiveError& e) {
-      return e.what();
-    }
-    return "(no exception)";
+  // The reason of a restore stopped where its archive could no longer be
+  // read, and its subject, the archive; "(read on)" for any other end.
+  std::string UnreadableReason(const std::function<void()>& run, const Text& archive = Text()) {
+    run();
+    if (!summary_.unreadable || !summary_.stop) return "(read on)";
+    EXPECT_FALSE(summary_.succeeded);
+    EXPECT_EQ(summary_.stop->subject, archive.empty() ? P("a.BCK") : archive);
+    return summary_.stop->reason;
   }
 
   MemoryFileSystem disk_;
   FaultInjectingFileSystem fs_{disk_};
   const Text dir_ = "C:\\work";
   const Text out_ = JoinPath(dir_, "out");
-  ScriptedBoxes boxes_;
   ArchiveRestorer bf_{fs_};
   RestoreSummary summary_;
   std::vector<EntryResult> results_;
@@ -474,8 +459,9 @@ TEST_F(RestoreTest, EntriesLeadingOutsideTheTargetAreRefused) {
     bf_.full_path = c.full_path;
     EXPECT_FALSE(Restore({a.bytes}, dest));
     EXPECT_EQ(Get(JoinPath(dest, "ok.txt")), "ok");
-    EXPECT_EQ(log_.back(), "error 1 Cannot read file");
-    EXPECT_EQ(log_[log_.size() - 2], "progress  100");
+    EXPECT_EQ(log_.back(), "progress  100");
+    EXPECT_EQ(summary_.failed, 1);
+    EXPECT_FALSE(summary_.stop);
     // Nothing else was written anywhere around the target folder.
     auto top = fs_.List(dir_);
     EXPECT_EQ(top.size(), 2u);  // a.BCK and out
@@ -512,7 +498,7 @@ TEST_F(RestoreTest, FolderThatCannotBeMadeFailsTheEntry) {
   EXPECT_EQ(r->outcome, EntryOutcome::kFailed);
   EXPECT_EQ(r->error->kind, ErrorKind::kWriteFailed);
   EXPECT_NE(r->error->reason.find("folder could not be made"), Text::npos) << r->error->reason;
-  // The installer's report stays as it was: no error box for it.
+  // The restore went on to its end.
   EXPECT_EQ(log_.back(), "progress  100");
 }
 
@@ -574,27 +560,14 @@ TEST_F(RestoreTest, NeedDiskAsksUntilTheVolumeIsThere) {
   EXPECT_EQ(Get(Out("B.txt")), "b1b2b3");
 }
 
-TEST_F(RestoreTest, DiskBoxWithoutHandler) {
-  struct Case {
-    bool have_boxes;
-    bool answer;
-    bool result;
-  } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
-  for (const auto& c : cases) {
-    boxes_.log.clear();
-    boxes_.answer = c.answer;
-    bf_.boxes = c.have_boxes ? &boxes_ : nullptr;
-    log_.clear();
-    Record();
-    EXPECT_EQ(Restore(ThreeVolumes(), out_), c.result);
-    if (c.have_boxes) {
-      ASSERT_FALSE(boxes_.log.empty());
-      EXPECT_EQ(boxes_.log[0], "disk box: Please insert disk 2 and click OK to continue.");
-    }
-    // A cancelled prompt ends quietly: the closing progress call, no error.
-    EXPECT_EQ(log_.back(), "progress  100");
-    EXPECT_EQ(boxes_.log.size(), c.result ? 2u : c.have_boxes ? 1u : 0u);
-  }
+TEST_F(RestoreTest, NextDiskWithoutHandlerIsCancelled) {
+  Record();
+  EXPECT_FALSE(Restore(ThreeVolumes(), out_));
+  // A cancelled prompt ends quietly: the closing progress call, no error.
+  EXPECT_EQ(log_.back(), "progress  100");
+  ASSERT_TRUE(summary_.stop);
+  EXPECT_EQ(summary_.stop->kind, ErrorKind::kCancelled);
+  EXPECT_FALSE(summary_.unreadable);
 }
 
 TEST_F(RestoreTest, VolumeNumbersAndNames) {
@@ -649,7 +622,8 @@ TEST_F(RestoreTest, VolumeMarkersMustGoForward) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(ExpectThrow([&] { Restore(c.volumes, out_); }), "Stream read error");
+    EXPECT_EQ(UnreadableReason([&] { Restore(c.volumes, out_); }), "Stream read error");
+    EXPECT_EQ(summary_.stop->kind, ErrorKind::kDamagedData);
   }
 }
 
@@ -704,17 +678,17 @@ TEST_F(RestoreTest, StopFromProgress) {
   EXPECT_EQ(log_, (std::vector<std::string>{"progress " + Out("f.txt") + " 100", "progress  100"}));
 }
 
-TEST_F(RestoreTest, ErrorReportsFollowTheClosingProgressCall) {
+TEST_F(RestoreTest, FailedEntriesEndWithTheClosingProgressCall) {
   std::string corrupt = Zlibbed("some data");
   corrupt[corrupt.size() - 6] ^= 0x55;  // inside the Adler-32 check
   struct Case {
     const char* what;
     std::string section;
-    std::string report;
+    std::string reason;
   } cases[] = {
-      {"invalid signature", "ECSX" + I32(0), "error 1 Cannot read file"},
-      {"cut short", std::string(kSignatureEc2, 4) + I32(-100) + "short", "error 1 Cannot read file"},
-      {"corrupt zlib", corrupt, "error 6 Compression error"},
+      {"invalid signature", "ECSX" + I32(0), "Invalid archive type"},
+      {"cut short", std::string(kSignatureEc2, 4) + I32(-100) + "short", "Stream read error"},
+      {"corrupt zlib", corrupt, "Compression error"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -728,9 +702,14 @@ TEST_F(RestoreTest, ErrorReportsFollowTheClosingProgressCall) {
       return name.empty();
     };
     EXPECT_FALSE(Restore(a));
-    ASSERT_GE(log_.size(), 2u);
-    EXPECT_EQ(log_[log_.size() - 2], "progress  100");
-    EXPECT_EQ(log_.back(), c.report);
+    ASSERT_GE(log_.size(), 1u);
+    EXPECT_EQ(log_.back(), "progress  100");
+    const EntryResult* f = Result("f.txt");
+    ASSERT_TRUE(f && f->error);
+    EXPECT_EQ(f->error->kind, ErrorKind::kDamagedData);
+    EXPECT_EQ(f->error->reason, c.reason);
+    ASSERT_TRUE(summary_.stop);
+    EXPECT_EQ(summary_.stop->subject, Out("f.txt"));
     EXPECT_EQ(Get(Out("g.txt")), std::nullopt);
   }
 }
@@ -747,21 +726,14 @@ TEST_F(RestoreTest, CorruptZlibLeavesNoPartialFile) {
     log_.clear();
     Record();
     EXPECT_FALSE(Restore(a));
-    EXPECT_EQ(log_.back(), "error 6 Compression error");
     EXPECT_EQ(Get(Out("f.txt")), existing ? std::optional<std::string>("precious") : std::nullopt);
     EXPECT_EQ(OutNames(), existing ? std::vector<Text>{"f.txt"} : std::vector<Text>{});
     EXPECT_EQ(summary_.written, 0);
     ASSERT_TRUE(summary_.stop);
     EXPECT_EQ(summary_.stop->kind, ErrorKind::kDamagedData);
     EXPECT_EQ(summary_.stop->subject, Out("f.txt"));
+    EXPECT_EQ(summary_.stop->reason, kCompressionError);
   }
-}
-
-TEST_F(RestoreTest, ErrorBoxWithoutHandler) {
-  Archive a;
-  a.Header().Entry("C:\\f.txt", "ECSX").End();
-  EXPECT_FALSE(Restore(a));
-  EXPECT_EQ(boxes_.log, std::vector<std::string>{"error box: Cannot read file"});
 }
 
 TEST_F(RestoreTest, WriteFailuresOfAnEntry) {
@@ -785,8 +757,8 @@ TEST_F(RestoreTest, WriteFailuresOfAnEntry) {
     EXPECT_FALSE(Run(P("a.BCK"), out_));
     fs_.short_write.clear();
     fs_.error_text.clear();
-    EXPECT_EQ(log_.back(), "error 1 Cannot read file");
     EXPECT_EQ(summary_.written, 0);
+    EXPECT_EQ(summary_.failed, 1);
     // A full disk: the entry names the system's reason, and the file that
     // was there is neither emptied nor joined by a partial one.
     ASSERT_TRUE(Result("f.txt") && Result("f.txt")->error);
@@ -801,7 +773,10 @@ TEST_F(RestoreTest, TargetThatCannotBeCreated) {
   ASSERT_TRUE(ForceDirectories(fs_, Out("f.txt")));  // a folder in the file's place
   Record();
   EXPECT_FALSE(Restore(Archive().Header().Entry("C:\\f.txt", Stored("f")).End()));
-  EXPECT_EQ(log_.back(), "error 1 Cannot read file");
+  const EntryResult* f = Result("f.txt");
+  ASSERT_TRUE(f && f->error);
+  EXPECT_EQ(f->error->kind, ErrorKind::kWriteFailed);
+  EXPECT_EQ(summary_.failed, 1);
 }
 
 TEST_F(RestoreTest, ExistingFileSurvivesAnUnreadableSection) {
@@ -812,7 +787,9 @@ TEST_F(RestoreTest, ExistingFileSurvivesAnUnreadableSection) {
     Record();
     EXPECT_FALSE(Restore(Archive().Header().Entry("C:\\f.txt", s)));
     EXPECT_EQ(Get(Out("f.txt")), "precious");
-    EXPECT_EQ(log_.back(), "error 1 Cannot read file");
+    ASSERT_TRUE(summary_.stop);
+    EXPECT_EQ(summary_.stop->kind, ErrorKind::kDamagedData);
+    EXPECT_EQ(summary_.stop->subject, Out("f.txt"));
   }
 }
 
@@ -825,7 +802,6 @@ TEST_F(RestoreTest, MissingFirstVolume) {
   EXPECT_EQ(summary_.stop->kind, ErrorKind::kMissingVolume);
   EXPECT_FALSE(Run(":stream", out_));  // only ":STREAM" is the stream
   EXPECT_TRUE(log_.empty());
-  EXPECT_TRUE(boxes_.log.empty());
 }
 
 TEST_F(RestoreTest, UnreadableHeaders) {
@@ -837,15 +813,12 @@ TEST_F(RestoreTest, UnreadableHeaders) {
       I32(kMaxNameLength + 1) + std::string(kMaxNameLength + 1, 't') + I32(100) + I32(0) + I32(0),
   };
   for (const std::string& h : headers) {
-    try {
-      Restore({h}, out_);
-      ADD_FAILURE() << "no exception";
-    } catch (const ArchiveError& e) {
-      EXPECT_EQ(e.kind(), ErrorKind::kUnreadableHeader);
-      EXPECT_STREQ(e.what(), "Cannot read archive");
-    }
+    EXPECT_EQ(UnreadableReason([&] { Restore({h}, out_); }), "Cannot read archive");
+    EXPECT_EQ(summary_.stop->kind, ErrorKind::kUnreadableHeader);
   }
-  EXPECT_EQ(ExpectThrow([&] { Run(":STREAM", out_); }), "Cannot read archive");  // no stream
+  // No stream.
+  EXPECT_EQ(UnreadableReason([&] { Run(":STREAM", out_); }, ":STREAM"), "Cannot read archive");
+  EXPECT_EQ(summary_.stop->kind, ErrorKind::kUnreadableHeader);
 }
 
 TEST_F(RestoreTest, DamagedEntryListsReachTheCaller) {
@@ -869,7 +842,8 @@ TEST_F(RestoreTest, DamagedEntryListsReachTheCaller) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ClearOut();
-    EXPECT_EQ(ExpectThrow([&] { Restore(c.archive); }), c.message);
+    EXPECT_EQ(UnreadableReason([&] { Restore(c.archive); }), c.message);
+    EXPECT_EQ(summary_.stop->kind, ErrorKind::kDamagedData);
     if (c.archive.bytes.find("a.txt") != std::string::npos) {
       EXPECT_EQ(Get(Out("a.txt")), "a");  // whole before the fault, and kept
     }
@@ -877,7 +851,7 @@ TEST_F(RestoreTest, DamagedEntryListsReachTheCaller) {
   // A marker that cannot be followed: the file it would continue is not
   // whole, and is not put in place.
   ClearOut();
-  EXPECT_EQ(ExpectThrow([&] { Restore(Archive().Header().Entry("C:\\a.txt", Stored("a")).Marker("0x2")); }),
+  EXPECT_EQ(UnreadableReason([&] { Restore(Archive().Header().Entry("C:\\a.txt", Stored("a")).Marker("0x2")); }),
             "Stream read error");
   EXPECT_EQ(Get(Out("a.txt")), std::nullopt);
   EXPECT_EQ(OutNames(), std::vector<Text>{});
@@ -888,7 +862,7 @@ TEST_F(RestoreTest, ContinuationFaultsReachTheCaller) {
   // The next volume cut short inside the continued section.
   std::vector<std::string> volumes = ThreeVolumes();
   volumes[1].resize(6);
-  EXPECT_EQ(ExpectThrow([&] { Restore(volumes, out_); }), "Stream read error");
+  EXPECT_EQ(UnreadableReason([&] { Restore(volumes, out_); }), "Stream read error");
   EXPECT_EQ(Get(Out("B.txt")), std::nullopt);
   EXPECT_EQ(OutNames(), std::vector<Text>{"A.txt"});
 }
@@ -1232,7 +1206,7 @@ TEST_F(RestoreTest, VolumeMarkerInAStreamArchive) {
   MemoryFile stream(a.bytes);
   bf_.archive_stream = &stream;
   AnswerDisks();
-  EXPECT_EQ(ExpectThrow([&] { Run(":STREAM", out_); }), "Cannot read archive");
+  EXPECT_EQ(UnreadableReason([&] { Run(":STREAM", out_); }, ":STREAM"), "Cannot read archive");
   EXPECT_TRUE(log_.empty());  // no disk is asked for
   EXPECT_FALSE(stream.closed());
   EXPECT_EQ(stream.Position(), int64_t(a.bytes.size()));

@@ -144,12 +144,11 @@ TEST_P(RestoreRoundTrip, FilesComeBackWithTheirBytesAndDates) {
     last_percent = p;
     return true;
   };
-  int errors = 0;
-  bf.on_error = [&](int32_t, const Text&) { ++errors; };
 
   RestoreSummary summary = bf.Restore(archive, dest);
   ASSERT_TRUE(summary.succeeded);
-  EXPECT_EQ(errors, 0);
+  EXPECT_EQ(summary.failed, 0);
+  EXPECT_FALSE(summary.stop);
   EXPECT_EQ(summary.written, static_cast<int>(files.size()));
   EXPECT_EQ(summary.volumes, c.volumes);
   EXPECT_TRUE(percent_rises);

@@ -235,26 +235,24 @@ class ArchiveReader {
       return true;
     };
     restorer.on_need_disk = [&](uint16_t disk) { return NeedDisk(disk); };
-    restorer.on_error = [](int32_t, const Text&) {};  // every failure is told above, entry by entry
 
-    RestoreSummary summary;
-    try {
-      summary = restorer.Restore(job_.archive, job_.kind == ReadJob::kExtract ? job_.dest : Text());
-    } catch (const ArchiveError& e) {
-      bar_.Clear();
-      if (e.kind() == ErrorKind::kUnreadableHeader) {
-        Say(job_.archive + ": " + e.what());
+    const RestoreSummary summary =
+        restorer.Restore(job_.archive, job_.kind == ReadJob::kExtract ? job_.dest : Text());
+    bar_.Clear();
+    if (summary.stop && summary.unreadable) {
+      const RestoreError& s = *summary.stop;
+      if (s.kind == ErrorKind::kUnreadableHeader) {
+        Say(job_.archive + ": " + s.reason);
         return kExitCannotRead;
       }
       if (last_entry_.empty()) {
-        Say(job_.archive + ": damaged before its first entry: " + e.what());
+        Say(job_.archive + ": damaged before its first entry: " + s.reason);
       } else {
-        Say(job_.archive + ": damaged after " + last_entry_ + ": " + e.what() + "; nothing after it can be read");
+        Say(job_.archive + ": damaged after " + last_entry_ + ": " + s.reason + "; nothing after it can be read");
       }
-      Worse(ExitFor(e.kind()));
+      Worse(ExitFor(s.kind));
       return exit_;
     }
-    bar_.Clear();
     if (summary.stop) {
       const RestoreError& s = *summary.stop;
       if (s.kind == ErrorKind::kMissingVolume) {
