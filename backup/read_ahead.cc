@@ -37,6 +37,7 @@ ReadAhead::ReadAhead(std::unique_ptr<VolumeReader> reader, SectionReader& sectio
     : sections_(sections),
       reader_(std::move(reader)),
       decoder_(new BlockDecoder),
+      coded_(new uint8_t[kEcsBlockMax]),
       out_(new uint8_t[kBlockBufferSize]),
       position_(reader_->Tell()),
       thread_(&ReadAhead::Run, this) {}
@@ -149,9 +150,8 @@ bool ReadAhead::BlockPiece(BlockCoding coding, size_t n) {
     return true;
   }
   int64_t start = reader_->Tell();
-  std::unique_ptr<uint8_t[]> coded(new uint8_t[n == 0 ? 1 : n]);
   try {
-    reader_->Read(coded.get(), n);
+    reader_->Read(coded_.get(), n);
   } catch (const ArchiveError&) {
     // Where a restore that wants the block stops, and where one that passes
     // it over goes on.
@@ -169,22 +169,18 @@ bool ReadAhead::BlockPiece(BlockCoding coding, size_t n) {
     return !ends && WaitForWord();
   }
   piece.position = reader_->Tell();
-  BlockBytes decoded;
-  if (decoder_->Decode(coding, coded.get(), n, out_.get(), &decoded)) {
+  BlockBytes bytes;
+  if (decoder_->Decode(coding, coded_.get(), n, out_.get(), &bytes)) {
     piece.block = Piece::Block::kDecoded;
-    if (decoded.data != coded.get()) {
-      // Copied out of the decoder's buffer at its size: the queue holds what
-      // it counts.
-      coded.reset(new uint8_t[decoded.size == 0 ? 1 : decoded.size]);
-      std::memcpy(coded.get(), decoded.data, decoded.size);
-    }
-    piece.size = decoded.size;
   } else {
     // The block's own bytes: the restore decodes them again to meet its fault.
     piece.block = Piece::Block::kCoded;
-    piece.size = n;
+    bytes = {coded_.get(), n};
   }
-  piece.data = std::move(coded);
+  // A buffer of the piece's own size: the queue holds what it counts.
+  piece.data.reset(new uint8_t[bytes.size == 0 ? 1 : bytes.size]);
+  std::memcpy(piece.data.get(), bytes.data, bytes.size);
+  piece.size = bytes.size;
   Push(std::move(piece));
   return true;
 }

@@ -97,6 +97,7 @@ class ReadAhead final : public BlockSource {
   SectionReader& sections_;
   std::unique_ptr<VolumeReader> reader_;  // the reading thread's
   std::unique_ptr<BlockDecoder> decoder_;  // the reading thread's
+  std::unique_ptr<uint8_t[]> coded_;       // the reading thread's: a block's coded bytes
   std::unique_ptr<uint8_t[]> out_;         // the reading thread's: what a block decodes to
   int64_t section_ = -1;                  // the reading thread's count of sections
 
