@@ -327,15 +327,9 @@ bool Installer::CheckArchive(const Text& archive, bool required, ArchiveList& ch
   const size_t volumes = together ? list->volumes.size() : 1;
   for (size_t i = 0; i < volumes; ++i) {
     const Text volume = i == 0 ? archive : bck::VolumeName(archive, static_cast<int>(i + 1));
-    if (!fs_.FileExists(volume)) {
-      Fail(InstallStep::kCheckSet, volume, kVolumeMissing);
-      good = false;
-      continue;
-    }
-    const bck::EntryDigest& want = list->volumes[i].digest;
-    std::unique_ptr<File> f = fs_.OpenRead(volume, Share::kDenyWrite);
-    if (!f || f->Size() != want.size) {
-      Fail(InstallStep::kCheckSet, volume, kVolumeForeign);
+    const bck::VolumeMatch match = bck::MatchVolume(fs_, volume, list->volumes[i].digest, bck::VolumeRead::kSize);
+    if (match != bck::VolumeMatch::kMatches) {
+      Fail(InstallStep::kCheckSet, volume, match == bck::VolumeMatch::kMissing ? kVolumeMissing : kVolumeForeign);
       good = false;
     }
   }
@@ -965,7 +959,8 @@ bool Installer::NamesVolume(const bck::RestoreError& error) {
     int culprit = last;
     for (int disk = 1; disk < last; ++disk) {
       if (static_cast<size_t>(disk) > restoring_list_->volumes.size() || !fs_.FileExists(path(disk))) continue;
-      if (!MatchesList(path(disk), restoring_list_->volumes[static_cast<size_t>(disk - 1)])) {
+      if (bck::MatchVolume(fs_, path(disk), restoring_list_->volumes[static_cast<size_t>(disk - 1)],
+                           bck::VolumeRead::kWhole) != bck::VolumeMatch::kMatches) {
         culprit = disk;
         break;
       }
@@ -973,11 +968,6 @@ bool Installer::NamesVolume(const bck::RestoreError& error) {
     Fail(InstallStep::kRestoreArchive, path(culprit), kVolumeForeign);
   }
   return true;
-}
-
-bool Installer::MatchesList(const Text& volume, const bck::EntryDigest& want) {
-  std::optional<bck::EntryDigest> digest = bck::DigestOfFile(fs_, volume);
-  return digest && digest->size == want.size && digest->digest == want.digest;
 }
 
 void Installer::LogVolumeOpened(const Text& volume) {
@@ -990,19 +980,10 @@ bool Installer::IsExpectedVolume(const Text& volume, uint16_t disk) {
   const std::vector<bck::EntryDigest>& volumes = restoring_list_->volumes;
   if (disk < 1 || disk > volumes.size()) return false;
   const bck::EntryDigest& want = volumes[disk - 1];
-  std::unique_ptr<File> f = fs_.OpenRead(volume, Share::kDenyWrite);
-  if (!f || f->Size() != want.size) return false;
-  if (want.size > kVolumeHeldInMemory) return MatchesList(volume, want);
   // A disk's volume is read once: checked here, and restored from memory.
-  std::string bytes(static_cast<size_t>(want.size), '\0');
-  for (size_t got = 0; got < bytes.size();) {
-    int64_t n = f->Read(bytes.data() + got, bytes.size() - got);
-    if (n <= 0) return false;
-    got += static_cast<size_t>(n);
-  }
-  if (bck::Sha256Of(bytes) != want.digest) return false;
-  checked_volume_ = std::move(bytes);
-  checked_disk_ = disk;
+  std::string* held = want.size <= kVolumeHeldInMemory ? &checked_volume_ : nullptr;
+  if (bck::MatchVolume(fs_, volume, want, bck::VolumeRead::kWhole, held) != bck::VolumeMatch::kMatches) return false;
+  if (held != nullptr) checked_disk_ = disk;
   return true;
 }
 

@@ -153,8 +153,6 @@ class Installer : public InstallSequence {
   // Whether an entry's failure (or the archive's) is a volume's, named
   // instead (once).
   bool NamesVolume(const bck::RestoreError& error);
-  // Whether the file `volume`, read whole, has the size and digest `want`.
-  bool MatchesList(const Text& volume, const bck::EntryDigest& want);
   // "Volume aberto: <volume> (<the kind of drive>)" into the log.
   void LogVolumeOpened(const Text& volume);
   // The message for a disk in the drive that is not volume `disk`: the
