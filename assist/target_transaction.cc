@@ -191,10 +191,10 @@ bool TargetTransaction::KeepCustomerFiles(const Clock& clock) {
   const Text& target = target_;
   StepLog& log = run_.host->Log();
   InstallOutcome& outcome = *run_.outcome;
-  const LocalTime t = clock();
-  const Text stamp = PadNumberLeft(t.year, 4, "0") + "-" + PadNumberLeft(t.month, 2, "0") + "-" +
-                     PadNumberLeft(t.day, 2, "0") + " " + PadNumberLeft(t.hour, 2, "0") + "." +
-                     PadNumberLeft(t.minute, 2, "0");
+  // "yyyy-mm-dd hh.mm": the log's timestamp to the minute, with a dot that
+  // a folder's name may hold.
+  Text stamp = FormatTimestamp(clock()).substr(0, 16);
+  stamp[13] = '.';
   Text keep;
   for (int n = 1; keep.empty() && n <= 100; ++n) {
     const Text candidate =
