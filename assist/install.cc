@@ -98,7 +98,8 @@ Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processe
       record_->Written(result.target);
       run_.host->Log().Line("Arquivo gravado: " + result.target + " (" + std::to_string(result.size) + " bytes)");
     } else if (result.outcome == bck::EntryOutcome::kFailed && result.error && !run_.outcome->cancelled()) {
-      run_.host->Log().Line("Arquivo n\xE3o gravado: " + result.error->subject + ": " + RestoreFailureText(*result.error));
+      run_.host->Log().Line("Arquivo n\xE3o gravado: " + result.error->subject + ": " +
+                            RestoreFailureText(*result.error));
     }
     // Entries dropped because the user cancelled are no failures.
     if (run_.outcome->cancelled()) return;
@@ -186,9 +187,13 @@ void Installer::CreateShellEntries() {
   run_.host->Log().Line(plan.scope == ShortcutScope::kAllUsers ? "Atalhos: para todos os usu\xE1rios"
                                                            : "Atalhos: para o usu\xE1rio atual");
   step_ = InstallStep::kProgramGroup;
-  for (const Text& link : CreateProgramGroup(*run_.host, shell_, fs_, *values_, *run_.outcome, plan)) record_->Shortcut(link);
+  for (const Text& link : CreateProgramGroup(*run_.host, shell_, fs_, *values_, *run_.outcome, plan)) {
+    record_->Shortcut(link);
+  }
   step_ = InstallStep::kDesktopShortcut;
-  if (auto link = CreateDesktopShortcut(*run_.host, shell_, *values_, *run_.outcome, plan.scope)) record_->Shortcut(*link);
+  if (auto link = CreateDesktopShortcut(*run_.host, shell_, *values_, *run_.outcome, plan.scope)) {
+    record_->Shortcut(*link);
+  }
 }
 
 void Installer::Finish() {
@@ -200,7 +205,8 @@ void Installer::Finish() {
   const Text field_list = root_ + kFieldList;
   if (customer_field_list_.empty() && our_field_list_ && fs_.FileExists(field_list)) fs_.RemoveFile(field_list);
   if (!run_.window_gone) {
-    Text message = run_.outcome->ClosingMessage(run_.outcome->log_path.empty() ? run_.host->Log().FilePath() : run_.outcome->log_path);
+    const InstallOutcome& outcome = *run_.outcome;
+    Text message = outcome.ClosingMessage(outcome.log_path.empty() ? run_.host->Log().FilePath() : outcome.log_path);
     // Closed programs are not started again: the user is told which to start.
     if (!run_.outcome->closed_programs.empty()) (message += "\r\n\r\n") += run_.outcome->closed_programs;
     run_.host->ShowInformation(message);
@@ -551,8 +557,8 @@ bool Installer::OnNeedVolume(uint16_t disk) {
       wrong = OtherDiskInDrive(disk);
     }
     if (!wrong.empty()) run_.host->ShowInformation(wrong);
-    if (run_.host->Ask(Question::kNextDisk, kInsertVolume + DiskName(disk) + kInDrive + SourceDrive() + kInsertVolumeEnd,
-                   kInstallationCaption)) {
+    const Text prompt = kInsertVolume + DiskName(disk) + kInDrive + SourceDrive() + kInsertVolumeEnd;
+    if (run_.host->Ask(Question::kNextDisk, prompt, kInstallationCaption)) {
       continue;
     }
     if (!run_.host->AsksQuestions()) {

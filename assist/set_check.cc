@@ -119,9 +119,8 @@ SetCheck CheckInstallationSet(FileSystem& fs, const InstallValues& v) {
   set.free_space = fs.FreeSpace(folder);
   set.needed = kFreeSpaceMargin + set.system.size + set.engine.size;
   if (set.free_space >= 0 && set.free_space < set.needed) {
-    set.failures.push_back(
-        {InstallStep::kFreeSpace, folder,
-         FillPlaceholders(kNoSpace, {std::to_string(set.free_space / 1024), std::to_string((set.needed + 1023) / 1024)})});
+    const Text kb_free = std::to_string(set.free_space / 1024), kb_needed = std::to_string((set.needed + 1023) / 1024);
+    set.failures.push_back({InstallStep::kFreeSpace, folder, FillPlaceholders(kNoSpace, {kb_free, kb_needed})});
   }
   return set;
 }

@@ -210,7 +210,8 @@ bool TargetTransaction::KeepCustomerFiles(const Clock& clock) {
   }
   for (const Text& name : keep_) {
     run_.Status(kKeepingFile + name);
-    if (name.starts_with(kIntlFolder) && !fs_.DirExists(JoinPath(keep, kIntlFolder))) fs_.CreateDir(JoinPath(keep, kIntlFolder));
+    const Text keep_intl = JoinPath(keep, kIntlFolder);
+    if (name.starts_with(kIntlFolder) && !fs_.DirExists(keep_intl)) fs_.CreateDir(keep_intl);
     if (fs_.ReplaceFile(JoinPath(aside_, name), JoinPath(keep, name))) {
       log.Line("Arquivo guardado: " + JoinPath(keep, name));
     } else {
