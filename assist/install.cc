@@ -1,9 +1,6 @@
 #include "assist/install.h"
 
-#include <algorithm>
-#include <cstring>
 #include <exception>
-#include <map>
 #include <string>
 
 #include "assist/filecopy.h"
@@ -11,7 +8,6 @@
 #include "assist/progress.h"
 #include "assist/record.h"
 #include "backup/checksum_list.h"
-#include "backup/format.h"
 #include "backup/memory_file.h"
 #include "backup/volume_name.h"
 
@@ -23,9 +19,6 @@ namespace {
 
 const char kRecordCopy[] = "sysarq.db";
 const char kFieldList[] = "campos.txt";
-const char kEngineArchive[] = "fire2.BCK";
-const char* const kLanguageFiles[] = {"fbintl.dll", "fbintl.conf"};
-const char kIntl[] = "intl";
 
 // A name in `dir` that nothing stands under yet: `name`, then `name (2)`...
 Text FreeName(FileSystem& fs, const Text& dir, const Text& name) {
@@ -65,9 +58,6 @@ Text RestoreFailureText(const bck::RestoreError& error) {
 const char* const kMediumNames[] = {nullptr, nullptr, "disquete ou disco remov\xEDvel", "disco local", "rede",
                                     "CD ou DVD", "disco na mem\xF3ria"};
 
-// `text`, and the system's reason after it when there is one.
-Text Explained(const Text& text, const Text& why) { return why.empty() ? text : text + " (" + why + ")"; }
-
 // What a copy tells the user goes to its caller instead: the copy's message
 // and the system's reason, kept for the log.
 class QuietCopy : public Messages {
@@ -89,24 +79,6 @@ class QuietCopy : public Messages {
   FileSystem& fs_;
 };
 
-bool ReadExactly(File& f, void* buf, size_t n) { return f.Read(buf, n) == static_cast<int64_t>(n); }
-
-// The header's total size of all files of the archive whose first volume is
-// `path`, as stored (modulo 2^32 for a set over 2 GiB); -1 when the header
-// cannot be read.
-int64_t HeaderTotalSize(FileSystem& fs, const Text& path) {
-  // The header: the title's length and the title, then the total size.
-  std::unique_ptr<File> f = fs.OpenRead(path, Share::kReadWrite);
-  if (!f) return -1;
-  uint8_t field[4];
-  if (!ReadExactly(*f, field, 4)) return -1;
-  const int32_t title = bck::LoadInt32(field);
-  const int64_t size = f->Size();
-  if (title < 0 || (size >= 0 && title > size - 8)) return -1;
-  if (!f->Seek(4 + static_cast<int64_t>(title)) || !ReadExactly(*f, field, 4)) return -1;
-  return bck::TotalSizeAsStored(bck::LoadInt32(field));
-}
-
 }  // namespace
 
 Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processes)
@@ -118,17 +90,17 @@ Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processe
   restorer_.on_progress = [this](const Text& name, bck::Percentage percent) { return OnRestoreProgress(name, percent); };
   restorer_.on_need_disk = [this](uint16_t disk) { return OnNeedVolume(disk); };
   restorer_.on_entry_done = [this](const bck::EntryResult& result) {
-    if (outcome_ == nullptr || host_ == nullptr) return;
+    if (run_.outcome == nullptr || run_.host == nullptr) return;
     if (result.outcome == bck::EntryOutcome::kWritten) {
-      wrote_.push_back(result.target);
-      if (record_) record_->Written(result.target);
-      if (journal_) journal_->Written(result.target);
-      host_->Log().Line("Arquivo gravado: " + result.target + " (" + std::to_string(result.size) + " bytes)");
-    } else if (result.outcome == bck::EntryOutcome::kFailed && result.error && !outcome_->cancelled()) {
-      host_->Log().Line("Arquivo n\xE3o gravado: " + result.error->subject + ": " + RestoreFailureText(*result.error));
+      target_->Wrote(result.target);
+      record_->Written(result.target);
+      run_.host->Log().Line("Arquivo gravado: " + result.target + " (" + std::to_string(result.size) + " bytes)");
+    } else if (result.outcome == bck::EntryOutcome::kFailed && result.error && !run_.outcome->cancelled()) {
+      run_.host->Log().Line("Arquivo n\xE3o gravado: " + result.error->subject + ": " +
+                            RestoreFailureText(*result.error));
     }
     // Entries dropped because the user cancelled are no failures.
-    if (outcome_->cancelled()) return;
+    if (run_.outcome->cancelled()) return;
     if (result.outcome == bck::EntryOutcome::kFailed && result.error &&
         result.error->kind != bck::ErrorKind::kCancelled) {
       Fail(InstallStep::kRestoreArchive, result.target.empty() ? result.stored_name : result.target,
@@ -138,14 +110,14 @@ Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processe
     }
   };
   restorer_.process_messages = [this] {
-    if (host_ == nullptr) return;
+    if (run_.host == nullptr) return;
     try {
-      host_->ProcessMessages();
+      run_.host->ProcessMessages();
     } catch (const ProgramEnd&) {
       // The window was closed: a cancel, before the restore drops the entry
       // it was writing.
-      window_gone_ = true;
-      outcome_->Cancelled();
+      run_.window_gone = true;
+      run_.outcome->Cancelled();
       throw;
     }
   };
@@ -153,67 +125,41 @@ Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processe
 
 void Installer::Install(InstallValues& values, InstallHost& host, InstallOutcome& outcome) {
   values_ = &values;
-  host_ = &host;
-  outcome_ = &outcome;
+  run_ = InstallRun{&host, &outcome};
   if (!outcome.on_failure) outcome.on_failure = [&host](const StepFailure& f) { host.Log().Failure(f); };
   root_ = values.target_folder.substr(0, 3);
   record_ = std::make_unique<InstallationRecord>(fs_, values.target_folder);
-  created_folders_.clear();
-  wrote_.clear();
-  set_aside_.clear();
-  keep_.clear();
-  aside_.clear();
+  target_.emplace(fs_, run_, values.target_folder);
   customer_field_list_.clear();
   missing_language_file_.clear();
-  created_intl_ = our_field_list_ = committed_ = finishing_ = window_gone_ = ordering_tool_running_ = false;
+  our_field_list_ = committed_ = finishing_ = ordering_tool_running_ = false;
   ordering_tool_.reset();
-  journal_ = std::make_unique<Journal>(fs_, values.target_folder);
 
   host.DisableNavigation();
   host.ShowOccurrence(kStarting);
   try {
+    // Until the commit a step that fails (or is cancelled) ends the run,
+    // which takes back what the installation did.
     if (!CheckSet()) Finish();
-    step_ = InstallStep::kOpenPrograms;
-    if (open_programs != nullptr && fs_.DirExists(values.target_folder) &&
-        !SettleOpenPrograms(*open_programs, host, outcome, values.target_folder, open_programs_policy)) {
-      Finish();
-    }
+    if (!SettleOpenPrograms()) Finish();
     if (!PrepareTarget()) Finish();
-
-    WriteRecord();
-    if (Failed()) Finish();
-    step_ = InstallStep::kCopyFile;
-    CopyIntoTarget("config.exe");
-    if (Failed()) Finish();
-    fs_.SetCurrentDir(values.target_folder);
-
-    RestoreArchives();
-    if (Failed()) Finish();
-    MoveLanguageFiles();
-    if (Failed()) Finish();
-
-    RunOrderingToolWithFieldList();
-    if (Failed()) Finish();
+    if (!WriteRecord()) Finish();
+    if (!CopyMaintenanceProgram()) Finish();
+    if (!RestoreArchives()) Finish();
+    if (!MoveLanguageFiles()) Finish();
+    if (!RunOrderingToolWithFieldList()) Finish();
     Commit();
-    if (!missing_language_file_.empty()) {
-      Fail(InstallStep::kMoveLanguageFiles, missing_language_file_, kNotInArchive);
-    }
-
+    // The installation is in place: what fails from here is told, and
+    // takes nothing back.
     AskForDisk1();
-    fs_.SetCurrentDir(values.target_folder);
-    if (create_icons) {
-      CreateShellEntries();
-    } else {
-      host.Log().Line("Sem grupo de programas e sem atalho (/NOICONS)");
-    }
-    step_ = InstallStep::kUninstallData;
+    CreateShellEntries();
     WriteUninstallData();
     Finish();
   } catch (const ProgramEnd&) {
     if (finishing_) throw;
     // The window was closed ("Cancelar" confirmed, the close box) while the
     // installation ran: take it back, then end as the window asked.
-    window_gone_ = true;
+    run_.window_gone = true;
     outcome.Cancelled();
     if (!committed_ && outcome.changes_started()) Undo();
     PutBackFieldList();
@@ -227,302 +173,74 @@ void Installer::Install(InstallValues& values, InstallHost& host, InstallOutcome
 }
 
 void Installer::CreateShellEntries() {
+  fs_.SetCurrentDir(values_->target_folder);
+  if (!create_icons) {
+    run_.host->Log().Line("Sem grupo de programas e sem atalho (/NOICONS)");
+    return;
+  }
   ShellEntryPlan plan;
   plan.scope = ChooseShortcutScope(shortcut_scope, shell_.RunsAsLocalSystem());
   plan.use_progman = use_progman && plan.scope == ShortcutScope::kCurrentUser;
   plan.progman_timeout_ms = progman_timeout_ms;
-  host_->Log().Line(plan.scope == ShortcutScope::kAllUsers ? "Atalhos: para todos os usu\xE1rios"
+  run_.host->Log().Line(plan.scope == ShortcutScope::kAllUsers ? "Atalhos: para todos os usu\xE1rios"
                                                            : "Atalhos: para o usu\xE1rio atual");
   step_ = InstallStep::kProgramGroup;
-  for (const Text& link : CreateProgramGroup(*host_, shell_, fs_, *values_, *outcome_, plan)) record_->Shortcut(link);
+  for (const Text& link : CreateProgramGroup(*run_.host, shell_, fs_, *values_, *run_.outcome, plan)) {
+    record_->Shortcut(link);
+  }
   step_ = InstallStep::kDesktopShortcut;
-  if (auto link = CreateDesktopShortcut(*host_, shell_, *values_, *outcome_, plan.scope)) record_->Shortcut(*link);
+  if (auto link = CreateDesktopShortcut(*run_.host, shell_, *values_, *run_.outcome, plan.scope)) {
+    record_->Shortcut(*link);
+  }
 }
 
 void Installer::Finish() {
   finishing_ = true;
-  if (!committed_ && outcome_->changes_started()) Undo();
+  if (!committed_ && run_.outcome->changes_started()) Undo();
   PutBackFieldList();
   // The field list may have turned up at the root again meanwhile; it is
   // ours unless the customer had one there.
   const Text field_list = root_ + kFieldList;
   if (customer_field_list_.empty() && our_field_list_ && fs_.FileExists(field_list)) fs_.RemoveFile(field_list);
-  if (!window_gone_) {
-    Text message = outcome_->ClosingMessage(outcome_->log_path.empty() ? host_->Log().FilePath() : outcome_->log_path);
+  if (!run_.window_gone) {
+    const InstallOutcome& outcome = *run_.outcome;
+    Text message = outcome.ClosingMessage(outcome.log_path.empty() ? run_.host->Log().FilePath() : outcome.log_path);
     // Closed programs are not started again: the user is told which to start.
-    if (!outcome_->closed_programs.empty()) (message += "\r\n\r\n") += outcome_->closed_programs;
-    host_->ShowInformation(message);
-    host_->EndProgram(outcome_->exit_code());
+    if (!run_.outcome->closed_programs.empty()) (message += "\r\n\r\n") += run_.outcome->closed_programs;
+    run_.host->ShowInformation(message);
+    run_.host->EndProgram(run_.outcome->exit_code());
   }
-  throw ProgramEnd{static_cast<int>(outcome_->exit_code())};
+  throw ProgramEnd{static_cast<int>(run_.outcome->exit_code())};
 }
-
-void Installer::Status(const Text& text) {
-  if (window_gone_) return;
-  try {
-    host_->ShowOccurrence(text);
-  } catch (const ProgramEnd&) {
-    // Closed while it was being undone: the undoing goes on unseen.
-    window_gone_ = true;
-    outcome_->Cancelled();
-  }
-}
-
-// --- The set check ---------------------------------------------------------
 
 bool Installer::CheckSet() {
   step_ = InstallStep::kCheckSet;
-  host_->ShowOccurrence(kCheckingSet);
-  const InstallValues& v = *values_;
-  system_list_ = ArchiveList();
-  engine_list_ = ArchiveList();
-  CheckArchive(JoinPath(v.source_folder, TrimRightSpaces(v.system_name) + ".BCK"), true, system_list_);
-  const Text engine = JoinPath(v.source_folder, kEngineArchive);
-  engine_archive_ = fs_.FileExists(engine);
-  CheckArchive(engine, EngineArchiveRequired(), engine_list_);
-  if (Failed()) return false;
-  return CheckFreeSpace();
-}
-
-// A set without fire2.BCK is one that never had the database engine unless
-// it shows otherwise: the engine archive's checksum list lies in the set
-// (bck create writes it beside the archive, so the archive was there), or the
-// installation being replaced has the engine's files.
-bool Installer::EngineArchiveRequired() {
-  const InstallValues& v = *values_;
-  if (fs_.FileExists(bck::ChecksumListName(JoinPath(v.source_folder, kEngineArchive)))) return true;
-  const Text& target = v.target_folder;
-  return fs_.FileExists(JoinPath(target, "fbclient.dll")) ||
-         fs_.FileExists(JoinPath(JoinPath(target, kIntl), "fbintl.dll"));
-}
-
-bool Installer::CheckArchive(const Text& archive, bool required, ArchiveList& checked) {
-  if (!fs_.FileExists(archive)) {
-    if (required) Fail(InstallStep::kCheckSet, archive, kFileMissing);
-    return !required;
-  }
-  if (HeaderTotalSize(fs_, archive) < 0) {
-    Fail(InstallStep::kCheckSet, archive, kFileDamaged);
-    return false;
-  }
-  // Volumes that lie together (a folder, a CD) are all looked at; on floppies
-  // only the first is in the drive. None is read here: each is checked as the
-  // restore reads it, file by file against the list.
-  const bool together = fs_.FileExists(bck::VolumeName(archive, 2));
-  const Text list_name = bck::ChecksumListName(archive);
-  if (!fs_.FileExists(list_name)) return true;
-  std::string text;
-  if (auto f = fs_.OpenRead(list_name, Share::kDenyWrite)) {
-    char buf[8192];
-    for (int64_t n; (n = f->Read(buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
-  }
-  std::optional<bck::ChecksumList> list = bck::ParseChecksumList(text);
-  if (!list || list->volumes.empty()) {
-    Fail(InstallStep::kCheckSet, list_name, kChecksumListBad);
-    return false;
-  }
-  bool good = true;
-  const size_t volumes = together ? list->volumes.size() : 1;
-  for (size_t i = 0; i < volumes; ++i) {
-    const Text volume = i == 0 ? archive : bck::VolumeName(archive, static_cast<int>(i + 1));
-    if (!fs_.FileExists(volume)) {
-      Fail(InstallStep::kCheckSet, volume, kVolumeMissing);
-      good = false;
-      continue;
-    }
-    const bck::EntryDigest& want = list->volumes[i].digest;
-    std::unique_ptr<File> f = fs_.OpenRead(volume, Share::kDenyWrite);
-    if (!f || f->Size() != want.size) {
-      Fail(InstallStep::kCheckSet, volume, kVolumeForeign);
-      good = false;
-    }
-  }
-  if (good) {
-    checked.entries = list->EntryDigests();
-    // On floppies the further volumes are checked whole against this as each
-    // disk comes in.
-    for (const bck::ChecksumList::Volume& volume : list->volumes) checked.volumes.push_back(volume.digest);
-    checked.volumes_checked = together;
-  }
-  return good;
-}
-
-bool Installer::CheckFreeSpace() {
-  const InstallValues& v = *values_;
-  // The nearest folder of the target's path that exists tells the volume
-  // (the drive, or a folder mounted on the way).
-  Text folder = v.target_folder;
-  while (!folder.empty() && !fs_.DirExists(folder)) {
-    Text up = DirPart(folder);
-    if (up.size() >= folder.size()) break;
-    folder = up;
-  }
-  const int64_t free = fs_.FreeSpace(folder.empty() ? root_ : folder);
-  if (free < 0) return true;  // the system cannot tell: the restore will
-  int64_t needed = kFreeSpaceMargin;
-  needed += std::max<int64_t>(0, HeaderTotalSize(fs_, JoinPath(v.source_folder, TrimRightSpaces(v.system_name) + ".BCK")));
-  if (engine_archive_) needed += std::max<int64_t>(0, HeaderTotalSize(fs_, JoinPath(v.source_folder, kEngineArchive)));
-  if (free >= needed) return true;
-  step_ = InstallStep::kFreeSpace;
-  Fail(InstallStep::kFreeSpace, folder.empty() ? root_ : folder,
-       FillPlaceholders(kNoSpace, {std::to_string(free / 1024), std::to_string((needed + 1023) / 1024)}));
-  return false;
+  run_.host->ShowOccurrence(kCheckingSet);
+  set_ = CheckInstallationSet(fs_, *values_);
+  for (const StepFailure& f : set_.failures) Fail(f.step, f.subject, f.error);
+  return set_.failures.empty();
 }
 
 // --- The target --------------------------------------------------------------
 
+bool Installer::SettleOpenPrograms() {
+  step_ = InstallStep::kOpenPrograms;
+  return open_programs == nullptr || !fs_.DirExists(values_->target_folder) ||
+         qs::SettleOpenPrograms(*open_programs, *run_.host, *run_.outcome, values_->target_folder,
+                                open_programs_policy);
+}
+
 bool Installer::PrepareTarget() {
   step_ = InstallStep::kPrepareTarget;
-  const Text& target = values_->target_folder;
-  // A link on the target's path, or in place of its "intl", would take the
-  // installation's writes and removals elsewhere.
-  for (Text f = target; f.size() > 3; f = DirPart(f)) {
-    if (fs_.IsLink(f)) {
-      Fail(InstallStep::kPrepareTarget, f, kLinkRefused);
-      return false;
-    }
-    if (DirPart(f).size() >= f.size()) break;
-  }
-  if (fs_.IsLink(JoinPath(target, kIntl))) {
-    Fail(InstallStep::kPrepareTarget, JoinPath(target, kIntl), kLinkRefused);
-    return false;
-  }
-  outcome_->ChangesStarted();
-  if (!fs_.DirExists(target)) {
-    host_->ShowOccurrence(kCreatingFolder + target);
-    // Each missing folder of the path, outermost first: ours to remove.
-    std::vector<Text> missing;
-    for (Text f = target; f.size() > 3 && !fs_.DirExists(f); f = DirPart(f)) {
-      missing.insert(missing.begin(), f);
-      if (DirPart(f).size() >= f.size()) break;
-    }
-    for (const Text& f : missing) {
-      if (!fs_.CreateDir(f)) {
-        Fail(InstallStep::kPrepareTarget, f, Explained(kFolderNotCreated, fs_.LastErrorText()));
-        return false;
-      }
-      created_folders_.push_back(f);
-    }
-    if (!WriteJournal()) return false;
-  } else if (!SetAsidePreviousFiles()) {
-    return false;
-  }
-  const Text intl = JoinPath(target, kIntl);
-  if (!fs_.DirExists(intl)) {
-    created_intl_ = true;
-    if (!WriteJournal()) return false;
-    if (!fs_.CreateDir(intl)) {
-      created_intl_ = false;
-      Fail(InstallStep::kPrepareTarget, intl, Explained(kFolderNotCreated, fs_.LastErrorText()));
-      return false;
-    }
-  }
-  return true;
-}
-
-bool Installer::WriteJournal() {
-  JournalState state;
-  state.created_folders = created_folders_;
-  state.created_intl = created_intl_;
-  state.aside = aside_;
-  state.set_aside = set_aside_;
-  state.written = wrote_;
-  if (journal_->Write(state)) return true;
-  const Text why = fs_.LastErrorText();
-  Fail(InstallStep::kPrepareTarget, journal_->Path(), Explained(kJournalNotWritten, why));
-  return false;
-}
-
-bool Installer::SetAsidePreviousFiles() {
-  const Text& target = values_->target_folder;
-  // The files directly in the folder, and the language files in intl: what
-  // the installation may write over. A link stays where it stands: moving
-  // it may move what it points at.
-  std::vector<Text> names;
-  for (const DirEntry& entry : fs_.List(target)) {
-    if (entry.is_dir || !entry.name_fits || entry.name == kJournalName) continue;
-    if (fs_.IsLink(JoinPath(target, entry.name))) {
-      host_->Log().Line("Link mantido onde est\xE1: " + JoinPath(target, entry.name));
-      continue;
-    }
-    // The logs that earlier installations left stay where they are, carried
-    // into the new installation's list: nothing writes over them, and the
-    // uninstaller removes them with the rest.
-    if (IsLogCopyName(entry.name)) {
-      RecordIfThere(JoinPath(target, entry.name));
-      continue;
-    }
-    names.push_back(entry.name);
-  }
-  const Text intl = JoinPath(target, kIntl);
-  for (const char* name : kLanguageFiles) {
-    const Text path = JoinPath(intl, name);
-    if (fs_.FileExists(path) && !fs_.IsLink(path)) names.push_back(JoinPath(kIntl, name));
-  }
-  // Which of them the customer's: what no installation wrote, or what
-  // changed since it was written; every file when there is no list.
-  auto listed = ReadFileList(fs_, target);
-  const FileList* list = std::get_if<FileList>(&listed);
-  std::map<Text, const InstalledFile*> written;
-  if (list != nullptr) {
-    for (const InstalledFile& f : list->files()) written[WindowsUpperCase(f.path)] = &f;
-  }
-  for (const Text& name : names) {
-    if (name == kFileListName) continue;  // the installation's own
-    auto at = written.find(WindowsUpperCase(name));
-    if (at != written.end()) {
-      const Text path = JoinPath(target, name);
-      std::unique_ptr<File> f = fs_.OpenRead(path, Share::kReadWrite);
-      const int64_t size = f ? f->Size() : -1;
-      if (StillAsWritten(*at->second, size, fs_.FileAge(path))) continue;
-    }
-    keep_.push_back(name);
-  }
-  // The journal names the folder and every file before anything moves; the
-  // folder is one the installation makes itself, under a name nothing
-  // stands under (a link there is passed over, never used).
-  set_aside_ = names;
-  for (int n = 1; aside_.empty() && n <= 100; ++n) {
-    const Text candidate = JoinPath(target, kSetAsideFolder + (n == 1 ? Text() : " (" + std::to_string(n) + ")"));
-    if (fs_.FileExists(candidate) || fs_.DirExists(candidate) || fs_.IsLink(candidate)) continue;
-    aside_ = candidate;
-    if (!WriteJournal()) {
-      aside_.clear();
-      set_aside_.clear();
-      return false;
-    }
-    if (!fs_.CreateDir(candidate)) aside_.clear();
-  }
-  std::vector<Text> moving = std::move(set_aside_);
-  set_aside_.clear();
-  if (aside_.empty() || !fs_.DirExists(aside_) || fs_.IsLink(aside_)) {
-    Fail(InstallStep::kPrepareTarget, aside_.empty() ? JoinPath(target, kSetAsideFolder) : aside_,
-         kFolderNotCreated);
-    aside_.clear();
-    return false;
-  }
-  for (const Text& name : moving) {
-    const Text aside_intl = JoinPath(aside_, kIntl);
-    if (name.starts_with(kIntl) && !fs_.DirExists(aside_intl)) fs_.CreateDir(aside_intl);
-    host_->ShowOccurrence(kSettingAside + name);
-    if (!fs_.ReplaceFile(JoinPath(target, name), JoinPath(aside_, name))) {
-      // A file in use (the system is running) or protected: nothing is
-      // installed over it; what was moved goes back.
-      Fail(InstallStep::kPrepareTarget, JoinPath(target, name), kFileInUse);
-      return false;
-    }
-    set_aside_.push_back(name);
-  }
-  journal_->Add("etapa", "instalando");
-  return true;
+  return target_->Prepare(*record_);
 }
 
 // --- The files ---------------------------------------------------------------
 
-void Installer::WriteRecord() {
+bool Installer::WriteRecord() {
   step_ = InstallStep::kWriteRecord;
   InstallValues& v = *values_;
-  InstallHost& host = *host_;
+  InstallHost& host = *run_.host;
   v.config_record = RebuildConfigRecord(v.config_record, v.company_name);
   host.ShowOccurrence(kUpdatingConfig);
   host.ShowOccurrence(Text(kUpdatingConfig) + "..");
@@ -534,15 +252,15 @@ void Installer::WriteRecord() {
       host.ShowOccurrence(Text(kUpdatingConfig) + (step == RecordWriteStep::kCreated ? "......" : "........"));
     });
   } catch (const Error& e) {
-    wrote_.push_back(path);
+    target_->MayHaveWritten(path);
     Fail(InstallStep::kWriteRecord, path, Explained(kRecordNotWritten, e.what()));
-    return;
+    return false;
   }
   if (!created) {
     // The source's record in its place would lose the company name.
     const Text why = fs_.LastErrorText();
     Fail(InstallStep::kWriteRecord, path, Explained(kRecordNotWritten, why));
-    return;
+    return false;
   }
   Wrote(path);
   host.Log().Line("Configura\xE7\xE3o gravada: " + path + " (Raz\xE3o Social: " +
@@ -550,6 +268,7 @@ void Installer::WriteRecord() {
                                           RecordColumns::kCompanyLast)) +
                   ")");
   WriteRecordBack();
+  return !Failed();
 }
 
 // The installation set remembers the company name when it can take it. A set
@@ -559,41 +278,43 @@ void Installer::WriteRecordBack() {
   const InstallValues& v = *values_;
   const Text back = JoinPath(v.source_folder, kRecordCopy);
   if (fs_.IsReadOnlyMedium(v.source_folder)) {
-    host_->Log().Line(Explained(kRecordNotWrittenBack + back, kReadOnlyMedium));
+    run_.host->Log().Line(Explained(kRecordNotWrittenBack + back, kReadOnlyMedium));
     return;
   }
-  QuietCopy quiet(*host_, fs_);
+  QuietCopy quiet(*run_.host, fs_);
   if (!CopyFileKeepDate(quiet, fs_, kRecordCopy, v.target_folder, v.source_folder)) {
-    host_->Log().Line(Explained(kRecordNotWrittenBack + quiet.failure, quiet.reason));
+    run_.host->Log().Line(Explained(kRecordNotWrittenBack + quiet.failure, quiet.reason));
   }
 }
 
-void Installer::CopyIntoTarget(const Text& name) {
+bool Installer::CopyMaintenanceProgram() {
+  step_ = InstallStep::kCopyFile;
   const InstallValues& v = *values_;
+  const Text name = "config.exe";
   Text why;
-  if (CopyFileKeepDate(*host_, fs_, name, v.source_folder, v.target_folder, &why)) {
+  if (CopyFileKeepDate(*run_.host, fs_, name, v.source_folder, v.target_folder, &why)) {
     Wrote(JoinPath(v.target_folder, name));
   } else {
     Fail(InstallStep::kCopyFile, JoinPath(v.source_folder, name), why);
   }
+  if (Failed()) return false;
+  fs_.SetCurrentDir(v.target_folder);
+  return true;
 }
 
-void Installer::RestoreArchives() {
+bool Installer::RestoreArchives() {
   step_ = InstallStep::kRestoreArchive;
   const InstallValues& v = *values_;
-  host_->ShowOccurrence(kUpdatingProgram);
-  const Text system = JoinPath(v.source_folder, TrimRightSpaces(v.system_name) + ".BCK");
-  const Text engine = JoinPath(v.source_folder, kEngineArchive);
+  run_.host->ShowOccurrence(kUpdatingProgram);
   // One bar for both archives, from their headers' totals.
-  progress_total_ = std::max<int64_t>(0, HeaderTotalSize(fs_, system)) +
-                    (engine_archive_ ? std::max<int64_t>(0, HeaderTotalSize(fs_, engine)) : 0);
+  progress_total_ = set_.system.size + set_.engine.size;
   progress_before_ = 0;
-  host_->ShowProgress(0, progress_total_);
-  Restore(system, system_list_);
-  if (Failed()) return;
-  if (engine_archive_) Restore(engine, engine_list_);
-  if (Failed()) return;
-  host_->ShowProgress(progress_total_, progress_total_);
+  run_.host->ShowProgress(0, progress_total_);
+  Restore(set_.system.path, set_.system);
+  if (Failed()) return false;
+  if (set_.engine.present) Restore(set_.engine.path, set_.engine);
+  if (Failed()) return false;
+  run_.host->ShowProgress(progress_total_, progress_total_);
   // The set's archive must have held the system's program and its ordering
   // tool: an archive of another system under this name holds neither.
   for (const Text& name : {TrimRightSpaces(v.system_name) + ".exe", Text("Ordem.exe")}) {
@@ -601,9 +322,10 @@ void Installer::RestoreArchives() {
       Fail(InstallStep::kRestoreArchive, JoinPath(v.target_folder, name), kNotInArchive);
     }
   }
+  return !Failed();
 }
 
-void Installer::Restore(const Text& archive, const ArchiveList& list) {
+void Installer::Restore(const Text& archive, const ArchiveCheck& list) {
   archive_ = archive;
   restoring_list_ = &list;
   restoring_volume_ = 1;
@@ -618,7 +340,7 @@ void Installer::Restore(const Text& archive, const ArchiveList& list) {
   restorer_.expected_entries = list.entries.empty() ? nullptr : &list.entries;
   bck::RestoreSummary summary = restorer_.Restore(archive, values_->target_folder);
   // A volume the user declined to insert is a cancel, not a failure.
-  if (summary.stop && summary.stop->kind != bck::ErrorKind::kCancelled && !outcome_->cancelled() &&
+  if (summary.stop && summary.stop->kind != bck::ErrorKind::kCancelled && !run_.outcome->cancelled() &&
       !NamesVolume(*summary.stop)) {
     Fail(InstallStep::kRestoreArchive, summary.stop->subject.empty() ? archive : summary.stop->subject,
          RestoreFailureText(*summary.stop));
@@ -632,11 +354,11 @@ void Installer::Restore(const Text& archive, const ArchiveList& list) {
   archive_.clear();
 }
 
-void Installer::MoveLanguageFiles() {
+bool Installer::MoveLanguageFiles() {
   step_ = InstallStep::kMoveLanguageFiles;
   const Text& target = values_->target_folder;
-  if (!fs_.FileExists(JoinPath(target, kLanguageFiles[0]))) return;
-  const Text intl = JoinPath(target, kIntl);
+  if (!fs_.FileExists(JoinPath(target, kLanguageFiles[0]))) return !Failed();
+  const Text intl = JoinPath(target, kIntlFolder);
   bool copied = true;
   for (const char* name : kLanguageFiles) {
     if (!fs_.FileExists(JoinPath(target, name))) {
@@ -644,11 +366,11 @@ void Installer::MoveLanguageFiles() {
       // configuration, which is no reason to lose the installation. Told once
       // the files are in place.
       missing_language_file_ = JoinPath(intl, name);
-      host_->Log().Line("Arquivo ausente do conjunto de instala\xE7\xE3o: " + missing_language_file_);
+      run_.host->Log().Line("Arquivo ausente do conjunto de instala\xE7\xE3o: " + missing_language_file_);
       continue;
     }
     Text why;
-    if (CopyFileKeepDate(*host_, fs_, name, target, intl, &why)) {
+    if (CopyFileKeepDate(*run_.host, fs_, name, target, intl, &why)) {
       Wrote(JoinPath(intl, name));
     } else {
       Fail(InstallStep::kMoveLanguageFiles, JoinPath(intl, name), why);
@@ -656,57 +378,50 @@ void Installer::MoveLanguageFiles() {
     }
   }
   // Removed from the target folder only once both are in intl.
-  if (!copied) return;
+  if (!copied) return false;
   for (const char* name : kLanguageFiles) {
     if (fs_.FileExists(JoinPath(target, name)) && fs_.RemoveFile(JoinPath(target, name))) {
       record_->Removed(JoinPath(target, name));
     }
   }
+  return !Failed();
 }
 
-void Installer::RunOrderingToolWithFieldList() {
+bool Installer::RunOrderingToolWithFieldList() {
   step_ = InstallStep::kOrderingTool;
-  host_->ShowOccurrence(Text(kChecking) + Text(10, '.'));
+  run_.host->ShowOccurrence(Text(kChecking) + Text(10, '.'));
   const Text field_list = root_ + kFieldList;
   if (fs_.FileExists(field_list) || fs_.IsLink(field_list)) {
     // The customer's own field list waits beside it until the tool is done.
     const Text aside = FreeName(fs_, root_, Text(kFieldList) + ".~setup");
-    journal_->Add("campos", aside);
+    target_->journal().Add("campos", aside);
     if (!fs_.ReplaceFile(field_list, aside)) {
       Fail(InstallStep::kOrderingTool, field_list, Explained(kFileInUse, fs_.LastErrorText()));
-      return;
+      return false;
     }
     customer_field_list_ = aside;
   }
   Text why;
   our_field_list_ = true;
-  journal_->Add("campos", "nosso");
-  if (!CopyFileKeepDate(*host_, fs_, kFieldList, values_->source_folder, root_, &why)) {
+  target_->journal().Add("campos", "nosso");
+  if (!CopyFileKeepDate(*run_.host, fs_, kFieldList, values_->source_folder, root_, &why)) {
     Fail(InstallStep::kCopyFile, JoinPath(values_->source_folder, kFieldList), why);
-    return;
+    return false;
   }
   RunOrderingTool();
   PutBackFieldList();
   fs_.SetCurrentDir(root_);
-  host_->ShowOccurrence(Text(kChecking) + Text(12, '.'));
+  run_.host->ShowOccurrence(Text(kChecking) + Text(12, '.'));
+  return !Failed();
 }
 
 void Installer::PutBackFieldList() {
   const Text field_list = root_ + kFieldList;
   if (our_field_list_ && fs_.FileExists(field_list)) fs_.RemoveFile(field_list);
-  if (!customer_field_list_.empty() && PutBack(customer_field_list_, field_list)) {
+  if (!customer_field_list_.empty() && PutBackFile(fs_, run_.host->Log(), customer_field_list_, field_list)) {
     customer_field_list_.clear();
     our_field_list_ = false;
   }
-}
-
-bool Installer::PutBack(const Text& from, const Text& to) {
-  if (fs_.ReplaceFile(from, to)) {
-    host_->Log().Line("Arquivo recolocado: " + to);
-    return true;
-  }
-  host_->Log().Line(Explained("Arquivo n\xE3o recolocado: " + to, fs_.LastErrorText()) + "; ele continua em " + from);
-  return false;
 }
 
 void Installer::RunOrderingTool() {
@@ -714,11 +429,11 @@ void Installer::RunOrderingTool() {
   fs_.SetCurrentDir(target);
   // While the tool runs the installation cannot be cancelled: nothing may be
   // taken back under a running program of the system.
-  host_->HoldCancel(true);
+  run_.host->HoldCancel(true);
   ordering_tool_ = shell_.StartHidden("Ordem.exe", target);
   ordering_tool_running_ = true;
   WaitForOrderingTool(true);
-  host_->HoldCancel(false);
+  run_.host->HoldCancel(false);
 }
 
 void Installer::WaitForOrderingTool(bool pump) {
@@ -729,12 +444,12 @@ void Installer::WaitForOrderingTool(bool pump) {
   for (;;) {
     if (ordering_tool_) {
       if (shell_.Wait(ordering_tool_.get(), wait_slice_ms)) ordering_tool_.reset();
-      if (pump) host_->ProcessMessages();
+      if (pump) run_.host->ProcessMessages();
       continue;
     }
     if (CountOrdemProcesses(processes_) == 0) break;
     shell_.Wait(nullptr, wait_slice_ms);
-    if (pump) host_->ProcessMessages();
+    if (pump) run_.host->ProcessMessages();
   }
   ordering_tool_running_ = false;
 }
@@ -745,7 +460,7 @@ void Installer::WaitForOrderingTool(bool pump) {
 void Installer::AskForDisk1() {
   const Text setup = JoinPath(values_->source_folder, "setup.exe");
   while (!fs_.FileExists(setup)) {
-    if (!host_->Ask(Question::kDiskOneAgain, kInsertDisk1 + DriveLetterClosed(), kInstallationCaption)) return;
+    if (!run_.host->Ask(Question::kDiskOneAgain, kInsertDisk1 + DriveLetterClosed(), kInstallationCaption)) return;
   }
 }
 
@@ -759,80 +474,32 @@ void Installer::RecordIfThere(const Text& file) {
 }
 
 void Installer::Wrote(const Text& file) {
-  wrote_.push_back(file);
-  journal_->Written(file);
+  target_->Wrote(file);
   RecordIfThere(file);
 }
 
 void Installer::WriteUninstallData() {
+  step_ = InstallStep::kUninstallData;
   if (registry_ == nullptr) return;
   const LocalTime today = LocalTimeNow();
   UninstallDataResult result = qs::WriteUninstallData(
-      fs_, *registry_, uninstaller_program_, *values_, *record_, host_->Log(),
+      fs_, *registry_, uninstaller_program_, *values_, *record_, run_.host->Log(),
       PadNumberLeft(today.year, 4, "0") + PadNumberLeft(today.month, 2, "0") + PadNumberLeft(today.day, 2, "0"));
   for (const StepFailure& failure : result.failures) Fail(failure.step, failure.subject, failure.error);
 }
 
-bool Installer::KeepCustomerFiles() {
-  const Text& target = values_->target_folder;
-  const LocalTime t = clock();
-  const Text stamp = PadNumberLeft(t.year, 4, "0") + "-" + PadNumberLeft(t.month, 2, "0") + "-" +
-                     PadNumberLeft(t.day, 2, "0") + " " + PadNumberLeft(t.hour, 2, "0") + "." +
-                     PadNumberLeft(t.minute, 2, "0");
-  Text keep;
-  for (int n = 1; keep.empty() && n <= 100; ++n) {
-    const Text candidate =
-        JoinPath(target, kKeptFolder + stamp + (n == 1 ? Text() : " (" + std::to_string(n) + ")"));
-    if (fs_.FileExists(candidate) || fs_.DirExists(candidate) || fs_.IsLink(candidate)) continue;
-    keep = candidate;
-    if (!journal_->Add("guardar", keep) || !fs_.CreateDir(keep)) keep.clear();
-  }
-  if (keep.empty() || !fs_.DirExists(keep) || fs_.IsLink(keep)) {
-    host_->Log().Line("N\xE3o foi poss\xEDvel criar a pasta dos arquivos anteriores; eles ficam em " + aside_);
-    outcome_->kept_folder = aside_;
-    return false;
-  }
-  for (const Text& name : keep_) {
-    Status(kKeepingFile + name);
-    if (name.starts_with(kIntl) && !fs_.DirExists(JoinPath(keep, kIntl))) fs_.CreateDir(JoinPath(keep, kIntl));
-    if (fs_.ReplaceFile(JoinPath(aside_, name), JoinPath(keep, name))) {
-      host_->Log().Line("Arquivo guardado: " + JoinPath(keep, name));
-    } else {
-      // It stays with the previous installation's files, which then stay too.
-      host_->Log().Line(Explained("Arquivo n\xE3o guardado: " + JoinPath(aside_, name), fs_.LastErrorText()));
-      outcome_->kept_folder = aside_;
-      return false;
-    }
-  }
-  outcome_->kept_folder = keep;
-  host_->Log().Line(kKeptPrevious + keep);
-  return true;
-}
-
 void Installer::Commit() {
   committed_ = true;
-  outcome_->Installed();
-  if (!aside_.empty() && !keep_.empty() && !KeepCustomerFiles()) {
-    // Nothing of the customer's may go: the set-aside folder stays whole.
-    journal_->Remove();
-    aside_.clear();
-    set_aside_.clear();
-    return;
+  run_.outcome->Installed();
+  target_->Commit(clock);
+  if (!missing_language_file_.empty()) {
+    Fail(InstallStep::kMoveLanguageFiles, missing_language_file_, kNotInArchive);
   }
-  journal_->Committed();
-  if (!aside_.empty()) {
-    Status(kRemovingPrevious);
-    RemoveFolderTree(fs_, aside_);
-    aside_.clear();
-    set_aside_.clear();
-  }
-  journal_->Remove();
 }
 
 void Installer::Undo() {
-  const Text& target = values_->target_folder;
-  StepLog& log = host_->Log();
-  log.Line("Desfazendo a instala\xE7\xE3o em " + target);
+  StepLog& log = run_.host->Log();
+  log.Line("Desfazendo a instala\xE7\xE3o em " + values_->target_folder);
   // The window went while the ordering tool ran: it ends before anything
   // of its folder is removed.
   if (ordering_tool_running_) {
@@ -842,55 +509,15 @@ void Installer::Undo() {
   // Windows removes no folder that is a process's current folder.
   fs_.SetCurrentDir(root_);
   PutBackFieldList();
-  if (!created_folders_.empty()) {
-    Status(kRemovingFile + target);
-    Text why;
-    if (!RemoveFolderTree(fs_, created_folders_.back())) why = fs_.LastErrorText();
-    for (auto f = created_folders_.rbegin(); f != created_folders_.rend(); ++f) fs_.RemoveDir(*f);
-    if (fs_.DirExists(target)) {
-      log.Line(Explained("Pasta da instala\xE7\xE3o n\xE3o p\xF4" "de ser removida: " + target, why));
-    } else {
-      log.Line("Instala\xE7\xE3o nova desfeita: " + target + " removida");
-    }
-    created_folders_.clear();
-    wrote_.clear();
-    return;
-  }
-  for (const Text& path : wrote_) {
-    // Named before it was written: it may never have been made.
-    if (!fs_.FileExists(path)) continue;
-    Status(kRemovingFile + FileNamePart(path));
-    log.Line(fs_.RemoveFile(path) ? "Arquivo removido: " + path
-                                  : Explained("Arquivo n\xE3o removido: " + path, fs_.LastErrorText()));
-  }
-  wrote_.clear();
-  // Whole again when every file set aside is back in its place.
-  bool whole = true;
-  for (const Text& name : set_aside_) {
-    Status(kPuttingBack + name);
-    whole = PutBack(JoinPath(aside_, name), JoinPath(target, name)) && whole;
-  }
-  set_aside_.clear();
-  if (!aside_.empty()) {
-    fs_.RemoveDir(JoinPath(aside_, kIntl));
-    if (!fs_.RemoveDir(aside_)) {
-      log.Line("Pasta de arquivos preservados n\xE3o p\xF4" "de ser removida: " + aside_);
-    }
-    aside_.clear();
-  }
-  if (created_intl_) fs_.RemoveDir(JoinPath(target, kIntl));
-  created_intl_ = false;
-  journal_->Remove();
-  log.Line(whole ? "Instala\xE7\xE3o anterior recolocada em " + target
-                 : "A instala\xE7\xE3o anterior n\xE3o p\xF4" "de ser recolocada por completo em " + target);
+  target_->TakeBack();
 }
 
 // --- The archive component's events ------------------------------------------
 
 bool Installer::OnRestoreProgress(const Text& file_name, bck::Percentage) {
-  if (host_ == nullptr) return true;
-  host_->ShowOccurrence(kInstallingFile + file_name);
-  host_->ShowProgress(progress_before_ + restorer_.done_size(), progress_total_);
+  if (run_.host == nullptr) return true;
+  run_.host->ShowOccurrence(kInstallingFile + file_name);
+  run_.host->ShowProgress(progress_before_ + restorer_.done_size(), progress_total_);
   return true;
 }
 
@@ -899,7 +526,7 @@ bool Installer::OnRestoreProgress(const Text& file_name, bck::Percentage) {
 // another disk of this set, is named to the user and the disk asked for
 // again. The restore reads the volume only once this answers true.
 bool Installer::OnNeedVolume(uint16_t disk) {
-  if (host_ == nullptr) return true;
+  if (run_.host == nullptr) return true;
   // The volume this restore needs, of whichever archive it is.
   const Text volume = bck::VolumeName(archive_, disk);
   for (bool asked = false;; asked = true) {
@@ -910,8 +537,8 @@ bool Installer::OnNeedVolume(uint16_t disk) {
         LogVolumeOpened(volume);
         return true;
       }
-      host_->Log().Line(Explained("Volume recusado: " + volume, kVolumeForeign));
-      if (!host_->AsksQuestions()) {
+      run_.host->Log().Line(Explained("Volume recusado: " + volume, kVolumeForeign));
+      if (!run_.host->AsksQuestions()) {
         // Nobody to bring the right disk: the restore stops at this volume.
         Fail(InstallStep::kRestoreArchive, volume, kVolumeForeign);
         return false;
@@ -921,20 +548,20 @@ bool Installer::OnNeedVolume(uint16_t disk) {
       // Confirmed with another disk in the drive: say which one it is.
       wrong = OtherDiskInDrive(disk);
     }
-    if (!wrong.empty()) host_->ShowInformation(wrong);
-    if (host_->Ask(Question::kNextDisk, kInsertVolume + DiskName(disk) + kInDrive + SourceDrive() + kInsertVolumeEnd,
-                   kInstallationCaption)) {
+    if (!wrong.empty()) run_.host->ShowInformation(wrong);
+    const Text prompt = kInsertVolume + DiskName(disk) + kInDrive + SourceDrive() + kInsertVolumeEnd;
+    if (run_.host->Ask(Question::kNextDisk, prompt, kInstallationCaption)) {
       continue;
     }
-    if (!host_->AsksQuestions()) {
+    if (!run_.host->AsksQuestions()) {
       // Nobody to bring the disk: the volume is missing, a failure of the
       // restore (it stops and names the volume); the installation is taken back.
-      host_->Log().Line("Volume ausente: " + volume);
+      run_.host->Log().Line("Volume ausente: " + volume);
       return false;
     }
     // The user cancelled: the restore stops and the installation is taken back.
-    host_->Log().Line("Cancelada pelo usu\xE1rio no pedido do disco de " + volume);
-    outcome_->Cancelled();
+    run_.host->Log().Line("Cancelada pelo usu\xE1rio no pedido do disco de " + volume);
+    run_.outcome->Cancelled();
     return false;
   }
 }
@@ -946,7 +573,7 @@ bool Installer::OnNeedVolume(uint16_t disk) {
 // it (a file can span volumes); when none of them differs, it is the one
 // being read.
 bool Installer::NamesVolume(const bck::RestoreError& error) {
-  if (host_ == nullptr || restoring_list_ == nullptr || restoring_list_->entries.empty() || archive_.empty()) {
+  if (run_.host == nullptr || restoring_list_ == nullptr || restoring_list_->entries.empty() || archive_.empty()) {
     return false;
   }
   if (error.kind != bck::ErrorKind::kDamagedData && error.kind != bck::ErrorKind::kForeignVolume) return false;
@@ -957,7 +584,8 @@ bool Installer::NamesVolume(const bck::RestoreError& error) {
     int culprit = last;
     for (int disk = 1; disk < last; ++disk) {
       if (static_cast<size_t>(disk) > restoring_list_->volumes.size() || !fs_.FileExists(path(disk))) continue;
-      if (!MatchesList(path(disk), restoring_list_->volumes[static_cast<size_t>(disk - 1)])) {
+      if (bck::MatchVolume(fs_, path(disk), restoring_list_->volumes[static_cast<size_t>(disk - 1)],
+                           bck::VolumeRead::kWhole) != bck::VolumeMatch::kMatches) {
         culprit = disk;
         break;
       }
@@ -967,14 +595,9 @@ bool Installer::NamesVolume(const bck::RestoreError& error) {
   return true;
 }
 
-bool Installer::MatchesList(const Text& volume, const bck::EntryDigest& want) {
-  std::optional<bck::EntryDigest> digest = bck::DigestOfFile(fs_, volume);
-  return digest && digest->size == want.size && digest->digest == want.digest;
-}
-
 void Installer::LogVolumeOpened(const Text& volume) {
   const char* medium = kMediumNames[static_cast<size_t>(fs_.MediumOf(volume))];
-  host_->Log().Line(Explained("Volume aberto: " + volume, medium != nullptr ? medium : ""));
+  run_.host->Log().Line(Explained("Volume aberto: " + volume, medium != nullptr ? medium : ""));
 }
 
 bool Installer::IsExpectedVolume(const Text& volume, uint16_t disk) {
@@ -982,19 +605,10 @@ bool Installer::IsExpectedVolume(const Text& volume, uint16_t disk) {
   const std::vector<bck::EntryDigest>& volumes = restoring_list_->volumes;
   if (disk < 1 || disk > volumes.size()) return false;
   const bck::EntryDigest& want = volumes[disk - 1];
-  std::unique_ptr<File> f = fs_.OpenRead(volume, Share::kDenyWrite);
-  if (!f || f->Size() != want.size) return false;
-  if (want.size > kVolumeHeldInMemory) return MatchesList(volume, want);
   // A disk's volume is read once: checked here, and restored from memory.
-  std::string bytes(static_cast<size_t>(want.size), '\0');
-  for (size_t got = 0; got < bytes.size();) {
-    int64_t n = f->Read(bytes.data() + got, bytes.size() - got);
-    if (n <= 0) return false;
-    got += static_cast<size_t>(n);
-  }
-  if (bck::Sha256Of(bytes) != want.digest) return false;
-  checked_volume_ = std::move(bytes);
-  checked_disk_ = disk;
+  std::string* held = want.size <= kVolumeHeldInMemory ? &checked_volume_ : nullptr;
+  if (bck::MatchVolume(fs_, volume, want, bck::VolumeRead::kWhole, held) != bck::VolumeMatch::kMatches) return false;
+  if (held != nullptr) checked_disk_ = disk;
   return true;
 }
 
@@ -1027,10 +641,10 @@ Text Installer::OtherDiskInDrive(uint16_t disk) {
   if (volumes != 1 || found == disk) return Text();
   const Text path = found == 1 ? archive_ : bck::VolumeName(archive_, found);
   if (!IsExpectedVolume(path, static_cast<uint16_t>(found))) {
-    host_->Log().Line("Disco de outro conjunto no drive: " + path);
+    run_.host->Log().Line("Disco de outro conjunto no drive: " + path);
     return kDiskInDrive + SourceDrive() + kDiskNotOfThisSet + FileNamePart(path) + kDiskOfAnotherSet;
   }
-  host_->Log().Line("Outro disco deste conjunto no drive: " + path);
+  run_.host->Log().Line("Outro disco deste conjunto no drive: " + path);
   return kDiskInDrive + SourceDrive() + kDiskIs + DiskName(found) + kDiskNotWanted + std::to_string(disk) + ".";
 }
 

@@ -11,40 +11,15 @@
 // outcome's exit code, after the closing message. Every step also writes its
 // line into the host's log.
 //
-// A reinstallation keeps the customer's files: the previous files that no
-// installation wrote (not in the previous list of installed files, or
-// changed since they were written; every previous file when there is no
-// list) go, once the new installation is in place, into a dated folder of
-// their own inside the target (kKeptFolder + "yyyy-mm-dd hh.mm"), which the
-// closing message and the log name; only the others are removed.
+// A reinstallation sets the previous installation aside and keeps the
+// customer's files (assist/target_transaction.h): their dated folder is named
+// in the closing message and the log. A field list campos.txt that the
+// customer keeps at the root of the target drive is moved aside while the
+// ordering tool runs and put back afterwards; the journal names it too, so
+// that a run cut short is recovered by the next one.
 //
-// Nothing of a previous installation is lost before the new one is known
-// good. Its files (those directly in the target folder, and the language
-// files in "intl") are moved into a folder of the installation's own inside
-// the target folder (kSetAsideFolder) when the installation starts; they are
-// put back exactly (same bytes, same dates: they are moved, never copied)
-// when the installation fails or is cancelled, and removed once the files are
-// all in place and the ordering tool has run. The logs that earlier
-// installations left in the folder ("Setup *.log") stay where they are
-// throughout and pass into the new installation's list of files. Every step
-// of a take-back is logged: what is removed, what is put back, and whether
-// the previous installation is whole again. A new installation that fails
-// or is cancelled removes the folders it made with everything in them. A
-// field list campos.txt that the customer keeps at the root of the target
-// drive is moved aside while the ordering tool runs and put back afterwards.
-//
-// Nothing outside the target folder is touched through a link: a link in the
-// target (to a file or a folder) stays where it stands and is neither
-// followed, moved nor removed; a target, or an "intl", that is itself a link
-// is refused before anything changes; the set-aside folder is one the
-// installation made, checked to be a folder of its own. A journal in the
-// target (assist/journal.h) says at every stage what the installation did,
-// so that a run cut short is recovered by the next one.
-//
-// Before anything on the target is touched the set is checked: the system
-// archive (all its volumes when they lie together; on floppies the first),
-// the checksum lists that lie beside the archives, the engine's archive, and
-// the free space on the target drive. A failed check changes nothing.
+// Before anything on the target is touched the set is checked
+// (assist/set_check.h). A failed check changes nothing.
 //
 // The Installer holds references to its platform pieces; they must outlive it.
 #ifndef QS_ASSIST_INSTALL_H_
@@ -62,7 +37,9 @@
 #include "assist/open_programs.h"
 #include "assist/outcome.h"
 #include "assist/process_watch.h"
+#include "assist/set_check.h"
 #include "assist/shell.h"
+#include "assist/target_transaction.h"
 #include "assist/texts.h"
 #include "assist/values.h"
 #include "assist/wizard.h"
@@ -71,16 +48,6 @@
 #include "common/text.h"
 
 namespace qs {
-
-// The folder inside the target folder where a previous installation's files
-// wait until the new one is known good (" (2)", " (3)"... are added while a
-// folder of that name is there already).
-inline constexpr char kSetAsideFolder[] = "~instalacao anterior";
-
-// What the set check adds to the archives' decoded size before it compares
-// with the target drive's free space: the record, the maintenance program,
-// the folders, the temporary file of the entry being written.
-inline constexpr int64_t kFreeSpaceMargin = 1024 * 1024;
 
 class Installer : public InstallSequence {
  public:
@@ -125,27 +92,18 @@ class Installer : public InstallSequence {
   OpenProgramsPolicy open_programs_policy;
 
  private:
+  // The set check (assist/set_check.h): its failures into the outcome.
   bool CheckSet();
-  // What the set check learnt of one archive from its checksum list.
-  struct ArchiveList {
-    std::vector<bck::EntryDigest> entries;  // each entry's, in order; empty without a list
-    std::vector<bck::EntryDigest> volumes;  // each volume's, in order; empty without a list
-    bool volumes_checked = false;           // every volume lay in the set and matched
-  };
-  bool CheckArchive(const Text& archive, bool required, ArchiveList& list);
-  bool CheckFreeSpace();
-  bool EngineArchiveRequired();
+  // The programs open in the target folder settled (assist/open_programs.h).
+  bool SettleOpenPrograms();
   bool PrepareTarget();
-  bool SetAsidePreviousFiles();
-  // The journal's state as it stands, written anew; false (and a failure)
-  // when it cannot be.
-  bool WriteJournal();
-  void WriteRecord();
+  bool WriteRecord();
   // The record with the company name back into the installation set.
   void WriteRecordBack();
-  void CopyIntoTarget(const Text& name);
-  void RestoreArchives();
-  void Restore(const Text& archive, const ArchiveList& list);
+  // config.exe into the target folder, which becomes the current folder.
+  bool CopyMaintenanceProgram();
+  bool RestoreArchives();
+  void Restore(const Text& archive, const ArchiveCheck& list);
   // Whether `volume`, the file of volume `disk` of the archive being
   // restored, is that volume by the archive's checksum list (true without a
   // list, or when the set check found it already).
@@ -153,8 +111,6 @@ class Installer : public InstallSequence {
   // Whether an entry's failure (or the archive's) is a volume's, named
   // instead (once).
   bool NamesVolume(const bck::RestoreError& error);
-  // Whether the file `volume`, read whole, has the size and digest `want`.
-  bool MatchesList(const Text& volume, const bck::EntryDigest& want);
   // "Volume aberto: <volume> (<the kind of drive>)" into the log.
   void LogVolumeOpened(const Text& volume);
   // The message for a disk in the drive that is not volume `disk`: the
@@ -166,17 +122,16 @@ class Installer : public InstallSequence {
   Text DiskName(int disk) const;
   // "A:", or the source folder when it is not on a drive letter.
   Text SourceDrive() const;
-  void MoveLanguageFiles();
-  void RunOrderingToolWithFieldList();
+  bool MoveLanguageFiles();
+  bool RunOrderingToolWithFieldList();
   void RunOrderingTool();
   // Until the ordering tool (and every other Ordem process) has ended; with
   // `pump` the window's messages are processed meanwhile.
   void WaitForOrderingTool(bool pump);
   void PutBackFieldList();
-  // Moves `from` back over `to`, logging either way; false when it stays.
-  bool PutBack(const Text& from, const Text& to);
   void AskForDisk1();
-  // The Program Manager group, its items and the desktop shortcut.
+  // The Program Manager group, its items and the desktop shortcut, unless
+  // they are not wanted (/NOICONS).
   void CreateShellEntries();
   // Leaves what the uninstaller needs and registers the system.
   void WriteUninstallData();
@@ -185,21 +140,16 @@ class Installer : public InstallSequence {
   // `file` was written by this installation: removed when it is taken back,
   // listed for the uninstaller.
   void Wrote(const Text& file);
-  // The new installation's files are in place: the previous one's go.
+  // The new installation's files are in place: the previous one's go; a
+  // language file the engine's archive lacked is told now.
   void Commit();
-  // Moves the customer's files among those set aside into their dated
-  // folder; false when the folder cannot be made (the set-aside folder then
-  // stays, holding everything).
-  bool KeepCustomerFiles();
-  // Takes back what the installation did: its files, its folders, and puts
-  // the previous installation's files back.
+  // Takes back what the installation did (assist/target_transaction.h),
+  // once the ordering tool has ended and the field list is back.
   void Undo();
   // Undo unless committed, the closing message, the end of the program.
   [[noreturn]] void Finish();
-  // The status line while the window may already be gone.
-  void Status(const Text& text);
-  void Fail(InstallStep step, const Text& subject, const Text& error) { outcome_->Failed(step, subject, error); }
-  bool Failed() const { return !outcome_->succeeded(); }
+  void Fail(InstallStep step, const Text& subject, const Text& error) { run_.Fail(step, subject, error); }
+  bool Failed() const { return !run_.outcome->succeeded(); }
   // The source drive's letter and ">", closing the prompts' "<".
   Text DriveLetterClosed() const;
 
@@ -209,16 +159,15 @@ class Installer : public InstallSequence {
   bck::ArchiveRestorer restorer_;
   // Set while Install runs.
   InstallValues* values_ = nullptr;
-  InstallHost* host_ = nullptr;
-  InstallOutcome* outcome_ = nullptr;
+  InstallRun run_;
   InstallStep step_ = InstallStep::kCheckSet;
   Text root_;
   // The first volume of the archive being restored.
   Text archive_;
-  // Each archive's checksum list, as the set check read it.
-  ArchiveList system_list_, engine_list_;
+  // What the set check learnt of the archives.
+  SetCheck set_;
   // That of the archive being restored.
-  const ArchiveList* restoring_list_ = nullptr;
+  const ArchiveCheck* restoring_list_ = nullptr;
   uint16_t restoring_volume_ = 1;  // the volume the restore reads
   bool volume_named_ = false;      // a failure named it as damaged or foreign
   // The volume of the disk last checked whole (disk `checked_disk_`, 0: none),
@@ -227,13 +176,8 @@ class Installer : public InstallSequence {
   uint16_t checked_disk_ = 0;
   // A disk's volume up to this size is read into memory to be checked.
   static constexpr int64_t kVolumeHeldInMemory = 16 << 20;
-  bool engine_archive_ = false;
-  // What the installation made: folders of a new installation (outermost
-  // first), files it wrote, the set-aside folder and what was moved there
-  // (names relative to the target folder).
-  std::vector<Text> created_folders_;
-  bool created_intl_ = false;
-  std::vector<Text> wrote_;
+  // What the installation changes in the target folder.
+  std::optional<TargetTransaction> target_;
   // The files this installation wrote into the target folder, for the
   // uninstaller.
   std::unique_ptr<InstallationRecord> record_;
@@ -243,14 +187,10 @@ class Installer : public InstallSequence {
   // restored before the current one decoded.
   int64_t progress_total_ = 0;
   int64_t progress_before_ = 0;
-  Text aside_;
-  std::vector<Text> set_aside_;
   // The ordering tool as started, and whether it may still run: nothing is
   // taken back under it.
   std::unique_ptr<StartedProgram> ordering_tool_;
   bool ordering_tool_running_ = false;
-  // The set-aside files that are the customer's (kept, not removed).
-  std::vector<Text> keep_;
   // The customer's own campos.txt at the drive root while ours is there.
   Text customer_field_list_;
   bool our_field_list_ = false;
@@ -259,10 +199,7 @@ class Installer : public InstallSequence {
   // does not take back.
   Text missing_language_file_;
   bool committed_ = false;
-  std::unique_ptr<Journal> journal_;
   bool finishing_ = false;
-  // The window has gone (closed during the installation): nothing more is shown.
-  bool window_gone_ = false;
 };
 
 }  // namespace qs

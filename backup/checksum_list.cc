@@ -23,6 +23,22 @@ std::optional<std::pair<EntryDigest, Text>> ParseFields(const std::string& rest)
   return std::make_pair(EntryDigest{size, *digest}, rest.substr(sp1 + 66));
 }
 
+// The size and SHA-256 of what is left to read of `f`.
+std::optional<EntryDigest> DigestOfRest(File& f) {
+  Sha256 sha;
+  EntryDigest d;
+  std::unique_ptr<char[]> buf(new char[1 << 16]);
+  for (;;) {
+    int64_t got = f.Read(buf.get(), 1 << 16);
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    sha.Update(buf.get(), static_cast<size_t>(got));
+    d.size += got;
+  }
+  d.digest = sha.Finish();
+  return d;
+}
+
 }  // namespace
 
 std::vector<EntryDigest> ChecksumList::EntryDigests() const {
@@ -82,18 +98,34 @@ std::optional<ChecksumList> ParseChecksumList(const std::string& text) {
 std::optional<EntryDigest> DigestOfFile(FileSystem& fs, const Text& path) {
   std::unique_ptr<File> f = fs.OpenRead(path, Share::kDenyWrite);
   if (!f) return std::nullopt;
-  Sha256 sha;
-  EntryDigest d;
-  std::unique_ptr<char[]> buf(new char[1 << 16]);
-  for (;;) {
-    int64_t got = f->Read(buf.get(), 1 << 16);
-    if (got < 0) return std::nullopt;
-    if (got == 0) break;
-    sha.Update(buf.get(), static_cast<size_t>(got));
-    d.size += got;
+  return DigestOfRest(*f);
+}
+
+VolumeMatch MatchVolume(FileSystem& fs, const Text& path, const EntryDigest& want, VolumeRead read,
+                        std::string* held) {
+  if (!fs.FileExists(path)) return VolumeMatch::kMissing;
+  std::unique_ptr<File> f = fs.OpenRead(path, Share::kDenyWrite);
+  if (!f) return VolumeMatch::kUnreadable;
+  const int64_t size = f->Size();
+  if (size < 0) return VolumeMatch::kUnreadable;
+  if (size != want.size) return VolumeMatch::kWrongSize;
+  if (read == VolumeRead::kSize) return VolumeMatch::kMatches;
+  if (held != nullptr) {
+    std::string bytes(static_cast<size_t>(size), '\0');
+    for (size_t got = 0; got < bytes.size();) {
+      const int64_t n = f->Read(bytes.data() + got, bytes.size() - got);
+      if (n <= 0) return VolumeMatch::kUnreadable;
+      got += static_cast<size_t>(n);
+    }
+    if (Sha256Of(bytes) != want.digest) return VolumeMatch::kWrongBytes;
+    *held = std::move(bytes);
+    return VolumeMatch::kMatches;
   }
-  d.digest = sha.Finish();
-  return d;
+  std::optional<EntryDigest> whole = DigestOfRest(*f);
+  if (!whole) return VolumeMatch::kUnreadable;
+  // Grown or shrunk since its size was taken: not the volume it was.
+  if (whole->size != want.size) return VolumeMatch::kWrongSize;
+  return whole->digest == want.digest ? VolumeMatch::kMatches : VolumeMatch::kWrongBytes;
 }
 
 }  // namespace qs::bck

@@ -44,6 +44,24 @@ std::optional<ChecksumList> ParseChecksumList(const std::string& text);
 // The size and SHA-256 of a whole file; nothing when it cannot be read.
 std::optional<EntryDigest> DigestOfFile(FileSystem& fs, const Text& path);
 
+// How a volume's file stands against its line in the checksum list.
+enum class VolumeMatch {
+  kMatches,     // its size, and its bytes when they were read
+  kMissing,     // no file of that name
+  kWrongSize,   // a volume of another archive, or of this one out of order
+  kWrongBytes,  // the size, other bytes: damaged, or another set's of that size
+  kUnreadable,  // there, but it cannot be opened or read
+};
+// How much of the volume is looked at: its size, or every byte.
+enum class VolumeRead { kSize, kWhole };
+
+// Checks the file `path` against `want`, its volume's line in the checksum
+// list. With `held`, a volume read whole is read into memory and, when it
+// matches, left there (a disk is read once: checked, then restored from
+// what was read); `held` is left as it was otherwise.
+VolumeMatch MatchVolume(FileSystem& fs, const Text& path, const EntryDigest& want, VolumeRead read,
+                        std::string* held = nullptr);
+
 }  // namespace qs::bck
 
 #endif  // QS_BACKUP_CHECKSUM_LIST_H_

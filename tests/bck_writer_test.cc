@@ -1,7 +1,8 @@
 // The archive writer and the LZRW1-KH encoder, checked by an independent,
 // strict reader of the archive layout: every limit the restore engine relies
 // on (block sizes, volume sizes, section framing, marker numbering) and the
-// bytes and dates of every entry.
+// bytes and dates of every entry. And the check of a volume against the
+// checksum list written beside the archive.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/checksum_list.h"
 #include "backup/format.h"
 #include "backup/lzrw1kh.h"
 #include "common/memory_fs.h"
@@ -437,6 +439,45 @@ TEST(ArchiveWriter, VolumeNames) {
   for (const auto& [first, n, name] : cases) EXPECT_EQ(VolumeName(first, n), name) << first;
   EXPECT_EQ(ChecksumListName("C:\\inst\\SIS.BCK"), "C:\\inst\\SIS.SUM");
   EXPECT_EQ(ChecksumListName("/tmp/a.b/SIS"), "/tmp/a.b/SIS.SUM");
+}
+
+// bck and the installation check a volume against its line in the checksum
+// list alike: by its size when it is read later anyway, whole when it must
+// be known good before anything is written.
+TEST(ChecksumList, MatchVolume) {
+  MemoryFileSystem fs;
+  const std::string volume1 = "the first volume of SIS, as bck wrote it";
+  std::string damaged = volume1;
+  damaged[10] ^= 0x20;
+  fs.AddFile("C:\\set\\SIS.BCK", volume1);
+  fs.AddFile("C:\\set\\SHORT.BCK", volume1.substr(1));
+  fs.AddFile("C:\\set\\DAMAGED.BCK", damaged);
+  fs.AddFile("C:\\set\\SIS.002", "the second volume of SIS");
+  fs.AddFile("C:\\other\\SIS.BCK", "the first volume of another set of SIS");
+  const EntryDigest want{static_cast<int64_t>(volume1.size()), Sha256Of(volume1)};
+  const struct {
+    const char* what;
+    const char* path;
+    VolumeMatch by_size, whole;
+  } cases[] = {
+      {"the right volume", "C:\\set\\SIS.BCK", VolumeMatch::kMatches, VolumeMatch::kMatches},
+      {"a byte short", "C:\\set\\SHORT.BCK", VolumeMatch::kWrongSize, VolumeMatch::kWrongSize},
+      // Its size alone cannot tell it.
+      {"the size, other bytes", "C:\\set\\DAMAGED.BCK", VolumeMatch::kMatches, VolumeMatch::kWrongBytes},
+      {"missing", "C:\\set\\NONE.BCK", VolumeMatch::kMissing, VolumeMatch::kMissing},
+      {"a folder of that name", "C:\\set", VolumeMatch::kMissing, VolumeMatch::kMissing},
+      {"this set's next volume", "C:\\set\\SIS.002", VolumeMatch::kWrongSize, VolumeMatch::kWrongSize},
+      {"another set's volume", "C:\\other\\SIS.BCK", VolumeMatch::kWrongSize, VolumeMatch::kWrongSize},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(MatchVolume(fs, c.path, want, VolumeRead::kSize), c.by_size);
+    EXPECT_EQ(MatchVolume(fs, c.path, want, VolumeRead::kWhole), c.whole);
+    // Read into memory: kept only when it matches.
+    std::string held = "earlier";
+    EXPECT_EQ(MatchVolume(fs, c.path, want, VolumeRead::kWhole, &held), c.whole);
+    EXPECT_EQ(held, c.whole == VolumeMatch::kMatches ? volume1 : "earlier");
+  }
 }
 
 }  // namespace

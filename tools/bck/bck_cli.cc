@@ -320,11 +320,11 @@ class ArchiveReader {
     }
     for (size_t i = 0; i < list->volumes.size(); ++i) {
       Text name = i == 0 ? job_.archive : VolumeName(job_.archive, static_cast<int>(i + 1));
-      if (!fs_.FileExists(name)) continue;  // asked for when the restore gets there
-      const EntryDigest& want = list->volumes[i].digest;
       const bool whole = job_.kind == ReadJob::kTest || job_.verify_first;
-      std::optional<EntryDigest> got = whole ? DigestOfFile(fs_, name) : SizeOfFile(name);
-      if (!got || got->size != want.size || (whole && got->digest != want.digest)) {
+      const VolumeMatch match =
+          MatchVolume(fs_, name, list->volumes[i].digest, whole ? VolumeRead::kWhole : VolumeRead::kSize);
+      if (match == VolumeMatch::kMissing) continue;  // asked for when the restore gets there
+      if (match != VolumeMatch::kMatches) {
         Say(name + ": does not match the checksum list " + list_name +
             " (a volume of another archive, out of order, or damaged); nothing was written");
         return kExitDamaged;
@@ -333,15 +333,6 @@ class ArchiveReader {
     *expected = list->EntryDigests();
     *have_list = true;
     return kExitOk;
-  }
-
-  std::optional<EntryDigest> SizeOfFile(const Text& path) {
-    std::unique_ptr<File> f = fs_.OpenRead(path, Share::kDenyWrite);
-    if (!f) return std::nullopt;
-    EntryDigest d;
-    d.size = f->Size();
-    if (d.size < 0) return std::nullopt;
-    return d;
   }
 
   // The next volume: announced once, waited for on a terminal, else missing.

@@ -1,0 +1,59 @@
+// The check of the installation set before anything on the target is
+// touched: the system archive (all its volumes when they lie together; on
+// floppies the first), the checksum lists that lie beside the archives, the
+// database engine's archive, and the free space on the target drive. It
+// changes nothing; what it learns, the restore then goes by.
+#ifndef QS_ASSIST_SET_CHECK_H_
+#define QS_ASSIST_SET_CHECK_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "assist/outcome.h"
+#include "assist/values.h"
+#include "backup/restorer.h"
+#include "common/fs.h"
+#include "common/text.h"
+
+namespace qs {
+
+// What the set check adds to the archives' decoded size before it compares
+// with the target drive's free space: the record, the maintenance program,
+// the folders, the temporary file of the entry being written.
+inline constexpr int64_t kFreeSpaceMargin = 1024 * 1024;
+
+// The database engine's archive, beside the system's.
+inline constexpr char kEngineArchive[] = "fire2.BCK";
+
+// What the set check learnt of one archive.
+struct ArchiveCheck {
+  Text path;             // its first volume
+  bool present = false;  // the first volume lies in the set
+  int64_t size = 0;      // the header's total of its files, as stored; 0 when absent
+  // From its checksum list: each entry's and each volume's size and digest,
+  // in order; empty without a list.
+  std::vector<bck::EntryDigest> entries;
+  std::vector<bck::EntryDigest> volumes;
+  bool volumes_checked = false;  // every volume lay in the set and matched
+};
+
+struct SetCheck {
+  ArchiveCheck system, engine;
+  // The target drive's free space and what the archives need of it; -1: the
+  // system cannot tell (the restore will), or not looked at.
+  int64_t free_space = -1;
+  int64_t needed = 0;
+  // Each failure, in the order found; empty when the set is good.
+  std::vector<StepFailure> failures;
+};
+
+// Checks the set in `values.source_folder` for the installation into
+// `values.target_folder`. An engine archive that is missing is a failure
+// only when the set shows it had one (its checksum list lies there) or the
+// installation being replaced has the engine's files. The free space is
+// looked at only when the archives are good.
+SetCheck CheckInstallationSet(FileSystem& fs, const InstallValues& values);
+
+}  // namespace qs
+
+#endif  // QS_ASSIST_SET_CHECK_H_

@@ -1,0 +1,133 @@
+// The installation's transaction on its target folder: the previous
+// installation set aside, then either committed or taken back.
+//
+// Nothing of a previous installation is lost before the new one is known
+// good. Prepare moves its files (those directly in the target folder, and
+// the language files in "intl") into a folder of the installation's own
+// inside the target folder (kSetAsideFolder); TakeBack puts them back exactly
+// (same bytes, same dates: they are moved, never copied) and removes what
+// the installation wrote; Commit removes them, once the customer's files
+// among them (those no installation wrote, or changed since they were
+// written; every file when there is no list of installed files) have gone
+// into a dated folder of their own inside the target (kKeptFolder +
+// "yyyy-mm-dd hh.mm"). A new installation's folders are made by Prepare and
+// removed by TakeBack with everything in them. The logs that earlier
+// installations left in the folder ("Setup *.log") stay where they are.
+//
+// A link in the target (to a file or a folder) stays where it stands and is
+// neither followed, moved nor removed; a target, or an "intl", that is itself
+// a link is refused before anything changes; the set-aside folder is one the
+// transaction made, checked to be a folder of its own. The journal in the
+// target (assist/journal.h) says at every stage what the transaction did, so
+// that a run cut short is recovered by the next one. Every step of a
+// take-back is logged: what is removed, what is put back, and whether the
+// previous installation is whole again.
+#ifndef QS_ASSIST_TARGET_TRANSACTION_H_
+#define QS_ASSIST_TARGET_TRANSACTION_H_
+
+#include <vector>
+
+#include "assist/install_host.h"
+#include "assist/install_log.h"
+#include "assist/installed_files.h"
+#include "assist/journal.h"
+#include "assist/outcome.h"
+#include "common/fs.h"
+#include "common/text.h"
+
+namespace qs {
+
+// The folder inside the target folder where a previous installation's files
+// wait until the new one is known good (" (2)", " (3)"... are added while a
+// folder of that name is there already).
+inline constexpr char kSetAsideFolder[] = "~instalacao anterior";
+
+// The database engine's language folder in the target folder, and the files
+// of a previous installation there that the installation writes over.
+inline constexpr char kIntlFolder[] = "intl";
+inline constexpr const char* kLanguageFiles[] = {"fbintl.dll", "fbintl.conf"};
+
+// The window that runs an installation and the run's outcome, as the
+// installation's parts report to them. The window may close while the run
+// ends; from then on nothing more is shown.
+struct InstallRun {
+  InstallHost* host = nullptr;
+  InstallOutcome* outcome = nullptr;
+  // The window has gone (closed during the installation).
+  bool window_gone = false;
+
+  // The status line while the window may already be gone: a window closed
+  // meanwhile is a cancel, and the caller goes on unseen.
+  void Status(const Text& text);
+  void Fail(InstallStep step, const Text& subject, const Text& error);
+};
+
+// One installation's changes to the folder `target` (a full path); `fs` and
+// `run` must outlive it. Prepare first, then Commit or TakeBack once.
+class TargetTransaction {
+ public:
+  TargetTransaction(FileSystem& fs, InstallRun& run, Text target)
+      : fs_(fs), run_(run), target_(target), journal_(fs, std::move(target)) {}
+
+  // Makes the target ready: refuses a link on its path or in place of its
+  // "intl"; makes the folder (and each missing one on its path), or sets the
+  // previous installation aside; makes "intl" when it is missing. The logs
+  // of earlier installations are listed in `record`. False, with the
+  // failure in the run's outcome, when the target cannot be made ready;
+  // what was done by then is taken back by TakeBack.
+  bool Prepare(InstallationRecord& record);
+
+  // `file` (a full path) was written by the installation: in the journal,
+  // and removed when the installation is taken back.
+  void Wrote(const Text& file);
+  // `file` may have been partly written: removed when the installation is
+  // taken back, if it is there.
+  void MayHaveWritten(const Text& file) { wrote_.push_back(file); }
+  // For the facts of the installation's other changes (the field list).
+  Journal& journal() { return journal_; }
+
+  // The new installation is in place: the customer's files among those set
+  // aside move into their dated folder (dated by `clock`), named in the
+  // outcome's kept_folder, and the set-aside folder goes. When that folder
+  // cannot be made, or a file cannot be moved into it, the set-aside folder
+  // stays whole and is named instead.
+  void Commit(const Clock& clock);
+  // Takes back what the installation did: the files it wrote, the folders
+  // it made, and puts the previous installation's files back.
+  void TakeBack();
+
+ private:
+  bool SetAsidePreviousFiles(InstallationRecord& record);
+  // The journal's state as it stands, written anew; false (and a failure)
+  // when it cannot be.
+  bool WriteJournal();
+  // Moves the customer's files among those set aside into their dated
+  // folder; false when the folder cannot be made (the set-aside folder then
+  // stays, holding everything).
+  bool KeepCustomerFiles(const Clock& clock);
+
+  FileSystem& fs_;
+  InstallRun& run_;
+  const Text target_;
+  Journal journal_;
+  // Folders of a new installation (outermost first), and "intl" when made.
+  std::vector<Text> created_folders_;
+  bool created_intl_ = false;
+  // The files written (full paths), the set-aside folder, what was moved
+  // there and, of that, the customer's (relative to the target folder).
+  std::vector<Text> wrote_;
+  Text aside_;
+  std::vector<Text> set_aside_;
+  std::vector<Text> keep_;
+};
+
+// `text`, and the system's reason after it when there is one.
+Text Explained(const Text& text, const Text& why);
+
+// Moves `from` back over `to`, logging either way in `log`; false when it
+// stays where it is.
+bool PutBackFile(FileSystem& fs, StepLog& log, const Text& from, const Text& to);
+
+}  // namespace qs
+
+#endif  // QS_ASSIST_TARGET_TRANSACTION_H_
