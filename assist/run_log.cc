@@ -1,6 +1,7 @@
 #include "assist/run_log.h"
 
 #include "assist/run_mode.h"
+#include "assist/texts.h"
 #include "qs_version.h"
 
 namespace qs {
@@ -12,12 +13,12 @@ RunLogStart StartRunLog(InstallLog& log, const CommandLineOptions& options, cons
 }
 
 Text VersionLine(const Text& program) {
-  return program + " vers\xE3o " QS_VERSION " (" + (sizeof(void*) == 8 ? "64" : "32") + " bits)";
+  return FillPlaceholders(texts::kLogVersion, {program, QS_VERSION, sizeof(void*) == 8 ? "64" : "32"});
 }
 
 void WriteRunHeader(StepLog& log, const Text& program, const Text& command_line, const CommandLineOptions& options) {
   log.Line(VersionLine(program));
-  log.Line("Linha de comando: " + command_line);
+  LogLine(log, texts::kLogCommandLine, {command_line});
   for (const Text& note : SwitchNotes(options)) log.Line(note);
 }
 

@@ -4,6 +4,7 @@
 
 #include "assist/record.h"
 #include "assist/run_mode.h"
+#include "assist/texts.h"
 
 namespace qs {
 
@@ -13,25 +14,24 @@ UnattendedView::UnattendedView(const CommandLineOptions& options, StepLog& log, 
 bool UnattendedView::AskConfirmation(const Text& text, const Text& caption) {
   // A question without a name has no answer given on the command line: the
   // safe answer is no.
-  log_.Line("Pergunta (" + caption + "): " + text + " Resposta: n\xE3o (ningu\xE9m foi perguntado)");
+  LogLine(log_, texts::kLogUnasked, {caption, text, texts::kAnswerNo});
   return false;
 }
 
 bool UnattendedView::Ask(Question question, const Text& text, const Text& caption) {
   const bool answer = UnaskedAnswer(question, options_);
-  log_.Line("Pergunta (" + caption + "): " + text + " Resposta: " + (answer ? "sim" : "n\xE3o") +
-            " (ningu\xE9m foi perguntado)");
+  LogLine(log_, texts::kLogUnasked, {caption, text, answer ? texts::kAnswerYes : texts::kAnswerNo});
   return answer;
 }
 
 void UnattendedView::ShowInformation(const Text& text) {
   last_message_ = text;
-  log_.Line("Mensagem: " + text);
+  LogLine(log_, texts::kLogMessage, {text});
 }
 
 void UnattendedView::ShowPlainMessage(const Text& text) {
   last_message_ = text;
-  log_.Line("Mensagem: " + text);
+  LogLine(log_, texts::kLogMessage, {text});
 }
 
 void UnattendedView::ShowOccurrence(const Text& text) {
@@ -44,7 +44,7 @@ void UnattendedView::ProcessMessages() {
   if (display_ == nullptr || display_->ProcessMessages()) return;
   // "Cancelar" in the progress window: nobody is asked, the press is the
   // answer. The installation takes back what it did and ends the run.
-  if (!cancelled_) log_.Line("Cancelada pelo usu\xE1rio na janela de progresso");
+  if (!cancelled_) log_.Line(texts::kLogCancelledInProgressWindow);
   cancelled_ = true;
   EndProgram(ExitCode::kCancelledDuringInstallation);
 }
