@@ -459,7 +459,7 @@ void Installer::WaitForOrderingTool(bool pump) {
 void Installer::AskForDisk1() {
   const Text setup = JoinPath(values_->source_folder, "setup.exe");
   while (!fs_.FileExists(setup)) {
-    if (!run_.host->Ask(Question::kDiskOneAgain, kInsertDisk1 + DriveLetterClosed(), kInstallationCaption)) return;
+    if (!run_.host->Ask(Question::kDiskOneAgain, FillPlaceholders(kInsertDisk1, {DriveLetter()}), kInstallationCaption)) return;
   }
 }
 
@@ -542,13 +542,13 @@ bool Installer::OnNeedVolume(uint16_t disk) {
         Fail(InstallStep::kRestoreArchive, volume, kVolumeForeign);
         return false;
       }
-      wrong = kDiskInDrive + SourceDrive() + kDiskNotOfThisSet + FileNamePart(volume) + kDiskOfAnotherSet;
+      wrong = FillPlaceholders(kDiskNotOfThisSet, {SourceDrive(), FileNamePart(volume)});
     } else if (asked) {
       // Confirmed with another disk in the drive: say which one it is.
       wrong = OtherDiskInDrive(disk);
     }
     if (!wrong.empty()) run_.host->ShowInformation(wrong);
-    const Text prompt = kInsertVolume + DiskName(disk) + kInDrive + SourceDrive() + kInsertVolumeEnd;
+    const Text prompt = FillPlaceholders(kInsertVolume, {DiskName(disk), SourceDrive()});
     if (run_.host->Ask(Question::kNextDisk, prompt, kInstallationCaption)) {
       continue;
     }
@@ -641,18 +641,19 @@ Text Installer::OtherDiskInDrive(uint16_t disk) {
   const Text path = found == 1 ? archive_ : bck::VolumeName(archive_, found);
   if (!IsExpectedVolume(path, static_cast<uint16_t>(found))) {
     LogLine(run_.host->Log(), kLogDiskOfAnotherSet, {path});
-    return kDiskInDrive + SourceDrive() + kDiskNotOfThisSet + FileNamePart(path) + kDiskOfAnotherSet;
+    return FillPlaceholders(kDiskNotOfThisSet, {SourceDrive(), FileNamePart(path)});
   }
   LogLine(run_.host->Log(), kLogOtherDiskOfThisSet, {path});
-  return kDiskInDrive + SourceDrive() + kDiskIs + DiskName(found) + kDiskNotWanted + std::to_string(disk) + ".";
+  return FillPlaceholders(kOtherDiskOfThisSet, {SourceDrive(), DiskName(found), std::to_string(disk)});
 }
 
 Text Installer::DiskName(int disk) const {
-  Text name = std::to_string(disk);
+  const Text file = FileNamePart(disk == 1 ? archive_ : bck::VolumeName(archive_, disk));
   if (restoring_list_ != nullptr && !restoring_list_->volumes.empty()) {
-    name += kDiskOf + std::to_string(restoring_list_->volumes.size());
+    return FillPlaceholders(kDiskNameOfCount,
+                            {std::to_string(disk), std::to_string(restoring_list_->volumes.size()), file});
   }
-  return name + " (" + FileNamePart(disk == 1 ? archive_ : bck::VolumeName(archive_, disk)) + ")";
+  return FillPlaceholders(kDiskName, {std::to_string(disk), file});
 }
 
 Text Installer::SourceDrive() const {
@@ -661,12 +662,9 @@ Text Installer::SourceDrive() const {
   return source;
 }
 
-Text Installer::DriveLetterClosed() const {
+Text Installer::DriveLetter() const {
   const Text& source = values_->source_folder;
-  Text closed;
-  if (!source.empty()) closed += source[0];
-  closed += '>';
-  return closed;
+  return source.empty() ? Text() : source.substr(0, 1);
 }
 
 }  // namespace qs

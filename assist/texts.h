@@ -78,23 +78,22 @@ alignas(1) inline constexpr char kUpdatingConfig[] =
 alignas(1) inline constexpr char kUpdatingProgram[] = "Atualizando m\xF3" "dulo execut\xE1vel";
 alignas(1) inline constexpr char kInstallingFile[] = "Instalando arquivo ";  // + the archive's file name
 alignas(1) inline constexpr char kChecking[] = "Verificando integridade dos arquivos. AGUARDE";  // then 10 or 12 dots
-// The prompt for a further disk: kInsertVolume + "2 de 3 (DEMO.002)" + kInDrive + "A:" + kInsertVolumeEnd.
-alignas(1) inline constexpr char kInsertVolume[] = "Coloque o disco ";
-alignas(1) inline constexpr char kDiskOf[] = " de ";  // between the disk's number and the count of disks
-alignas(1) inline constexpr char kInDrive[] = " no drive ";
-alignas(1) inline constexpr char kInsertVolumeEnd[] = " e clique em Confirma.";
-// A disk in the drive that is not the one asked for: kDiskInDrive + "A:" +
-// kDiskNotOfThisSet + "DEMO.002" + kDiskOfAnotherSet (another set or version, or
-// damaged), or kDiskInDrive + "A:" +
-// kDiskIs + "3 de 3 (DEMO.003)" + kDiskNotWanted + "2" + ".".
-alignas(1) inline constexpr char kDiskInDrive[] = "O disco no drive ";
-alignas(1) inline constexpr char kDiskNotOfThisSet[] = " n\xE3o confere com este conjunto de instala\xE7\xE3o: ";
-alignas(1) inline constexpr char kDiskOfAnotherSet[] =
-    " \xE9 de outro conjunto, de outra vers\xE3o ou est\xE1 danificado.";
-alignas(1) inline constexpr char kDiskIs[] = " \xE9 o disco ";
-alignas(1) inline constexpr char kDiskNotWanted[] = " deste conjunto, n\xE3o o disco ";
-alignas(1) inline constexpr char kInsertDisk1[] =
-    "Coloque novamente o disco 1 da Instala\xE7\xE3o no drive <";  // + letter + ">"
+// The prompt for a further disk. %1: the disk (kDiskName), %2: the drive ("A:").
+alignas(1) inline constexpr char kInsertVolume[] = "Coloque o disco %1 no drive %2 e clique em Confirma.";
+// A disk named by its number, %1, and its volume's file, with the count of
+// disks (%2) when the checksum list tells it: "2 de 3 (DEMO.002)".
+alignas(1) inline constexpr char kDiskName[] = "%1 (%2)";
+alignas(1) inline constexpr char kDiskNameOfCount[] = "%1 de %2 (%3)";
+// A disk in the drive that is not the one asked for. %1: the drive; %2: the
+// volume's file (another set or version, or damaged), or the disk in the
+// drive (kDiskName) and %3 the number of the one asked for.
+alignas(1) inline constexpr char kDiskNotOfThisSet[] =
+    "O disco no drive %1 n\xE3o confere com este conjunto de instala\xE7\xE3o: %2 \xE9 de outro conjunto, de "
+    "outra vers\xE3o ou est\xE1 danificado.";
+alignas(1) inline constexpr char kOtherDiskOfThisSet[] =
+    "O disco no drive %1 \xE9 o disco %2 deste conjunto, n\xE3o o disco %3.";
+// %1: the drive's letter.
+alignas(1) inline constexpr char kInsertDisk1[] = "Coloque novamente o disco 1 da Instala\xE7\xE3o no drive <%1>";
 alignas(1) inline constexpr char kInstallationCancelled[] = "Instala\xE7\xE3o cancelada !";
 alignas(1) inline constexpr char kSucceeded[] = "Instala\xE7\xE3o executada com sucesso";
 alignas(1) inline constexpr char kCheckingSet[] = "Verificando o conjunto de instala\xE7\xE3o";
