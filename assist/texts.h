@@ -37,7 +37,8 @@ alignas(1) inline constexpr char kOkButton[] = "O&k";
 
 // The wizard's pages.
 alignas(1) inline constexpr char kWizardTitle[] = "Instala\xE7\xE3o de Software";
-alignas(1) inline constexpr char kInstallingTitlePrefix[] = "Instalando ";
+// %1: the system's title.
+alignas(1) inline constexpr char kInstallingTitle[] = "Instalando %1";
 alignas(1) inline constexpr char kAskCancel[] = "Confirma o abandono da instala\xE7\xE3o?";
 alignas(1) inline constexpr char kBadTargetDrive[] = "Drive de Destino inv\xE1lido";
 alignas(1) inline constexpr char kNoConfigFile[] =
@@ -173,8 +174,8 @@ alignas(1) inline constexpr char kInstallationFailed[] = "A instala\xE7\xE3o ter
 // The system's files are in place; only shell entries failed.
 alignas(1) inline constexpr char kShortcutsFailed[] =
     "O sistema foi instalado, mas alguns atalhos n\xE3o puderam ser criados:";
-alignas(1) inline constexpr char kMoreFailures[] = "e mais ";  // + count + kMoreFailuresEnd
-alignas(1) inline constexpr char kMoreFailuresEnd[] = " erro(s).";
+// %1: how many failures the message does not list.
+alignas(1) inline constexpr char kMoreFailures[] = "e mais %1 erro(s).";
 alignas(1) inline constexpr char kAnotherInstallationRunning[] =
     "Outra instala\xE7\xE3o deste sistema est\xE1 em andamento neste computador. Nada foi alterado: aguarde o "
     "t\xE9rmino dela e execute a instala\xE7\xE3o novamente.";

@@ -59,8 +59,8 @@ void WizardController::SetPage(WizardPage page) {
 
 void WizardController::OnPageChanged() {
   if (page_ != WizardPage::kCompanyPage) return;
-  view_.SetCaption(texts::kInstallingTitlePrefix +
-                   Columns(values.config_record, RecordColumns::kTitleFirst, RecordColumns::kTitleLast));
+  view_.SetCaption(FillPlaceholders(texts::kInstallingTitle, {Columns(values.config_record, RecordColumns::kTitleFirst,
+                                                                       RecordColumns::kTitleLast)}));
   view_.SetText(WizardText::kCompanyName, values.company_name);
   view_.Focus(WizardFocus::kCompanyName);
 }
