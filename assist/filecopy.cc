@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "assist/texts.h"
+
 namespace qs {
 
 using namespace texts;
@@ -78,7 +80,7 @@ bool CopyFileKeepDate(Messages& messages, FileSystem& fs, const Text& name, cons
     fs.RemoveFile(temporary);
     return fail(kCannotCreateFile + target, why);
   }
-  messages.Log().Line("Arquivo copiado: " + source + " -> " + target);
+  LogLine(messages.Log(), kLogFileCopied, {source, target});
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include "assist/install_log.h"
 #include "assist/progress.h"
 #include "assist/record.h"
+#include "assist/texts.h"
 #include "backup/checksum_list.h"
 #include "backup/memory_file.h"
 #include "backup/volume_name.h"
@@ -55,8 +56,8 @@ Text RestoreFailureText(const bck::RestoreError& error) {
 
 // The kinds of drive as the log names them, by Medium's numbers; null when
 // the system cannot tell.
-const char* const kMediumNames[] = {nullptr, nullptr, "disquete ou disco remov\xEDvel", "disco local", "rede",
-                                    "CD ou DVD", "disco na mem\xF3ria"};
+const char* const kMediumNames[] = {nullptr,         nullptr,      kMediumRemovable, kMediumFixed,
+                                    kMediumNetwork, kMediumOptical, kMediumRamDisk};
 
 // What a copy tells the user goes to its caller instead: the copy's message
 // and the system's reason, kept for the log.
@@ -94,10 +95,9 @@ Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processe
     if (result.outcome == bck::EntryOutcome::kWritten) {
       target_->Wrote(result.target);
       record_->Written(result.target);
-      run_.host->Log().Line("Arquivo gravado: " + result.target + " (" + std::to_string(result.size) + " bytes)");
+      LogLine(run_.host->Log(), kLogFileWritten, {result.target, std::to_string(result.size)});
     } else if (result.outcome == bck::EntryOutcome::kFailed && result.error && !run_.outcome->cancelled()) {
-      run_.host->Log().Line("Arquivo n\xE3o gravado: " + result.error->subject + ": " +
-                            RestoreFailureText(*result.error));
+      LogLine(run_.host->Log(), kLogFileNotWritten, {result.error->subject, RestoreFailureText(*result.error)});
     }
     // Entries dropped because the user cancelled are no failures.
     if (run_.outcome->cancelled()) return;
@@ -175,15 +175,15 @@ void Installer::Install(InstallValues& values, InstallHost& host, InstallOutcome
 void Installer::CreateShellEntries() {
   fs_.SetCurrentDir(values_->target_folder);
   if (!create_icons) {
-    run_.host->Log().Line("Sem grupo de programas e sem atalho (/NOICONS)");
+    run_.host->Log().Line(kLogNoIcons);
     return;
   }
   ShellEntryPlan plan;
   plan.scope = ChooseShortcutScope(shortcut_scope, shell_.RunsAsLocalSystem());
   plan.use_progman = use_progman && plan.scope == ShortcutScope::kCurrentUser;
   plan.progman_timeout_ms = progman_timeout_ms;
-  run_.host->Log().Line(plan.scope == ShortcutScope::kAllUsers ? "Atalhos: para todos os usu\xE1rios"
-                                                           : "Atalhos: para o usu\xE1rio atual");
+  run_.host->Log().Line(plan.scope == ShortcutScope::kAllUsers ? kLogShortcutsForAllUsers
+                                                           : kLogShortcutsForCurrentUser);
   step_ = InstallStep::kProgramGroup;
   for (const Text& link : CreateProgramGroup(*run_.host, shell_, fs_, *values_, *run_.outcome, plan)) {
     record_->Shortcut(link);
@@ -263,10 +263,9 @@ bool Installer::WriteRecord() {
     return false;
   }
   Wrote(path);
-  host.Log().Line("Configura\xE7\xE3o gravada: " + path + " (Raz\xE3o Social: " +
-                  TrimRightSpaces(Columns(ScrambleText(v.config_record), RecordColumns::kCompanyFirst,
-                                          RecordColumns::kCompanyLast)) +
-                  ")");
+  LogLine(host.Log(), kLogRecordWritten,
+          {path, TrimRightSpaces(Columns(ScrambleText(v.config_record), RecordColumns::kCompanyFirst,
+                                         RecordColumns::kCompanyLast))});
   WriteRecordBack();
   return !Failed();
 }
@@ -366,7 +365,7 @@ bool Installer::MoveLanguageFiles() {
       // configuration, which is no reason to lose the installation. Told once
       // the files are in place.
       missing_language_file_ = JoinPath(intl, name);
-      run_.host->Log().Line("Arquivo ausente do conjunto de instala\xE7\xE3o: " + missing_language_file_);
+      LogLine(run_.host->Log(), kLogNotInArchive, {missing_language_file_});
       continue;
     }
     Text why;
@@ -460,7 +459,7 @@ void Installer::WaitForOrderingTool(bool pump) {
 void Installer::AskForDisk1() {
   const Text setup = JoinPath(values_->source_folder, "setup.exe");
   while (!fs_.FileExists(setup)) {
-    if (!run_.host->Ask(Question::kDiskOneAgain, kInsertDisk1 + DriveLetterClosed(), kInstallationCaption)) return;
+    if (!run_.host->Ask(Question::kDiskOneAgain, FillPlaceholders(kInsertDisk1, {DriveLetter()}), kInstallationCaption)) return;
   }
 }
 
@@ -499,11 +498,11 @@ void Installer::Commit() {
 
 void Installer::Undo() {
   StepLog& log = run_.host->Log();
-  log.Line("Desfazendo a instala\xE7\xE3o em " + values_->target_folder);
+  LogLine(log, kLogUndoing, {values_->target_folder});
   // The window went while the ordering tool ran: it ends before anything
   // of its folder is removed.
   if (ordering_tool_running_) {
-    log.Line("Aguardando o t\xE9rmino de Ordem.exe antes de desfazer a instala\xE7\xE3o");
+    log.Line(kLogWaitingForOrderingTool);
     WaitForOrderingTool(false);
   }
   // Windows removes no folder that is a process's current folder.
@@ -537,30 +536,30 @@ bool Installer::OnNeedVolume(uint16_t disk) {
         LogVolumeOpened(volume);
         return true;
       }
-      run_.host->Log().Line(Explained("Volume recusado: " + volume, kVolumeForeign));
+      LogLine(run_.host->Log(), kLogVolumeRefused, {volume, kVolumeForeign});
       if (!run_.host->AsksQuestions()) {
         // Nobody to bring the right disk: the restore stops at this volume.
         Fail(InstallStep::kRestoreArchive, volume, kVolumeForeign);
         return false;
       }
-      wrong = kDiskInDrive + SourceDrive() + kDiskNotOfThisSet + FileNamePart(volume) + kDiskOfAnotherSet;
+      wrong = FillPlaceholders(kDiskNotOfThisSet, {SourceDrive(), FileNamePart(volume)});
     } else if (asked) {
       // Confirmed with another disk in the drive: say which one it is.
       wrong = OtherDiskInDrive(disk);
     }
     if (!wrong.empty()) run_.host->ShowInformation(wrong);
-    const Text prompt = kInsertVolume + DiskName(disk) + kInDrive + SourceDrive() + kInsertVolumeEnd;
+    const Text prompt = FillPlaceholders(kInsertVolume, {DiskName(disk), SourceDrive()});
     if (run_.host->Ask(Question::kNextDisk, prompt, kInstallationCaption)) {
       continue;
     }
     if (!run_.host->AsksQuestions()) {
       // Nobody to bring the disk: the volume is missing, a failure of the
       // restore (it stops and names the volume); the installation is taken back.
-      run_.host->Log().Line("Volume ausente: " + volume);
+      LogLine(run_.host->Log(), kLogVolumeMissing, {volume});
       return false;
     }
     // The user cancelled: the restore stops and the installation is taken back.
-    run_.host->Log().Line("Cancelada pelo usu\xE1rio no pedido do disco de " + volume);
+    LogLine(run_.host->Log(), kLogCancelledAtDiskPrompt, {volume});
     run_.outcome->Cancelled();
     return false;
   }
@@ -597,7 +596,7 @@ bool Installer::NamesVolume(const bck::RestoreError& error) {
 
 void Installer::LogVolumeOpened(const Text& volume) {
   const char* medium = kMediumNames[static_cast<size_t>(fs_.MediumOf(volume))];
-  run_.host->Log().Line(Explained("Volume aberto: " + volume, medium != nullptr ? medium : ""));
+  run_.host->Log().Line(Explained(FillPlaceholders(kLogVolumeOpened, {volume}), medium != nullptr ? medium : ""));
 }
 
 bool Installer::IsExpectedVolume(const Text& volume, uint16_t disk) {
@@ -641,19 +640,20 @@ Text Installer::OtherDiskInDrive(uint16_t disk) {
   if (volumes != 1 || found == disk) return Text();
   const Text path = found == 1 ? archive_ : bck::VolumeName(archive_, found);
   if (!IsExpectedVolume(path, static_cast<uint16_t>(found))) {
-    run_.host->Log().Line("Disco de outro conjunto no drive: " + path);
-    return kDiskInDrive + SourceDrive() + kDiskNotOfThisSet + FileNamePart(path) + kDiskOfAnotherSet;
+    LogLine(run_.host->Log(), kLogDiskOfAnotherSet, {path});
+    return FillPlaceholders(kDiskNotOfThisSet, {SourceDrive(), FileNamePart(path)});
   }
-  run_.host->Log().Line("Outro disco deste conjunto no drive: " + path);
-  return kDiskInDrive + SourceDrive() + kDiskIs + DiskName(found) + kDiskNotWanted + std::to_string(disk) + ".";
+  LogLine(run_.host->Log(), kLogOtherDiskOfThisSet, {path});
+  return FillPlaceholders(kOtherDiskOfThisSet, {SourceDrive(), DiskName(found), std::to_string(disk)});
 }
 
 Text Installer::DiskName(int disk) const {
-  Text name = std::to_string(disk);
+  const Text file = FileNamePart(disk == 1 ? archive_ : bck::VolumeName(archive_, disk));
   if (restoring_list_ != nullptr && !restoring_list_->volumes.empty()) {
-    name += kDiskOf + std::to_string(restoring_list_->volumes.size());
+    return FillPlaceholders(kDiskNameOfCount,
+                            {std::to_string(disk), std::to_string(restoring_list_->volumes.size()), file});
   }
-  return name + " (" + FileNamePart(disk == 1 ? archive_ : bck::VolumeName(archive_, disk)) + ")";
+  return FillPlaceholders(kDiskName, {std::to_string(disk), file});
 }
 
 Text Installer::SourceDrive() const {
@@ -662,12 +662,9 @@ Text Installer::SourceDrive() const {
   return source;
 }
 
-Text Installer::DriveLetterClosed() const {
+Text Installer::DriveLetter() const {
   const Text& source = values_->source_folder;
-  Text closed;
-  if (!source.empty()) closed += source[0];
-  closed += '>';
-  return closed;
+  return source.empty() ? Text() : source.substr(0, 1);
 }
 
 }  // namespace qs

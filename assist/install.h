@@ -150,8 +150,8 @@ class Installer : public InstallSequence {
   [[noreturn]] void Finish();
   void Fail(InstallStep step, const Text& subject, const Text& error) { run_.Fail(step, subject, error); }
   bool Failed() const { return !run_.outcome->succeeded(); }
-  // The source drive's letter and ">", closing the prompts' "<".
-  Text DriveLetterClosed() const;
+  // The source drive's letter (empty without a source).
+  Text DriveLetter() const;
 
   FileSystem& fs_;
   ShellPlatform& shell_;

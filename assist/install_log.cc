@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "assist/texts.h"
 #include "common/cp1252.h"
 #include "common/text.h"
 
@@ -48,6 +49,10 @@ class DroppedLog final : public StepLog {
 };
 
 }  // namespace
+
+void LogLine(StepLog& log, std::string_view pattern, std::initializer_list<std::string_view> values) {
+  log.Line(FillPlaceholders(pattern, values));
+}
 
 StepLog& NoStepLog() {
   static DroppedLog log;
@@ -154,12 +159,12 @@ void InstallLog::Failure(const StepFailure& failure) {
 }
 
 void LogRunEnd(StepLog& log, const Text& result, ExitCode code) {
-  log.Line("Resultado: " + result);
+  LogLine(log, texts::kLogResult, {result});
   LogExitCode(log, code);
 }
 
 void LogExitCode(StepLog& log, ExitCode code) {
-  log.Line("C\xF3" "digo de sa\xED" "da: " + std::to_string(static_cast<int>(code)));
+  LogLine(log, texts::kLogExitCode, {std::to_string(static_cast<int>(code))});
 }
 
 void InstallLog::Finish(const InstallOutcome& outcome) {
@@ -187,7 +192,7 @@ bool InstallLog::CopyInto(const Text& folder) {
       if (!ok) fs_.RemoveFile(fresh);
     }
   }
-  if (!ok) Line("N\xE3o foi poss\xEDvel copiar o log para " + copy_path);
+  if (!ok) Line(FillPlaceholders(texts::kLogNotCopied, {copy_path}));
   return ok;
 }
 

@@ -12,6 +12,7 @@
 
 #include "assist/file_version.h"
 #include "assist/shell.h"
+#include "assist/texts.h"
 #include "common/dostime.h"
 
 namespace qs {
@@ -461,7 +462,7 @@ UninstallDataResult WriteUninstallData(FileSystem& fs, RegistryWriter& registry,
     return result;
   }
   record.Written(uninstaller);
-  note("Desinstalador gravado: " + uninstaller + " (" + std::to_string(program.size()) + " bytes)");
+  note(FillPlaceholders(texts::kLogUninstallerWritten, {uninstaller, std::to_string(program.size())}));
 
   if (!WriteFileList(fs, target, record.list())) {
     const Text list = JoinPath(target, kFileListName);
@@ -469,8 +470,8 @@ UninstallDataResult WriteUninstallData(FileSystem& fs, RegistryWriter& registry,
     failed(InstallStep::kUninstallData, list, error.empty() ? Text(texts::kCannotWriteFile) + list : error);
     return result;
   }
-  note("Lista de arquivos instalados gravada: " + JoinPath(target, kFileListName) + " (" +
-       std::to_string(record.list().files().size()) + " arquivos)");
+  note(FillPlaceholders(texts::kLogFileListWritten,
+                        {JoinPath(target, kFileListName), std::to_string(record.list().files().size())}));
 
   const Text system_program = JoinPath(target, values.system_name + ".exe");
   UninstallRegistration entry = MakeUninstallRegistration(values, record.list(), fs.FileAge(system_program),
@@ -482,8 +483,8 @@ UninstallDataResult WriteUninstallData(FileSystem& fs, RegistryWriter& registry,
     return result;
   }
   result.registered_under = std::get<RegistryRoot>(registered);
-  note("Programa registrado para desinstala\xE7\xE3o: " + RootName(*result.registered_under) + "\\" +
-       UninstallKeyPath(entry.key_name));
+  note(FillPlaceholders(texts::kLogUninstallRegistered,
+                        {RootName(*result.registered_under), UninstallKeyPath(entry.key_name)}));
   return result;
 }
 

@@ -102,14 +102,14 @@ bool ReadJournal(FileSystem& fs, const Text& target, JournalState& state) {
 RecoveryResult RecoverInterruptedInstallation(FileSystem& fs, const Text& target, StepLog& log) {
   JournalState state;
   if (!ReadJournal(fs, target, state)) return RecoveryResult::kNothingPending;
-  log.Line("Instala\xE7\xE3o interrompida encontrada em " + target);
+  LogLine(log, texts::kLogInterruptedFound, {target});
   bool complete = true;
   // Only what lies below the target is the journal's to touch; the set-aside
   // folder must be a folder of its own there.
   auto below = [&target](const Text& path) { return !PathBelow(target, path).empty(); };
   const bool aside_ok = !state.aside.empty() && below(state.aside) && RealFolder(fs, state.aside);
   if (!state.aside.empty() && !aside_ok && (fs.IsLink(state.aside) || fs.FileExists(state.aside))) {
-    log.Line("Pasta de arquivos preservados n\xE3o \xE9 uma pasta da instala\xE7\xE3o, mantida: " + state.aside);
+    LogLine(log, texts::kLogAsideNotAFolder, {state.aside});
   }
 
   // The customer's field list at the root of the drive.
@@ -119,7 +119,7 @@ RecoveryResult RecoverInterruptedInstallation(FileSystem& fs, const Text& target
       DirPart(state.field_list_aside) == DirPart(field_list)) {
     if (PlainFile(fs, field_list)) fs.RemoveFile(field_list);
     if (fs.ReplaceFile(state.field_list_aside, field_list)) {
-      log.Line("Arquivo recolocado: " + field_list);
+      LogLine(log, texts::kLogFilePutBack, {field_list});
     } else {
       complete = false;
     }
@@ -132,10 +132,10 @@ RecoveryResult RecoverInterruptedInstallation(FileSystem& fs, const Text& target
     if (aside_ok && !RemoveFolderTree(fs, state.aside)) complete = false;
     if (complete) {
       Journal(fs, target).Remove();
-      log.Line("A nova instala\xE7\xE3o estava completa; arquivos preservados removidos: " + state.aside);
+      LogLine(log, texts::kLogInterruptedCompleted, {state.aside});
       return RecoveryResult::kCompleted;
     }
-    log.Line("Pasta de arquivos preservados n\xE3o p\xF4" "de ser removida: " + state.aside);
+    LogLine(log, texts::kLogAsideNotRemoved, {state.aside});
     return RecoveryResult::kIncomplete;
   }
 
@@ -148,10 +148,10 @@ RecoveryResult RecoverInterruptedInstallation(FileSystem& fs, const Text& target
       for (auto f = state.created_folders.rbegin(); f != state.created_folders.rend(); ++f) fs.RemoveDir(*f);
     }
     if (fs.DirExists(target)) {
-      log.Line("Pasta da instala\xE7\xE3o interrompida n\xE3o p\xF4" "de ser removida: " + target);
+      LogLine(log, texts::kLogInterruptedFolderNotRemoved, {target});
       return RecoveryResult::kIncomplete;
     }
-    log.Line("Instala\xE7\xE3o nova desfeita: " + target + " removida");
+    LogLine(log, texts::kLogNewInstallationUndone, {target});
     return RecoveryResult::kPreviousPutBack;
   }
 
@@ -165,9 +165,9 @@ RecoveryResult RecoverInterruptedInstallation(FileSystem& fs, const Text& target
   // journal for a later run.
   auto remove = [&](const Text& file) {
     if (fs.RemoveFile(file)) {
-      log.Line("Arquivo removido: " + file);
+      LogLine(log, texts::kLogFileRemoved, {file});
     } else {
-      log.Line("Arquivo n\xE3o removido: " + file + " (" + fs.LastErrorText() + ")");
+      LogLine(log, texts::kLogFileNotRemovedBecause, {file, fs.LastErrorText()});
       complete = false;
     }
   };
@@ -194,9 +194,9 @@ RecoveryResult RecoverInterruptedInstallation(FileSystem& fs, const Text& target
       if (!PlainFile(fs, from) && keep_ok) from = JoinPath(state.keep_folder, name);
       if (!PlainFile(fs, from)) continue;  // never moved, or already back
       if (fs.ReplaceFile(from, to)) {
-        log.Line("Arquivo recolocado: " + to);
+        LogLine(log, texts::kLogFilePutBack, {to});
       } else {
-        log.Line("Arquivo n\xE3o recolocado: " + to + " (" + fs.LastErrorText() + ")");
+        LogLine(log, texts::kLogFileNotPutBackBecause, {to, fs.LastErrorText()});
         complete = false;
       }
     }
@@ -207,7 +207,7 @@ RecoveryResult RecoverInterruptedInstallation(FileSystem& fs, const Text& target
       fs.RemoveDir(state.keep_folder);
     }
     if (!fs.RemoveDir(state.aside)) {
-      log.Line("Pasta de arquivos preservados n\xE3o p\xF4" "de ser removida: " + state.aside);
+      LogLine(log, texts::kLogAsideNotRemoved, {state.aside});
       complete = false;
     }
   }
@@ -215,7 +215,7 @@ RecoveryResult RecoverInterruptedInstallation(FileSystem& fs, const Text& target
   if (state.created_intl && RealFolder(fs, intl)) fs.RemoveDir(intl);
   if (!complete) return RecoveryResult::kIncomplete;
   Journal(fs, target).Remove();
-  log.Line("Instala\xE7\xE3o anterior recolocada em " + target);
+  LogLine(log, texts::kLogPreviousPutBack, {target});
   return RecoveryResult::kPreviousPutBack;
 }
 

@@ -1,5 +1,6 @@
 #include "assist/open_programs.h"
 
+#include "assist/texts.h"
 #include "common/fs.h"
 
 namespace qs {
@@ -61,7 +62,7 @@ void CloseAndWait(ProgramControl& control, InstallHost& host, const std::vector<
       if (next < 2) {
         control.AskToClose(p.id, next == 1);
       } else if (policy.close == CloseApplications::kForce) {
-        host.Log().Line("Programa encerrado \xE0 for\xE7" "a: " + p.path);
+        LogLine(host.Log(), texts::kLogProgramEnded, {p.path});
         control.End(p.id);
       }
     }
@@ -76,7 +77,7 @@ void CloseAndWait(ProgramControl& control, InstallHost& host, const std::vector<
   }
   for (const RunningProgram& p : programs) {
     if (Running(running, p)) continue;
-    host.Log().Line("Programa fechado pela instala\xE7\xE3o (n\xE3o ser\xE1 aberto novamente): " + p.path);
+    LogLine(host.Log(), texts::kLogProgramClosed, {p.path});
     AddName(closed, p);
   }
 }
@@ -91,7 +92,7 @@ bool SettleOpenPrograms(ProgramControl& control, InstallHost& host, InstallOutco
     if (open.empty()) break;
     Text names;
     for (const RunningProgram& p : open) {
-      host.Log().Line("Programa aberto: " + p.path);
+      LogLine(host.Log(), texts::kLogProgramOpen, {p.path});
       AddName(names, p);
     }
     if (host.AsksQuestions()) {

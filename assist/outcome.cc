@@ -119,8 +119,7 @@ Text InstallOutcome::ClosingMessage(const Text& log_file) const {
     ++shown;
   }
   if (failures_.size() > shown) {
-    message += "\r\n" + Text(texts::kMoreFailures) + std::to_string(failures_.size() - shown) +
-               texts::kMoreFailuresEnd;
+    message += "\r\n" + FillPlaceholders(texts::kMoreFailures, {std::to_string(failures_.size() - shown)});
   }
   if (!kept_folder.empty()) message += "\r\n\r\n" + Text(texts::kKeptPrevious) + kept_folder;
   if (!log_file.empty()) message += "\r\n\r\n" + Text(texts::kSeeLog) + log_file;

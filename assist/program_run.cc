@@ -61,7 +61,7 @@ std::optional<EarlyEnd> UninstallerEndsEarly(InstallLog& log, const CommandLineE
                                              const CommandLineOptions& options, bool logging) {
   if (error != nullptr || (!logging && !options.log_file.empty())) {
     const Text reason = error != nullptr ? error->message : texts::kCannotCreateFile + options.log_file;
-    log.Line("ERRO Linha de comando: " + reason);
+    LogLine(log, texts::kLogCommandLineError, {reason});
     LogExitCode(log, ExitCode::kCouldNotStart);
     return EarlyEnd{ExitCode::kCouldNotStart, ShowsMessageBoxes(options) ? reason : Text()};
   }

@@ -13,7 +13,7 @@
 #include "assist/command_line.h"
 #include "assist/install_log.h"
 #include "assist/outcome.h"
-#include "assist/unattended_run.h"
+#include "assist/run_log.h"
 #include "common/fs.h"
 #include "common/text.h"
 

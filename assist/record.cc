@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "assist/texts.h"
+
 namespace qs {
 
 // The order is part of the stored format: changing it makes every existing
@@ -38,7 +40,7 @@ size_t FindUnrecordable(const Text& value) { return value.find(UnrecordableChara
 
 Text ScrambleText(const Text& text) {
   if (text.size() > kMaxRecordText) {
-    throw RecordError("Arquivo de configura\xE7\xE3o inv\xE1lido: linha com mais de 65535 caracteres");
+    throw RecordError(texts::kRecordTextTooLong);
   }
   static const std::array<unsigned char, 256> table = BuildTable();
   Text out(text.size(), '\0');
@@ -89,11 +91,11 @@ bool WriteConfigRecord(FileSystem& fs, const Text& path, const Text& scrambled,
   auto fail = [&](const Text& what) {
     file.reset();
     fs.RemoveFile(fresh);
-    throw Error(what + path);
+    throw Error(FillPlaceholders(what, {path}));
   };
-  if (file->Write(line.data(), line.size()) != line.size()) fail("Erro de grava\xE7\xE3o no arquivo ");
+  if (file->Write(line.data(), line.size()) != line.size()) fail(texts::kRecordWriteError);
   if (on_step) on_step(RecordWriteStep::kWritten);
-  if (!file->Close()) fail("Erro ao fechar o arquivo ");
+  if (!file->Close()) fail(texts::kRecordCloseError);
   file.reset();
   if (!fs.ReplaceFile(fresh, path)) {
     fs.RemoveFile(fresh);

@@ -1,5 +1,7 @@
 #include "assist/run_mode.h"
 
+#include "assist/texts.h"
+
 namespace qs {
 
 bool ShowsWizardPages(const CommandLineOptions& options) { return options.mode == UiMode::kInteractive; }
@@ -36,9 +38,7 @@ ExitCode HelpExitCode(const CommandLineOptions& options) {
 }
 
 Text HelpLogLine(const CommandLineOptions& options) {
-  return ShowsHelp(options) ? "Ajuda (/?) mostrada; nada foi instalado"
-                            : "Ajuda (/?) n\xE3o mostrada: /VERYSILENT e /SUPPRESSMSGBOXES n\xE3o mostram mensagens; "
-                              "nada foi instalado";
+  return ShowsHelp(options) ? texts::kLogHelpShown : texts::kLogHelpNotShown;
 }
 
 bool AllowsCancel(const CommandLineOptions& options) { return !options.no_cancel; }
@@ -60,24 +60,21 @@ std::vector<Text> SwitchNotes(const CommandLineOptions& options) {
     bool given;
     const char* note;
   } notes[] = {
-      {options.no_restart, "/NORESTART: nada nesta instala\xE7\xE3o reinicia o Windows"},
-      {options.no_startup_prompt, "/SP-: n\xE3o h\xE1 pergunta inicial"},
-      {options.no_cancel, "/NOCANCEL: a instala\xE7\xE3o em andamento n\xE3o pode ser cancelada"},
-      {options.close_applications == C::kClose, "/CLOSEAPPLICATIONS: programas abertos s\xE3o fechados"},
-      {options.close_applications == C::kNoClose, "/NOCLOSEAPPLICATIONS: programas abertos encerram a instala\xE7\xE3o"},
-      {options.close_applications == C::kForce, "/FORCECLOSEAPPLICATIONS: programas abertos s\xE3o fechados ou encerrados"},
-      {options.restart_applications_given,
-       "/RESTARTAPPLICATIONS ou /NORESTARTAPPLICATIONS: programas fechados n\xE3o s\xE3o reabertos"},
+      {options.no_restart, texts::kNoteNoRestart},
+      {options.no_startup_prompt, texts::kNoteNoStartupPrompt},
+      {options.no_cancel, texts::kNoteNoCancel},
+      {options.close_applications == C::kClose, texts::kNoteCloseApplications},
+      {options.close_applications == C::kNoClose, texts::kNoteNoCloseApplications},
+      {options.close_applications == C::kForce, texts::kNoteForceCloseApplications},
+      {options.restart_applications_given, texts::kNoteRestartApplications},
   };
   std::vector<Text> lines;
   for (const auto& n : notes) {
-    if (n.given) lines.push_back(Text("Op\xE7\xE3o ") + n.note);
+    if (n.given) lines.push_back(n.note);
   }
   if (!options.language.empty()) {
-    lines.push_back("Op\xE7\xE3o /LANG=" + options.language +
-                    (IsPortuguese(options.language) ? ": portugu\xEAs"
-                                                    : ": idioma n\xE3o dispon\xEDvel, ignorado; a instala\xE7\xE3o "
-                                                      "segue em portugu\xEAs"));
+    lines.push_back(FillPlaceholders(IsPortuguese(options.language) ? texts::kNoteLanguage : texts::kNoteOtherLanguage,
+                                     {options.language}));
   }
   return lines;
 }

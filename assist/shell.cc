@@ -1,6 +1,7 @@
 #include "assist/shell.h"
 
 #include "assist/record.h"
+#include "assist/texts.h"
 
 namespace qs {
 
@@ -25,15 +26,15 @@ Text Quoted(const Text& path) { return "\"" + path + "\""; }
 bool Send(ShellPlatform& shell, StepLog& log, const Text& command, uint32_t timeout_ms) {
   const Text shown = command.substr(0, command.find_last_not_of("\r\n") + 1);
   if (!FitsCommandBuffer(command)) {
-    log.Line("Program Manager: " + shown + ": comando longo demais, n\xE3o enviado");
+    LogLine(log, kLogProgmanTooLong, {shown});
     return false;
   }
   if (!shell.OpenProgman()) {
-    log.Line("Program Manager: " + shown + ": o Program Manager n\xE3o respondeu");
+    LogLine(log, kLogProgmanNoAnswer, {shown});
     return false;
   }
   const bool done = shell.Execute(command, timeout_ms);
-  log.Line("Program Manager: " + shown + (done ? ": executado" : ": recusado ou sem resposta"));
+  LogLine(log, done ? kLogProgmanDone : kLogProgmanRefused, {shown});
   return done;
 }
 
@@ -167,16 +168,16 @@ std::vector<Text> CreateProgramGroup(Messages& messages, ShellPlatform& shell, F
     return *group_folder;
   };
   if (!progman && folder().empty()) {
-    log.Line("Grupo de programas: a pasta do grupo no menu Iniciar n\xE3o p\xF4" "de ser criada");
+    log.Line(kLogGroupFolderNotMade);
     messages.ShowInformation(kCannotCreateGroup);
     outcome.Failed(InstallStep::kProgramGroup, kGroupName, kGroupFolderNotMade);
     return made;
   }
-  if (!progman) log.Line("Grupo de programas criado diretamente: " + folder());
+  if (!progman) LogLine(log, kLogGroupMade, {folder()});
   for (const GroupItem& item : GroupItems(fs, values)) {
     messages.ShowOccurrence(item.status);
     if (progman && Send(shell, log, AddItemCommand(item.command_line, item.title), plan.progman_timeout_ms)) {
-      log.Line("Item criado pelo Program Manager: " + TrimRightSpaces(item.title));
+      LogLine(log, kLogItemMadeByProgman, {TrimRightSpaces(item.title)});
       continue;
     }
     std::optional<Text> error = Text(kGroupFolderNotMade);
@@ -186,7 +187,7 @@ std::vector<Text> CreateProgramGroup(Messages& messages, ShellPlatform& shell, F
       error = SaveLink(shell, link);
     }
     if (!error) {
-      log.Line("Item criado diretamente: " + link.file + " -> " + item.command_line);
+      LogLine(log, kLogItemMade, {link.file, item.command_line});
       made.push_back(link.file);
       continue;
     }
@@ -204,7 +205,7 @@ std::optional<Text> CreateDesktopShortcut(Messages& messages, ShellPlatform& she
     outcome.Failed(InstallStep::kDesktopShortcut, link.file, *error);
     return std::nullopt;
   }
-  messages.Log().Line("Atalho: " + link.file + " -> " + link.path);
+  LogLine(messages.Log(), kLogShortcutMade, {link.file, link.path});
   return link.file;
 }
 

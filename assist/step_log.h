@@ -4,6 +4,9 @@
 #ifndef QS_ASSIST_STEP_LOG_H_
 #define QS_ASSIST_STEP_LOG_H_
 
+#include <initializer_list>
+#include <string_view>
+
 #include "assist/outcome.h"
 #include "common/text.h"
 
@@ -21,6 +24,10 @@ class StepLog {
   // The log's file, which the closing message names; empty without one.
   virtual Text FilePath() const { return Text(); }
 };
+
+// One line of `log`: `pattern`, a text of the message table, with its values
+// in place of "%1" ... (FillPlaceholders).
+void LogLine(StepLog& log, std::string_view pattern, std::initializer_list<std::string_view> values);
 
 // A log that drops every line.
 StepLog& NoStepLog();

@@ -29,10 +29,10 @@ void InstallRun::Fail(InstallStep step, const Text& subject, const Text& error) 
 
 bool PutBackFile(FileSystem& fs, StepLog& log, const Text& from, const Text& to) {
   if (fs.ReplaceFile(from, to)) {
-    log.Line("Arquivo recolocado: " + to);
+    LogLine(log, kLogFilePutBack, {to});
     return true;
   }
-  log.Line(Explained("Arquivo n\xE3o recolocado: " + to, fs.LastErrorText()) + "; ele continua em " + from);
+  LogLine(log, kLogFileNotPutBackStillIn, {to, Explained(Text(), fs.LastErrorText()), from});
   return false;
 }
 
@@ -107,7 +107,7 @@ bool TargetTransaction::SetAsidePreviousFiles(InstallationRecord& record) {
   for (const DirEntry& entry : fs_.List(target)) {
     if (entry.is_dir || !entry.name_fits || entry.name == kJournalName) continue;
     if (fs_.IsLink(JoinPath(target, entry.name))) {
-      log.Line("Link mantido onde est\xE1: " + JoinPath(target, entry.name));
+      LogLine(log, kLogLinkKept, {JoinPath(target, entry.name)});
       continue;
     }
     // The logs that earlier installations left stay where they are, carried
@@ -204,7 +204,7 @@ bool TargetTransaction::KeepCustomerFiles(const Clock& clock) {
     if (!journal_.Add("guardar", keep) || !fs_.CreateDir(keep)) keep.clear();
   }
   if (keep.empty() || !fs_.DirExists(keep) || fs_.IsLink(keep)) {
-    log.Line("N\xE3o foi poss\xEDvel criar a pasta dos arquivos anteriores; eles ficam em " + aside_);
+    LogLine(log, kLogKeptFolderNotMade, {aside_});
     outcome.kept_folder = aside_;
     return false;
   }
@@ -213,10 +213,10 @@ bool TargetTransaction::KeepCustomerFiles(const Clock& clock) {
     const Text keep_intl = JoinPath(keep, kIntlFolder);
     if (name.starts_with(kIntlFolder) && !fs_.DirExists(keep_intl)) fs_.CreateDir(keep_intl);
     if (fs_.ReplaceFile(JoinPath(aside_, name), JoinPath(keep, name))) {
-      log.Line("Arquivo guardado: " + JoinPath(keep, name));
+      LogLine(log, kLogFileKept, {JoinPath(keep, name)});
     } else {
       // It stays with the previous installation's files, which then stay too.
-      log.Line(Explained("Arquivo n\xE3o guardado: " + JoinPath(aside_, name), fs_.LastErrorText()));
+      log.Line(Explained(FillPlaceholders(kLogFileNotKept, {JoinPath(aside_, name)}), fs_.LastErrorText()));
       outcome.kept_folder = aside_;
       return false;
     }
@@ -253,9 +253,9 @@ void TargetTransaction::TakeBack() {
     if (!RemoveFolderTree(fs_, created_folders_.back())) why = fs_.LastErrorText();
     for (auto f = created_folders_.rbegin(); f != created_folders_.rend(); ++f) fs_.RemoveDir(*f);
     if (fs_.DirExists(target)) {
-      log.Line(Explained("Pasta da instala\xE7\xE3o n\xE3o p\xF4" "de ser removida: " + target, why));
+      log.Line(Explained(FillPlaceholders(kLogTargetNotRemoved, {target}), why));
     } else {
-      log.Line("Instala\xE7\xE3o nova desfeita: " + target + " removida");
+      LogLine(log, kLogNewInstallationUndone, {target});
     }
     created_folders_.clear();
     wrote_.clear();
@@ -265,8 +265,8 @@ void TargetTransaction::TakeBack() {
     // Named before it was written: it may never have been made.
     if (!fs_.FileExists(path)) continue;
     run_.Status(kRemovingFile + FileNamePart(path));
-    log.Line(fs_.RemoveFile(path) ? "Arquivo removido: " + path
-                                  : Explained("Arquivo n\xE3o removido: " + path, fs_.LastErrorText()));
+    log.Line(fs_.RemoveFile(path) ? FillPlaceholders(kLogFileRemoved, {path})
+                                  : Explained(FillPlaceholders(kLogFileNotRemoved, {path}), fs_.LastErrorText()));
   }
   wrote_.clear();
   // Whole again when every file set aside is back in its place.
@@ -279,15 +279,14 @@ void TargetTransaction::TakeBack() {
   if (!aside_.empty()) {
     fs_.RemoveDir(JoinPath(aside_, kIntlFolder));
     if (!fs_.RemoveDir(aside_)) {
-      log.Line("Pasta de arquivos preservados n\xE3o p\xF4" "de ser removida: " + aside_);
+      LogLine(log, kLogAsideNotRemoved, {aside_});
     }
     aside_.clear();
   }
   if (created_intl_) fs_.RemoveDir(JoinPath(target, kIntlFolder));
   created_intl_ = false;
   journal_.Remove();
-  log.Line(whole ? "Instala\xE7\xE3o anterior recolocada em " + target
-                 : "A instala\xE7\xE3o anterior n\xE3o p\xF4" "de ser recolocada por completo em " + target);
+  LogLine(log, whole ? kLogPreviousPutBack : kLogPreviousNotWhollyPutBack, {target});
 }
 
 }  // namespace qs

@@ -4,36 +4,9 @@
 
 #include "assist/record.h"
 #include "assist/run_mode.h"
-#include "qs_version.h"
+#include "assist/texts.h"
 
 namespace qs {
-
-RunLogStart StartRunLog(InstallLog& log, const CommandLineOptions& options, const Text& temp_folder) {
-  if (!options.log_file.empty() && log.Start(options.log_file)) return RunLogStart::kStarted;
-  if (temp_folder.empty() || !log.StartInFolder(temp_folder)) return RunLogStart::kNone;
-  return options.log_file.empty() ? RunLogStart::kStarted : RunLogStart::kInTempInstead;
-}
-
-Text VersionLine(const Text& program) {
-  return program + " vers\xE3o " QS_VERSION " (" + (sizeof(void*) == 8 ? "64" : "32") + " bits)";
-}
-
-void WriteRunHeader(StepLog& log, const Text& program, const Text& command_line, const CommandLineOptions& options) {
-  log.Line(VersionLine(program));
-  log.Line("Linha de comando: " + command_line);
-  for (const Text& note : SwitchNotes(options)) log.Line(note);
-}
-
-void RunLog::Attach(InstallOutcome& outcome) {
-  outcome_ = &outcome;
-  outcome.log_path = log_.path();
-  outcome.on_failure = [this](const StepFailure& failure) { log_.Failure(failure); };
-}
-
-void RunLog::SystemKnown(const Text& system_name) {
-  log_.NameAfterSystem(system_name);
-  if (outcome_ != nullptr) outcome_->log_path = log_.path();
-}
 
 UnattendedView::UnattendedView(const CommandLineOptions& options, StepLog& log, ProgressDisplay* display)
     : options_(options), log_(log), display_(display) {}
@@ -41,25 +14,24 @@ UnattendedView::UnattendedView(const CommandLineOptions& options, StepLog& log, 
 bool UnattendedView::AskConfirmation(const Text& text, const Text& caption) {
   // A question without a name has no answer given on the command line: the
   // safe answer is no.
-  log_.Line("Pergunta (" + caption + "): " + text + " Resposta: n\xE3o (ningu\xE9m foi perguntado)");
+  LogLine(log_, texts::kLogUnasked, {caption, text, texts::kAnswerNo});
   return false;
 }
 
 bool UnattendedView::Ask(Question question, const Text& text, const Text& caption) {
   const bool answer = UnaskedAnswer(question, options_);
-  log_.Line("Pergunta (" + caption + "): " + text + " Resposta: " + (answer ? "sim" : "n\xE3o") +
-            " (ningu\xE9m foi perguntado)");
+  LogLine(log_, texts::kLogUnasked, {caption, text, answer ? texts::kAnswerYes : texts::kAnswerNo});
   return answer;
 }
 
 void UnattendedView::ShowInformation(const Text& text) {
   last_message_ = text;
-  log_.Line("Mensagem: " + text);
+  LogLine(log_, texts::kLogMessage, {text});
 }
 
 void UnattendedView::ShowPlainMessage(const Text& text) {
   last_message_ = text;
-  log_.Line("Mensagem: " + text);
+  LogLine(log_, texts::kLogMessage, {text});
 }
 
 void UnattendedView::ShowOccurrence(const Text& text) {
@@ -72,7 +44,7 @@ void UnattendedView::ProcessMessages() {
   if (display_ == nullptr || display_->ProcessMessages()) return;
   // "Cancelar" in the progress window: nobody is asked, the press is the
   // answer. The installation takes back what it did and ends the run.
-  if (!cancelled_) log_.Line("Cancelada pelo usu\xE1rio na janela de progresso");
+  if (!cancelled_) log_.Line(texts::kLogCancelledInProgressWindow);
   cancelled_ = true;
   EndProgram(ExitCode::kCancelledDuringInstallation);
 }

@@ -8,6 +8,7 @@
 #include "assist/record.h"
 #include "assist/run_mode.h"
 #include "assist/shell.h"
+#include "assist/texts.h"
 
 namespace qs {
 
@@ -44,10 +45,10 @@ class Uninstall {
 
   UninstallResult Go() {
     InstallLog& log = run_.log;
-    log.Line("Pasta do sistema: " + target_);
+    LogLine(log, kLogSystemFolder, {target_});
     auto read = ReadFileList(run_.fs, target_);
     system_ = FindInstalledSystem(run_.fs, run_.registry, target_);
-    log.Line("Sistema: " + system_.system_name + " (" + system_.title + ")");
+    LogLine(log, kLogSystem, {system_.system_name, system_.title});
     // An installation cut short left its journal: what is in the folder is
     // half the previous installation and half a new one, until a new run of
     // the installation puts the previous one back.
@@ -57,11 +58,11 @@ class Uninstall {
     }
     if (auto* error = std::get_if<FileListError>(&read)) {
       Text reason = error->reason;
-      if (error->line > 0) reason += " (linha " + std::to_string(error->line) + ")";
+      if (error->line > 0) reason = FillPlaceholders(kFileListErrorAtLine, {reason, std::to_string(error->line)});
       return End(Fail(InstallStep::kReadRecord, JoinPath(target_, kFileListName), reason), true);
     }
     const FileList& list = std::get<FileList>(read);
-    log.Line("Lista de arquivos instalados: " + std::to_string(list.files().size()) + " arquivos");
+    LogLine(log, kLogFileListRead, {std::to_string(list.files().size())});
 
     // In /SILENT and /VERYSILENT the command line is the answer. Without
     // them the user is asked; with /SUPPRESSMSGBOXES alone nobody can be,
@@ -70,7 +71,7 @@ class Uninstall {
       const Text question = FillPlaceholders(kAskUninstall, {system_.title});
       const bool asked = AsksQuestions(run_.options);
       const bool yes = asked && run_.messages.AskConfirmation(question, kUninstallCaption);
-      log.Line("Pergunta: " + question + (yes ? " Sim" : asked ? " N\xE3o" : " N\xE3o (/SUPPRESSMSGBOXES)"));
+      LogLine(log, yes ? kLogUninstallYes : asked ? kLogUninstallNo : kLogUninstallNotAsked, {question});
       if (!yes) {
         outcome_.Cancelled();
         return End({}, false);
@@ -89,19 +90,19 @@ class Uninstall {
     for (const Text& path : plan.remove) {
       const bool failed = std::any_of(removal.begin(), removal.end(),
                                       [&path](const UninstallFailure& f) { return f.path == path; });
-      if (!failed) log.Line("Arquivo removido: " + JoinPath(target_, path));
+      if (!failed) LogLine(log, kLogFileRemoved, {JoinPath(target_, path)});
     }
     for (const UninstallFailure& failure : removal) {
       Fail(InstallStep::kUninstallData, JoinPath(target_, failure.path), failure.reason);
     }
-    for (const Text& path : plan.changed) log.Line("Mantido (alterado depois da instala\xE7\xE3o): " + path);
-    for (const Text& path : plan.kept) log.Line("Mantido (criado depois da instala\xE7\xE3o): " + path);
+    for (const Text& path : plan.changed) LogLine(log, kLogKeptChanged, {path});
+    for (const Text& path : plan.kept) LogLine(log, kLogKeptCreated, {path});
     for (const Text& folder : plan.folders) {
       if (folder.empty()) continue;
       const Text path = JoinPath(target_, folder);
       // A linked folder is the user's: it stays.
       if (run_.fs.DirExists(path) && !run_.fs.IsLink(path) && run_.fs.RemoveDir(path)) {
-        log.Line("Pasta removida: " + path);
+        LogLine(log, kLogFolderRemoved, {path});
       }
     }
 
@@ -111,7 +112,7 @@ class Uninstall {
     if (complete) {
       RemoveRegistryEntry();
     } else {
-      log.Line("A lista de arquivos, o desinstalador e o registro foram mantidos para uma nova desinstala\xE7\xE3o");
+      log.Line(kLogKeptForAnotherRun);
     }
 
     std::vector<UninstallFailure> shown = removal;
@@ -164,9 +165,9 @@ class Uninstall {
       const Text folder = DirPart(link);
       if (WindowsUpperCase(FileNamePart(folder)) == WindowsUpperCase(GroupFolderName())) {
         note_group(folder);
-        RemoveShortcut(link, InstallStep::kProgramGroup, "Item do grupo removido: ");
+        RemoveShortcut(link, InstallStep::kProgramGroup, kLogGroupItemRemoved);
       } else {
-        RemoveShortcut(link, InstallStep::kDesktopShortcut, "Atalho removido: ");
+        RemoveShortcut(link, InstallStep::kDesktopShortcut, kLogShortcutRemoved);
       }
     }
     for (ShortcutScope scope : {ShortcutScope::kCurrentUser, ShortcutScope::kAllUsers}) {
@@ -177,12 +178,12 @@ class Uninstall {
       if (!fs.DirExists(group) || fs.IsLink(group)) continue;
       for (const DirEntry& entry : fs.List(group)) {
         if (entry.is_dir || !EndsWithLnk(entry.name)) continue;
-        RemoveShortcut(JoinPath(group, entry.name), InstallStep::kProgramGroup, "Item do grupo removido: ");
+        RemoveShortcut(JoinPath(group, entry.name), InstallStep::kProgramGroup, kLogGroupItemRemoved);
       }
       if (!fs.List(group).empty()) {
-        run_.log.Line("Grupo mantido (ainda tem itens): " + group);
+        LogLine(run_.log, kLogGroupKept, {group});
       } else if (fs.RemoveDir(group)) {
-        run_.log.Line("Grupo removido: " + group);
+        LogLine(run_.log, kLogGroupRemoved, {group});
       } else {
         Fail(InstallStep::kProgramGroup, group, FailureText(group));
       }
@@ -193,10 +194,10 @@ class Uninstall {
       const Text link = JoinPath(desktop, ShortcutFileName(system_.title));
       if (!fs.FileExists(link)) continue;
       if (PathBelow(target_, run_.shell.ShortcutTarget(link)).empty()) {
-        run_.log.Line("Atalho mantido (n\xE3o aponta para a pasta do sistema): " + link);
+        LogLine(run_.log, kLogShortcutKept, {link});
         continue;
       }
-      RemoveShortcut(link, InstallStep::kDesktopShortcut, "Atalho removido: ");
+      RemoveShortcut(link, InstallStep::kDesktopShortcut, kLogShortcutRemoved);
     }
   }
 
@@ -207,7 +208,7 @@ class Uninstall {
     if (!fs.FileExists(link) || fs.IsLink(link)) return;
     if (PathBelow(target_, run_.shell.ShortcutTarget(link)).empty()) return;
     if (fs.RemoveFile(link)) {
-      run_.log.Line(done + link);
+      LogLine(run_.log, done, {link});
     } else {
       Fail(step, link, FailureText(link));
     }
@@ -220,13 +221,13 @@ class Uninstall {
       if (!run_.registry.KeyExists(root, key)) continue;
       const auto location = run_.registry.ReadText(root, key, "InstallLocation");
       if (location && !SameFolder(*location, target_)) {
-        run_.log.Line("Registro mantido (de outra pasta: " + *location + "): " + RootName(root) + "\\" + key);
+        LogLine(run_.log, kLogEntryKept, {*location, RootName(root), key});
         continue;
       }
       if (auto error = run_.registry.RemoveKey(root, key)) {
         Fail(InstallStep::kUninstallEntry, error->key, error->text);
       } else {
-        run_.log.Line("Registro removido: " + RootName(root) + "\\" + key);
+        LogLine(run_.log, kLogEntryRemoved, {RootName(root), key});
       }
     }
   }

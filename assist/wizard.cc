@@ -2,6 +2,7 @@
 
 #include "assist/journal.h"
 #include "assist/record.h"
+#include "assist/texts.h"
 
 namespace qs {
 
@@ -9,12 +10,15 @@ namespace {
 
 // The record's fields, each on a line of the log.
 void LogRecord(StepLog& log, const Text& path, const Text& record) {
-  log.Line("Arquivo de configura\xE7\xE3o: " + path);
-  log.Line("  Sistema: " + TrimSpaces(Columns(record, RecordColumns::kSystemFirst, RecordColumns::kSystemLast)));
-  log.Line("  Raz\xE3o Social: " +
-           TrimRightSpaces(Columns(record, RecordColumns::kCompanyFirst, RecordColumns::kCompanyLast)));
-  log.Line("  T\xEDtulo: " + TrimRightSpaces(Columns(record, RecordColumns::kTitleFirst, RecordColumns::kTitleLast)));
-  log.Line("  N\xFAmero de s\xE9rie: " + Columns(record, RecordColumns::kSerialFirst, RecordColumns::kSerialLast));
+  LogLine(log, texts::kLogRecord, {path});
+  LogLine(log, texts::kLogRecordSystem,
+                            {TrimSpaces(Columns(record, RecordColumns::kSystemFirst, RecordColumns::kSystemLast))});
+  LogLine(log, texts::kLogRecordCompany, {TrimRightSpaces(Columns(record, RecordColumns::kCompanyFirst,
+                                                                                RecordColumns::kCompanyLast))});
+  LogLine(log, texts::kLogRecordTitle,
+                            {TrimRightSpaces(Columns(record, RecordColumns::kTitleFirst, RecordColumns::kTitleLast))});
+  LogLine(log, texts::kLogRecordSerial,
+                            {Columns(record, RecordColumns::kSerialFirst, RecordColumns::kSerialLast)});
 }
 
 }  // namespace
@@ -55,8 +59,8 @@ void WizardController::SetPage(WizardPage page) {
 
 void WizardController::OnPageChanged() {
   if (page_ != WizardPage::kCompanyPage) return;
-  view_.SetCaption(texts::kInstallingTitlePrefix +
-                   Columns(values.config_record, RecordColumns::kTitleFirst, RecordColumns::kTitleLast));
+  view_.SetCaption(FillPlaceholders(texts::kInstallingTitle, {Columns(values.config_record, RecordColumns::kTitleFirst,
+                                                                       RecordColumns::kTitleLast)}));
   view_.SetText(WizardText::kCompanyName, values.company_name);
   view_.Focus(WizardFocus::kCompanyName);
 }
@@ -104,8 +108,7 @@ void WizardController::TakeInstallationLock(const Text& system_name) {
     case LockResult::kTaken: return;
     case LockResult::kUnavailable:
       // Nothing tells whether another run is going on: this one goes on.
-      view_.Log().Line("N\xE3o foi poss\xEDvel verificar se outra instala\xE7\xE3o est\xE1 em andamento: " +
-                       reason);
+      LogLine(view_.Log(), texts::kLogLockUnavailable, {reason});
       return;
     case LockResult::kHeldElsewhere: break;
   }
@@ -124,7 +127,7 @@ void WizardController::NextOnSourcePage() {
   Text source = view_.SelectedFolder();
   if (!source.empty() && source.back() == '\\') source.pop_back();
   values.source_folder = source;
-  view_.Log().Line("Origem: " + source);
+  LogLine(view_.Log(), texts::kLogSource, {source});
 
   Text config_path = JoinPath(source, kRecordFileName);
   if (!fs_.FileExists(config_path)) {
@@ -157,7 +160,7 @@ void WizardController::NextOnSourcePage() {
 
   values.target_folder = JoinPath(Text(1, drive) + ":\\Quentaro", values.system_name);
   const Text& target = values.target_folder;
-  view_.Log().Line("Destino: " + target);
+  LogLine(view_.Log(), texts::kLogTarget, {target});
 
   // An installation cut short here (a power cut, the process ended) is
   // recovered before anything else: the previous installation back exactly,

@@ -57,7 +57,7 @@ Text Columns(const Text& text, size_t a, size_t b) {
   return text.substr(a - 1, b - a + 1);
 }
 
-Text FillPlaceholders(const Text& pattern, std::initializer_list<Text> values) {
+Text FillPlaceholders(std::string_view pattern, std::initializer_list<std::string_view> values) {
   Text out;
   out.reserve(pattern.size());
   for (size_t i = 0; i < pattern.size(); ++i) {

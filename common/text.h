@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace qs {
 
@@ -41,8 +42,9 @@ Text Columns(const Text& text, size_t a, size_t b);
 // `pattern` with each "%1" to "%9" replaced by values[0] to values[8]: a
 // message of the message table, whole, with the values it names. A
 // placeholder without a value, and "%" followed by anything else, stay as
-// written; the values are put in as they are (a "%1" in one stays).
-Text FillPlaceholders(const Text& pattern, std::initializer_list<Text> values);
+// written; the values are put in as they are (a "%1" in one stays). Views,
+// so that a call builds no text but the result.
+Text FillPlaceholders(std::string_view pattern, std::initializer_list<std::string_view> values);
 
 // The text's letters in upper case as Windows compares file names in
 // Windows-1252 (a-z, the accented letters, š œ ž ÿ): two names with the same

@@ -109,7 +109,7 @@ TEST(TextColumns, TakesWhatTheTextHas) {
 TEST(TextFillPlaceholders, Table) {
   const struct {
     const char* pattern;
-    std::initializer_list<Text> values;
+    std::initializer_list<std::string_view> values;
     const char* filled;
   } cases[] = {
       {"a pasta %1 ser\xE1 substitu\xED" "da", {"C:\\Q"}, "a pasta C:\\Q ser\xE1 substitu\xED" "da"},

@@ -9,6 +9,7 @@
 
 #include "assist/progress.h"
 #include "assist/record.h"
+#include "assist/run_log.h"
 #include "assist/unattended_run.h"
 #include "common/cp1252.h"
 #include "common/memory_fs.h"

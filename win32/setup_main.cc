@@ -22,6 +22,7 @@
 #include "assist/install_log.h"
 #include "assist/process_watch.h"
 #include "assist/program_run.h"
+#include "assist/run_log.h"
 #include "assist/run_mode.h"
 #include "assist/shell.h"
 #include "assist/unattended_run.h"

@@ -19,8 +19,9 @@
 #include "assist/command_line.h"
 #include "assist/install_log.h"
 #include "assist/program_run.h"
+#include "assist/run_log.h"
 #include "assist/run_mode.h"
-#include "assist/unattended_run.h"
+#include "assist/texts.h"
 #include "assist/uninstaller.h"
 #include "common/cp1252.h"
 #include "common/fs.h"
@@ -79,7 +80,7 @@ bool StartRemovalAfterExit(const Text& target, InstallLog& log) {
     return false;
   }
   win::UniqueHandle process(started.hProcess), thread(started.hThread);
-  log.Line("Desinstalador e pasta ser\xE3o removidos ao t\xE9rmino do programa (" + FromWide(copy) + ")");
+  LogLine(log, texts::kLogRemovalAfterExit, {FromWide(copy)});
   return true;
 }
 
@@ -143,7 +144,7 @@ int RunUninstaller(HINSTANCE instance) {
   UninstallRun run{fs, *registry, *shell, messages, log, options};
   const UninstallResult result = RunUninstall(run, target);
   if (result.remove_uninstaller && !StartRemovalAfterExit(target, log)) {
-    log.Line("N\xE3o foi poss\xEDvel programar a remo\xE7\xE3o de " + JoinPath(target, kUninstallerName));
+    LogLine(log, texts::kLogRemovalNotScheduled, {JoinPath(target, kUninstallerName)});
   }
   return static_cast<int>(result.exit_code);
 }

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "assist/run_mode.h"
+#include "assist/texts.h"
 #include "common/cp1252.h"
 #include "win32/control_ids.h"
 #include "win32/dialogs.h"
@@ -229,19 +230,18 @@ bool WizardWindow::Ask(Question question, const Text& text, const Text& caption)
       SendMessageW(progress_bar, PBM_SETPOS, static_cast<WPARAM>(*position), 0);
     }
     const bool answer = AskConfirmationDialog(hwnd, text, caption);
-    log_.Line("Pergunta (" + caption + "): " + text + " Resposta: " + (answer ? "sim" : "n\xE3o"));
+    LogLine(log_, texts::kLogAsked, {caption, text, answer ? texts::kAnswerYes : texts::kAnswerNo});
     return answer;
   }
   const bool answer = UnaskedAnswer(question, options_);
-  log_.Line("Pergunta (" + caption + "): " + text + " Resposta: " + (answer ? "sim" : "n\xE3o") +
-            " (ningu\xE9m foi perguntado)");
+  LogLine(log_, texts::kLogUnasked, {caption, text, answer ? texts::kAnswerYes : texts::kAnswerNo});
   return answer;
 }
 
 bool WizardWindow::AsksQuestions() const { return qs::AsksQuestions(options_); }
 
 void WizardWindow::ShowInformation(const Text& text) {
-  log_.Line("Mensagem: " + text);
+  LogLine(log_, texts::kLogMessage, {text});
   if (ShowsMessageBoxes(options_)) ShowInformationDialog(hwnd, text);
 }
 
@@ -347,7 +347,7 @@ void WizardWindow::Focus(WizardFocus control) { SetFocus(control == WizardFocus:
 void WizardWindow::ShowStatusGroup() { ShowWindow(status_group, SW_SHOW); }
 
 void WizardWindow::ShowPlainMessage(const Text& text) {
-  log_.Line("Mensagem: " + text);
+  LogLine(log_, texts::kLogMessage, {text});
   if (!ShowsMessageBoxes(options_)) return;
   MessageBoxW(hwnd, ToWide(text).c_str(), ToWide(texts::kProgramTitle).c_str(), MB_OK);
 }
