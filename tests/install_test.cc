@@ -118,6 +118,16 @@ class InstallTest : public ::testing::Test {
     return static_cast<int>(volumes.size());
   }
 
+  // The set's archives, volumes and checksum lists gone from the source.
+  void RemoveArchives() {
+    for (const auto& f : src_.Files()) {
+      if (f.find(".BCK") != std::string::npos || f.find(".SUM") != std::string::npos ||
+          f.find(".00") != std::string::npos) {
+        src_.Remove(f);
+      }
+    }
+  }
+
   void WriteArchives(int64_t volume_size = 0) {
     volumes_ = WriteArchive(src_, "", "SIS", system_files_, volume_size);
     WriteArchive(src_, "", "fire2", engine_files_, 0);
@@ -991,11 +1001,7 @@ TEST_F(InstallTest, FailuresTakeTheInstallationBack) {
       src_.Write("config.exe", "config program");
       src_.Write("campos.txt", "campo1\r\ncampo2\r\n");
       StartOver();
-      for (const auto& f : src_.Files()) {
-        if (f.find(".BCK") != std::string::npos || f.find(".SUM") != std::string::npos || f.find(".00") != std::string::npos) {
-          src_.Remove(f);
-        }
-      }
+      RemoveArchives();
       if (reinstall) MakePreviousInstallation();
       WriteArchives();
       FaultInjectingFileSystem fs(fs_);
@@ -1057,11 +1063,7 @@ TEST_F(InstallTest, ADamagedVolumeIsNamedAndTheInstallationTakenBack) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (reinstall ? ", reinstallation" : ", new installation"));
       StartOver();
-      for (const auto& f : src_.Files()) {
-        if (f.find(".BCK") != std::string::npos || f.find(".SUM") != std::string::npos || f.find(".00") != std::string::npos) {
-          src_.Remove(f);
-        }
-      }
+      RemoveArchives();
       if (reinstall) MakePreviousInstallation();
       WriteArchives(2500);
       WriteChecksumList("SIS", system_files_);
@@ -1137,11 +1139,7 @@ TEST_F(InstallTest, SetCheckChangesNothing) {
       InstallTest& t = *this;
       values_.config_record = PlainRecord();
       StartOver();
-      for (const auto& f : src_.Files()) {
-        if (f.find(".BCK") != std::string::npos || f.find(".SUM") != std::string::npos || f.find(".00") != std::string::npos) {
-          src_.Remove(f);
-        }
-      }
+      RemoveArchives();
       if (reinstall) MakePreviousInstallation();
       WriteArchives(2500);
       FaultInjectingFileSystem fs(fs_);
