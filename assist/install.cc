@@ -337,6 +337,7 @@ void Installer::Restore(const Text& archive, const ArchiveCheck& list) {
   };
   LogVolumeOpened(archive);
   restorer_.expected_entries = list.entries.empty() ? nullptr : &list.entries;
+  restorer_.expected_volumes = list.entries.empty() ? nullptr : &list.volumes;
   bck::RestoreSummary summary = restorer_.Restore(archive, values_->target_folder);
   // A volume the user declined to insert is a cancel, not a failure.
   if (summary.stop && summary.stop->kind != bck::ErrorKind::kCancelled && !run_.outcome->cancelled() &&
@@ -345,6 +346,7 @@ void Installer::Restore(const Text& archive, const ArchiveCheck& list) {
          RestoreFailureText(*summary.stop));
   }
   restorer_.expected_entries = nullptr;
+  restorer_.expected_volumes = nullptr;
   restorer_.open_volume = nullptr;
   checked_disk_ = 0;
   checked_volume_ = std::string();

@@ -15,10 +15,11 @@ struct ReadAhead::Piece {
     kBytes,  // framing bytes, as read
     kBlock,  // a block's data
     kFault,  // reading ended with `fault`
+    kVolumeEnd,  // the volume read to its end: `volume`
   };
   enum class Block : uint8_t {
     kDecoded,   // `data` holds what the block decodes to (a stored block's bytes)
-    kCoded,     // it did not decode: `data` holds its coded bytes
+    kCoded,     // left to the restore, or it did not decode: `data` holds its coded bytes
     kSkipped,   // passed over, as the restore said
     kCutShort,  // it could not be read whole (`fault`); passing it over gave `skip_fault`, if anything
   };
@@ -31,10 +32,12 @@ struct ReadAhead::Piece {
   int64_t skip_position = 0;  // kCutShort: after the block passed over
   std::exception_ptr fault;
   std::exception_ptr skip_fault;
+  std::optional<EntryDigest> volume;  // kVolumeEnd
 };
 
-ReadAhead::ReadAhead(std::unique_ptr<VolumeReader> reader, SectionReader& sections)
+ReadAhead::ReadAhead(std::unique_ptr<VolumeReader> reader, SectionReader& sections, bool hash_volumes)
     : sections_(sections),
+      hash_volumes_(hash_volumes),
       reader_(std::move(reader)),
       decoder_(new BlockDecoder),
       coded_(new uint8_t[kEcsBlockMax]),
@@ -83,12 +86,16 @@ void ReadAhead::Walk() {
 void ReadAhead::WalkEntryList() {
   for (;;) {
     int32_t name_length = Int32Piece();
-    if (name_length == 0) return;
+    if (name_length == 0) {
+      VolumeEndPiece();
+      return;
+    }
     if (name_length < 0) continue;
     if (name_length > kMaxNameLength) return;  // the restore stops there
     std::string name(static_cast<size_t>(name_length), '\0');
     BytesPiece(name.size(), reinterpret_cast<uint8_t*>(name.data()));
     if (name.compare(0, kVolumeMarkerPrefix, kVolumeMarker) == 0) {
+      VolumeEndPiece();
       reader_.reset();
       File* next = nullptr;
       Stall();
@@ -100,6 +107,7 @@ void ReadAhead::WalkEntryList() {
       }
       Unstall();
       reader_ = std::make_unique<VolumeReader>(*next);
+      if (hash_volumes_) reader_->HashEveryByte();
     } else {
       Int32Piece();  // the date
     }
@@ -139,6 +147,15 @@ void ReadAhead::BytesPiece(size_t n, uint8_t* copy) {
   Push(std::move(piece));
 }
 
+void ReadAhead::VolumeEndPiece() {
+  if (!hash_volumes_) return;
+  Piece piece;
+  piece.kind = Piece::Kind::kVolumeEnd;
+  piece.position = reader_->Tell();
+  piece.volume = reader_->Finish();
+  Push(std::move(piece));
+}
+
 bool ReadAhead::BlockPiece(BlockCoding coding, size_t n) {
   Piece piece;
   piece.kind = Piece::Kind::kBlock;
@@ -170,17 +187,27 @@ bool ReadAhead::BlockPiece(BlockCoding coding, size_t n) {
   }
   piece.position = reader_->Tell();
   BlockBytes bytes;
-  if (decoder_->Decode(coding, coded_.get(), n, out_.get(), &bytes)) {
+  const bool leave = static_cast<int>(blocks_++ % kShareSteps) < left_to_restore_;
+  if (!leave && decoder_->Decode(coding, coded_.get(), n, out_.get(), &bytes)) {
     piece.block = Piece::Block::kDecoded;
   } else {
-    // The block's own bytes: the restore decodes them again to meet its fault.
+    // The block's own bytes: the restore decodes them (again, for a block
+    // that did not decode here, to meet its fault).
     piece.block = Piece::Block::kCoded;
     bytes = {coded_.get(), n};
   }
-  // A buffer of the piece's own size: the queue holds what it counts.
-  piece.data.reset(new uint8_t[bytes.size == 0 ? 1 : bytes.size]);
-  std::memcpy(piece.data.get(), bytes.data, bytes.size);
   piece.size = bytes.size;
+  // A block of some size goes over in the buffer it is in, which is
+  // replaced; a smaller one in a buffer of its own size. Either way the
+  // queue holds at most about twice what it counts.
+  std::unique_ptr<uint8_t[]>* holder = bytes.data == out_.get() ? &out_ : &coded_;
+  const size_t capacity = holder == &out_ ? kBlockBufferSize : kEcsBlockMax;
+  if (bytes.size >= capacity / 2) {
+    piece.data = std::exchange(*holder, std::unique_ptr<uint8_t[]>(new uint8_t[capacity]));
+  } else {
+    piece.data.reset(new uint8_t[bytes.size == 0 ? 1 : bytes.size]);
+    std::memcpy(piece.data.get(), bytes.data, bytes.size);
+  }
   Push(std::move(piece));
   return true;
 }
@@ -191,7 +218,9 @@ void ReadAhead::Push(Piece piece) {
     MutexLock lock(mutex_);
     if (queued_bytes_ >= kQueueBytes || queue_.size() >= kQueuePieces) {
       // Full: wait until the restore took half of it, not for every piece.
+      // The restore is the slower: it is left fewer blocks to decode.
       full_ = true;
+      if (left_to_restore_ > 0) --left_to_restore_;
       if (taker_waiting_) {
         taker_waiting_ = false;
         ready_.Signal();
@@ -199,6 +228,10 @@ void ReadAhead::Push(Piece piece) {
       room_.WaitUntil([this] { return stop_ || !full_; });
     }
     if (stop_) throw Stopped{};
+    if (std::exchange(taker_waited_, false) && left_to_restore_ < kShareSteps) {
+      // The restore waited for this thread: it is left more to decode.
+      ++left_to_restore_;
+    }
     queued_bytes_ += piece.size;
     queue_.push_back(std::move(piece));
     // A restore that waits is woken for a batch, not for every piece.
@@ -252,6 +285,7 @@ void ReadAhead::TakeQueued() {
     if (queue_.empty() || !(stalled_ || !reading_ || full_ || queued_bytes_ >= kWakeBytes ||
                             queue_.size() >= kWakePieces)) {
       taker_waiting_ = true;
+      taker_waited_ = reading_ && !stalled_;
       ready_.WaitUntil([this] {
         return !taker_waiting_ || !reading_ || (stalled_ && !queue_.empty());
       });
@@ -343,6 +377,15 @@ size_t ReadAhead::RestoreBlock(BlockCoding coding, size_t n, File& target, Secti
   if (taken.size == 0 || target.Write(taken.data.get(), taken.size) == taken.size) return taken.size;
   *status = SectionStatus::kWriteFailed;
   return 0;
+}
+
+std::optional<EntryDigest> ReadAhead::EndVolume() {
+  Piece& piece = Front();
+  if (piece.kind == Piece::Kind::kFault) Raise(piece);
+  if (piece.kind != Piece::Kind::kVolumeEnd) throw ArchiveError(ErrorKind::kDamagedData, kStreamReadError);
+  std::optional<EntryDigest> volume = piece.volume;
+  Pop();
+  return volume;
 }
 
 void ReadAhead::NextVolume(File& file) {

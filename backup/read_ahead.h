@@ -14,6 +14,10 @@
 // - a block that does not decode is handed over as it is and decoded again by
 //   the restore's SectionReader, whose partial output and fault are then
 //   those of a restore on one thread;
+// - the decoding is shared: the reading thread hands some blocks over coded,
+//   and the restore decodes them as it would on one thread. How many follows
+//   which thread waits for the other: when the restore waits for pieces it
+//   is given more to decode, when the queue is full it is given less;
 // - a section the restore passes over is skipped, not read, from the moment
 //   the restore says so; a block that could not be read whole waits for the
 //   restore's word: when it passes the block over, reading goes on after it.
@@ -46,12 +50,18 @@ class ReadAhead final : public BlockSource {
   // reading thread waits or ends): a wake-up costs more than a piece.
   static constexpr size_t kWakeBytes = 128 * 1024;
   static constexpr size_t kWakePieces = 256;
+  // Of every kShareSteps blocks, the reading thread hands left_to_restore_
+  // over coded (0 at first: everything is decoded ahead).
+  static constexpr int kShareSteps = 8;
 
   // Reads on from where `reader` stands (after the archive's header); the
   // reader's file must stay open until NextVolume or the destructor.
   // `sections` decodes again, on the calling thread, the blocks that did not
   // decode ahead; it must outlive this object.
-  ReadAhead(std::unique_ptr<VolumeReader> reader, SectionReader& sections);
+  // With `hash_volumes` every volume is hashed as it is read (the first one
+  // by `reader`'s own HashEveryByte, the others here), and handed over whole
+  // at EndVolume.
+  ReadAhead(std::unique_ptr<VolumeReader> reader, SectionReader& sections, bool hash_volumes = false);
   ~ReadAhead() override;
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
@@ -61,6 +71,7 @@ class ReadAhead final : public BlockSource {
   void PassOverRest() override;
   void SkipBlock(size_t n) override;
   size_t RestoreBlock(BlockCoding coding, size_t n, File& target, SectionStatus* status) override;
+  std::optional<EntryDigest> EndVolume() override;
 
   // After a volume marker's name was read: reading goes on in `file`, from
   // its position now; it must stay open until the next NextVolume or the
@@ -82,6 +93,7 @@ class ReadAhead final : public BlockSource {
   bool WalkSection();  // false: nothing after it can be framed
   int32_t Int32Piece();
   void BytesPiece(size_t n, uint8_t* copy);
+  void VolumeEndPiece();  // with hash_volumes_: the volume read to its end
   bool BlockPiece(BlockCoding coding, size_t n);  // false: reading ends here
   void Push(Piece piece);
   bool WaitForWord();  // a block cut short: whether the restore passed it over
@@ -95,11 +107,14 @@ class ReadAhead final : public BlockSource {
   [[noreturn]] void Raise(Piece& piece);
 
   SectionReader& sections_;
+  const bool hash_volumes_;
   std::unique_ptr<VolumeReader> reader_;  // the reading thread's
   std::unique_ptr<BlockDecoder> decoder_;  // the reading thread's
   std::unique_ptr<uint8_t[]> coded_;       // the reading thread's: a block's coded bytes
   std::unique_ptr<uint8_t[]> out_;         // the reading thread's: what a block decodes to
   int64_t section_ = -1;                  // the reading thread's count of sections
+  int left_to_restore_ = 0;               // the reading thread's: see kShareSteps
+  unsigned blocks_ = 0;                   // the reading thread's count of blocks
 
   Mutex mutex_;
   CondVar ready_{mutex_};  // the restore waits for pieces
@@ -113,6 +128,7 @@ class ReadAhead final : public BlockSource {
   bool full_ = false;              // the reading thread waits for the queue to drain to half
   bool stalled_ = false;           // the reading thread waits for a volume or a word
   bool taker_waiting_ = false;     // the restore waits for a batch of pieces
+  bool taker_waited_ = false;      // it waited since the reading thread last looked
   std::atomic<int64_t> skip_section_{-1};  // the section the restore passes over
 
   // The restore's: the pieces it took from the queue at once (one lock for

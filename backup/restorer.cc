@@ -5,6 +5,7 @@
 #include <set>
 #include <variant>
 
+#include "backup/checksum_list.h"
 #include "backup/format.h"
 #include "backup/read_ahead.h"
 #include "backup/sections.h"
@@ -118,6 +119,7 @@ class TargetFile final : public File {
  public:
   TargetFile(std::unique_ptr<File> file, FileSystem& fs, bool hash)
       : file_(std::move(file)), fs_(fs), hash_(hash) {}
+  bool hashing() const { return hash_; }
   int64_t Read(void* buf, size_t n) override { return file_->Read(buf, n); }
   size_t Write(const void* buf, size_t n) override {
     size_t done = file_->Write(buf, n);
@@ -159,6 +161,18 @@ struct Pending {
   bool in_place = false;
   std::unique_ptr<TargetFile> file;  // null when the entry is not being written
   bool written = false;              // in place
+  // Written unhashed, and a volume it came from did not check out: it is
+  // read back and checked once whole.
+  bool check_back = false;
+};
+
+// An entry's result that waits to be reported: entries are reported in
+// archive order, and one written unhashed only once its volumes checked out.
+struct Held {
+  EntryResult result;
+  bool written = false;
+  bool unchecked = false;   // written unhashed: its volumes, or its reading back, decide
+  bool check_back = false;  // a volume it came from did not check out
 };
 
 Text WithReason(const char* what, const Text& system_text) {
@@ -189,6 +203,7 @@ class ArchiveRestorer::Run final : public SectionListener {
       // The archive cannot be read any further: the entry being written is
       // dropped, and nothing after it is read.
       Discard(RestoreError{e.kind(), PendingName(), e.what()});
+      ReportHeld(false);
       GiveBack();
       StopReading();
       volume_.reset();
@@ -199,6 +214,7 @@ class ArchiveRestorer::Run final : public SectionListener {
     } catch (...) {
       // A handler's own exception: the entry being written is dropped.
       Discard(RestoreError{ErrorKind::kDamagedData, PendingName(), kStreamReadError});
+      ReportHeld(false);
       GiveBack();
       throw;
     }
@@ -241,6 +257,8 @@ class ArchiveRestorer::Run final : public SectionListener {
     }
     if (stream == nullptr) throw ArchiveError(ErrorKind::kUnreadableHeader, kCannotReadArchive);
     reader_ = std::make_unique<VolumeReader>(*stream);
+    hash_volumes_ = !in_memory_ && r_.expected_volumes != nullptr && r_.expected_entries != nullptr;
+    if (hash_volumes_) reader_->HashEveryByte();
     summary_.volumes = 1;
     try {
       int32_t title_length = reader_->ReadInt32();
@@ -256,7 +274,7 @@ class ArchiveRestorer::Run final : public SectionListener {
     }
     summary_.total_size = r_.total_size_;
     if (ReadsAhead(*stream)) {
-      ahead_ = std::make_unique<ReadAhead>(std::move(reader_), sections_);
+      ahead_ = std::make_unique<ReadAhead>(std::move(reader_), sections_, hash_volumes_);
       input_ = ahead_.get();
     } else {
       input_ = &source_.emplace(*reader_, sections_);
@@ -265,8 +283,10 @@ class ArchiveRestorer::Run final : public SectionListener {
     const bool ended = ReadEntryList();
     if (ended) {
       Commit();
+      EndVolume();
     } else {
       Discard(summary_.stop ? *summary_.stop : RestoreError{ErrorKind::kCancelled, PendingName(), "stopped"});
+      ReportHeld(false);
     }
     GiveBack();
     StopReading();
@@ -463,7 +483,8 @@ class ArchiveRestorer::Run final : public SectionListener {
     if (std::unique_ptr<File> f = fs_.CreateNew(target)) {
       p->temp = target;
       p->in_place = true;
-      p->file = std::make_unique<TargetFile>(std::move(f), fs_, Expected(p->result.index) != nullptr);
+      // Checked by its volumes when they are hashed.
+      p->file = std::make_unique<TargetFile>(std::move(f), fs_, Expected(p->result.index) != nullptr && !hash_volumes_);
       return true;
     }
     return CreateTemp(target, p, why);
@@ -538,18 +559,60 @@ class ArchiveRestorer::Run final : public SectionListener {
   void Commit() {
     if (!pending_) return;
     Pending& p = *pending_;
+    const bool unchecked = p.file && !p.file->hashing();
     if (p.file && !p.result.error) {
       if (r_.expected_entries != nullptr) {
         const EntryDigest* want = Expected(p.result.index);
         if (want == nullptr) {
           p.result.error = RestoreError{ErrorKind::kForeignVolume, p.result.target, "not in the checksum list"};
-        } else if (want->size != p.file->size() || want->digest != p.file->Digest()) {
+        } else if (want->size != p.file->size() || (!unchecked && want->digest != p.file->Digest())) {
           p.result.error = RestoreError{ErrorKind::kDamagedData, p.result.target, kNotAsListed};
         }
       }
     }
     Close(&p, !p.result.error.has_value());
-    Done();
+    Done(unchecked && hash_volumes_ && p.written);
+  }
+
+  // After a volume marker's name, or the entry list's end: the volume read
+  // so far is checked against its line in the list, and the entries waiting
+  // for it are reported.
+  void EndVolume() {
+    if (!hash_volumes_) return;
+    const std::optional<EntryDigest> got = input_->EndVolume();
+    const size_t i = static_cast<size_t>(volume_number_ - 1);
+    const EntryDigest* want = i < r_.expected_volumes->size() ? &(*r_.expected_volumes)[i] : nullptr;
+    const bool matches = got && want && got->size == want->size && got->digest == want->digest;
+    if (!matches) {
+      if (pending_) pending_->check_back = true;
+      const Text name = volume_number_ == 1 ? first_volume_ : VolumeName(first_volume_, volume_number_);
+      if (!summary_.stop) {
+        summary_.stop = !got                                 ? RestoreError{ErrorKind::kDamagedData, name, kCannotReadArchive}
+                        : want == nullptr || got->size != want->size ? RestoreError{ErrorKind::kForeignVolume, name, kNotAsListed}
+                                                             : RestoreError{ErrorKind::kDamagedData, name, kNotAsListed};
+      }
+    }
+    ReportHeld(matches);
+  }
+
+  // Reports the entries that wait. One written unhashed is kept when
+  // `volumes_match` (every volume it came from checked out), and otherwise
+  // read back and checked against its entry's digest.
+  void ReportHeld(bool volumes_match) {
+    std::vector<Held> held = std::move(held_);
+    held_.clear();
+    for (Held& h : held) {
+      if (h.unchecked && (!volumes_match || h.check_back)) {
+        const EntryDigest* want = Expected(h.result.index);
+        const std::optional<EntryDigest> got = DigestOfFile(fs_, h.result.target);
+        if (!want || !got || got->size != want->size || got->digest != want->digest) {
+          fs_.RemoveFile(h.result.target);
+          h.written = false;
+          h.result.error = RestoreError{ErrorKind::kDamagedData, h.result.target, kNotAsListed};
+        }
+      }
+      Report(std::move(h.result), h.written);
+    }
   }
 
   // The pending entry does not complete (the restore stops or breaks).
@@ -583,27 +646,36 @@ class ArchiveRestorer::Run final : public SectionListener {
     p->written = keep;
   }
 
-  // Reports the pending entry's result.
-  void Done() {
-    Pending& p = *pending_;
-    if (p.result.error) {
-      p.result.outcome = EntryOutcome::kFailed;
+  // Reports the pending entry's result, or holds it: when it is `unchecked`
+  // (written unhashed, its volumes decide) or entries before it wait.
+  void Done(bool unchecked = false) {
+    Held h{std::move(pending_->result), pending_->written, unchecked, pending_->check_back};
+    pending_.reset();
+    if (unchecked || !held_.empty()) {
+      held_.push_back(std::move(h));
+      return;
+    }
+    Report(std::move(h.result), h.written);
+  }
+
+  void Report(EntryResult result, bool written) {
+    if (result.error) {
+      result.outcome = EntryOutcome::kFailed;
       ++summary_.failed;
-    } else if (p.written) {
-      p.result.outcome = EntryOutcome::kWritten;
+    } else if (written) {
+      result.outcome = EntryOutcome::kWritten;
       ++summary_.written;
     } else {
-      p.result.outcome = EntryOutcome::kPassedOver;
+      result.outcome = EntryOutcome::kPassedOver;
       ++summary_.passed_over;
     }
-    EntryResult result = std::move(p.result);
-    pending_.reset();
     if (r_.on_entry_done) r_.on_entry_done(result);
   }
 
   void ChangeVolume(const Text& marker) {
     // An in-memory archive has no name to find its next volume by.
     if (in_memory_) throw ArchiveError(ErrorKind::kDamagedData, kCannotReadArchive);
+    EndVolume();
     // Reading ahead stands still at the marker until it is given the next volume.
     if (!ahead_) {
       source_.reset();
@@ -639,6 +711,7 @@ class ArchiveRestorer::Run final : public SectionListener {
       ahead_->NextVolume(*volume_);
     } else {
       reader_ = std::make_unique<VolumeReader>(*volume_);
+      if (hash_volumes_) reader_->HashEveryByte();
       input_ = &source_.emplace(*reader_, sections_);
     }
     ++summary_.volumes;
@@ -686,6 +759,7 @@ class ArchiveRestorer::Run final : public SectionListener {
   Text first_volume_;
   Text dest_;
   bool in_memory_ = false;
+  bool hash_volumes_ = false;  // the volumes are checked as they are read
   bool go_on_ = true;
   bool continuing_ = false;  // reading the continuation of a split entry
   int volume_number_ = 1;    // of the volume being read
@@ -700,6 +774,7 @@ class ArchiveRestorer::Run final : public SectionListener {
   std::unique_ptr<ReadAhead> ahead_;
   BlockSource* input_ = nullptr;
   std::optional<Pending> pending_;
+  std::vector<Held> held_;  // results that wait, in archive order
   std::set<Text> folders_;  // folders known to stand, made or checked in this restore
 };
 

@@ -164,6 +164,16 @@ class ArchiveRestorer {
   // archive that ends before the last of them stops the restore (kDamagedData,
   // or kForeignVolume when it spans volumes).
   const std::vector<EntryDigest>* expected_entries = nullptr;
+  // When set with expected_entries, volume i (0: the first) must be
+  // expected_volumes[i], size and SHA-256, which the restore reads as it
+  // goes. A file written under a free name is then not hashed itself: it is
+  // checked by the volumes it came from, and reported (on_entry_done, in
+  // archive order with the entries after it) once the last of them checked
+  // out. When one does not (the summary's stop names it, kForeignVolume for
+  // a size of another volume, kDamagedData otherwise) or the restore ends
+  // before, each such file is read back and checked against its entry's
+  // digest, and removed when it does not match.
+  const std::vector<EntryDigest>* expected_volumes = nullptr;
   Threading threading = DefaultThreading();
 
   // Progress after data blocks and once at the end ("" and 100); false stops

@@ -25,6 +25,39 @@ void VolumeReader::Fill() {
   if (got < 0) ThrowReadError();
   pos_ = 0;
   len_ = static_cast<size_t>(got);
+  if (hash_) hash_->Update(buf_.get(), len_);
+}
+
+void VolumeReader::HashEveryByte() { hash_ = std::make_unique<Sha256>(); }
+
+void VolumeReader::ReadOnTo(int64_t position) {
+  for (int64_t at = Tell(); at < position;) {
+    if (pos_ == len_) {
+      Fill();
+      if (len_ == 0) ThrowReadError();
+    }
+    size_t take = static_cast<size_t>(std::min<int64_t>(position - at, static_cast<int64_t>(len_ - pos_)));
+    pos_ += take;
+    consumed_ += static_cast<int64_t>(take);
+    at += static_cast<int64_t>(take);
+  }
+}
+
+std::optional<EntryDigest> VolumeReader::Finish() {
+  try {
+    for (;;) {
+      consumed_ += static_cast<int64_t>(len_ - pos_);
+      pos_ = len_;
+      Fill();
+      if (len_ == 0) break;
+    }
+  } catch (const ArchiveError&) {
+    return std::nullopt;
+  }
+  EntryDigest whole;
+  whole.size = Tell();
+  if (hash_) whole.digest = hash_->Finish();
+  return whole;
 }
 
 void VolumeReader::Read(void* buf, size_t n) {
@@ -35,6 +68,7 @@ void VolumeReader::Read(void* buf, size_t n) {
         // Large reads go straight into the caller's buffer.
         int64_t got = file_->Read(out, n);
         if (got > 0) consumed_ += got;
+        if (got > 0 && hash_) hash_->Update(out, static_cast<size_t>(got));
         if (got < 0 || static_cast<size_t>(got) != n) ThrowReadError();
         return;
       }
@@ -57,6 +91,7 @@ int32_t VolumeReader::ReadInt32() {
 }
 
 void VolumeReader::Skip(size_t n) {
+  if (hash_) return ReadOnTo(Tell() + static_cast<int64_t>(n));
   consumed_ += static_cast<int64_t>(n);
   size_t buffered = len_ - pos_;
   if (n <= buffered) {
@@ -70,6 +105,10 @@ void VolumeReader::Skip(size_t n) {
 }
 
 void VolumeReader::SkipTo(int64_t position) {
+  if (hash_) {
+    if (position < Tell()) ThrowReadError();
+    return ReadOnTo(position);
+  }
   pos_ = len_ = 0;
   consumed_ = position - start_;
   if (!file_->Seek(position)) ThrowReadError();

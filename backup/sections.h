@@ -13,9 +13,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "backup/blocks.h"
 #include "backup/restorer.h"
+#include "backup/sha256.h"
 #include "common/error.h"
 #include "common/fs.h"
 
@@ -58,8 +60,20 @@ class VolumeReader {
   // "Stream read error" when the file cannot take it.
   void SkipTo(int64_t position);
 
+  // From now on every byte of the file goes through a SHA-256 as it is
+  // read; what is passed over is read too, and the reader only moves on.
+  // For a reader that has read nothing yet, of a file that stands at its
+  // start: the digest is then the whole file's.
+  void HashEveryByte();
+  // Reads the rest of the file: its size and, when HashEveryByte was
+  // called, its SHA-256. Nothing when it cannot be read to its end. The
+  // reader is of no further use.
+  std::optional<EntryDigest> Finish();
+
  private:
   void Fill();
+  // Reads on to `position` (a hashing reader does not seek).
+  void ReadOnTo(int64_t position);
 
   File* file_;
   std::unique_ptr<uint8_t[]> buf_;
@@ -67,6 +81,7 @@ class VolumeReader {
   size_t len_ = 0;
   int64_t start_ = 0;     // the file's position when the reader was made
   int64_t consumed_ = 0;  // bytes read or passed over since
+  std::unique_ptr<Sha256> hash_;  // with HashEveryByte
 };
 
 // What a section reader asks of the restore it serves.
@@ -104,6 +119,10 @@ class BlockSource {
   // sets *status when the block cannot be decoded or the target takes fewer
   // bytes (what came before the fault is written).
   virtual size_t RestoreBlock(BlockCoding coding, size_t n, File& target, SectionStatus* status) = 0;
+  // Of a source whose volumes are hashed: after a volume marker's name, or
+  // the entry list's closing record, the volume read so far is read to its
+  // end: its size and SHA-256, or nothing when it cannot be read.
+  virtual std::optional<EntryDigest> EndVolume() = 0;
 };
 
 class SectionReader {
@@ -161,6 +180,7 @@ class VolumeSource final : public BlockSource {
   void Read(void* buf, size_t n) override { in_->Read(buf, n); }
   void SkipBlock(size_t n) override { in_->Skip(n); }
   size_t RestoreBlock(BlockCoding coding, size_t n, File& target, SectionStatus* status) override;
+  std::optional<EntryDigest> EndVolume() override { return in_->Finish(); }
 
  private:
   VolumeReader* in_;

@@ -201,9 +201,10 @@ class ArchiveReader {
       return kExitCannotRead;
     }
     std::vector<EntryDigest> expected;
+    std::vector<EntryDigest> volumes;
     bool have_list = false;
     if (job_.kind != ReadJob::kList) {
-      int rc = VerifyVolumes(&expected, &have_list);
+      int rc = VerifyVolumes(&expected, &volumes, &have_list);
       if (rc != kExitOk) return rc;
     }
 
@@ -212,6 +213,9 @@ class ArchiveReader {
     restorer.full_path = job_.full_path;
     restorer.keep_going = true;
     if (have_list) restorer.expected_entries = &expected;
+    // Extracting, the volumes are checked as they are read, and only a file
+    // that replaces another is hashed itself; testing checks every entry.
+    if (have_list && job_.kind == ReadJob::kExtract) restorer.expected_volumes = &volumes;
     restorer.on_entry = [&](EntryDecision& entry) {
       if (job_.kind == ReadJob::kTest) WarnAboutName(entry.stored_name);
       if (job_.kind == ReadJob::kList) {
@@ -301,9 +305,10 @@ class ArchiveReader {
   // With a checksum list beside the archive, every volume at hand is checked
   // before anything is written: `test` and `extract --verify-first` read each
   // whole against its SHA-256; `extract` looks at its size only and reads it
-  // once, in the restore, which checks every file against the list as it is
-  // decoded and puts in place only the files that match.
-  int VerifyVolumes(std::vector<EntryDigest>* expected, bool* have_list) {
+  // once, in the restore, which checks every volume against the list as it
+  // is read (and a file that replaces another as it is decoded) and leaves
+  // in place only the files that match.
+  int VerifyVolumes(std::vector<EntryDigest>* expected, std::vector<EntryDigest>* volumes, bool* have_list) {
     Text list_name = ChecksumListName(job_.archive);
     if (!fs_.FileExists(list_name)) return kExitOk;
     std::optional<ChecksumList> list;
@@ -331,6 +336,7 @@ class ArchiveReader {
       }
     }
     *expected = list->EntryDigests();
+    for (const ChecksumList::Volume& v : list->volumes) volumes->push_back(v.digest);
     *have_list = true;
     return kExitOk;
   }
