@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -1184,6 +1185,96 @@ TEST_F(RestoreTest, AFreeNameIsWrittenInPlaceAndRemovedWhenItFails) {
                                               : std::nullopt);
     EXPECT_EQ(OutNames(), c.written || c.existing ? std::vector<Text>{"f.txt"} : std::vector<Text>{});
   }
+}
+
+// With the volumes' digests, each volume is checked as it is read and a file
+// written under a free name is kept once its volumes checked out; when one
+// does not, or the restore stops first, each such file is read back against
+// its own digest. Either way a file left in place is what the list holds,
+// the results come in archive order, and a damaged volume is named.
+TEST_F(RestoreTest, VolumesAreCheckedAsTheyAreRead) {
+  Archive v1, v2;
+  v1.Header().Entry("C:\\A.txt", Stored("aaaa")).Entry("C:\\B.txt", Stored("b1")).Marker("002");
+  v2.Raw(Stored("22")).Entry("C:\\C.txt", Stored("cc")).End();
+  const std::vector<std::string> good = {v1.bytes, v2.bytes};
+  const std::vector<EntryDigest> entries = {{4, Sha256Of("aaaa")}, {4, Sha256Of("b122")}, {2, Sha256Of("cc")}};
+  const std::vector<EntryDigest> volumes = {{static_cast<int64_t>(v1.bytes.size()), Sha256Of(v1.bytes)},
+                                            {static_cast<int64_t>(v2.bytes.size()), Sha256Of(v2.bytes)}};
+  auto changed = [&good](size_t volume, const std::string& from, const std::string& to) {
+    std::vector<std::string> v = good;
+    size_t at = v[volume].find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) v[volume].replace(at, from.size(), to);
+    return v;
+  };
+  std::vector<std::string> date_changed = good;
+  date_changed[0][good[0].find("C:\\A.txt") + 8] ^= 1;
+  std::vector<std::string> longer = good;
+  longer[1] += "x";
+  struct Case {
+    const char* what;
+    std::vector<std::string> volumes;
+    std::function<void()> arrange;
+    std::vector<Text> written;  // the others fail, or are not reached
+    std::optional<ErrorKind> stop;
+    Text stop_subject;
+  } cases[] = {
+      {"as listed", good, [] {}, {"A.txt", "B.txt", "C.txt"}, std::nullopt, ""},
+      {"a date changed", date_changed, [] {}, {"A.txt", "B.txt", "C.txt"}, ErrorKind::kDamagedData, "a.BCK"},
+      {"a file's bytes changed", changed(0, "aaaa", "abaa"), [] {}, {"B.txt", "C.txt"}, ErrorKind::kDamagedData,
+       "a.BCK"},
+      {"the first part of a split file changed", changed(0, "b1", "c1"), [] {}, {"A.txt", "C.txt"},
+       ErrorKind::kDamagedData, "a.BCK"},
+      {"the second volume changed", changed(1, "cc", "cd"), [] {}, {"A.txt", "B.txt"}, ErrorKind::kDamagedData,
+       "a.002"},
+      {"the second volume of another size", longer, [] {}, {"A.txt", "B.txt", "C.txt"}, ErrorKind::kForeignVolume,
+       "a.002"},
+      // Stopped in the split file (A.txt takes two progress calls): the file
+      // before it is read back and kept.
+      {"stopped in the second file", good, [this] { Record(3); }, {"A.txt"}, std::nullopt, ""},
+      // A file that replaces another is checked as it is decoded.
+      {"a replacing file's bytes changed", changed(0, "aaaa", "abaa"), [this] { Put(Out("A.txt"), "precious"); },
+       {"B.txt", "C.txt"}, ErrorKind::kDamagedData, "a.BCK"},
+  };
+  AnswerDisks();
+  for (Threading threading : {Threading::kSingle, Threading::kReadAhead}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (threading == Threading::kSingle ? ", one thread" : ", read ahead"));
+      ClearOut();
+      bf_.threading = threading;
+      bf_.expected_entries = &entries;
+      bf_.expected_volumes = &volumes;
+      bf_.on_progress = nullptr;
+      progress_calls_ = 0;
+      c.arrange();
+      EXPECT_EQ(Restore(c.volumes, out_), c.written.size() == 3 && !c.stop);
+      std::vector<Text> reported;
+      for (const EntryResult& r : results_) {
+        reported.push_back(r.stored_name);
+        const bool written = std::find(c.written.begin(), c.written.end(), RestoredName(r.stored_name)) !=
+                             c.written.end();
+        EXPECT_EQ(r.outcome == EntryOutcome::kWritten, written) << r.stored_name;
+      }
+      const std::vector<Text> in_order = {"C:\\A.txt", "C:\\B.txt", "C:\\C.txt"};
+      EXPECT_EQ(reported, std::vector<Text>(in_order.begin(), in_order.begin() + static_cast<long>(reported.size())));
+      const std::map<Text, std::string> contents = {{"A.txt", "aaaa"}, {"B.txt", "b122"}, {"C.txt", "cc"}};
+      for (const auto& [name, bytes] : contents) {
+        const bool written = std::find(c.written.begin(), c.written.end(), name) != c.written.end();
+        const bool kept = name == "A.txt" && std::string(c.what).starts_with("a replacing");
+        EXPECT_EQ(Get(Out(name)), written ? std::optional<std::string>(bytes)
+                                  : kept  ? std::optional<std::string>("precious")
+                                          : std::nullopt)
+            << name;
+      }
+      ASSERT_EQ(summary_.stop.has_value(), c.stop.has_value());
+      if (c.stop) {
+        EXPECT_EQ(summary_.stop->kind, *c.stop);
+        EXPECT_TRUE(summary_.stop->subject.ends_with(c.stop_subject)) << summary_.stop->subject;
+      }
+    }
+  }
+  bf_.expected_entries = nullptr;
+  bf_.expected_volumes = nullptr;
 }
 
 // ---- In-memory archives ----
