@@ -90,6 +90,14 @@ Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processe
   restorer_.keep_going = true;
   restorer_.on_progress = [this](const Text& name, bck::Percentage percent) { return OnRestoreProgress(name, percent); };
   restorer_.on_need_disk = [this](uint16_t disk) { return OnNeedVolume(disk); };
+  restorer_.on_entry = [this](bck::EntryDecision& entry) {
+    if (run_.outcome == nullptr || !target_ || !entry.restore) return;
+    // A file under a free name is written in place, and may be reported only
+    // once its volume checked out: it goes into the journal first.
+    if (!fs_.FileExists(entry.target) && !fs_.DirExists(entry.target) && !fs_.IsLink(entry.target)) {
+      target_->Writing(entry.target);
+    }
+  };
   restorer_.on_entry_done = [this](const bck::EntryResult& result) {
     if (run_.outcome == nullptr || run_.host == nullptr) return;
     if (result.outcome == bck::EntryOutcome::kWritten) {

@@ -183,6 +183,7 @@ bool TargetTransaction::SetAsidePreviousFiles(InstallationRecord& record) {
 }
 
 void TargetTransaction::Wrote(const Text& file) {
+  if (!journaled_.insert(file).second) return;
   wrote_.push_back(file);
   journal_.Written(file);
 }
@@ -259,6 +260,7 @@ void TargetTransaction::TakeBack() {
     }
     created_folders_.clear();
     wrote_.clear();
+    journaled_.clear();
     return;
   }
   for (const Text& path : wrote_) {
@@ -269,6 +271,7 @@ void TargetTransaction::TakeBack() {
                                   : Explained(FillPlaceholders(kLogFileNotRemoved, {path}), fs_.LastErrorText()));
   }
   wrote_.clear();
+  journaled_.clear();
   // Whole again when every file set aside is back in its place.
   bool whole = true;
   for (const Text& name : set_aside_) {

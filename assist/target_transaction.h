@@ -25,6 +25,7 @@
 #ifndef QS_ASSIST_TARGET_TRANSACTION_H_
 #define QS_ASSIST_TARGET_TRANSACTION_H_
 
+#include <set>
 #include <vector>
 
 #include "assist/install_host.h"
@@ -80,6 +81,10 @@ class TargetTransaction {
   // `file` (a full path) was written by the installation: in the journal,
   // and removed when the installation is taken back.
   void Wrote(const Text& file);
+  // `file` is about to be written under a name that is free: in the journal
+  // before its first byte, so that a run cut short while it is written (or
+  // before the restore reports it) leaves nothing the recovery does not know.
+  void Writing(const Text& file) { Wrote(file); }
   // `file` may have been partly written: removed when the installation is
   // taken back, if it is there.
   void MayHaveWritten(const Text& file) { wrote_.push_back(file); }
@@ -116,6 +121,7 @@ class TargetTransaction {
   // The files written (full paths), the set-aside folder, what was moved
   // there and, of that, the customer's (relative to the target folder).
   std::vector<Text> wrote_;
+  std::set<Text> journaled_;  // of wrote_: each is in the journal once
   Text aside_;
   std::vector<Text> set_aside_;
   std::vector<Text> keep_;

@@ -883,6 +883,7 @@ TEST_F(InstallTest, AnInterruptedInstallationIsRecovered) {
     bool reinstall;
     std::string status;  // the run stops when the status line shows this
     RecoveryResult result;
+    bool lists = false;  // the set holds its checksum lists
   };
   const Case cases[] = {
       {"while setting aside", true, kSettingAside + std::string("config.exe"), RecoveryResult::kPreviousPutBack},
@@ -894,6 +895,10 @@ TEST_F(InstallTest, AnInterruptedInstallationIsRecovered) {
       {"while removing the previous files", true, kRemovingPrevious, RecoveryResult::kCompleted},
       {"a new installation while restoring", false, kInstallingFile + std::string("C:\\Quentaro\\SIS\\SIS.hlp"),
        RecoveryResult::kPreviousPutBack},
+      // With the checksum lists, the files written before are not yet
+      // reported (their volume is still being read): the journal names them.
+      {"while restoring, with the checksum lists", true,
+       kInstallingFile + std::string("C:\\Quentaro\\SIS\\dados.dat"), RecoveryResult::kPreviousPutBack, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -901,9 +906,26 @@ TEST_F(InstallTest, AnInterruptedInstallationIsRecovered) {
     c_.Remove("campos.txt");
     c_.Write("campos.txt", "the customer's own");
     WriteArchives();
+    if (c.lists) {
+      WriteChecksumList("SIS", system_files_);
+      WriteChecksumList("fire2", engine_files_);
+    }
     if (c.reinstall) MakePreviousInstallation();
     host_.on_status = [&](const Text& text) {
-      if (text == c.status) throw Interruption();
+      if (text != c.status) return;
+      if (c.lists) {
+        // A power cut here leaves the files written so far, which the
+        // restore has not reported yet: the journal names them already.
+        JournalState written_so_far;
+        ASSERT_TRUE(ReadJournal(fs_, values_.target_folder, written_so_far));
+        for (const char* name : {"SIS.exe", "SIS.hlp", "Ordem.exe"}) {
+          EXPECT_NE(std::find(written_so_far.written.begin(), written_so_far.written.end(),
+                              JoinPath(values_.target_folder, name)),
+                    written_so_far.written.end())
+              << name;
+        }
+      }
+      throw Interruption();
     };
     installer_ = std::make_unique<Installer>(fs_, shell_, processes_);
     installer_->clock = [] { return LocalTime{2026, 12, 16, 8, 22, 16}; };
