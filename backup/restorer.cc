@@ -585,11 +585,16 @@ class ArchiveRestorer::Run final : public SectionListener {
     const bool matches = got && want && got->size == want->size && got->digest == want->digest;
     if (!matches) {
       if (pending_) pending_->check_back = true;
-      const Text name = volume_number_ == 1 ? first_volume_ : VolumeName(first_volume_, volume_number_);
       if (!summary_.stop) {
-        summary_.stop = !got                                 ? RestoreError{ErrorKind::kDamagedData, name, kCannotReadArchive}
-                        : want == nullptr || got->size != want->size ? RestoreError{ErrorKind::kForeignVolume, name, kNotAsListed}
-                                                             : RestoreError{ErrorKind::kDamagedData, name, kNotAsListed};
+        const Text name = volume_number_ == 1 ? first_volume_ : VolumeName(first_volume_, volume_number_);
+        if (!got) {
+          summary_.stop = RestoreError{ErrorKind::kDamagedData, name, kCannotReadArchive};
+        } else if (want == nullptr || got->size != want->size) {
+          summary_.stop = RestoreError{ErrorKind::kForeignVolume, name, kNotAsListed};
+        } else {
+          summary_.stop = RestoreError{ErrorKind::kDamagedData, name, kNotAsListed};
+        }
+        summary_.volume_not_as_listed = true;
       }
     }
     ReportHeld(matches);

@@ -133,6 +133,9 @@ struct RestoreSummary {
   // volume, a volume that cannot be opened). The subject is the archive;
   // nothing after it was read.
   bool unreadable = false;
+  // The stop is a volume (its subject) that is not what expected_volumes
+  // holds at its place; the entries after it were read on.
+  bool volume_not_as_listed = false;
 };
 
 // What a checksum list says one entry must decode to.

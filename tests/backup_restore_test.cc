@@ -1270,6 +1270,7 @@ TEST_F(RestoreTest, VolumesAreCheckedAsTheyAreRead) {
       if (c.stop) {
         EXPECT_EQ(summary_.stop->kind, *c.stop);
         EXPECT_TRUE(summary_.stop->subject.ends_with(c.stop_subject)) << summary_.stop->subject;
+        EXPECT_TRUE(summary_.volume_not_as_listed);
       }
     }
   }

@@ -326,6 +326,13 @@ done
 expect "checksum list: damaged volume, extract --verify-first" 1 "nothing was written" \
   extract "$(p dmg.bck)" "$(p out-dmg-first)" --verify-first
 [ -z "$(ls out-dmg-first 2>/dev/null)" ] || fail "checksum list: --verify-first wrote something"
+# A changed date leaves every file's bytes as listed: the volume's own check
+# finds it, as the restore reads it.
+run create "$(p dt.bck)" one.txt two.txt
+at=$(($(grep -obUaF two.txt dt.bck | head -1 | cut -d: -f1) + 7))
+printf 'Z' | dd of=dt.bck bs=1 seek=$at conv=notrunc status=none
+expect "checksum list: a changed date, extract" 1 "dt.bck: does not match the checksum list" \
+  extract "$(p dt.bck)" "$(p out-dt)"
 
 # --- Names Windows-1252 cannot hold are refused, naming the file.
 mkdir -p pl && echo a >"pl/$(printf '\xc5\x81').txt" && echo b >pl/ok.txt

@@ -261,6 +261,9 @@ class ArchiveReader {
       const RestoreError& s = *summary.stop;
       if (s.kind == ErrorKind::kMissingVolume) {
         Say("missing volume " + s.subject);
+      } else if (summary.volume_not_as_listed) {
+        Say(s.subject + ": does not match the checksum list " + ChecksumListName(job_.archive) +
+            " (a volume of another archive, out of order, or damaged); only the files that match it were kept");
       } else if (s.subject == job_.archive) {
         Say(s.subject + ": " + s.reason);
       } else if (s.kind == ErrorKind::kDamagedData) {
