@@ -200,9 +200,11 @@ bool ReadAhead::BlockPiece(BlockCoding coding, size_t n) {
   // A block of some size goes over in the buffer it is in, which is
   // replaced; a smaller one in a buffer of its own size. Either way the
   // queue holds at most about twice what it counts.
-  std::unique_ptr<uint8_t[]>* holder = bytes.data == out_.get() ? &out_ : &coded_;
+  std::unique_ptr<uint8_t[]>* holder = bytes.data == out_.get()     ? &out_
+                                       : bytes.data == coded_.get() ? &coded_
+                                                                    : nullptr;
   const size_t capacity = holder == &out_ ? kBlockBufferSize : kEcsBlockMax;
-  if (bytes.size >= capacity / 2) {
+  if (holder != nullptr && bytes.size >= capacity / 2) {
     piece.data = std::exchange(*holder, std::unique_ptr<uint8_t[]>(new uint8_t[capacity]));
   } else {
     piece.data.reset(new uint8_t[bytes.size == 0 ? 1 : bytes.size]);
