@@ -26,16 +26,26 @@ cmake --build --preset win64 -j "$jobs"
 bash scripts/reproducible.sh win64 win32 || status=1
 
 ctest --preset linux-debug -j "$jobs" || status=1
-# The Wine tests of one build share one prefix and one display; they run one
-# at a time.
-ctest --preset win64 || status=1
+
+# The two Windows builds' tests run side by side: each build has a Wine
+# prefix, a display and work folders of its own, and under Wine a test mostly
+# waits. Within one build they run one at a time: its scenarios share one
+# prefix and one display. The 32-bit build's output follows the 64-bit one's.
+win32_log=$(mktemp "${TMPDIR:-/tmp}/qs-win32-tests.XXXXXX")
+trap 'rm -f "$win32_log"' EXIT
 if dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q 'install ok installed'; then
-  ctest --preset win32 || status=1
+  ctest --preset win32 >"$win32_log" 2>&1 &
 else
   # scripts/install-deps.sh leaves Wine's 32-bit part out where the machine
   # cannot run 32-bit programs: the 32-bit build's checks that need no Wine.
-  echo "Wine's 32-bit part is not installed (this machine cannot run 32-bit programs):"
-  echo "the 32-bit build's tests under Wine are skipped"
-  ctest --preset win32 -E '^wine\.' || status=1
+  {
+    echo "Wine's 32-bit part is not installed (this machine cannot run 32-bit programs):"
+    echo "the 32-bit build's tests under Wine are skipped"
+    ctest --preset win32 -E '^wine\.'
+  } >"$win32_log" 2>&1 &
 fi
+win32_tests=$!
+ctest --preset win64 || status=1
+wait "$win32_tests" || status=1
+cat "$win32_log"
 exit $status
