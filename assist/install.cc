@@ -24,7 +24,7 @@ const char kFieldList[] = "campos.txt";
 // A name in `dir` that nothing stands under yet: `name`, then `name (2)`...
 Text FreeName(FileSystem& fs, const Text& dir, const Text& name) {
   Text candidate = JoinPath(dir, name);
-  for (int n = 2; fs.FileExists(candidate) || fs.DirExists(candidate) || fs.IsLink(candidate); ++n) {
+  for (int n = 2; fs.NameTaken(candidate); ++n) {
     candidate = JoinPath(dir, name + " (" + std::to_string(n) + ")");
   }
   return candidate;
@@ -94,9 +94,7 @@ Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processe
     if (run_.outcome == nullptr || !target_ || !entry.restore) return;
     // A file under a free name is written in place, and may be reported only
     // once its volume checked out: it goes into the journal first.
-    if (!fs_.FileExists(entry.target) && !fs_.DirExists(entry.target) && !fs_.IsLink(entry.target)) {
-      target_->Writing(entry.target);
-    }
+    if (!fs_.NameTaken(entry.target)) target_->Wrote(entry.target);
   };
   restorer_.on_entry_done = [this](const bck::EntryResult& result) {
     if (run_.outcome == nullptr || run_.host == nullptr) return;

@@ -93,7 +93,7 @@ void CheckArchive(FileSystem& fs, bool required, ArchiveCheck& checked, std::vec
     checked.entries = list->EntryDigests();
     // On floppies the further volumes are checked whole against this as each
     // disk comes in.
-    for (const bck::ChecksumList::Volume& volume : list->volumes) checked.volumes.push_back(volume.digest);
+    checked.volumes = list->VolumeDigests();
     checked.volumes_checked = together;
   }
 }

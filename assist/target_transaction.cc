@@ -149,7 +149,7 @@ bool TargetTransaction::SetAsidePreviousFiles(InstallationRecord& record) {
   set_aside_ = names;
   for (int n = 1; aside_.empty() && n <= 100; ++n) {
     const Text candidate = JoinPath(target, kSetAsideFolder + (n == 1 ? Text() : " (" + std::to_string(n) + ")"));
-    if (fs_.FileExists(candidate) || fs_.DirExists(candidate) || fs_.IsLink(candidate)) continue;
+    if (fs_.NameTaken(candidate)) continue;
     aside_ = candidate;
     if (!WriteJournal()) {
       aside_.clear();
@@ -200,7 +200,7 @@ bool TargetTransaction::KeepCustomerFiles(const Clock& clock) {
   for (int n = 1; keep.empty() && n <= 100; ++n) {
     const Text candidate =
         JoinPath(target, kKeptFolder + stamp + (n == 1 ? Text() : " (" + std::to_string(n) + ")"));
-    if (fs_.FileExists(candidate) || fs_.DirExists(candidate) || fs_.IsLink(candidate)) continue;
+    if (fs_.NameTaken(candidate)) continue;
     keep = candidate;
     if (!journal_.Add("guardar", keep) || !fs_.CreateDir(keep)) keep.clear();
   }

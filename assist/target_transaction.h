@@ -78,13 +78,11 @@ class TargetTransaction {
   // what was done by then is taken back by TakeBack.
   bool Prepare(InstallationRecord& record);
 
-  // `file` (a full path) was written by the installation: in the journal,
-  // and removed when the installation is taken back.
+  // `file` (a full path) was written by the installation, or is about to be
+  // written under a name that is free: in the journal once (before its first
+  // byte, so that a run cut short while it is written leaves nothing the
+  // recovery does not know), and removed when the installation is taken back.
   void Wrote(const Text& file);
-  // `file` is about to be written under a name that is free: in the journal
-  // before its first byte, so that a run cut short while it is written (or
-  // before the restore reports it) leaves nothing the recovery does not know.
-  void Writing(const Text& file) { Wrote(file); }
   // `file` may have been partly written: removed when the installation is
   // taken back, if it is there.
   void MayHaveWritten(const Text& file) { wrote_.push_back(file); }

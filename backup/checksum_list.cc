@@ -41,6 +41,12 @@ std::optional<EntryDigest> DigestOfRest(File& f) {
 
 }  // namespace
 
+std::vector<EntryDigest> ChecksumList::VolumeDigests() const {
+  std::vector<EntryDigest> out;
+  for (const Volume& v : volumes) out.push_back(v.digest);
+  return out;
+}
+
 std::vector<EntryDigest> ChecksumList::EntryDigests() const {
   std::vector<EntryDigest> out;
   for (const Entry& e : entries) {

@@ -35,6 +35,7 @@ struct ChecksumList {
   std::vector<Entry> entries;
 
   std::vector<EntryDigest> EntryDigests() const;
+  std::vector<EntryDigest> VolumeDigests() const;
 };
 
 std::string FormatChecksumList(const ChecksumList& list);

@@ -502,7 +502,7 @@ class ArchiveRestorer::Run final : public SectionListener {
         return true;
       }
       *why = fs_.LastErrorText();
-      if (!fs_.FileExists(temp) && !fs_.IsLink(temp) && !fs_.DirExists(temp)) return false;
+      if (!fs_.NameTaken(temp)) return false;
     }
     return false;
   }
@@ -559,19 +559,20 @@ class ArchiveRestorer::Run final : public SectionListener {
   void Commit() {
     if (!pending_) return;
     Pending& p = *pending_;
-    const bool unchecked = p.file && !p.file->hashing();
+    // Written unhashed, to be checked by the volumes it came from.
+    const bool by_volumes = hash_volumes_ && p.file && !p.file->hashing();
     if (p.file && !p.result.error) {
       if (r_.expected_entries != nullptr) {
         const EntryDigest* want = Expected(p.result.index);
         if (want == nullptr) {
           p.result.error = RestoreError{ErrorKind::kForeignVolume, p.result.target, "not in the checksum list"};
-        } else if (want->size != p.file->size() || (!unchecked && want->digest != p.file->Digest())) {
+        } else if (want->size != p.file->size() || (!by_volumes && want->digest != p.file->Digest())) {
           p.result.error = RestoreError{ErrorKind::kDamagedData, p.result.target, kNotAsListed};
         }
       }
     }
     Close(&p, !p.result.error.has_value());
-    Done(unchecked && hash_volumes_ && p.written);
+    Done(by_volumes && p.written);
   }
 
   // After a volume marker's name, or the entry list's end: the volume read

@@ -89,9 +89,12 @@ class FileSystem {
   // Creates a file that must not exist yet, not even as a link (which is not
   // followed); null when something stands under the name or on failure.
   virtual std::unique_ptr<File> CreateNew(const Text& path) {
-    if (FileExists(path) || DirExists(path) || IsLink(path)) return nullptr;
+    if (NameTaken(path)) return nullptr;
     return Create(path);
   }
+  // Something stands under `path`: a file, a folder or a link (to anything,
+  // or to nothing).
+  bool NameTaken(const Text& path) { return FileExists(path) || DirExists(path) || IsLink(path); }
 
   // True when `path` names a file (not a folder).
   virtual bool FileExists(const Text& path) = 0;

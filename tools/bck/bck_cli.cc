@@ -339,7 +339,7 @@ class ArchiveReader {
       }
     }
     *expected = list->EntryDigests();
-    for (const ChecksumList::Volume& v : list->volumes) volumes->push_back(v.digest);
+    *volumes = list->VolumeDigests();
     *have_list = true;
     return kExitOk;
   }
