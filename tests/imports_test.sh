@@ -4,12 +4,19 @@
 # libstdc++-6.dll, libwinpthread-1.dll, ...) would have to travel beside the
 # program, and the wizard would not start where it is missing.
 #
+# And none may come from beside the program: Windows resolves the import
+# table before the program runs, before it can restrict where DLLs are
+# looked for (win32/system_dlls.h). The table therefore holds only kernel32,
+# advapi32 and msvcrt, KnownDLLs that Windows takes from the system folder
+# and that import nothing from elsewhere; every other system DLL is
+# delay-loaded (cmake/delay_imports.cmake).
+#
 #   imports_test.sh OBJDUMP PROGRAM.exe...
 set -u
 objdump=$1
 shift
 
-allowed='^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|comctl32|comdlg32|shlwapi|uxtheme|version|bcrypt|msvcrt|api-ms-win-crt-[a-z0-9-]+)\.dll$'
+allowed='^(kernel32|advapi32|msvcrt)\.dll$'
 
 failed=0
 for exe in "$@"; do
@@ -27,7 +34,7 @@ for exe in "$@"; do
   fi
   bad=$(tr 'A-Z' 'a-z' <<<"$dlls" | grep -Ev "$allowed" || true)
   if [ -n "$bad" ]; then
-    echo "FAIL $(basename "$exe") imports DLLs that a clean Windows lacks:" $bad
+    echo "FAIL $(basename "$exe") imports DLLs that are not KnownDLLs or that a clean Windows lacks:" $bad
     failed=1
   else
     echo "ok   $(basename "$exe"):" $dlls

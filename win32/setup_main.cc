@@ -4,9 +4,10 @@
 // Reads the command line (assist/command_line.h), starts the run's log, then
 // runs the wizard window, or without it the unattended run of /SILENT (with
 // its progress window) or /VERYSILENT (no window at all). The program's exit
-// code is the run's (assist/outcome.h). COM is initialised for the GUI thread
-// (the shell link needs a single-threaded apartment), and the common
-// controls.
+// code is the run's (assist/outcome.h). Before anything else the DLL search
+// is restricted to the system folder (win32/system_dlls.h); then COM is
+// initialised for the GUI thread (the shell link needs a single-threaded
+// apartment), and the common controls.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -34,6 +35,7 @@
 #include "common/running_programs.h"
 #include "win32/progress_window.h"
 #include "win32/scoped_win.h"
+#include "win32/system_dlls.h"
 #include "win32/uninstaller_main.h"
 #include "win32/wizard_window.h"
 
@@ -151,6 +153,7 @@ int RunSetup(HINSTANCE instance) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  qs::win::RestrictDllSearchToSystemFolder();
   qs::win::ComApartment com;
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&icc);

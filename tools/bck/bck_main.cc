@@ -8,6 +8,8 @@
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
+
+#include "win32/system_dlls.h"
 #else
 #include <unistd.h>
 #endif
@@ -62,6 +64,7 @@ int Run(const std::vector<qs::Text>& args, const std::vector<size_t>& unfit, con
 
 #ifdef _WIN32
 int wmain(int argc, wchar_t** argv) {
+  qs::win::RestrictDllSearchToSystemFolder();
   SetConsoleOutputCP(CP_UTF8);
   std::vector<qs::Text> args;
   std::vector<std::string> raw;

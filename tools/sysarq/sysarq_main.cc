@@ -10,7 +10,10 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include "win32/system_dlls.h"
+
 int wmain(int argc, wchar_t** argv) {
+  qs::win::RestrictDllSearchToSystemFolder();
   std::vector<qs::Text> args;
   qs::sysarq::Io io;
   for (int i = 1; i < argc; ++i) {
