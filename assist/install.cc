@@ -136,6 +136,8 @@ void Installer::Install(InstallValues& values, InstallHost& host, InstallOutcome
   root_ = values.target_folder.substr(0, 3);
   record_ = std::make_unique<InstallationRecord>(fs_, values.target_folder);
   target_.emplace(fs_, run_, values.target_folder);
+  target_->uninstall_folder = UninstallFolder(program_files_, values.system_name);
+  uninstall_folder_.clear();
   customer_field_list_.clear();
   missing_language_file_.clear();
   our_field_list_ = committed_ = finishing_ = ordering_tool_running_ = false;
@@ -471,9 +473,10 @@ void Installer::AskForDisk1() {
   }
 }
 
-void Installer::EnableUninstall(RegistryWriter& registry, Text uninstaller_program) {
+void Installer::EnableUninstall(RegistryWriter& registry, Text uninstaller_program, Text program_files) {
   registry_ = &registry;
   uninstaller_program_ = std::move(uninstaller_program);
+  program_files_ = std::move(program_files);
 }
 
 void Installer::RecordIfThere(const Text& file) {
@@ -491,7 +494,9 @@ void Installer::WriteUninstallData() {
   const LocalTime today = LocalTimeNow();
   UninstallDataResult result = qs::WriteUninstallData(
       fs_, *registry_, uninstaller_program_, *values_, *record_, run_.host->Log(),
-      PadNumberLeft(today.year, 4, "0") + PadNumberLeft(today.month, 2, "0") + PadNumberLeft(today.day, 2, "0"));
+      PadNumberLeft(today.year, 4, "0") + PadNumberLeft(today.month, 2, "0") + PadNumberLeft(today.day, 2, "0"),
+      UninstallFolder(program_files_, values_->system_name));
+  uninstall_folder_ = result.folder;
   for (const StepFailure& failure : result.failures) Fail(failure.step, failure.subject, failure.error);
 }
 

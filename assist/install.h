@@ -56,11 +56,15 @@ class Installer : public InstallSequence {
   void Install(InstallValues& values, InstallHost& host, InstallOutcome& outcome) override;
 
   // A successful installation leaves `uninstaller_program` (the
-  // uninstaller's bytes) and the list of the files it wrote in the target
-  // folder and registers the system in Windows' list of installed programs
-  // through `registry` (which must outlive the installer). Without this call
-  // nothing of it is written.
-  void EnableUninstall(RegistryWriter& registry, Text uninstaller_program);
+  // uninstaller's bytes) and the list of the files it wrote in the
+  // uninstall folder under `program_files` (UninstallFolder; the target
+  // folder when it is empty or cannot be written) and registers the system
+  // in Windows' list of installed programs through `registry` (which must
+  // outlive the installer). Without this call nothing of it is written.
+  void EnableUninstall(RegistryWriter& registry, Text uninstaller_program, Text program_files = Text());
+  // Where the last installation left the uninstaller and the list; empty
+  // when it left none.
+  const Text& uninstall_folder() const { return uninstall_folder_; }
   // The files written so far by the running or last installation.
   const InstallationRecord* written_files() const { return record_.get(); }
 
@@ -183,6 +187,8 @@ class Installer : public InstallSequence {
   std::unique_ptr<InstallationRecord> record_;
   RegistryWriter* registry_ = nullptr;
   Text uninstaller_program_;
+  Text program_files_;
+  Text uninstall_folder_;
   // The progress bar: both archives' total size, and what the archives
   // restored before the current one decoded.
   int64_t progress_total_ = 0;

@@ -41,13 +41,18 @@ const char* PathFault(const Text& path) {
   return nullptr;
 }
 
-// Why a shortcut's recorded path is refused; null when it is a full path on
-// a drive to a ".lnk" file.
-const char* ShortcutPathFault(const Text& path) {
+// Why a recorded folder is refused; null when it is a full path on a drive.
+const char* FullPathFault(const Text& path) {
   const bool drive = path.size() > 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
                      path[2] == '\\';
   if (!drive) return texts::kPathNotFull;
-  if (const char* fault = PathFault(path.substr(3))) return fault;
+  return PathFault(path.substr(3));
+}
+
+// Why a shortcut's recorded path is refused; null when it is a full path on
+// a drive to a ".lnk" file.
+const char* ShortcutPathFault(const Text& path) {
+  if (const char* fault = FullPathFault(path)) return fault;
   if (path.size() < 8 || WindowsUpperCase(path.substr(path.size() - 4)) != WindowsUpperCase(".lnk")) return texts::kPathNotShortcut;
   return nullptr;
 }
@@ -172,8 +177,13 @@ int64_t FileList::TotalSize() const {
   return total;
 }
 
+Text UninstallFolder(const Text& program_files, const Text& system_name) {
+  return program_files.empty() ? Text() : JoinPath(JoinPath(program_files, "Quentaro"), system_name);
+}
+
 Text FormatFileList(const FileList& list) {
   Text text = Text(kFileListHeader) + "\r\n";
+  if (!list.target().empty()) text += kTargetLinePrefix + list.target() + "\r\n";
   for (const InstalledFile& file : list.files()) {
     text += std::to_string(file.size) + "\t" + FormatDosTime(file.written) + "\t" + file.path + "\r\n";
   }
@@ -204,6 +214,13 @@ std::variant<FileList, FileListError> ParseFileList(const Text& bytes) {
       list.AddShortcut(shortcut);
       continue;
     }
+    if (line.rfind(kTargetLinePrefix, 0) == 0) {
+      const Text folder = line.substr(sizeof kTargetLinePrefix - 1);
+      if (const char* fault = FullPathFault(folder)) return FileListError{line_number, fault};
+      if (!list.target().empty()) return FileListError{line_number, texts::kLineOutOfFormat};
+      list.SetTarget(folder);
+      continue;
+    }
     size_t tab1 = line.find('\t');
     size_t tab2 = tab1 == Text::npos ? Text::npos : line.find('\t', tab1 + 1);
     if (tab2 == Text::npos) return FileListError{line_number, texts::kLineOutOfFormat};
@@ -220,8 +237,8 @@ std::variant<FileList, FileListError> ParseFileList(const Text& bytes) {
   return list;
 }
 
-std::variant<FileList, FileListError> ReadFileList(FileSystem& fs, const Text& target) {
-  std::unique_ptr<File> in = fs.OpenRead(JoinPath(target, kFileListName), Share::kDenyWrite);
+std::variant<FileList, FileListError> ReadFileList(FileSystem& fs, const Text& folder) {
+  std::unique_ptr<File> in = fs.OpenRead(JoinPath(folder, kFileListName), Share::kDenyWrite);
   if (!in) return FileListError{0, Text(texts::kCannotOpen) + kFileListName};
   Text bytes;
   char buf[16384];
@@ -234,10 +251,20 @@ std::variant<FileList, FileListError> ReadFileList(FileSystem& fs, const Text& t
   return ParseFileList(bytes);
 }
 
-bool WriteFileList(FileSystem& fs, const Text& target, const FileList& list) {
+std::variant<FileList, FileListError> ReadInstallationList(FileSystem& fs, const Text& target,
+                                                           const Text& uninstall_folder) {
+  if (!uninstall_folder.empty() && fs.FileExists(JoinPath(uninstall_folder, kFileListName))) {
+    auto read = ReadFileList(fs, uninstall_folder);
+    const FileList* list = std::get_if<FileList>(&read);
+    if (list == nullptr || WindowsUpperCase(list->target()) == WindowsUpperCase(target)) return read;
+  }
+  return ReadFileList(fs, target);
+}
+
+bool WriteFileList(FileSystem& fs, const Text& folder, const FileList& list) {
   // Written beside the list and moved over it when complete: a failure
   // leaves the earlier list as it was.
-  return WriteFileReplacing(fs, JoinPath(target, kFileListName), FormatFileList(list));
+  return WriteFileReplacing(fs, JoinPath(folder, kFileListName), FormatFileList(list));
 }
 
 bool StillAsWritten(const InstalledFile& written, int64_t size_now, DosTime date_now) {
@@ -361,13 +388,16 @@ UninstallRegistration MakeUninstallRegistration(const InstallValues& values, con
     entry.display_version =
         PadNumberLeft(f.year, 4, "0") + "." + PadNumberLeft(f.month, 2, "0") + "." + PadNumberLeft(f.day, 2, "0");
   }
-  const Text uninstaller = "\"" + JoinPath(values.target_folder, kUninstallerName) + "\"";
-  entry.uninstall_string = uninstaller;
-  entry.quiet_uninstall_string = uninstaller + " /VERYSILENT /SUPPRESSMSGBOXES";
+  SetUninstaller(entry, JoinPath(values.target_folder, kUninstallerName));
   const int64_t kib = (list.TotalSize() + 1023) / 1024;
   entry.estimated_size_kib =
       static_cast<uint32_t>(std::min<int64_t>(kib, std::numeric_limits<uint32_t>::max()));
   return entry;
+}
+
+void SetUninstaller(UninstallRegistration& entry, const Text& uninstaller) {
+  entry.uninstall_string = "\"" + uninstaller + "\"";
+  entry.quiet_uninstall_string = entry.uninstall_string + " /VERYSILENT /SUPPRESSMSGBOXES";
 }
 
 Text PathBelow(const Text& folder, const Text& file) {
@@ -402,10 +432,10 @@ bool RunsAsUninstaller(const Text& program_file) {
          name.substr(name.size() - 4) == ".TMP";
 }
 
-bool AddToFileList(FileSystem& fs, const Text& target, const Text& name) {
-  auto read = ReadFileList(fs, target);
+bool AddToFileList(FileSystem& fs, const Text& folder, const Text& name) {
+  auto read = ReadFileList(fs, folder);
   FileList* list = std::get_if<FileList>(&read);
-  return list != nullptr && list->AddWritten(fs, target, name) && WriteFileList(fs, target, *list);
+  return list != nullptr && list->AddWritten(fs, ListTarget(*list, folder), name) && WriteFileList(fs, folder, *list);
 }
 
 Text UninstallKeyPath(const Text& key_name) { return Text(kUninstallKeyParent) + "\\" + key_name; }
@@ -445,7 +475,7 @@ std::variant<RegistryRoot, RegistryError> RegisterUninstallEntry(RegistryWriter&
 
 UninstallDataResult WriteUninstallData(FileSystem& fs, RegistryWriter& registry, const Text& program,
                                        const InstallValues& values, InstallationRecord& record, StepLog& log,
-                                       const Text& install_date) {
+                                       const Text& install_date, const Text& folder) {
   UninstallDataResult result;
   const Text& target = values.target_folder;
   auto note = [&log](const Text& line) { log.Line(line); };
@@ -454,29 +484,44 @@ UninstallDataResult WriteUninstallData(FileSystem& fs, RegistryWriter& registry,
     log.Failure(result.failures.back());
   };
 
-  // The uninstaller, written beside its place and moved there when whole.
-  const Text uninstaller = JoinPath(target, kUninstallerName);
+  // The uninstaller, written beside its place and moved there when whole:
+  // in the uninstall folder, or in the target where that cannot be written.
+  Text where = folder.empty() ? target : folder;
+  Text uninstaller = JoinPath(where, kUninstallerName);
   Text why;
-  if (!WriteFileReplacing(fs, uninstaller, program, &why) || program.empty()) {
+  bool written = !program.empty() && ForceDirectories(fs, where) && WriteFileReplacing(fs, uninstaller, program, &why);
+  if (!written && where != target) {
+    if (why.empty()) why = fs.LastErrorText();
+    note(FillPlaceholders(texts::kLogUninstallerInTarget, {where, why.empty() ? Text(texts::kCannotWriteFile) : why, target}));
+    where = target;
+    uninstaller = JoinPath(where, kUninstallerName);
+    why.clear();
+    written = !program.empty() && WriteFileReplacing(fs, uninstaller, program, &why);
+  }
+  if (!written) {
     failed(InstallStep::kUninstallData, uninstaller, why.empty() ? Text(texts::kCannotWriteFile) + uninstaller : why);
     return result;
   }
   record.Written(uninstaller);
   note(FillPlaceholders(texts::kLogUninstallerWritten, {uninstaller, std::to_string(program.size())}));
 
-  if (!WriteFileList(fs, target, record.list())) {
-    const Text list = JoinPath(target, kFileListName);
+  FileList list = record.list();
+  if (where != target) list.SetTarget(target);
+  if (!WriteFileList(fs, where, list)) {
+    const Text list_file = JoinPath(where, kFileListName);
     const Text error = fs.LastErrorText();
-    failed(InstallStep::kUninstallData, list, error.empty() ? Text(texts::kCannotWriteFile) + list : error);
+    failed(InstallStep::kUninstallData, list_file, error.empty() ? Text(texts::kCannotWriteFile) + list_file : error);
     return result;
   }
+  result.folder = where;
   note(FillPlaceholders(texts::kLogFileListWritten,
-                        {JoinPath(target, kFileListName), std::to_string(record.list().files().size())}));
+                        {JoinPath(where, kFileListName), std::to_string(record.list().files().size())}));
 
   const Text system_program = JoinPath(target, values.system_name + ".exe");
   UninstallRegistration entry = MakeUninstallRegistration(values, record.list(), fs.FileAge(system_program),
                                                           ProgramFileVersion(fs, system_program));
   entry.install_date = install_date;
+  SetUninstaller(entry, uninstaller);
   auto registered = RegisterUninstallEntry(registry, entry);
   if (const RegistryError* error = std::get_if<RegistryError>(&registered)) {
     failed(InstallStep::kUninstallEntry, error->key, error->text);

@@ -29,9 +29,17 @@
 
 namespace qs {
 
-// In the target folder: the list of installed files and the uninstaller.
+// The list of installed files and the uninstaller, in the uninstall folder.
 inline constexpr char kFileListName[] = "Desinstalar.lst";
 inline constexpr char kUninstallerName[] = "Desinstalar.exe";
+
+// Where an installation leaves its uninstaller and their list: where only
+// administrators write, <program_files>\Quentaro\<SystemName> (the
+// uninstaller runs with the administrator's rights, and every user may write
+// in the target folder). Empty when `program_files` is: the installation then
+// leaves them in the target folder, as it does when it cannot write there
+// (not run as an administrator).
+Text UninstallFolder(const Text& program_files, const Text& system_name);
 
 // One file the installation wrote, as it was written.
 struct InstalledFile {
@@ -45,9 +53,11 @@ struct InstalledFile {
 // date "YYYY-MM-DD HH:MM:SS", a tab, the relative path; then one line per
 // shortcut the installation made outside the target (the group's items it
 // made itself, the desktop shortcut): kShortcutLinePrefix, then the
-// shortcut's full path.
+// shortcut's full path. A list kept outside the target folder names it on a
+// line of its own: kTargetLinePrefix, then the folder's full path.
 inline constexpr char kFileListHeader[] = "Quentaro Setup: arquivos instalados 1";
 inline constexpr char kShortcutLinePrefix[] = "atalho\t";
+inline constexpr char kTargetLinePrefix[] = "pasta\t";
 
 class FileList {
  public:
@@ -62,6 +72,10 @@ class FileList {
   // A shortcut file (full path) the installation made outside the target.
   void AddShortcut(const Text& file);
 
+  // The target folder, for a list kept outside it; empty for a list in it.
+  void SetTarget(const Text& folder) { target_ = folder; }
+  const Text& target() const { return target_; }
+
   const std::vector<InstalledFile>& files() const { return files_; }
   const std::vector<Text>& shortcuts() const { return shortcuts_; }
   // The sum of the sizes.
@@ -70,6 +84,7 @@ class FileList {
  private:
   std::vector<InstalledFile> files_;
   std::vector<Text> shortcuts_;
+  Text target_;
   std::map<Text, size_t> index_;  // path in upper case -> position in files_
 };
 
@@ -87,14 +102,25 @@ struct FileListError {
 // drive, no leading "\" or "/", no "." or ".." part, no empty part, no ":",
 // no control character. A shortcut's path must be a full one on a drive
 // ("C:\\..."), end in ".lnk" and hold no "." or ".." part: the uninstaller
-// still removes it only when it starts a program of the target folder.
+// still removes it only when it starts a program of the target folder. The
+// target's line, at most one, must hold a full path on a drive without "."
+// or ".." parts.
 std::variant<FileList, FileListError> ParseFileList(const Text& bytes);
-// ParseFileList of <target>\kFileListName; a list that cannot be read gives
+// ParseFileList of <folder>\kFileListName; a list that cannot be read gives
 // an error with line 0.
-std::variant<FileList, FileListError> ReadFileList(FileSystem& fs, const Text& target);
-// Writes <target>\kFileListName anew. False when it cannot be written
+std::variant<FileList, FileListError> ReadFileList(FileSystem& fs, const Text& folder);
+// The list of the installation in `target`: the one in `uninstall_folder`
+// when it names `target`, else the one in the target folder (an earlier
+// installation's, or one made without the administrator's rights).
+std::variant<FileList, FileListError> ReadInstallationList(FileSystem& fs, const Text& target,
+                                                           const Text& uninstall_folder);
+// The folder a list read from `folder` speaks of: its target, or `folder`.
+inline const Text& ListTarget(const FileList& list, const Text& folder) {
+  return list.target().empty() ? folder : list.target();
+}
+// Writes <folder>\kFileListName anew. False when it cannot be written
 // completely; an earlier list then stays as it was.
-bool WriteFileList(FileSystem& fs, const Text& target, const FileList& list);
+bool WriteFileList(FileSystem& fs, const Text& folder, const FileList& list);
 
 // Whether the file at hand is still the one that was written: the same size
 // and the same date, or a date exactly one hour apart (a daylight-saving
@@ -186,8 +212,11 @@ struct UninstallRegistration {
 // `values` after the installation (the record scrambled); `program_date` the
 // date of <target>\<SystemName>.exe (kNoDosTime when unknown), `program_version`
 // its file version (empty when it has none), which wins over the date.
+// The uninstaller's commands are those of <target>\kUninstallerName until
+// SetUninstaller names another.
 UninstallRegistration MakeUninstallRegistration(const InstallValues& values, const FileList& list,
                                                 DosTime program_date, const Text& program_version = Text());
+void SetUninstaller(UninstallRegistration& entry, const Text& uninstaller);
 
 // The uninstaller is setup.exe itself: the installation leaves a copy of
 // the program as kUninstallerName, and the program started under that name
@@ -217,26 +246,32 @@ std::variant<RegistryRoot, RegistryError> RegisterUninstallEntry(RegistryWriter&
                                                                 const UninstallRegistration& entry);
 
 // What the end of a successful installation leaves so that it can be undone:
-// the uninstaller (`program`, its bytes) as <target>\kUninstallerName, the
-// list of the files written (the uninstaller among them) as kFileListName,
-// then the key. The key is only written when the two files are in place: an
+// the uninstaller (`program`, its bytes) as kUninstallerName and the list of
+// the files written as kFileListName in `folder` (UninstallFolder: the
+// folder is made when missing), then the key, whose commands start that
+// uninstaller. Where `folder` is empty or cannot be written (no
+// administrator's rights) the two go into the target folder, the list then
+// naming the uninstaller too, and the log says why. The key is only written
+// when the two files are in place: an
 // entry whose uninstaller is missing could only fail. Each failure is
 // reported as kUninstallData (the files) or kUninstallEntry (the key) with
 // the system's text, and logged; `log` gets one line per step.
 struct UninstallDataResult {
   std::vector<StepFailure> failures;
   std::optional<RegistryRoot> registered_under;
+  Text folder;  // where the uninstaller and the list went; empty when they did not
 };
 // `install_date` is the entry's InstallDate ("YYYYMMDD"; none when empty).
 UninstallDataResult WriteUninstallData(FileSystem& fs, RegistryWriter& registry, const Text& program,
                                        const InstallValues& values, InstallationRecord& record, StepLog& log,
-                                       const Text& install_date = Text());
+                                       const Text& install_date = Text(), const Text& folder = Text());
 
-// Adds <target>\<name>, as it is now, to the list of installed files that
-// is there (the installation's log, copied into the target after the list
-// was written). False when there is no readable list or it cannot be
-// written again; the list then stays as it was.
-bool AddToFileList(FileSystem& fs, const Text& target, const Text& name);
+// Adds <target>\<name>, as it is now, to the list of installed files in
+// `folder` (the installation's log, copied into the target after the list
+// was written), the target being the one the list names. False when there is
+// no readable list or it cannot be written again; the list then stays as it
+// was.
+bool AddToFileList(FileSystem& fs, const Text& folder, const Text& name);
 
 }  // namespace qs
 

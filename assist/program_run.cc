@@ -40,14 +40,16 @@ std::optional<EarlyEnd> SetupEndsEarly(InstallLog& log, const CommandLineError* 
 }
 
 void FinishSetupRun(FileSystem& fs, InstallLog& log, ExitCode code, const InstallOutcome& outcome,
-                    const Text& target_folder) {
+                    const Text& target_folder, const Text& uninstall_folder) {
   if (code != outcome.exit_code()) {
     LogRunEnd(log, ExitCodeMeaning(code), code);
   } else {
     log.Finish(outcome);
   }
   if (outcome.installed() && !target_folder.empty() && fs.DirExists(target_folder)) {
-    if (log.CopyInto(target_folder)) AddToFileList(fs, target_folder, FileNamePart(log.path()));
+    if (log.CopyInto(target_folder)) {
+      AddToFileList(fs, uninstall_folder.empty() ? target_folder : uninstall_folder, FileNamePart(log.path()));
+    }
   }
 }
 

@@ -42,10 +42,11 @@ std::optional<EarlyEnd> SetupEndsEarly(InstallLog& log, const CommandLineError* 
 // outcome's; for a run that ended with another code, such as a window closed
 // before the installation, that code's meaning). A run that left an
 // installation of its own in `target_folder` gets a copy of the log there,
-// added to the installed files' list so that the uninstaller removes it; a
-// run that changed nothing, or took its changes back, leaves nothing there.
+// added to the installed files' list (in `uninstall_folder`, the target
+// when empty) so that the uninstaller removes it; a run that changed nothing,
+// or took its changes back, leaves nothing there.
 void FinishSetupRun(FileSystem& fs, InstallLog& log, ExitCode code, const InstallOutcome& outcome,
-                    const Text& target_folder);
+                    const Text& target_folder, const Text& uninstall_folder = Text());
 
 // Starts the uninstaller's log: in the /LOG= file, else in `temp_folder`
 // under UninstallLogName(system_name, now). False when it could not start.

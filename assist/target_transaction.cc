@@ -126,7 +126,7 @@ bool TargetTransaction::SetAsidePreviousFiles(InstallationRecord& record) {
   }
   // Which of them the customer's: what no installation wrote, or what
   // changed since it was written; every file when there is no list.
-  auto listed = ReadFileList(fs_, target);
+  auto listed = ReadInstallationList(fs_, target, uninstall_folder);
   const FileList* list = std::get_if<FileList>(&listed);
   std::map<Text, const InstalledFile*> written;
   if (list != nullptr) {

@@ -77,6 +77,9 @@ class TargetTransaction {
   // failure in the run's outcome, when the target cannot be made ready;
   // what was done by then is taken back by TakeBack.
   bool Prepare(InstallationRecord& record);
+  // Where the previous installation's list of installed files may lie
+  // outside the target (UninstallFolder); set before Prepare.
+  Text uninstall_folder;
 
   // `file` (a full path) was written by the installation, or is about to be
   // written under a name that is free: in the journal once (before its first

@@ -458,6 +458,9 @@ alignas(1) inline constexpr char kLogItemMade[] = "Item criado diretamente: %1 -
 alignas(1) inline constexpr char kLogShortcutMade[] = "Atalho: %1 -> %2";
 // %1: the uninstaller's path, %2: its size.
 alignas(1) inline constexpr char kLogUninstallerWritten[] = "Desinstalador gravado: %1 (%2 bytes)";
+// %1: the uninstall folder, %2: why it cannot be written, %3: the target.
+alignas(1) inline constexpr char kLogUninstallerInTarget[] =
+    "N\xE3o foi poss\xEDvel gravar em %1 (%2): sem direitos de administrador, o desinstalador fica em %3";
 // %1: the list's path, %2: how many files it names.
 alignas(1) inline constexpr char kLogFileListWritten[] = "Lista de arquivos instalados gravada: %1 (%2 arquivos)";
 // %1: the registry's root, %2: the key.

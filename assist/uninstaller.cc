@@ -41,12 +41,13 @@ Text UninstallExitMeaning(ExitCode code) {
 
 class Uninstall {
  public:
-  Uninstall(UninstallRun& run, const Text& target) : run_(run), target_(target) {}
+  Uninstall(UninstallRun& run, const Text& target)
+      : run_(run), target_(target), folder_(run.uninstall_folder.empty() ? target : run.uninstall_folder) {}
 
   UninstallResult Go() {
     InstallLog& log = run_.log;
     LogLine(log, kLogSystemFolder, {target_});
-    auto read = ReadFileList(run_.fs, target_);
+    auto read = ReadFileList(run_.fs, folder_);
     system_ = FindInstalledSystem(run_.fs, run_.registry, target_);
     LogLine(log, kLogSystem, {system_.system_name, system_.title});
     // An installation cut short left its journal: what is in the folder is
@@ -59,7 +60,7 @@ class Uninstall {
     if (auto* error = std::get_if<FileListError>(&read)) {
       Text reason = error->reason;
       if (error->line > 0) reason = FillPlaceholders(kFileListErrorAtLine, {reason, std::to_string(error->line)});
-      return End(Fail(InstallStep::kReadRecord, JoinPath(target_, kFileListName), reason), true);
+      return End(Fail(InstallStep::kReadRecord, JoinPath(folder_, kFileListName), reason), true);
     }
     const FileList& list = std::get<FileList>(read);
     LogLine(log, kLogFileListRead, {std::to_string(list.files().size())});
@@ -97,9 +98,18 @@ class Uninstall {
     }
     for (const Text& path : plan.changed) LogLine(log, kLogKeptChanged, {path});
     for (const Text& path : plan.kept) LogLine(log, kLogKeptCreated, {path});
+    // The list kept outside the target goes once every file went.
+    bool list_removed = true;
+    const Text list_file = JoinPath(folder_, kFileListName);
+    if (removal.empty() && !SameFolder(folder_, target_) && run_.fs.FileExists(list_file) &&
+        !run_.fs.RemoveFile(list_file)) {
+      list_removed = false;
+      Fail(InstallStep::kUninstallData, list_file, FailureText(list_file));
+    }
     for (const Text& folder : plan.folders) {
-      if (folder.empty()) continue;
-      const Text path = JoinPath(target_, folder);
+      // The folder of the running uninstaller goes after it ended.
+      if (folder.empty() && SameFolder(folder_, target_)) continue;
+      const Text path = folder.empty() ? target_ : JoinPath(target_, folder);
       // A linked folder is the user's: it stays.
       if (run_.fs.DirExists(path) && !run_.fs.IsLink(path) && run_.fs.RemoveDir(path)) {
         LogLine(log, kLogFolderRemoved, {path});
@@ -108,7 +118,7 @@ class Uninstall {
 
     // With a file left that the list still names, the entry and the
     // uninstaller stay for a second run.
-    const bool complete = removal.empty();
+    const bool complete = removal.empty() && list_removed;
     if (complete) {
       RemoveRegistryEntry();
     } else {
@@ -239,6 +249,7 @@ class Uninstall {
 
   UninstallRun& run_;
   const Text target_;
+  const Text folder_;  // the uninstaller's and its list's
   InstalledSystem system_;
   InstallOutcome outcome_;
 };
@@ -284,6 +295,15 @@ InstalledSystem FindInstalledSystem(FileSystem& fs, RegistryWriter& registry, co
   }
   if (system.title.empty()) system.title = system.system_name;
   return system;
+}
+
+Text UninstallTarget(FileSystem& fs, const Text& folder) {
+  auto read = ReadFileList(fs, folder);
+  const FileList* list = std::get_if<FileList>(&read);
+  if (list == nullptr || list->target().empty()) return folder;
+  const Text& target = list->target();
+  const Text expected = target.substr(0, 3) + "Quentaro\\" + FileNamePart(WithoutTrailingSeparators(folder));
+  return SameFolder(target, expected) ? target : folder;
 }
 
 UninstallResult RunUninstall(UninstallRun& run, const Text& target) { return Uninstall(run, target).Go(); }

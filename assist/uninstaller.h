@@ -1,14 +1,18 @@
 // One run of the uninstaller: asks, then removes what the installation left
 // in the target folder and registered with the shell and the registry.
 //
-// The uninstaller lives in the target folder it removes. It asks first
+// The uninstaller lives where only administrators write, in the uninstall
+// folder (UninstallFolder), with the list of installed files that names the
+// target folder; or, left by an installation without the administrator's
+// rights and by earlier ones, in the target folder itself. It asks first
 // (unless a silent mode answers), removes the Program Manager items and the
 // desktop shortcut that start programs of the target folder, then the group
 // when nothing else is left in it, the files the installation wrote and that
 // are still as written (the list kFileListName says which), the folders
-// they emptied and the system's key in the list of installed programs. Files
+// they emptied, the target folder when nothing is left in it, the list and
+// the system's key in the list of installed programs. Files
 // the system created or changed since stay and are named at the end. The
-// uninstaller's own file and the target folder cannot go while it runs: the
+// uninstaller's own file and its folder cannot go while it runs: the
 // platform removes them once the program has ended (see RunUninstall).
 //
 // When a listed file cannot be removed (in use), the list, the uninstaller
@@ -49,6 +53,11 @@ struct InstalledSystem {
 // folder's name when it is missing or unreadable).
 InstalledSystem FindInstalledSystem(FileSystem& fs, RegistryWriter& registry, const Text& target);
 
+// The target folder of the uninstaller whose folder is `folder`: the one its
+// list names, when that is <drive>:\Quentaro\<the folder's own name> (a list
+// cannot send the uninstall anywhere else); else `folder` itself.
+Text UninstallTarget(FileSystem& fs, const Text& folder);
+
 struct UninstallRun {
   FileSystem& fs;
   RegistryWriter& registry;
@@ -56,11 +65,13 @@ struct UninstallRun {
   Messages& messages;  // questions and boxes, only as the options allow
   InstallLog& log;
   const CommandLineOptions& options;
+  // The folder of the uninstaller and its list; empty: the target folder.
+  Text uninstall_folder = Text();
 };
 
 struct UninstallResult {
   ExitCode exit_code = ExitCode::kSuccess;
-  // The uninstaller's file and the target folder are to be removed once the
+  // The uninstaller's file and its folder are to be removed once the
   // program has ended: everything listed went, and the key with it.
   bool remove_uninstaller = false;
 };

@@ -12,6 +12,7 @@
 
 #include <commctrl.h>
 #include <objbase.h>
+#include <shlobj.h>
 
 #include <memory>
 #include <optional>
@@ -65,6 +66,15 @@ qs::Text FullPath(const qs::Text& path) {
   qs::Text full = qs::FromWide(std::wstring(buf, n));
   if (full.size() > 3 && full.back() == '\\') full.pop_back();
   return full;
+}
+
+// The Program Files folder of the program's own architecture ("C:\\Program
+// Files (x86)" for the 32-bit program on a 64-bit Windows); empty when the
+// system cannot tell.
+qs::Text ProgramFilesFolder() {
+  wchar_t path[MAX_PATH];
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
+  return qs::FromWide(path);
 }
 
 void Box(const qs::Text& text, UINT icon) {
@@ -135,7 +145,8 @@ int RunSetup(HINSTANCE instance) {
   sequence.open_programs = &MachinePrograms();
   sequence.open_programs_policy.close = options.close_applications;
   auto registry = NewRegistryWriter();
-  sequence.EnableUninstall(*registry, UninstallerProgram(fs));
+  // The uninstaller and its list go where only administrators write.
+  sequence.EnableUninstall(*registry, UninstallerProgram(fs), ProgramFilesFolder());
   RunLog run_log(log);
   // Held until the program ends: a second run for the same system meanwhile
   // ends with exit code 6.
@@ -146,7 +157,7 @@ int RunSetup(HINSTANCE instance) {
                        ? RunWizardWindow(instance, fs, sequence, options, run_log, lock.get(), values, outcome)
                        : RunWithoutWizard(instance, fs, sequence, options, run_log, lock.get(), values, outcome);
   outcome.on_failure = nullptr;
-  FinishSetupRun(fs, log, static_cast<ExitCode>(code), outcome, values.target_folder);
+  FinishSetupRun(fs, log, static_cast<ExitCode>(code), outcome, values.target_folder, sequence.uninstall_folder());
   return code;
 }
 

@@ -1,16 +1,21 @@
 // setup.exe started as Desinstalar.exe: removes the installed system whose
-// folder holds it.
+// list of installed files lies beside it (assist/uninstaller.h).
 //
 // It reads its command line (/SILENT, /VERYSILENT, /SUPPRESSMSGBOXES, /LOG),
 // starts its log, asks in the wizard's confirmation dialog and runs the
 // uninstall (assist/uninstaller.h); the exit code is the run's.
 //
 // A running program's file cannot be removed on Windows. Once everything
-// else is gone, the uninstaller copies itself into the temporary folder and
-// starts the copy with "/REMOVEAFTER=<handle> <folder>": the copy waits for
-// this process to end, removes <folder>\Desinstalar.exe and the folder when
-// it is empty, and has Windows remove the copy itself at the next restart
-// (the temporary folder is the user's own; nothing of the system stays).
+// else is gone, the uninstaller copies itself into a folder that it creates
+// for the purpose, under the Windows temporary folder when it runs with the
+// administrator's rights (a folder made there by an administrator is
+// writable by administrators only), else under the user's own temporary
+// folder, and starts the copy there with "/REMOVEAFTER=<handle> <folder>":
+// the copy waits for this process to end, removes <folder>\Desinstalar.exe
+// and the folder when it is empty, and has Windows remove the copy and its
+// folder at the next restart. A folder of that name that stands already is
+// never used: someone else may have put DLLs in it. The copy, setup.exe
+// itself, restricts its DLL search as the uninstaller does.
 #include <windows.h>
 
 #include <optional>
@@ -50,34 +55,65 @@ class DialogMessages final : public Messages {
 
 std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
 
-// Starts the copy that removes the uninstaller's file and the folder once
+// Whether this process runs with the administrator's rights (elevated, or
+// as LocalSystem).
+bool RunsElevated() {
+  win::UniqueHandle token;
+  TOKEN_ELEVATION elevation{};
+  DWORD size = 0;
+  return OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Out()) &&
+         GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof elevation, &size) &&
+         elevation.TokenIsElevated != 0;
+}
+
+// A new folder of this run's own for the copy: "Desinstalar <number>" under
+// the Windows temporary folder when elevated, else under the user's. Empty
+// when none could be made.
+std::wstring NewRemovalFolder() {
+  std::wstring base;
+  if (RunsElevated()) {
+    wchar_t windows[MAX_PATH];
+    const UINT n = GetSystemWindowsDirectoryW(windows, MAX_PATH);
+    if (n > 0 && n < MAX_PATH) base = std::wstring(windows, n) + L"\\Temp";
+  }
+  if (base.empty()) base = ToWide(TempFolder());
+  if (base.empty()) return {};
+  const DWORD seed = GetCurrentProcessId() * 7919u + GetTickCount();
+  for (DWORD n = 0; n < 100; ++n) {
+    const std::wstring folder = base + L"\\Desinstalar " + ToWide(std::to_string((seed + n) % 1000000u));
+    // Fails when anything stands under the name already.
+    if (CreateDirectoryW(folder.c_str(), nullptr)) return folder;
+  }
+  return {};
+}
+
+// Starts the copy that removes the uninstaller's file and `folder` once
 // this process has ended. False when it could not be started: the file
 // then stays (the log says so).
-bool StartRemovalAfterExit(const Text& target, InstallLog& log) {
-  const std::wstring self = ToWide(ProgramPath()), temp = ToWide(TempFolder());
-  wchar_t copy[MAX_PATH];
-  if (self.empty() || temp.empty() || GetTempFileNameW(temp.c_str(), ToWide(kRemovalCopyPrefix).c_str(), 0, copy) == 0) {
+bool StartRemovalAfterExit(const Text& folder, InstallLog& log) {
+  const std::wstring self = ToWide(ProgramPath());
+  const std::wstring own = self.empty() ? std::wstring() : NewRemovalFolder();
+  if (own.empty()) return false;
+  const std::wstring copy = own + L"\\" + ToWide(kUninstallerName);
+  auto give_up = [&] {
+    DeleteFileW(copy.c_str());
+    RemoveDirectoryW(own.c_str());
     return false;
-  }
-  if (!CopyFileW(self.c_str(), copy, FALSE)) {
-    DeleteFileW(copy);
-    return false;
-  }
+  };
+  if (!CopyFileW(self.c_str(), copy.c_str(), TRUE)) return give_up();
   // This process, as the copy waits for it; inherited by the copy only.
   win::UniqueHandle me;
   if (!DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), me.Out(), SYNCHRONIZE, TRUE, 0)) {
-    DeleteFileW(copy);
-    return false;
+    return give_up();
   }
-  std::wstring command = L"\"" + std::wstring(copy) + L"\" " + Wide(kRemoveAfterSwitch) +
-                         ToWide(std::to_string(reinterpret_cast<uintptr_t>(me.get()))) + L" \"" + ToWide(target) + L"\"";
+  std::wstring command = L"\"" + copy + L"\" " + Wide(kRemoveAfterSwitch) +
+                         ToWide(std::to_string(reinterpret_cast<uintptr_t>(me.get()))) + L" \"" + ToWide(folder) + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
-  if (!CreateProcessW(copy, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, temp.c_str(), &startup,
-                      &started)) {
-    DeleteFileW(copy);
-    return false;
+  if (!CreateProcessW(copy.c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, own.c_str(),
+                      &startup, &started)) {
+    return give_up();
   }
   win::UniqueHandle process(started.hProcess), thread(started.hThread);
   LogLine(log, texts::kLogRemovalAfterExit, {FromWide(copy)});
@@ -107,8 +143,10 @@ int RemoveAfterExit(const std::vector<std::u16string>& arguments) {
     Sleep(100);
   }
   RemoveDirectoryW(ToWide(folder).c_str());
-  const std::wstring self = ToWide(ProgramPath());
+  // The copy's file and its folder, at the next restart.
+  const std::wstring self = ToWide(ProgramPath()), own = ToWide(ProgramFolder());
   if (!self.empty()) MoveFileExW(self.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  if (!own.empty()) MoveFileExW(own.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
   return 0;
 }
 
@@ -130,7 +168,9 @@ int RunUninstaller(HINSTANCE instance) {
   FileSystem& fs = RealFileSystem();
   auto registry = NewRegistryWriter();
   auto shell = NewShellPlatform();
-  const Text target = ProgramFolder();
+  // The uninstaller's own folder holds the list, which names the target.
+  const Text folder = ProgramFolder();
+  const Text target = UninstallTarget(fs, folder);
   const InstalledSystem system = FindInstalledSystem(fs, *registry, target);
 
   InstallLog log(fs, LocalTimeNow);
@@ -141,10 +181,10 @@ int RunUninstaller(HINSTANCE instance) {
     return static_cast<int>(end->code);
   }
 
-  UninstallRun run{fs, *registry, *shell, messages, log, options};
+  UninstallRun run{fs, *registry, *shell, messages, log, options, folder};
   const UninstallResult result = RunUninstall(run, target);
-  if (result.remove_uninstaller && !StartRemovalAfterExit(target, log)) {
-    LogLine(log, texts::kLogRemovalNotScheduled, {JoinPath(target, kUninstallerName)});
+  if (result.remove_uninstaller && !StartRemovalAfterExit(folder, log)) {
+    LogLine(log, texts::kLogRemovalNotScheduled, {JoinPath(folder, kUninstallerName)});
   }
   return static_cast<int>(result.exit_code);
 }
