@@ -18,5 +18,5 @@ same_file "$PAYLOAD/system/DEMO.exe" "$target/DEMO.exe"
 # files, and is the new installation's to remove.
 [ "$(cat "$target/Setup DEMO 2026-01-05 10.11.00.log")" = "$(printf 'earlier log\r\n')" ] || fail "the previous log is gone"
 [ ! -e "$kept/Setup DEMO 2026-01-05 10.11.00.log" ] || fail "the previous log was kept aside"
-tr -d '\r' <"$target/Desinstalar.lst" | grep -q '	Setup DEMO 2026-01-05 10.11.00.log$' ||
+tr -d '\r' <"$UNINSTALL_DIR/Desinstalar.lst" | grep -q '	Setup DEMO 2026-01-05 10.11.00.log$' ||
   fail "the previous log is not in the list of installed files"

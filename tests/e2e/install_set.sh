@@ -49,6 +49,17 @@ WINE_USER=$(ls "$WINEPREFIX/drive_c/users" | grep -vx Public | head -n 1)
 START_MENU="$WINEPREFIX/drive_c/users/$WINE_USER/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
 DESKTOP="$WINEPREFIX/drive_c/users/$WINE_USER/Desktop"
 export PAYLOAD STANDINS START_MENU DESKTOP
+# Where the installation leaves the uninstaller and its list: Quentaro\DEMO
+# in the Program Files folder of setup.exe's architecture; QS_UNINSTALLER is
+# the uninstaller's Windows path, for the driver.
+if [ "${WINEARCH:-win64}" = win64 ] && ! x86_64-w64-mingw32-objdump -f "$build/win32/setup.exe" | grep -q 'x86-64'; then
+  program_files='Program Files (x86)'
+else
+  program_files='Program Files'
+fi
+UNINSTALL_DIR="$WINEPREFIX/drive_c/$program_files/Quentaro/DEMO"
+QS_UNINSTALLER="C:\\$program_files\\Quentaro\\DEMO\\Desinstalar.exe"
+export QS_UNINSTALLER
 
 fail() {
   echo "FAILED: $*"

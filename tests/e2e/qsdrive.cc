@@ -11,7 +11,8 @@
 // caption of several words cannot be named so: use the ID. Every `expect`
 // retries for up to 10 seconds before it fails, so scripts need no sleeps.
 //
-//   start EXE [DIR]        start a program, DIR its current folder
+//   start EXE [DIR]        start a program, DIR its current folder (an EXE with
+//                          blanks in double quotes, here and in `run`)
 //   run EXE ARGUMENTS      start a program with a command line (the rest of
 //                          the line, as typed), in the driver's current folder
 //   exit-unseen CODE SECONDS [CLASS]  wait up to SECONDS until the started
@@ -290,9 +291,18 @@ void Driver::Do(const std::wstring& raw) {
     in >> w;
     return w;
   };
+  // A program's path: a word, or a path with blanks in double quotes.
+  auto program = [&]() {
+    in >> std::ws;
+    if (in.peek() != L'"') return word();
+    in.get();
+    std::wstring path;
+    std::getline(in, path, L'"');
+    return path;
+  };
 
   if (cmd == L"start") {
-    std::wstring exe = word();
+    std::wstring exe = program();
     std::wstring dir = rest();
     std::wstring cmdline = L"\"" + exe + L"\"";
     STARTUPINFOW si{};
@@ -302,7 +312,7 @@ void Driver::Do(const std::wstring& raw) {
       throw Failure{"cannot start " + ToUtf8(exe)};
     }
   } else if (cmd == L"run") {
-    std::wstring exe = word();
+    std::wstring exe = program();
     std::wstring arguments = rest();
     // rest() took a pair of quotes around the whole: the arguments keep theirs.
     std::wstring cmdline = L"\"" + exe + L"\" " + arguments;

@@ -27,7 +27,7 @@ TABLE
 # (resource type 16).
 head -n 1 "$WINEPREFIX/drive_c/deploy1.log" | grep -q 'setup.exe versão [0-9]*\.[0-9]*\.[0-9]* ([36][24] bits)' ||
   fail "the log's first line: $(head -n 1 "$WINEPREFIX/drive_c/deploy1.log")"
-for exe in "$SET/setup.exe" "$target/Desinstalar.exe"; do
+for exe in "$SET/setup.exe" "$UNINSTALL_DIR/Desinstalar.exe"; do
   x86_64-w64-mingw32-objdump -p "$exe" | grep -q 'Entry: ID: 0x000010,' || fail "no version resource in $exe"
 done
 # The entry in Windows' list: the day of the installation.

@@ -32,11 +32,11 @@ done
 lnkinfo "$group/Manutenção $title.lnk" >"$work/maintenance.txt"
 grep -q 'Command line arguments[[:space:]]*: DEMO$' "$work/maintenance.txt" || fail "maintenance item's argument"
 grep -q "^atalho	C:\\\\users\\\\.*\\\\Quentaro Ltda\\\\Manutenção $title.lnk" \
-  <(iconv -f CP1252 -t UTF-8 "$target/Desinstalar.lst" | tr -d '\r') || fail "the list of installed files lacks the items"
+  <(iconv -f CP1252 -t UTF-8 "$UNINSTALL_DIR/Desinstalar.lst" | tr -d '\r') || fail "the list of installed files lacks the items"
 
 # The quiet uninstall removes them all.
 rc=0
-timeout -k 5 60 "$QS_WINE_LOADER" "$WINEPREFIX/drive_c/Quentaro/DEMO/Desinstalar.exe" /VERYSILENT /SUPPRESSMSGBOXES \
+timeout -k 5 60 "$QS_WINE_LOADER" "$UNINSTALL_DIR/Desinstalar.exe" /VERYSILENT /SUPPRESSMSGBOXES \
   >"$work/quiet.log" 2>&1 </dev/null || rc=$?
 [ $rc -eq 0 ] || fail "the quiet uninstall ended with $rc"
 [ ! -e "$group" ] || { ls -la "$group"; fail "the group's folder is left"; }

@@ -38,13 +38,18 @@ STEPS
   cat "$work/key.txt"
   local value
   for value in 'DisplayName.*Sistema de Demonstracao$' 'Publisher.*Quentaro Ltda\.$' \
-    'InstallLocation.*C:\\Quentaro\\DEMO$' 'UninstallString.*"C:\\Quentaro\\DEMO\\Desinstalar\.exe"$' \
-    'QuietUninstallString.*"C:\\Quentaro\\DEMO\\Desinstalar\.exe" /VERYSILENT /SUPPRESSMSGBOXES$' \
+    'InstallLocation.*C:\\Quentaro\\DEMO$' "UninstallString.*\"C:\\\\$program_files\\\\Quentaro\\\\DEMO\\\\Desinstalar\.exe\"\$" \
+    "QuietUninstallString.*\"C:\\\\$program_files\\\\Quentaro\\\\DEMO\\\\Desinstalar\.exe\" /VERYSILENT /SUPPRESSMSGBOXES\$" \
     'DisplayIcon.*C:\\Quentaro\\DEMO\\DEMO\.exe,0$' 'EstimatedSize.*REG_DWORD' 'NoModify.*0x1$' 'NoRepair.*0x1$'; do
     tr -d '\r' <"$work/key.txt" | grep -q "$value" || fail "the key lacks $value"
   done
-  [ -f "$WINEPREFIX/drive_c/Quentaro/DEMO/Desinstalar.exe" ] || fail "no uninstaller in the target"
-  [ -f "$WINEPREFIX/drive_c/Quentaro/DEMO/Desinstalar.lst" ] || fail "no list of installed files in the target"
+  # The uninstaller and its list where only administrators write; none in
+  # the target, where every user may.
+  [ -f "$UNINSTALL_DIR/Desinstalar.exe" ] || fail "no uninstaller in $UNINSTALL_DIR"
+  [ -f "$UNINSTALL_DIR/Desinstalar.lst" ] || fail "no list of installed files in $UNINSTALL_DIR"
+  tr -d '\r' <"$UNINSTALL_DIR/Desinstalar.lst" | grep -qx 'pasta	C:\\Quentaro\\DEMO' || fail "the list does not name the target"
+  [ ! -e "$WINEPREFIX/drive_c/Quentaro/DEMO/Desinstalar.exe" ] || fail "an uninstaller in the target"
+  [ ! -e "$WINEPREFIX/drive_c/Quentaro/DEMO/Desinstalar.lst" ] || fail "a list of installed files in the target"
 }
 
 # The uninstaller's last log in the user's temporary folder.
@@ -53,14 +58,15 @@ uninstall_log() {
   newest_log 'Desinstalar DEMO *.log'
 }
 
-# The uninstaller removes its own file just after it ends.
+# The uninstaller removes its own file and folder just after it ends.
 wait_uninstaller_gone() {
   local i
   for i in $(seq 50); do
-    [ -e "$WINEPREFIX/drive_c/Quentaro/DEMO/Desinstalar.exe" ] || return 0
+    [ -e "$UNINSTALL_DIR" ] || return 0
     sleep 0.2
   done
-  fail "Desinstalar.exe is still in the target 10 s after the uninstaller ended"
+  ls -la "$UNINSTALL_DIR"
+  fail "$UNINSTALL_DIR is still there 10 s after the uninstaller ended"
 }
 
 # What the installation wrote is gone, and so are its shell items and key.

@@ -14,7 +14,7 @@ for refused in "1 /VERYSILENT /COMPANY=X" "2 /SUPPRESSMSGBOXES"; do
   # shellcheck disable=SC2086
   timeout -k 5 60 "$QS_WINE_LOADER" "$program" ${refused#* } >>"$work/quiet.log" 2>&1 </dev/null || rc=$?
   [ $rc -eq "${refused%% *}" ] || fail "\"$program\" ${refused#* } ended with $rc"
-  [ -f "$WINEPREFIX/drive_c/Quentaro/DEMO/DEMO.exe" ] && [ -f "$WINEPREFIX/drive_c/Quentaro/DEMO/Desinstalar.lst" ] ||
+  [ -f "$WINEPREFIX/drive_c/Quentaro/DEMO/DEMO.exe" ] && [ -f "$UNINSTALL_DIR/Desinstalar.lst" ] ||
     fail "${refused#* } changed the installation"
 done
 "$QS_WINE_LOADER" reg query "$(uninstall_key)" >/dev/null 2>&1 </dev/null || fail "the key went with a refused run"
