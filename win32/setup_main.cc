@@ -165,6 +165,12 @@ int RunSetup(HINSTANCE instance) {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   qs::win::RestrictDllSearchToSystemFolder();
+  // The themes draw the controls with msimg32, which they load through
+  // their own delay-load table when they first draw; some loaders (Wine's)
+  // resolve such a table by the program's own search order whatever the
+  // program restricted. Loaded here from the system folder, it is found
+  // loaded whichever way the themes ask for it.
+  qs::win::LoadSystemDll(L"msimg32.dll");
   qs::win::ComApartment com;
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&icc);
