@@ -522,6 +522,17 @@ void Installer::Undo() {
   fs_.SetCurrentDir(root_);
   PutBackFieldList();
   target_->TakeBack();
+  // The previous installation is back; its uninstaller, when an earlier
+  // installation left it in the target, goes where only administrators write.
+  if (registry_ != nullptr) {
+    MoveEarlierUninstaller(fs_, *registry_, uninstaller_program_, values_->target_folder, target_->uninstall_folder, log);
+  }
+}
+
+void Installer::PreviousPutBack(const Text& target, StepLog& log) {
+  if (registry_ == nullptr) return;
+  MoveEarlierUninstaller(fs_, *registry_, uninstaller_program_, target,
+                         UninstallFolder(program_files_, FileNamePart(target)), log);
 }
 
 // --- The archive component's events ------------------------------------------

@@ -54,6 +54,10 @@ class Installer : public InstallSequence {
   Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processes);
 
   void Install(InstallValues& values, InstallHost& host, InstallOutcome& outcome) override;
+  // An earlier uninstaller in the previous installation that a recovery put
+  // back goes to the uninstall folder (MoveEarlierUninstaller), as after a
+  // take-back.
+  void PreviousPutBack(const Text& target, StepLog& log) override;
 
   // A successful installation leaves `uninstaller_program` (the
   // uninstaller's bytes) and the list of the files it wrote in the

@@ -432,6 +432,40 @@ bool RunsAsUninstaller(const Text& program_file) {
          name.substr(name.size() - 4) == ".TMP";
 }
 
+bool MoveEarlierUninstaller(FileSystem& fs, RegistryWriter& registry, const Text& program, const Text& target,
+                            const Text& folder, StepLog& log) {
+  const Text earlier = JoinPath(target, kUninstallerName);
+  if (folder.empty() || WindowsUpperCase(folder) == WindowsUpperCase(target) || !fs.FileExists(earlier)) return false;
+  auto read = ReadFileList(fs, target);
+  FileList* list = std::get_if<FileList>(&read);
+  if (list == nullptr) return false;
+  list->Remove(kUninstallerName);
+  list->SetTarget(target);
+  const Text uninstaller = JoinPath(folder, kUninstallerName);
+  if (program.empty() || !ForceDirectories(fs, folder) || !WriteFileReplacing(fs, uninstaller, program) ||
+      !WriteFileList(fs, folder, *list)) {
+    const Text why = fs.LastErrorText();
+    LogLine(log, texts::kLogUninstallerInTarget, {folder, why.empty() ? Text(texts::kCannotWriteFile) : why, target});
+    fs.RemoveFile(uninstaller);
+    return false;
+  }
+  UninstallRegistration entry;
+  SetUninstaller(entry, uninstaller);
+  const Text key = UninstallKeyPath("Quentaro " + FileNamePart(target));
+  for (RegistryRoot root : {RegistryRoot::kLocalMachine, RegistryRoot::kCurrentUser}) {
+    const auto location = registry.KeyExists(root, key) ? registry.ReadText(root, key, "InstallLocation") : std::nullopt;
+    if (!location || WindowsUpperCase(*location) != WindowsUpperCase(target)) continue;
+    if (auto error = registry.WriteValues(root, key, {{"UninstallString", entry.uninstall_string},
+                                                      {"QuietUninstallString", entry.quiet_uninstall_string}})) {
+      log.Failure({InstallStep::kUninstallEntry, error->key, error->text});
+    }
+  }
+  fs.RemoveFile(earlier);
+  fs.RemoveFile(JoinPath(target, kFileListName));
+  LogLine(log, texts::kLogUninstallerMoved, {earlier, uninstaller});
+  return true;
+}
+
 bool AddToFileList(FileSystem& fs, const Text& folder, const Text& name) {
   auto read = ReadFileList(fs, folder);
   FileList* list = std::get_if<FileList>(&read);

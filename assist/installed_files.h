@@ -266,6 +266,18 @@ UninstallDataResult WriteUninstallData(FileSystem& fs, RegistryWriter& registry,
                                        const InstallValues& values, InstallationRecord& record, StepLog& log,
                                        const Text& install_date = Text(), const Text& folder = Text());
 
+// An uninstaller that an earlier installation left in the target folder
+// (before uninstallers went to the uninstall folder) is moved to `folder`:
+// `program` (this program's bytes: the file in the target is not copied, any
+// user may have changed it) and the list from the target, naming it, go
+// there, the system's key in the list of installed programs starts it
+// there, and the two files leave the target. Nothing changes where there is
+// no such uninstaller, no readable list beside it, or `folder` is empty or
+// the target itself; a failure is logged and leaves the target's uninstaller
+// as it was. True when it was moved.
+bool MoveEarlierUninstaller(FileSystem& fs, RegistryWriter& registry, const Text& program, const Text& target,
+                            const Text& folder, StepLog& log);
+
 // Adds <target>\<name>, as it is now, to the list of installed files in
 // `folder` (the installation's log, copied into the target after the list
 // was written), the target being the one the list names. False when there is

@@ -461,6 +461,8 @@ alignas(1) inline constexpr char kLogUninstallerWritten[] = "Desinstalador grava
 // %1: the uninstall folder, %2: why it cannot be written, %3: the target.
 alignas(1) inline constexpr char kLogUninstallerInTarget[] =
     "N\xE3o foi poss\xEDvel gravar em %1 (%2): sem direitos de administrador, o desinstalador fica em %3";
+// %1: the earlier uninstaller in the target, %2: where it is now.
+alignas(1) inline constexpr char kLogUninstallerMoved[] = "Desinstalador anterior movido: %1 -> %2";
 // %1: the list's path, %2: how many files it names.
 alignas(1) inline constexpr char kLogFileListWritten[] = "Lista de arquivos instalados gravada: %1 (%2 arquivos)";
 // %1: the registry's root, %2: the key.

@@ -167,7 +167,10 @@ void WizardController::NextOnSourcePage() {
   // or the new one finished when it was complete.
   switch (RecoverInterruptedInstallation(fs_, target, view_.Log())) {
     case RecoveryResult::kNothingPending: break;
-    case RecoveryResult::kPreviousPutBack: view_.ShowInformation(texts::kRecoveredPrevious + target); break;
+    case RecoveryResult::kPreviousPutBack:
+      sequence_.PreviousPutBack(target, view_.Log());
+      view_.ShowInformation(texts::kRecoveredPrevious + target);
+      break;
     case RecoveryResult::kCompleted: view_.ShowInformation(texts::kRecoveredCompleted + target); break;
     case RecoveryResult::kIncomplete: view_.ShowInformation(texts::kRecoveryIncomplete + target); return;
   }

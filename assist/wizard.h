@@ -28,6 +28,8 @@ class InstallSequence {
  public:
   virtual ~InstallSequence() = default;
   virtual void Install(InstallValues& values, InstallHost& host, InstallOutcome& outcome) = 0;
+  // A recovery put the previous installation in `target` back.
+  virtual void PreviousPutBack(const Text& /*target*/, StepLog& /*log*/) {}
 };
 
 // Whether `name` can stand as the last folder of C:\Quentaro\<name>: not empty,

@@ -72,6 +72,20 @@ TEST(FileList, StoredFormRoundTrips) {
   EXPECT_EQ(Parsed(ParseFileList(lf)).files().size(), 3u);
 }
 
+TEST(FileList, AListKeptOutsideTheTargetNamesIt) {
+  FileList list = ListOf({{"SIS.exe", 6, kWritten}});
+  EXPECT_EQ(FormatFileList(list).find("pasta"), Text::npos) << "a list in its target names none";
+  list.SetTarget("C:\\Quentaro\\SIS");
+  const Text text = FormatFileList(list);
+  EXPECT_NE(text.find("\r\npasta\tC:\\Quentaro\\SIS\r\n"), Text::npos);
+  FileList back = Parsed(ParseFileList(text));
+  EXPECT_EQ(back.target(), "C:\\Quentaro\\SIS");
+  EXPECT_EQ(ListTarget(back, "C:\\Program Files\\Quentaro\\SIS"), "C:\\Quentaro\\SIS");
+  ASSERT_EQ(back.files().size(), 1u);
+  EXPECT_EQ(UninstallFolder("C:\\Program Files", "SIS"), "C:\\Program Files\\Quentaro\\SIS");
+  EXPECT_EQ(UninstallFolder("", "SIS"), "");
+}
+
 TEST(FileList, ASecondWriteOfAFileReplacesItsEntry) {
   FileList list;
   list.Add({"intl\\fbintl.dll", 10, kWritten});
@@ -128,6 +142,12 @@ TEST(FileList, ADamagedOrCraftedListIsRefusedWhole) {
       {header + "atalho\tC:\\users\\..\\Windows\\x.lnk\r\n", 2},
       {header + "atalho\tC:\\users\\u\\Desktop\\a?.lnk\r\n", 2},
       {header + "atalho\t\r\n", 2},
+      // The target of a list kept outside it: one full path on a drive.
+      {header + "pasta\tQuentaro\\SIS\r\n", 2},
+      {header + "pasta\t\\\\server\\share\\SIS\r\n", 2},
+      {header + "pasta\tC:\\Quentaro\\..\\Windows\r\n", 2},
+      {header + "pasta\t\r\n", 2},
+      {header + "pasta\tC:\\Quentaro\\SIS\r\n" + good + "pasta\tC:\\Quentaro\\SIS\r\n", 4},
   };
   for (const Case& c : cases) {
     auto result = ParseFileList(c.text);
@@ -545,6 +565,124 @@ TEST(WriteUninstallData, NoKeyWithoutTheUninstallerAndTheList) {
   EXPECT_FALSE(AddToFileList(fs, "C:\\Quentaro\\OUTRO", "Setup SIS.log"));
   EXPECT_EQ(registry.ReadText(RegistryRoot::kLocalMachine, key, "QuietUninstallString"),
             "\"C:\\Quentaro\\SIS\\Desinstalar.exe\" /VERYSILENT /SUPPRESSMSGBOXES");
+}
+
+// Where only administrators write: the uninstaller and the list that names
+// the target under Program Files, the key starting it there; where that
+// cannot be written (no administrator's rights), the target as before, and
+// the log says why.
+TEST(WriteUninstallData, InTheUninstallFolderOrElseTheTarget) {
+  InstallValues values;
+  values.target_folder = "C:\\Quentaro\\SIS";
+  values.system_name = "SIS";
+  const Text folder = "C:\\Program Files\\Quentaro\\SIS";
+  const Text key = UninstallKeyPath("Quentaro SIS");
+  for (bool writable : {true, false}) {
+    SCOPED_TRACE(writable ? "Program Files writable" : "Program Files refused");
+    MemoryFileSystem memory("C");
+    ASSERT_TRUE(memory.AddFile("C:\\Quentaro\\SIS\\SIS.exe", "system"));
+    FaultInjectingFileSystem fs(memory);
+    if (!writable) fs.fail_create_dir = "Program Files\\Quentaro";
+    MemoryRegistry registry;
+    InstallationRecord record(fs, values.target_folder);
+    record.Written("C:\\Quentaro\\SIS\\SIS.exe");
+    LinesLog log;
+    UninstallDataResult result =
+        WriteUninstallData(fs, registry, "program", values, record, log, "20270102", folder);
+    EXPECT_TRUE(result.failures.empty());
+    const Text where = writable ? folder : values.target_folder;
+    EXPECT_EQ(result.folder, where);
+    EXPECT_EQ(memory.Contents(where + "\\Desinstalar.exe"), "program");
+    EXPECT_EQ(memory.FileExists("C:\\Quentaro\\SIS\\Desinstalar.exe"), !writable);
+    EXPECT_EQ(memory.FileExists("C:\\Quentaro\\SIS\\Desinstalar.lst"), !writable);
+    FileList listed = Parsed(ReadFileList(fs, where));
+    EXPECT_EQ(listed.target(), writable ? values.target_folder : Text());
+    // The uninstaller is listed only where it lies in the target.
+    EXPECT_EQ(listed.files().size(), writable ? 1u : 2u);
+    EXPECT_EQ(registry.ReadText(RegistryRoot::kLocalMachine, key, "UninstallString"),
+              "\"" + where + "\\Desinstalar.exe\"");
+    EXPECT_EQ(registry.ReadText(RegistryRoot::kLocalMachine, key, "QuietUninstallString"),
+              "\"" + where + "\\Desinstalar.exe\" /VERYSILENT /SUPPRESSMSGBOXES");
+    EXPECT_EQ(registry.ReadText(RegistryRoot::kLocalMachine, key, "InstallLocation"), values.target_folder);
+    const bool told = std::any_of(log.lines.begin(), log.lines.end(), [](const Text& line) {
+      return line.find("sem direitos de administrador") != Text::npos;
+    });
+    EXPECT_EQ(told, !writable);
+    // The installation's log, copied into the target afterwards, joins the
+    // list wherever it lies.
+    ASSERT_TRUE(memory.AddFile("C:\\Quentaro\\SIS\\Setup SIS.log", "log"));
+    EXPECT_TRUE(AddToFileList(fs, where, "Setup SIS.log"));
+    FileList after = Parsed(ReadFileList(fs, where));
+    EXPECT_EQ(after.files().back().path, "Setup SIS.log");
+    EXPECT_EQ(after.target(), listed.target());
+    // A reinstallation finds the list of the installation in the target.
+    EXPECT_EQ(Parsed(ReadInstallationList(fs, values.target_folder, folder)).files().size(), after.files().size());
+  }
+}
+
+// The list in the uninstall folder counts for the target it names only.
+TEST(ReadInstallationList, TheUninstallFoldersWhenItNamesTheTarget) {
+  MemoryFileSystem fs("C");
+  const Text target = "C:\\Quentaro\\SIS", folder = "C:\\Program Files\\Quentaro\\SIS";
+  FileList in_target = ListOf({{"SIS.exe", 6, kWritten}, {"Desinstalar.exe", 7, kWritten}});
+  ASSERT_TRUE(fs.AddFile(target + "\\placeholder", ""));
+  ASSERT_TRUE(WriteFileList(fs, target, in_target));
+  EXPECT_EQ(Parsed(ReadInstallationList(fs, target, folder)).files().size(), 2u) << "none in the folder";
+  FileList elsewhere = ListOf({{"a", 1, kWritten}, {"b", 1, kWritten}, {"c", 1, kWritten}});
+  elsewhere.SetTarget("D:\\Quentaro\\SIS");
+  ASSERT_TRUE(ForceDirectories(fs, folder));
+  ASSERT_TRUE(WriteFileList(fs, folder, elsewhere));
+  EXPECT_EQ(Parsed(ReadInstallationList(fs, target, folder)).files().size(), 2u) << "another target's";
+  elsewhere.SetTarget("c:\\quentaro\\sis");
+  ASSERT_TRUE(WriteFileList(fs, folder, elsewhere));
+  EXPECT_EQ(Parsed(ReadInstallationList(fs, target, folder)).files().size(), 3u);
+}
+
+// An earlier installation's uninstaller in the target goes to the uninstall
+// folder: this program's bytes, not the target's file, with the list that
+// now names the target; the key's commands follow; another system's key
+// and a target without an uninstaller are left alone.
+TEST(MoveEarlierUninstaller, ThisProgramAndTheListGoWhereOnlyAdministratorsWrite) {
+  MemoryFileSystem fs("C");
+  MemoryRegistry registry;
+  const Text target = "C:\\Quentaro\\SIS", folder = "C:\\Program Files\\Quentaro\\SIS";
+  const Text key = UninstallKeyPath("Quentaro SIS");
+  ASSERT_TRUE(fs.AddFile(target + "\\SIS.exe", "system"));
+  ASSERT_TRUE(fs.AddFile(target + "\\Desinstalar.exe", "changed by someone"));
+  FileList earlier;
+  ASSERT_TRUE(earlier.AddWritten(fs, target, "SIS.exe"));
+  ASSERT_TRUE(earlier.AddWritten(fs, target, "Desinstalar.exe"));
+  ASSERT_TRUE(WriteFileList(fs, target, earlier));
+  ASSERT_FALSE(registry.WriteValues(RegistryRoot::kLocalMachine, key,
+                                    {{"InstallLocation", target}, {"UninstallString", "\"" + target + "\\Desinstalar.exe\""},
+                                     {"DisplayName", "Sistema"}}));
+  EXPECT_FALSE(MoveEarlierUninstaller(fs, registry, "program", target, "", NoStepLog())) << "no uninstall folder";
+  EXPECT_FALSE(MoveEarlierUninstaller(fs, registry, "program", target, target, NoStepLog()));
+
+  LinesLog log;
+  EXPECT_TRUE(MoveEarlierUninstaller(fs, registry, "program", target, folder, log));
+  EXPECT_EQ(fs.Contents(folder + "\\Desinstalar.exe"), "program");
+  EXPECT_FALSE(fs.FileExists(target + "\\Desinstalar.exe"));
+  EXPECT_FALSE(fs.FileExists(target + "\\Desinstalar.lst"));
+  FileList moved = Parsed(ReadFileList(fs, folder));
+  EXPECT_EQ(moved.target(), target);
+  ASSERT_EQ(moved.files().size(), 1u);
+  EXPECT_EQ(moved.files()[0].path, "SIS.exe");
+  EXPECT_EQ(registry.ReadText(RegistryRoot::kLocalMachine, key, "UninstallString"), "\"" + folder + "\\Desinstalar.exe\"");
+  EXPECT_EQ(registry.ReadText(RegistryRoot::kLocalMachine, key, "QuietUninstallString"),
+            "\"" + folder + "\\Desinstalar.exe\" /VERYSILENT /SUPPRESSMSGBOXES");
+  EXPECT_EQ(registry.ReadText(RegistryRoot::kLocalMachine, key, "DisplayName"), "Sistema");
+  ASSERT_FALSE(log.lines.empty());
+  EXPECT_NE(log.lines.back().find("Desinstalador anterior movido"), Text::npos);
+  EXPECT_FALSE(MoveEarlierUninstaller(fs, registry, "program", target, folder, NoStepLog())) << "nothing left to move";
+
+  // The key of the same name that speaks of another folder keeps its commands.
+  ASSERT_TRUE(fs.AddFile(target + "\\Desinstalar.exe", "old"));
+  ASSERT_TRUE(WriteFileList(fs, target, earlier));
+  ASSERT_FALSE(registry.WriteValues(RegistryRoot::kLocalMachine, key,
+                                    {{"InstallLocation", "D:\\Quentaro\\SIS"}, {"UninstallString", "other"}}));
+  EXPECT_TRUE(MoveEarlierUninstaller(fs, registry, "program", target, folder, NoStepLog()));
+  EXPECT_EQ(registry.ReadText(RegistryRoot::kLocalMachine, key, "UninstallString"), "other");
 }
 
 }  // namespace

@@ -138,6 +138,64 @@ TEST_F(UninstallerTest, AsksThenRemovesWhatTheInstallationLeftAndKeepsTheData) {
   EXPECT_NE(log.find("C\xF3" "digo de sa\xED" "da: 0"), Text::npos) << log;
 }
 
+// Run from the uninstall folder, with the list that names the target: the
+// system and the target folder, emptied, go; so does the list; the
+// uninstaller's own file stays for the program to remove once it has ended.
+TEST_F(UninstallerTest, FromTheUninstallFolderTheListAndTheEmptiedTargetGo) {
+  const Text folder = "C:\\Program Files\\Quentaro\\SIS";
+  FileList list = std::get<FileList>(ReadFileList(fs_, kTarget));
+  list.Remove(kUninstallerName);
+  list.SetTarget(kTarget);
+  ASSERT_TRUE(ForceDirectories(fs_, folder));
+  ASSERT_TRUE(WriteFileList(fs_, folder, list));
+  ASSERT_TRUE(fs_.AddFile(folder + "\\Desinstalar.exe", "uninstaller"));
+  for (const char* name : {"Desinstalar.exe", "Desinstalar.lst", "dados\\clientes.dat"}) {
+    ASSERT_TRUE(fs_.RemoveFile(JoinPath(kTarget, name)));
+  }
+  ASSERT_TRUE(fs_.RemoveDir(kTarget + "\\dados"));
+  EXPECT_EQ(UninstallTarget(fs_, folder), kTarget);
+
+  options_.mode = UiMode::kVerySilent;
+  UninstallRun run{fs_, registry_, shell_, host_, log_, options_, folder};
+  UninstallResult result = RunUninstall(run, kTarget);
+  EXPECT_EQ(result.exit_code, ExitCode::kSuccess);
+  EXPECT_TRUE(result.remove_uninstaller);
+  EXPECT_FALSE(fs_.DirExists(kTarget));
+  EXPECT_FALSE(fs_.FileExists(folder + "\\Desinstalar.lst"));
+  EXPECT_TRUE(fs_.FileExists(folder + "\\Desinstalar.exe"));
+  EXPECT_FALSE(registry_.KeyExists(RegistryRoot::kLocalMachine, kKey));
+  EXPECT_FALSE(fs_.FileExists(kDesktopLink));
+}
+
+// A list can send the uninstall only to <drive>:\Quentaro\<the folder's own
+// name>: anything else, or no list, and the uninstaller's folder is the target.
+TEST(UninstallTarget, OnlyTheQuentaroFolderOfItsOwnName) {
+  const Text folder = "C:\\Program Files\\Quentaro\\SIS";
+  const struct {
+    const char* named;  // nullptr: no list
+    Text target;
+  } cases[] = {
+      {"C:\\Quentaro\\SIS", "C:\\Quentaro\\SIS"},
+      {"c:\\quentaro\\sis", "c:\\quentaro\\sis"},
+      {"D:\\Quentaro\\SIS", "D:\\Quentaro\\SIS"},
+      {"C:\\Quentaro\\OUTRO", folder},
+      {"C:\\Windows", folder},
+      {"C:\\Windows\\Quentaro\\SIS", folder},
+      {nullptr, folder},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named ? c.named : "no list");
+    MemoryFileSystem fs("C");
+    ASSERT_TRUE(ForceDirectories(fs, folder));
+    if (c.named != nullptr) {
+      FileList list;
+      list.SetTarget(c.named);
+      ASSERT_TRUE(WriteFileList(fs, folder, list));
+    }
+    EXPECT_EQ(UninstallTarget(fs, folder), c.target);
+  }
+}
+
 // Declined, or not asked for want of message boxes (the question's safe
 // answer): nothing changes.
 TEST_F(UninstallerTest, ADeclinedQuestionChangesNothing) {
