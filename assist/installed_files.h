@@ -221,8 +221,9 @@ void SetUninstaller(UninstallRegistration& entry, const Text& uninstaller);
 // The uninstaller is setup.exe itself: the installation leaves a copy of
 // the program as kUninstallerName, and the program started under that name
 // uninstalls. The copy that removes the uninstaller's file after it ended
-// lives in the temporary folder as "Des????.tmp" (kRemovalCopyPrefix, then
-// what the system adds) and is the uninstaller too. Whether the program
+// is kUninstallerName in a folder of its own (earlier versions made it in
+// the temporary folder as "Des????.tmp": kRemovalCopyPrefix, then what the
+// system adds) and is the uninstaller too. Whether the program
 // whose file is `program_file` (a path or a bare name) runs as the
 // uninstaller; letter case does not matter.
 inline constexpr char kRemovalCopyPrefix[] = "Des";
