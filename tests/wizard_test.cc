@@ -101,6 +101,9 @@ class FakeSequence final : public InstallSequence {
     ++runs;
     seen = values;
   }
+  // The targets whose previous installation a recovery put back.
+  std::vector<Text> put_back;
+  void PreviousPutBack(const Text& target, StepLog&) override { put_back.push_back(target); }
 };
 
 // One record line: name, company, title, serial and field 141 at their columns.
@@ -483,6 +486,8 @@ TEST_F(ReinstallTest, AnInterruptedInstallationIsRecoveredFirst) {
   EXPECT_FALSE(Exists(aside));
   EXPECT_FALSE(Exists(C("Quentaro/Vendas/") + kJournalName));
   EXPECT_EQ(form_.values.company_name, "Velha Empresa");
+  // The installation then moves an earlier uninstaller found there.
+  EXPECT_EQ(sequence_.put_back, std::vector<Text>{"C:\\Quentaro\\Vendas"});
 }
 
 TEST_F(ReinstallTest, StepsInOrder) {
