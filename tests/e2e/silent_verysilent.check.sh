@@ -34,10 +34,31 @@ grep -q 'Command line arguments[[:space:]]*: DEMO$' "$work/maintenance.txt" || f
 grep -q "^atalho	C:\\\\users\\\\.*\\\\Quentaro Ltda\\\\Manutenção $title.lnk" \
   <(iconv -f CP1252 -t UTF-8 "$UNINSTALL_DIR/Desinstalar.lst" | tr -d '\r') || fail "the list of installed files lacks the items"
 
-# The quiet uninstall removes them all.
+# The entry's quiet command starts the uninstaller under Program Files,
+# where only administrators write; nothing of it is in the target.
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quentaro DEMO'
+quiet=$("$QS_WINE_LOADER" reg query "$key" /v QuietUninstallString 2>/dev/null </dev/null | tr -d '\r' |
+  sed -n 's/.*QuietUninstallString[[:space:]]*REG_SZ[[:space:]]*//p')
+[ "$quiet" = "\"C:\\$program_files\\Quentaro\\DEMO\\Desinstalar.exe\" /VERYSILENT /SUPPRESSMSGBOXES" ] ||
+  fail "QuietUninstallString: $quiet"
+[ ! -e "$target/Desinstalar.exe" ] && [ ! -e "$target/Desinstalar.lst" ] || fail "uninstall data in the target"
+grep -q 'Desinstalador gravado: C:\\'"$program_files"'\\Quentaro\\DEMO\\Desinstalar.exe' "$log" ||
+  fail "the log does not name the uninstaller's place"
+
+# The quiet uninstall removes them all, the entry, the uninstaller and its
+# folder; the data the system made stays.
+printf 'clientes' >"$target/clientes.dat"
 rc=0
 timeout -k 5 60 "$QS_WINE_LOADER" "$UNINSTALL_DIR/Desinstalar.exe" /VERYSILENT /SUPPRESSMSGBOXES \
   >"$work/quiet.log" 2>&1 </dev/null || rc=$?
 [ $rc -eq 0 ] || fail "the quiet uninstall ended with $rc"
 [ ! -e "$group" ] || { ls -la "$group"; fail "the group's folder is left"; }
 [ ! -e "$DESKTOP/$title.lnk" ] || fail "the desktop shortcut is left"
+[ ! -e "$target/DEMO.exe" ] || fail "DEMO.exe is left"
+[ "$(cat "$target/clientes.dat")" = clientes ] || fail "the system's data went"
+if "$QS_WINE_LOADER" reg query "$key" >/dev/null 2>&1 </dev/null; then fail "the Uninstall key is left"; fi
+for i in $(seq 50); do
+  [ -e "$UNINSTALL_DIR" ] || break
+  sleep 0.2
+done
+[ ! -e "$UNINSTALL_DIR" ] || { ls -la "$UNINSTALL_DIR"; fail "the uninstaller's folder is left"; }
