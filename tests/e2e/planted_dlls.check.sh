@@ -36,4 +36,13 @@ for mode in /VERYSILENT /SILENT; do
   unplant_dlls "$UNINSTALL_DIR"
   rmdir "$UNINSTALL_DIR" 2>/dev/null || true
 done
+
+# The vendor's tools, run from the set as from a download folder.
+cp "$build/tools/bck/bck.exe" "$build/tools/sysarq/sysarq.exe" "$SET/"
+timeout -k 5 60 "$QS_WINE_LOADER" 'D:\bck.exe' list 'D:\DEMO.BCK' >"$work/bck.log" 2>&1 </dev/null ||
+  { cat "$work/bck.log"; fail "bck list failed"; }
+timeout -k 5 60 "$QS_WINE_LOADER" 'D:\sysarq.exe' show 'D:\SYSARQ.DB' >"$work/sysarq.log" 2>&1 </dev/null ||
+  { cat "$work/sysarq.log"; fail "sysarq show failed"; }
+grep -q DEMO "$work/sysarq.log" || fail "sysarq show did not show the record"
+check_no_marks "bck or sysarq"
 unplant_dlls $TEMP_DIRS

@@ -6,9 +6,9 @@
 # and looks for it in the program's folder first, as Windows does for a DLL
 # that is not a KnownDLL. The wizard's installation runs here, the
 # uninstaller through the wizard's question in planted_dlls.qsd, then
-# /VERYSILENT and /SILENT installations with quiet uninstalls in
-# planted_dlls.check.sh; no mark may appear and every run ends as it would
-# without them.
+# /VERYSILENT and /SILENT installations with quiet uninstalls, then bck and
+# sysarq from the set, in planted_dlls.check.sh; no mark may appear and
+# every run ends as it would without them.
 source "$here/uninstall_set.sh"
 
 PLANTED_NAMES="version uxtheme dwmapi cryptbase cryptsp winmm profapi propsys userenv wtsapi32 msimg32 textshaping
