@@ -158,6 +158,7 @@ void Installer::Install(InstallValues& values, InstallHost& host, InstallOutcome
     // The installation is in place: what fails from here is told, and
     // takes nothing back.
     AskForDisk1();
+    WriteRecordBack();
     CreateShellEntries();
     WriteUninstallData();
     Finish();
@@ -272,23 +273,36 @@ bool Installer::WriteRecord() {
   LogLine(host.Log(), kLogRecordWritten,
           {path, TrimRightSpaces(Columns(ScrambleText(v.config_record), RecordColumns::kCompanyFirst,
                                          RecordColumns::kCompanyLast))});
-  WriteRecordBack();
   return !Failed();
 }
 
-// The installation set remembers the company name when it can take it. A set
-// that cannot (a CD, a write-protected floppy, a share without write access)
-// is normal: nothing is shown, the log says why.
+// The installation set remembers the company name when it can take it, once
+// the installation is in place and disk 1 is back: a run cancelled or failed
+// leaves the set as it was. A set that already holds the record is not
+// written; one that cannot take it (a CD, a write-protected floppy, a share
+// without write access) is normal: nothing is shown, the log says why. The
+// copy replaces the set's file whole, so that a reader never sees it half
+// written.
 void Installer::WriteRecordBack() {
   const InstallValues& v = *values_;
+  StepLog& log = run_.host->Log();
   const Text back = JoinPath(v.source_folder, kRecordCopy);
   if (fs_.IsReadOnlyMedium(v.source_folder)) {
-    run_.host->Log().Line(Explained(kRecordNotWrittenBack + back, kReadOnlyMedium));
+    log.Line(Explained(kRecordNotWrittenBack + back, kReadOnlyMedium));
+    return;
+  }
+  // Without its record in the drive the disk there is not disk 1.
+  if (!fs_.FileExists(back)) {
+    log.Line(Explained(kRecordNotWrittenBack + back, kSetRecordMissing));
+    return;
+  }
+  if (FileHolds(fs_, back, v.config_record + "\r\n")) {
+    LogLine(log, kLogSetRecordUnchanged, {back});
     return;
   }
   QuietCopy quiet(*run_.host, fs_);
   if (!CopyFileKeepDate(quiet, fs_, kRecordCopy, v.target_folder, v.source_folder)) {
-    run_.host->Log().Line(Explained(kRecordNotWrittenBack + quiet.failure, quiet.reason));
+    log.Line(Explained(kRecordNotWrittenBack + quiet.failure, quiet.reason));
   }
 }
 

@@ -98,7 +98,8 @@ class Installer : public InstallSequence {
   bool SettleOpenPrograms();
   bool PrepareTarget();
   bool WriteRecord();
-  // The record with the company name back into the installation set.
+  // The record with the company name back into the installation set, once
+  // the installation is in place.
   void WriteRecordBack();
   // config.exe into the target folder, which becomes the current folder.
   bool CopyMaintenanceProgram();

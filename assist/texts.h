@@ -143,6 +143,7 @@ alignas(1) inline constexpr char kNoSpace[] = "espa\xE7o livre insuficiente: %1 
 alignas(1) inline constexpr char kRecordNotWrittenBack[] =
     "Raz\xE3o Social n\xE3o gravada no conjunto de instala\xE7\xE3o: ";
 alignas(1) inline constexpr char kReadOnlyMedium[] = "meio somente leitura";
+alignas(1) inline constexpr char kSetRecordMissing[] = "o disco 1 n\xE3o est\xE1 no drive";
 alignas(1) inline constexpr char kRecordNotWritten[] = "a Raz\xE3o Social n\xE3o p\xF4" "de ser gravada";
 alignas(1) inline constexpr char kGroupFolderNotMade[] =
     "a pasta do grupo no menu Iniciar n\xE3o p\xF4" "de ser criada";
@@ -386,6 +387,8 @@ alignas(1) inline constexpr char kLogFileNotWritten[] = "Arquivo n\xE3o gravado:
 // %1: the source, %2: the copy.
 alignas(1) inline constexpr char kLogFileCopied[] = "Arquivo copiado: %1 -> %2";
 // %1: the record's path, %2: the company name written in it.
+// %1: the set's record, which already holds the company name.
+alignas(1) inline constexpr char kLogSetRecordUnchanged[] = "Conjunto de instala\xE7\xE3o j\xE1 atualizado: %1";
 alignas(1) inline constexpr char kLogRecordWritten[] = "Configura\xE7\xE3o gravada: %1 (Raz\xE3o Social: %2)";
 alignas(1) inline constexpr char kLogNotInArchive[] = "Arquivo ausente do conjunto de instala\xE7\xE3o: %1";
 // The volumes and the disk prompt. %1: the volume's path. A volume opened is

@@ -484,6 +484,62 @@ TEST_F(InstallTest, ReadOnlySetKeepsItsRecordQuietly) {
   }
 }
 
+// The set takes the record back once the installation is in place and disk 1
+// is back, and only when it does not hold it already: twenty deployments
+// from one shared folder write it once.
+TEST_F(InstallTest, SetRecordIsWrittenBackOnceInPlaceAndOnlyWhenItDiffers) {
+  const std::string rebuilt = RebuildConfigRecord(PlainRecord(), kCompany) + "\r\n";
+  struct Case {
+    const char* name;
+    bool set_holds_it;    // the set's record is the rebuilt one already
+    bool disk1_back;      // the last "disk 1" prompt finds the disk
+    bool written;         // the set's record is replaced
+    const char* log_end;  // a line of the log ends so
+  };
+  const Case cases[] = {
+      {"a set with the earlier company name", false, true, true, "SIS\\sysarq.db -> D:\\set\\sysarq.db"},
+      {"a set that holds the record already", true, true, false, "Conjunto de instala\xE7\xE3o j\xE1 atualizado: D:\\set\\sysarq.db"},
+      {"disk 1 not back at the end", false, false, false, "D:\\set\\sysarq.db (o disco 1 n\xE3o est\xE1 no drive)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartOver();
+    values_.config_record = PlainRecord();
+    WriteArchives();
+    src_.Write("SYSARQ.DB", c.set_holds_it ? rebuilt : ScrambleText(PlainRecord()) + "\r\n");
+    const std::string before = src_.Read("SYSARQ.DB");
+    const DosTime before_date = src_.Date("SYSARQ.DB");
+    // Disk 1 leaves the drive with the set's record and setup.exe on it.
+    const MemoryTree away(fs_, "D:\\away");
+    src_.MoveTo("setup.exe", away.Path("setup.exe"));
+    src_.MoveTo("SYSARQ.DB", away.Path("SYSARQ.DB"));
+    host_.answers = {c.disk1_back};
+    host_.on_question = [&](const Text&) {
+      if (!c.disk1_back) return;
+      away.MoveTo("setup.exe", src_.Path("setup.exe"));
+      away.MoveTo("SYSARQ.DB", src_.Path("SYSARQ.DB"));
+    };
+    // A write of the set's record is seen by its temporary copy.
+    FaultInjectingFileSystem fs(fs_);
+    if (!c.written) fs.fail_create = "set\\sysarq.db.~cp";
+    EXPECT_EQ(Run(fs), 0);
+    EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded});
+    if (c.disk1_back) {
+      EXPECT_EQ(src_.Read("SYSARQ.DB"), c.written ? rebuilt : before);
+      if (!c.written) {
+        EXPECT_EQ(src_.Date("SYSARQ.DB"), before_date);
+      }
+    } else {
+      EXPECT_EQ(away.Read("SYSARQ.DB"), before);
+      EXPECT_FALSE(src_.Exists("SYSARQ.DB"));
+    }
+    const auto& lines = host_.step_log.lines;
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const Text& l) { return testing::EndsWith(l, c.log_end); }))
+        << c.log_end;
+    for (const Text& line : lines) EXPECT_EQ(line.find(kCannotCreateFile), Text::npos) << line;
+  }
+}
+
 // Volumes on floppies: each prompt appears while the volume that the restore
 // needs is missing, and the volume is looked for under the archive being
 // restored. The "user" inserts a disk by moving its files into the set.
@@ -693,8 +749,12 @@ TEST_F(InstallTest, CancelAtAVolumePromptTakesTheInstallationBack) {
     const std::string held = src_.Read("SIS.002");
     src_.Remove("SIS.002");
     host_.answers = {false};
+    const std::string set_record = src_.Read("SYSARQ.DB");
+    const DosTime set_record_date = src_.Date("SYSARQ.DB");
     EXPECT_EQ(Run(), static_cast<int>(ExitCode::kCancelledDuringInstallation));
     EXPECT_EQ(Infos(), std::vector<std::string>{kInstallationCancelled});
+    EXPECT_EQ(src_.Read("SYSARQ.DB"), set_record);
+    EXPECT_EQ(src_.Date("SYSARQ.DB"), set_record_date);
     // The log says a cancel, not a failure of the missing volume.
     EXPECT_TRUE(outcome_.failures().empty());
     const auto& lines = host_.step_log.lines;
@@ -1028,7 +1088,12 @@ TEST_F(InstallTest, FailuresTakeTheInstallationBack) {
       WriteArchives();
       FaultInjectingFileSystem fs(fs_);
       c.arrange(t, fs);
+      const std::string set_record = src_.Read("SYSARQ.DB");
+      const DosTime set_record_date = src_.Date("SYSARQ.DB");
       EXPECT_EQ(Run(fs), static_cast<int>(ExitCode::kInstallationFailed));
+      // The company name typed for a run that failed stays out of the set.
+      EXPECT_EQ(src_.Read("SYSARQ.DB"), set_record);
+      EXPECT_EQ(src_.Date("SYSARQ.DB"), set_record_date);
       EXPECT_FALSE(outcome_.installed());
       ASSERT_FALSE(outcome_.failures().empty());
       const StepFailure& first = outcome_.failures().front();
