@@ -19,6 +19,11 @@ Text FillText(const Text& text, const Text& first, const Text& second) {
   return filled;
 }
 
+const OpenProgramsTexts kInstallationOpenPrograms = {kOpenProgramsAsk, kProgramNotClosed, kProgramsClosed,
+                                                     kLogProgramClosed};
+const OpenProgramsTexts kUninstallOpenPrograms = {kUninstallOpenProgramsAsk, kUninstallProgramNotClosed,
+                                                  kUninstallProgramsClosed, kLogUninstallProgramClosed};
+
 namespace {
 
 // The running programs whose executable lies in `folder` or below it (by
@@ -77,7 +82,7 @@ void CloseAndWait(ProgramControl& control, InstallHost& host, const std::vector<
   }
   for (const RunningProgram& p : programs) {
     if (Running(running, p)) continue;
-    LogLine(host.Log(), texts::kLogProgramClosed, {p.path});
+    LogLine(host.Log(), policy.texts->log_closed, {p.path});
     AddName(closed, p);
   }
 }
@@ -96,7 +101,7 @@ bool SettleOpenPrograms(ProgramControl& control, InstallHost& host, InstallOutco
       AddName(names, p);
     }
     if (host.AsksQuestions()) {
-      const OpenProgramsChoice choice = host.AskOpenPrograms(FillText(kOpenProgramsAsk, folder, names));
+      const OpenProgramsChoice choice = host.AskOpenPrograms(FillText(policy.texts->ask, folder, names));
       if (choice == OpenProgramsChoice::kCancel) {
         outcome.Cancelled();
         break;
@@ -108,14 +113,15 @@ bool SettleOpenPrograms(ProgramControl& control, InstallHost& host, InstallOutco
     // the run.
     if (policy.close == CloseApplications::kNoClose || asked_to_close) {
       for (const RunningProgram& p : open) {
-        outcome.Failed(InstallStep::kOpenPrograms, p.path, asked_to_close ? kProgramDidNotClose : kProgramNotClosed);
+        outcome.Failed(InstallStep::kOpenPrograms, p.path,
+                       asked_to_close ? kProgramDidNotClose : policy.texts->not_closed);
       }
       break;
     }
     CloseAndWait(control, host, open, policy, closed);
     asked_to_close = true;
   }
-  if (!closed.empty()) outcome.closed_programs = FillText(kProgramsClosed, closed);
+  if (!closed.empty()) outcome.closed_programs = FillText(policy.texts->closed, closed);
   return outcome.succeeded();
 }
 

@@ -18,6 +18,16 @@ Text ExitCodeMeaning(ExitCode code) {
   return {};
 }
 
+Text UninstallExitCodeMeaning(ExitCode code) {
+  switch (code) {
+    case ExitCode::kSuccess: return texts::kUninstallResultRemoved;
+    case ExitCode::kCouldNotStart: return texts::kUninstallResultNotStarted;
+    case ExitCode::kCancelledBeforeChanges: return texts::kUninstallResultCancelled;
+    case ExitCode::kTargetNotPrepared: return texts::kUninstallResultProgramsOpen;
+    default: return texts::kUninstallResultFailed;
+  }
+}
+
 ExitCode FailureExitCode(InstallStep step) {
   switch (step) {
     case InstallStep::kCommandLine:

@@ -192,6 +192,14 @@ alignas(1) inline constexpr char kCloseProgramsButton[] = "&Fechar programas";
 // %1: the programs, one a line.
 alignas(1) inline constexpr char kProgramsClosed[] =
     "A instala\xE7\xE3o fechou os programas abaixo, que n\xE3o foram abertos novamente:\r\n%1";
+// The same for the uninstaller, which removes the folder.
+alignas(1) inline constexpr char kUninstallOpenProgramsAsk[] =
+    "Os programas abaixo est\xE3o abertos e usam arquivos da pasta %1, que a desinstala\xE7\xE3o vai remover:"
+    "\r\n\r\n%2\r\n\r\nFeche-os e clique em Tentar novamente, ou clique em Fechar programas para que a "
+    "desinstala\xE7\xE3o os feche.";
+alignas(1) inline constexpr char kUninstallProgramsClosed[] = "A desinstala\xE7\xE3o fechou os programas abaixo:\r\n%1";
+alignas(1) inline constexpr char kUninstallProgramNotClosed[] =
+    "programa aberto; a desinstala\xE7\xE3o n\xE3o fecha programas (/NOCLOSEAPPLICATIONS)";
 // Why a program left open ends the run (after the program's name).
 alignas(1) inline constexpr char kProgramNotClosed[] =
     "programa aberto; a instala\xE7\xE3o n\xE3o fecha programas (/NOCLOSEAPPLICATIONS)";
@@ -281,8 +289,9 @@ alignas(1) inline constexpr char kHelpLog[] =
     "Grava o log neste arquivo (padr\xE3o: na pasta tempor\xE1ria do usu\xE1rio)";
 alignas(1) inline constexpr char kHelpNoCancel[] = "N\xE3o permite cancelar a instala\xE7\xE3o em andamento";
 alignas(1) inline constexpr char kHelpHelp[] = "Mostra esta ajuda";
+alignas(1) inline constexpr char kHelpCloseSwitches[] =
+    "Programas abertos: /CLOSEAPPLICATIONS /NOCLOSEAPPLICATIONS /FORCECLOSEAPPLICATIONS\r\n";
 alignas(1) inline constexpr char kHelpIgnoredSwitches[] =
-    "Programas abertos: /CLOSEAPPLICATIONS /NOCLOSEAPPLICATIONS /FORCECLOSEAPPLICATIONS\r\n"
     "Aceitas sem efeito: /NORESTART /SP- /RESTARTAPPLICATIONS /NORESTARTAPPLICATIONS /LANG=";
 alignas(1) inline constexpr char kHelpIgnoredUninstallerSwitches[] = "Aceitas sem efeito: /NORESTART /LANG=";
 alignas(1) inline constexpr char kHelpExitCodes[] = "C\xF3" "digos de sa\xED" "da:";
@@ -307,6 +316,12 @@ alignas(1) inline constexpr char kUninstallResultNotStarted[] =
     "a desinstala\xE7\xE3o n\xE3o p\xF4" "de ser iniciada (linha de comando ou lista de arquivos inv\xE1lida)";
 alignas(1) inline constexpr char kUninstallResultCancelled[] = "cancelada antes de qualquer altera\xE7\xE3o";
 alignas(1) inline constexpr char kUninstallResultFailed[] = "a desinstala\xE7\xE3o terminou com erros";
+alignas(1) inline constexpr char kUninstallResultProgramsOpen[] =
+    "programas do sistema abertos; nada foi removido";
+// The message of a silent uninstall that found the system's programs open
+// (/SILENT); each program follows on a line of its own.
+alignas(1) inline constexpr char kUninstallProgramsOpen[] =
+    "O sistema n\xE3o foi removido: os programas abaixo continuam abertos.";
 
 // Why a path of the installed-files list is refused.
 alignas(1) inline constexpr char kPathEmpty[] = "caminho vazio";
@@ -410,6 +425,7 @@ alignas(1) inline constexpr char kLogProgramOpen[] = "Programa aberto: %1";
 alignas(1) inline constexpr char kLogProgramEnded[] = "Programa encerrado \xE0 for\xE7" "a: %1";
 alignas(1) inline constexpr char kLogProgramClosed[] =
     "Programa fechado pela instala\xE7\xE3o (n\xE3o ser\xE1 aberto novamente): %1";
+alignas(1) inline constexpr char kLogUninstallProgramClosed[] = "Programa fechado pela desinstala\xE7\xE3o: %1";
 // The previous installation set aside, kept, put back; an interrupted one
 // found by the next run. %1: a path. Texts without "(%2)" are followed by the
 // system's reason in parentheses when there is one.
