@@ -35,6 +35,7 @@ ExitCode FailureExitCode(InstallStep step) {
     case InstallStep::kReadRecord:
       return ExitCode::kCouldNotStart;
     case InstallStep::kInstallationLock:
+    case InstallStep::kFieldListLock:
       return ExitCode::kAnotherInstallationRunning;
     case InstallStep::kPrepareTarget:
     case InstallStep::kFreeSpace:
@@ -62,6 +63,7 @@ Text StepName(InstallStep step) {
     case InstallStep::kLog: return kStepLog;
     case InstallStep::kReadRecord: return kStepReadRecord;
     case InstallStep::kInstallationLock: return kStepInstallationLock;
+    case InstallStep::kFieldListLock: return kStepFieldListLock;
     case InstallStep::kPrepareTarget: return kStepPrepareTarget;
     case InstallStep::kFreeSpace: return kStepFreeSpace;
     case InstallStep::kCheckSet: return kStepCheckSet;
@@ -111,7 +113,9 @@ Text InstallOutcome::ClosingMessage(const Text& log_file) const {
                                  : texts::kSucceeded + ("\r\n\r\n" + Text(texts::kKeptPrevious) + kept_folder);
     case ExitCode::kCancelledBeforeChanges:
     case ExitCode::kCancelledDuringInstallation: return texts::kInstallationCancelled;
-    case ExitCode::kAnotherInstallationRunning: return texts::kAnotherInstallationRunning;
+    case ExitCode::kAnotherInstallationRunning:
+      return failures_.front().step == InstallStep::kFieldListLock ? texts::kAnotherOrderingRunning
+                                                                    : texts::kAnotherInstallationRunning;
     case ExitCode::kCouldNotStart:
     case ExitCode::kTargetNotPrepared:
     case ExitCode::kInstallationFailed: break;

@@ -45,8 +45,10 @@ enum class InstallStep {
   kCommandLine,
   kLog,
   kReadRecord,
-  // Another run installs the same system: exit code 6.
+  // Another run installs the same system, or runs its ordering tool with
+  // its field list at the drive's root: exit code 6.
   kInstallationLock,
+  kFieldListLock,
   // Preparing the target: exit code 3.
   kPrepareTarget,
   kFreeSpace,

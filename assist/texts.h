@@ -230,6 +230,7 @@ alignas(1) inline constexpr char kStepCommandLine[] = "Linha de comando";
 alignas(1) inline constexpr char kStepLog[] = "Log da instala\xE7\xE3o";
 alignas(1) inline constexpr char kStepReadRecord[] = "Arquivo de configura\xE7\xE3o";
 alignas(1) inline constexpr char kStepInstallationLock[] = "Instala\xE7\xE3o simult\xE2nea";
+alignas(1) inline constexpr char kStepFieldListLock[] = "Ordena\xE7\xE3o simult\xE2nea";
 alignas(1) inline constexpr char kStepPrepareTarget[] = "Pasta de destino";
 alignas(1) inline constexpr char kStepFreeSpace[] = "Espa\xE7o livre";
 alignas(1) inline constexpr char kStepOpenPrograms[] = "Programas abertos";
@@ -393,6 +394,16 @@ alignas(1) inline constexpr char kLogRecordSerial[] = "  N\xFAmero de s\xE9rie: 
 alignas(1) inline constexpr char kLogSource[] = "Origem: %1";
 alignas(1) inline constexpr char kLogTarget[] = "Destino: %1";
 // %1: the system's reason.
+// One ordering tool at a time on the machine: another installation's field
+// list lies at the drive's root. %1: the field list's path.
+alignas(1) inline constexpr char kLogWaitingForFieldList[] =
+    "Aguardando a ordena\xE7\xE3o de arquivos de outra instala\xE7\xE3o (%1)";
+alignas(1) inline constexpr char kWaitingForFieldList[] = "Aguardando outra instala\xE7\xE3o terminar...";
+alignas(1) inline constexpr char kFieldListBusy[] =
+    "outra instala\xE7\xE3o est\xE1 ordenando seus arquivos h\xE1 mais de 10 minutos";
+alignas(1) inline constexpr char kAnotherOrderingRunning[] =
+    "Outra instala\xE7\xE3o est\xE1 ordenando seus arquivos neste computador. Esta instala\xE7\xE3o foi desfeita: "
+    "aguarde o t\xE9rmino da outra e execute a instala\xE7\xE3o novamente.";
 alignas(1) inline constexpr char kLogLockUnavailable[] =
     "N\xE3o foi poss\xEDvel verificar se outra instala\xE7\xE3o est\xE1 em andamento: %1";
 // The installation's files. %1: a path; kLogFileWritten's %2: its size.

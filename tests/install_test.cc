@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -141,6 +142,8 @@ class InstallTest : public ::testing::Test {
     installer_->progman_timeout_ms = 70;
     installer_->clock = [] { return LocalTime{2026, 12, 16, 8, 22, 16}; };
     if (registry_ != nullptr) installer_->EnableUninstall(*registry_, "uninstaller program");
+    installer_->field_list_lock = field_list_lock_;
+    installer_->field_list_wait_ms = 400;
     try {
       installer_->Install(values_, host_, outcome_);
       ADD_FAILURE() << "the sequence returned to the wizard";
@@ -235,6 +238,7 @@ class InstallTest : public ::testing::Test {
   InstallOutcome outcome_;
   std::map<std::string, DosTime> previous_dates_;
   RegistryWriter* registry_ = nullptr;  // set: the installation leaves its uninstall data
+  InstallationLock* field_list_lock_ = nullptr;
   std::vector<ArchiveFile> system_files_;
   std::vector<ArchiveFile> engine_files_;
   int volumes_ = 0;
@@ -827,6 +831,101 @@ TEST_F(InstallTest, CustomersFieldListAtTheRootIsKept) {
     EXPECT_EQ(code, static_cast<int>(cancel_while_running ? ExitCode::kCancelledDuringInstallation : ExitCode::kSuccess));
     EXPECT_EQ(c_.IsDir("Quentaro/SIS"), !cancel_while_running);
   }
+}
+
+// The machine's lock of the ordering step as other installations hold it:
+// held elsewhere for the first `held_for` tries (for ever when negative),
+// then this run's.
+class MachineLock final : public InstallationLock {
+ public:
+  LockResult Take(const Text& name, Text&) override {
+    EXPECT_EQ(name, kFieldListLockName);
+    if (held_for != 0) {
+      if (held_for > 0) --held_for;
+      if (while_held_elsewhere) while_held_elsewhere();
+      return LockResult::kHeldElsewhere;
+    }
+    if (!held && on_taken) on_taken();
+    held = true;
+    return LockResult::kTaken;
+  }
+  void Release() override { held = false; }
+  int held_for = 0;
+  bool held = false;
+  std::function<void()> while_held_elsewhere, on_taken;
+};
+
+// One ordering step at a time on the machine: while another installation's
+// field list lies at the drive's root this one waits, touching nothing
+// there, and goes on once the other is done; past the limit it ends with exit
+// code 6 and is taken back. Once its own step is over, a field list at the
+// root is no longer its to remove.
+TEST_F(InstallTest, OneOrderingStepAtATimeOnTheMachine) {
+  const std::string others = "the other system's fields";
+  struct Case {
+    const char* name;
+    int held_for;
+    ExitCode code;
+  };
+  for (const Case& c : {Case{"the other ends", 3, ExitCode::kSuccess},
+                        Case{"the other outlasts the limit", -1, ExitCode::kAnotherInstallationRunning}}) {
+    SCOPED_TRACE(c.name);
+    StartOver();
+    WriteArchives();
+    MachineLock lock;
+    field_list_lock_ = &lock;
+    c_.Write("campos.txt", others);
+    lock.held_for = c.held_for;
+    int waits = 0;
+    lock.while_held_elsewhere = [&] {
+      ++waits;
+      EXPECT_EQ(c_.Read("campos.txt"), others);
+    };
+    // The other installation takes its field list away as it lets go.
+    lock.on_taken = [&] { c_.Remove("campos.txt"); };
+    std::string at_root_while_running;
+    shell_.on_start = [&] { at_root_while_running = c_.Read("campos.txt"); };
+    EXPECT_EQ(Run(), static_cast<int>(c.code));
+    EXPECT_FALSE(lock.held);
+    const auto& lines = host_.step_log.lines;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Aguardando a ordena\xE7\xE3o de arquivos de outra instala\xE7\xE3o (C:\\campos.txt)"),
+              lines.end());
+    const auto steps = Steps();
+    EXPECT_NE(std::find(steps.begin(), steps.end(), kWaitingForFieldList), steps.end());
+    if (c.code == ExitCode::kSuccess) {
+      EXPECT_EQ(waits, 3);
+      EXPECT_EQ(at_root_while_running, "campo1\r\ncampo2\r\n");
+      EXPECT_FALSE(c_.Exists("campos.txt"));
+      EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded});
+    } else {
+      EXPECT_GE(waits, 8);  // 400 ms in slices of 50
+      EXPECT_TRUE(shell_.started.empty());
+      EXPECT_EQ(c_.Read("campos.txt"), others);
+      EXPECT_EQ(c_.Files(""), std::vector<std::string>{"campos.txt"});
+      EXPECT_FALSE(c_.IsDir("Quentaro"));
+      ASSERT_FALSE(outcome_.failures().empty());
+      EXPECT_EQ(outcome_.failures().front().step, InstallStep::kFieldListLock);
+      EXPECT_EQ(Infos(), std::vector<std::string>{kAnotherOrderingRunning});
+    }
+  }
+
+  // The step over, the lock goes; another installation's field list at the
+  // root at the end stays where it is.
+  StartOver();
+  WriteArchives();
+  MachineLock lock;
+  field_list_lock_ = &lock;
+  src_.Remove("setup.exe");
+  host_.answers = {true};
+  host_.on_question = [&](const Text&) {
+    EXPECT_FALSE(lock.held);
+    c_.Write("campos.txt", others);
+    lock.held_for = -1;
+    src_.Write("setup.exe", "setup program");
+  };
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(c_.Read("campos.txt"), others);
+  field_list_lock_ = nullptr;
 }
 
 TEST_F(InstallTest, SourceAtTheRootOfADrive) {
