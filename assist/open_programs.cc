@@ -28,11 +28,12 @@ namespace {
 
 // The running programs whose executable lies in `folder` or below it (by
 // Windows' upper case).
-std::vector<RunningProgram> ProgramsUsingFolder(ProgramControl& control, const Text& folder) {
+std::vector<RunningProgram> ProgramsUsingFolder(ProgramControl& control, const Text& folder, const Text& passed_over) {
   const Text inside = WindowsUpperCase(folder) + "\\";
   std::vector<RunningProgram> found;
   for (RunningProgram& p : control.List()) {
-    if (WindowsUpperCase(p.path).starts_with(inside)) found.push_back(std::move(p));
+    const Text path = WindowsUpperCase(p.path);
+    if (path.starts_with(inside) && path != WindowsUpperCase(passed_over)) found.push_back(std::move(p));
   }
   return found;
 }
@@ -93,7 +94,7 @@ bool SettleOpenPrograms(ProgramControl& control, InstallHost& host, InstallOutco
                         const OpenProgramsPolicy& policy) {
   Text closed;
   for (bool asked_to_close = false;;) {
-    const std::vector<RunningProgram> open = ProgramsUsingFolder(control, folder);
+    const std::vector<RunningProgram> open = ProgramsUsingFolder(control, folder, policy.passed_over);
     if (open.empty()) break;
     Text names;
     for (const RunningProgram& p : open) {

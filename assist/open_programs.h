@@ -51,6 +51,9 @@ extern const OpenProgramsTexts kUninstallOpenPrograms;
 struct OpenProgramsPolicy {
   CloseApplications close = CloseApplications::kDefault;
   const OpenProgramsTexts* texts = &kInstallationOpenPrograms;
+  // A program of the folder that is not the system's, passed over (its full
+  // path): the uninstaller, of which a second copy may run.
+  Text passed_over;
   uint32_t limit_ms = kCloseTimeLimitMs;
   // The pause between two looks at the programs.
   uint32_t slice_ms = 200;

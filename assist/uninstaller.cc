@@ -154,6 +154,7 @@ class Uninstall {
     if (run_.open_programs == nullptr || !run_.fs.DirExists(target_)) return true;
     OpenProgramsPolicy policy = run_.open_programs_policy;
     policy.texts = &kUninstallOpenPrograms;
+    policy.passed_over = JoinPath(target_, kUninstallerName);
     UninstallHost host(run_);
     return qs::SettleOpenPrograms(*run_.open_programs, host, outcome_, target_, policy);
   }

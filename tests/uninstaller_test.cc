@@ -419,6 +419,8 @@ TEST_F(UninstallerTest, ProgramsOpenInTheFolderAreSettledFirst) {
     testing::FakePrograms programs;
     programs.Add(7, kTarget + "\\SIS.exe");
     programs.Add(8, "C:\\Windows\\notepad.exe");
+    // Another copy of the uninstaller is no program of the system's.
+    programs.Add(9, kTarget + "\\Desinstalar.exe");
     if (c.closes) programs.At(7).closes_after = 500;
     ProgramsHost host;
     host.answers = {true};
@@ -449,6 +451,7 @@ TEST_F(UninstallerTest, ProgramsOpenInTheFolderAreSettledFirst) {
     EXPECT_NE(Log().find(c.log_line), Text::npos) << Log();
     EXPECT_NE(Log().find("Programa aberto: C:\\Quentaro\\SIS\\SIS.exe"), Text::npos);
     EXPECT_EQ(Log().find("notepad"), Text::npos);
+    EXPECT_EQ(Log().find("Programa aberto: C:\\Quentaro\\SIS\\Desinstalar.exe"), Text::npos);
   }
 }
 
