@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -89,22 +88,6 @@ class CutRegistry final : public RegistryWriter {
  private:
   RegistryWriter& base_;
   Cuts& cuts_;
-};
-
-// Answers the open-programs dialog from a script.
-class ProgramsHost final : public RecordingHost {
- public:
-  OpenProgramsChoice AskOpenPrograms(const Text& text) override {
-    log.push_back("programs: " + text);
-    if (choices.empty()) {
-      ADD_FAILURE() << "unexpected question: " << text;
-      return OpenProgramsChoice::kCancel;
-    }
-    const OpenProgramsChoice choice = choices.front();
-    choices.pop_front();
-    return choice;
-  }
-  std::deque<OpenProgramsChoice> choices;
 };
 
 // An installed system in memory, as an installation leaves it: its files,
@@ -422,7 +405,7 @@ TEST_F(UninstallerTest, ProgramsOpenInTheFolderAreSettledFirst) {
     // Another copy of the uninstaller is no program of the system's.
     programs.Add(9, kTarget + "\\Desinstalar.exe");
     if (c.closes) programs.At(7).closes_after = 500;
-    ProgramsHost host;
+    testing::ProgramsHost host;
     host.answers = {true};
     host.choices.assign(c.choices.begin(), c.choices.end());
     options_ = CommandLineOptions();
@@ -430,9 +413,9 @@ TEST_F(UninstallerTest, ProgramsOpenInTheFolderAreSettledFirst) {
     policy_.close = c.close;
     const UninstallResult result = Run(fs_, registry_, host, &programs);
     EXPECT_EQ(result.exit_code, c.code);
-    EXPECT_EQ(host.Lines("programs: ").size(), c.choices.size());
+    EXPECT_EQ(host.program_questions.size(), c.choices.size());
     if (!c.choices.empty()) {
-      EXPECT_EQ(host.Lines("programs: ")[0],
+      EXPECT_EQ(host.program_questions[0],
                 "Os programas abaixo est\xE3o abertos e usam arquivos da pasta C:\\Quentaro\\SIS, que a "
                 "desinstala\xE7\xE3o vai remover:\r\n\r\nSIS.exe\r\n\r\nFeche-os e clique em Tentar novamente, ou "
                 "clique em Fechar programas para que a desinstala\xE7\xE3o os feche.");

@@ -1,10 +1,5 @@
 target=$WINEPREFIX/drive_c/Quentaro/DEMO
-quiet=$("$QS_WINE_LOADER" reg query "$(uninstall_key)" /v QuietUninstallString 2>/dev/null </dev/null | tr -d '\r' |
-  sed -n 's/.*QuietUninstallString[[:space:]]*REG_SZ[[:space:]]*//p')
-[ -n "$quiet" ] || fail "no QuietUninstallString"
-program=${quiet#\"}
-program=${program%%\"*}
-arguments=${quiet:${#program}+2}
+quiet_uninstall
 
 # The processes of this prefix (not another Wine's on the machine) whose
 # command line matches PATTERN.
