@@ -31,6 +31,7 @@
 #include "common/cp1252.h"
 #include "common/fs.h"
 #include "common/registry.h"
+#include "common/running_programs.h"
 #include "common/shell_platform.h"
 #include "win32/dialogs.h"
 #include "win32/scoped_win.h"
@@ -43,7 +44,7 @@ namespace {
 constexpr char16_t kRemoveAfterSwitch[] = u"/REMOVEAFTER=";
 
 // The dialogs of the wizard, without the wizard's window.
-class DialogMessages final : public Messages {
+class DialogMessages final : public InstallHost {
  public:
   bool AskConfirmation(const Text& text, const Text& caption) override {
     return AskConfirmationDialog(nullptr, text, caption);
@@ -51,6 +52,9 @@ class DialogMessages final : public Messages {
   void ShowInformation(const Text& text) override { ShowInformationDialog(nullptr, text); }
   void ShowOccurrence(const Text&) override {}
   void ProcessMessages() override {}
+  OpenProgramsChoice AskOpenPrograms(const Text& text) override { return AskOpenProgramsDialog(nullptr, text); }
+  void DisableNavigation() override {}
+  [[noreturn]] void EndProgram(ExitCode code) override { throw ProgramEnd{static_cast<int>(code)}; }
 };
 
 std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
@@ -181,7 +185,10 @@ int RunUninstaller(HINSTANCE instance) {
     return static_cast<int>(end->code);
   }
 
-  UninstallRun run{fs, *registry, *shell, messages, log, options, folder};
+  UninstallRun run{fs, *registry, *shell, messages, log, options};
+  run.open_programs = &MachinePrograms();
+  run.open_programs_policy.close = options.close_applications;
+  run.uninstall_folder = folder;
   const UninstallResult result = RunUninstall(run, target);
   if (result.remove_uninstaller && !StartRemovalAfterExit(folder, log)) {
     LogLine(log, texts::kLogRemovalNotScheduled, {JoinPath(folder, kUninstallerName)});
