@@ -90,6 +90,9 @@ class Installer : public InstallSequence {
   // looked for.
   ProgramControl* open_programs = nullptr;
   OpenProgramsPolicy open_programs_policy;
+  // The vendor's signature over the set, judged by the set check
+  // (assist/set_check.h). Without a verifier: not looked at.
+  SetSigning signing;
 
  private:
   // The set check (assist/set_check.h): its failures into the outcome.

@@ -32,6 +32,7 @@
 #include "common/installation_lock.h"
 #include "common/registry.h"
 #include "common/running_programs.h"
+#include "common/signatures.h"
 #include "win32/progress_window.h"
 #include "win32/scoped_win.h"
 #include "win32/uninstaller_main.h"
@@ -132,6 +133,9 @@ int RunSetup(HINSTANCE instance) {
   // installation changes anything there.
   sequence.open_programs = &MachinePrograms();
   sequence.open_programs_policy.close = options.close_applications;
+  // A signed setup.exe installs only a set signed with its own certificate.
+  const std::unique_ptr<SignatureVerifier> signatures = NewSignatureVerifier();
+  sequence.signing = {signatures.get(), ProgramPath()};
   auto registry = NewRegistryWriter();
   sequence.EnableUninstall(*registry, UninstallerProgram(fs));
   RunLog run_log(log);
