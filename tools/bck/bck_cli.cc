@@ -280,8 +280,8 @@ class ArchiveReader {
       Say(std::to_string(summary.failed) + " of " + std::to_string(summary.entries) + " entries " +
           (job_.kind == ReadJob::kExtract ? "could not be restored" : "are damaged"));
     } else if (job_.kind == ReadJob::kTest && exit_ == kExitOk && have_list) {
-      Say(std::to_string(summary.entries) + " entries OK (checksum list verified, " +
-          (signer_.empty() ? Text("not signed") : "signed by " + signer_) + ")");
+      Say(std::to_string(summary.entries) + " entries OK (checksum list verified); " +
+          (signer_.empty() ? Text("not signed") : "signed by " + signer_));
     } else if (job_.kind == ReadJob::kTest && exit_ == kExitOk) {
       // Stored blocks carry no check of their own, and LZRW1-KH's none either.
       Say(std::to_string(summary.entries) + " entries read, none found damaged; without a checksum list (" +
