@@ -25,6 +25,16 @@ class Crypt32 {
   bool Load() {
     if (library_) return true;
     library_.Reset(LoadLibraryExW(L"crypt32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    if (!library_ && GetLastError() == ERROR_INVALID_PARAMETER) {
+      // A Windows 7 without the update that brought the flag: the system
+      // folder's file by its full name.
+      wchar_t path[MAX_PATH];
+      const UINT n = GetSystemDirectoryW(path, MAX_PATH - 13);
+      if (n > 0 && n < MAX_PATH - 13) {
+        lstrcpyW(path + n, L"\\crypt32.dll");
+        library_.Reset(LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+      }
+    }
     if (!library_) return false;
     bool all = true;
     auto take = [&](auto& fn, const char* name) {
