@@ -153,7 +153,8 @@ SetCheck CheckInstallationSet(FileSystem& fs, const InstallValues& v, const SetS
       signature.required = &*own;
     } else {
       signature.failed = true;
-      set.failures.push_back({InstallStep::kCheckSet, signing.program, Text(kSetSignatureFails) + kProgramSignatureUnread});
+      set.failures.push_back(
+          {InstallStep::kCheckSet, signing.program, Text(kSetSignatureFails) + kProgramSignatureUnread});
     }
   }
   CheckArchive(fs, true, set.system, set.failures, signature);

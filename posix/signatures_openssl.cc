@@ -37,8 +37,10 @@ Certificate Describe(X509* cert) {
   const int n = i2d_X509(cert, &der);
   if (n > 0) c.encoded.assign(reinterpret_cast<const char*>(der), static_cast<size_t>(n));
   OPENSSL_free(der);
+  // "CN=..., O=...", UTF-8 characters as they are.
   Bio out(BIO_new(BIO_s_mem()));
-  if (out && X509_NAME_print_ex(out.get(), X509_get_subject_name(cert), 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB) >= 0) {
+  const unsigned long flags = XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB;
+  if (out && X509_NAME_print_ex(out.get(), X509_get_subject_name(cert), 0, flags) >= 0) {
     char* text = nullptr;
     const long len = BIO_get_mem_data(out.get(), &text);
     if (len > 0) c.subject = FromUtf8(std::string(text, static_cast<size_t>(len)));

@@ -360,8 +360,8 @@ class ArchiveReader {
       return true;
     }
     const Text nothing = job_.kind == ReadJob::kExtract ? "; nothing was written" : "";
-    const ListSignature s =
-        verifier_ != nullptr ? CheckListSignature(fs_, *verifier_, signature, text) : ListSignature{ListSignature::State::kNotChecked, {}};
+    ListSignature s{ListSignature::State::kNotChecked, {}};
+    if (verifier_ != nullptr) s = CheckListSignature(fs_, *verifier_, signature, text);
     switch (s.state) {
       case ListSignature::State::kHolds:
         signer_ = s.signer.subject.empty() ? Text("a certificate without a subject") : s.signer.subject;
