@@ -53,7 +53,8 @@ class Uninstall {
     // half the previous installation and half a new one, until a new run of
     // the installation puts the previous one back.
     JournalState pending;
-    if (ReadJournal(run_.fs, target_, pending)) {
+    JournalError refused;
+    if (ReadJournal(run_.fs, target_, pending, refused) != JournalRead::kNone) {
       return End(Fail(InstallStep::kReadRecord, JoinPath(target_, kJournalName), kPendingInstallation), true);
     }
     if (auto* error = std::get_if<FileListError>(&read)) {

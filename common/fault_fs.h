@@ -10,6 +10,7 @@
 #define QS_COMMON_FAULT_FS_H_
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,11 @@ class FaultInjectingFileSystem : public FileSystem {
   std::string fail_replace;     // replacing files so (the target) fails
   std::string fail_create_dir;  // creating folders so fails
   std::string fail_remove;      // removing files and folders so fails
+  // Called before each change to the tree (a file created, opened for
+  // writing, written, removed or moved, a folder made or removed) and after
+  // each flush: a test throws from it to cut the caller short there, as a
+  // power cut would.
+  std::function<void()> before_change;
   // What LastErrorText() says when set (the system's text for the faults
   // chosen, "No space left on device"); the wrapped layer's text otherwise.
   Text error_text;
@@ -44,10 +50,7 @@ class FaultInjectingFileSystem : public FileSystem {
 
   std::unique_ptr<File> OpenRead(const Text& path, Share share) override;
   std::unique_ptr<File> Create(const Text& path) override;
-  std::unique_ptr<File> OpenWrite(const Text& path) override {
-    ++calls.open_write;
-    return base_.OpenWrite(path);
-  }
+  std::unique_ptr<File> OpenWrite(const Text& path) override;
   std::unique_ptr<File> CreateNew(const Text& path) override;
   bool IsLink(const Text& path) override {
     ++calls.is_link;
@@ -81,6 +84,7 @@ class FaultInjectingFileSystem : public FileSystem {
   // failed close.
   std::unique_ptr<File> WithWriteFaults(const Text& path, std::unique_ptr<File> f);
 
+  void Change();
   FileSystem& base_;
 };
 

@@ -49,6 +49,9 @@ bool WriteFileReplacing(FileSystem& fs, const Text& path, std::string_view bytes
   const Text fresh = path + ".new";
   std::unique_ptr<File> out = CreateFresh(fs, fresh);
   bool ok = out && out->Write(bytes.data(), bytes.size()) == bytes.size();
+  // On the disk before it takes the name: a power cut leaves the earlier
+  // file or this one whole, never a name over nothing.
+  ok = ok && out->Flush();
   ok = out && out->Close() && ok;
   out.reset();
   ok = ok && fs.ReplaceFile(fresh, path);

@@ -178,6 +178,13 @@ class InstallTest : public ::testing::Test {
     for (const auto& [name, bytes] : PreviousFiles()) c_.Write("Quentaro/SIS/" + name, bytes, previous);
     const Text record = MakePreviousRecord();
     c_.Write("Quentaro/SIS/SYSARQ.DB", ScrambleText(record) + "\r\n");
+    // What the previous installation wrote, as its list names it; the
+    // customer's data is not in it.
+    FileList list;
+    for (const char* name : {"SIS.exe", "antigo.dll", "config.exe", "intl\\fbintl.dll", "SYSARQ.DB", kPreviousLog}) {
+      list.AddWritten(fs_, "C:\\Quentaro\\SIS", name);
+    }
+    WriteFileList(fs_, "C:\\Quentaro\\SIS", list);
     previous_dates_.clear();
     for (const auto& [name, bytes] : PreviousFiles()) {
       previous_dates_[name] = c_.Date("Quentaro/SIS/" + name);
@@ -198,8 +205,8 @@ class InstallTest : public ::testing::Test {
       EXPECT_EQ(c_.Read("Quentaro/SIS/" + name), bytes) << name;
       EXPECT_EQ(c_.Date("Quentaro/SIS/" + name), previous_dates_[name]) << name;
     }
-    EXPECT_EQ(c_.Files("Quentaro/SIS"),
-              (std::vector<std::string>{"SIS.exe", "SYSARQ.DB", kPreviousLog, "antigo.dll", "config.exe"}));
+    EXPECT_EQ(c_.Files("Quentaro/SIS"), (std::vector<std::string>{"Desinstalar.lst", "SIS.exe", "SYSARQ.DB",
+                                                                  kPreviousLog, "antigo.dll", "config.exe"}));
     EXPECT_EQ(c_.Files("Quentaro/SIS/intl"), std::vector<std::string>{"fbintl.dll"});
     EXPECT_FALSE(c_.IsDir(std::string("Quentaro/SIS/") + kSetAsideFolder));
   }
@@ -910,17 +917,22 @@ TEST_F(InstallTest, AnInterruptedInstallationIsRecovered) {
       WriteChecksumList("SIS", system_files_);
       WriteChecksumList("fire2", engine_files_);
     }
-    if (c.reinstall) MakePreviousInstallation();
+    if (c.reinstall) {
+      MakePreviousInstallation();
+      // The customer touched config.exe since it was installed: it is kept.
+      c_.Write("Quentaro/SIS/config.exe", "old config", PackDosTime({2024, 1, 2, 3, 4, 6}));
+      previous_dates_["config.exe"] = c_.Date("Quentaro/SIS/config.exe");
+    }
     host_.on_status = [&](const Text& text) {
       if (text != c.status) return;
       if (c.lists) {
         // A power cut here leaves the files written so far, which the
         // restore has not reported yet: the journal names them already.
         JournalState written_so_far;
-        ASSERT_TRUE(ReadJournal(fs_, values_.target_folder, written_so_far));
+        JournalError error;
+        ASSERT_EQ(ReadJournal(fs_, values_.target_folder, written_so_far, error), JournalRead::kRead);
         for (const char* name : {"SIS.exe", "SIS.hlp", "Ordem.exe"}) {
-          EXPECT_NE(std::find(written_so_far.written.begin(), written_so_far.written.end(),
-                              JoinPath(values_.target_folder, name)),
+          EXPECT_NE(std::find(written_so_far.written.begin(), written_so_far.written.end(), Text(name)),
                     written_so_far.written.end())
               << name;
         }
@@ -948,7 +960,7 @@ TEST_F(InstallTest, AnInterruptedInstallationIsRecovered) {
       // The customer's files, kept before the interruption, stay kept; the
       // earlier log stays in its place.
       EXPECT_EQ(c_.Files("Quentaro/SIS/Arquivos anteriores 2026-12-16 08.22"),
-                (std::vector<std::string>{"SIS.exe", "SYSARQ.DB", "antigo.dll", "config.exe"}));
+                (std::vector<std::string>{"config.exe"}));
       EXPECT_EQ(c_.Read(std::string("Quentaro/SIS/") + kPreviousLog), "earlier log");
     } else if (c.reinstall) {
       ExpectPreviousInstallation();
@@ -1249,28 +1261,32 @@ TEST_F(InstallTest, MissingLanguageConfigurationIsReportedAndTheInstallationStay
   }
 }
 
-// A reinstallation that succeeds: the previous files are replaced (those the
-// new set does not have are gone, as before), sub-folders and their files stay,
-// and the set-aside folder is removed.
+// A reinstallation that succeeds replaces what installations wrote: the
+// previous files are replaced (those the new set does not have are gone, as
+// before) and the set-aside folder is removed. What no installation wrote
+// (not in the previous list: the system's data, a sub-folder) stays where
+// it is, untouched; a file of the set the customer changed since it was
+// installed, or one no installation wrote that the set writes over, is kept
+// in a dated folder, bytes and dates, and named by the closing message.
 TEST_F(InstallTest, ReinstallationReplacesThePreviousFiles) {
   const std::string kept = "Quentaro/SIS/Arquivos anteriores 2026-12-16 08.22";
-  // With the previous installation's list, the files it wrote and that are
-  // as written go; the customer's (not listed, or changed since) are kept
-  // in a dated folder, bytes and dates. Without a list every previous file
-  // is kept there.
-  for (bool with_list : {false, true}) {
+  const DosTime data_date = PackDosTime({2024, 1, 2, 3, 4, 6});
+  for (bool with_list : {true, false}) {
     SCOPED_TRACE(with_list ? "with the list of installed files" : "without a list");
     StartOver();
     MakePreviousInstallation();
-    std::vector<std::string> want_kept = {"SIS.exe", "SYSARQ.DB", "antigo.dll", "config.exe"};
+    c_.Write("Quentaro/SIS/empresa.dat", "the system's data", data_date);
+    std::vector<std::string> want_kept, aside;
     if (with_list) {
-      FileList list;
-      for (const char* name : {"SIS.exe", "SYSARQ.DB", "config.exe", "intl\\fbintl.dll"}) {
-        ASSERT_TRUE(list.AddWritten(fs_, values_.target_folder, name)) << name;
-      }
-      ASSERT_TRUE(WriteFileList(fs_, values_.target_folder, list));
-      c_.Write("Quentaro/SIS/config.exe", "the customer's own config", PackDosTime({2024, 1, 2, 3, 4, 6}));
-      want_kept = {"antigo.dll", "config.exe"};
+      c_.Write("Quentaro/SIS/config.exe", "the customer's own config", data_date);
+      want_kept = {"config.exe"};
+      aside = {"Desinstalar.lst", "SIS.exe", "SYSARQ.DB", "antigo.dll", "config.exe"};
+    } else {
+      // Nothing is known to be an installation's: only what the set writes
+      // over moves, and is kept.
+      c_.Remove("Quentaro/SIS/Desinstalar.lst");
+      want_kept = {"SIS.exe", "SYSARQ.DB", "config.exe"};
+      aside = want_kept;
     }
     std::map<std::string, std::pair<std::string, DosTime>> before;
     for (const std::string& name : want_kept) {
@@ -1280,13 +1296,13 @@ TEST_F(InstallTest, ReinstallationReplacesThePreviousFiles) {
     std::vector<std::string> aside_while_restoring;
     shell_.on_start = [&] { aside_while_restoring = c_.Files(std::string("Quentaro/SIS/") + kSetAsideFolder); };
     EXPECT_EQ(Run(), 0);
-    std::vector<std::string> aside = {"SIS.exe", "SYSARQ.DB", "antigo.dll", "config.exe"};
-    if (with_list) aside.insert(aside.begin(), "Desinstalar.lst");
     EXPECT_EQ(aside_while_restoring, aside);
     EXPECT_EQ(c_.Read("Quentaro/SIS/SIS.exe"), system_files_[0].contents);
     EXPECT_EQ(c_.Read("Quentaro/SIS/config.exe"), "config program");
-    EXPECT_FALSE(c_.Exists("Quentaro/SIS/antigo.dll"));
+    EXPECT_EQ(c_.Exists("Quentaro/SIS/antigo.dll"), !with_list);
     EXPECT_EQ(c_.Read("Quentaro/SIS/dados/cadastro.dat"), "customer data");
+    EXPECT_EQ(c_.Read("Quentaro/SIS/empresa.dat"), "the system's data");
+    EXPECT_EQ(c_.Date("Quentaro/SIS/empresa.dat"), data_date);
     EXPECT_EQ(c_.Read("Quentaro/SIS/intl/fbintl.dll"), engine_files_[0].contents);
     EXPECT_FALSE(c_.IsDir(std::string("Quentaro/SIS/") + kSetAsideFolder));
     EXPECT_EQ(c_.Files(kept), want_kept);
@@ -1296,8 +1312,10 @@ TEST_F(InstallTest, ReinstallationReplacesThePreviousFiles) {
     }
     EXPECT_EQ(c_.Files(kept + "/intl"),
               with_list ? std::vector<std::string>{} : std::vector<std::string>{"fbintl.dll"});
+    // In the order the installation wrote over them.
+    const Text named = with_list ? "\r\n- config.exe" : "\r\n- SYSARQ.DB\r\n- config.exe\r\n- SIS.exe\r\n- intl\\fbintl.dll";
     EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded + ("\r\n\r\n" + Text(kKeptPrevious)) +
-                                                "C:\\Quentaro\\SIS\\Arquivos anteriores 2026-12-16 08.22"});
+                                                "C:\\Quentaro\\SIS\\Arquivos anteriores 2026-12-16 08.22" + named});
     // The earlier installation's log stays where it was, bytes and date,
     // and is the new installation's to remove.
     const std::string log = std::string("Quentaro/SIS/") + kPreviousLog;
@@ -1502,16 +1520,16 @@ TEST_F(InstallTest, TheLogTellsEachStepOfATakeBack) {
        true,
        "",
        {undoing, "Arquivo removido: " + t + "\\SYSARQ.DB", "Arquivo removido: " + t + "\\config.exe",
-        "Arquivo recolocado: " + t + "\\antigo.dll", "Arquivo recolocado: " + t + "\\config.exe",
-        "Arquivo recolocado: " + t + "\\SIS.exe", "Arquivo recolocado: " + t + "\\SYSARQ.DB",
-        "Arquivo recolocado: " + t + "\\intl\\fbintl.dll", "Instala\xE7\xE3o anterior recolocada em " + t}},
+        "Arquivo recolocado: " + t + "\\SIS.exe", "Arquivo recolocado: " + t + "\\antigo.dll",
+        "Arquivo recolocado: " + t + "\\config.exe", "Arquivo recolocado: " + t + "\\intl\\fbintl.dll",
+        "Arquivo recolocado: " + t + "\\SYSARQ.DB", "Instala\xE7\xE3o anterior recolocada em " + t}},
       {"a previous file that cannot be put back",
        true,
        "SIS\\antigo.dll",
-       {undoing,
+       {undoing, "Arquivo recolocado: " + t + "\\SIS.exe",
         "Arquivo n\xE3o recolocado: " + t + "\\antigo.dll (Acesso negado); ele continua em " + aside +
             "\\antigo.dll",
-        "Arquivo recolocado: " + t + "\\config.exe", "Arquivo recolocado: " + t + "\\SIS.exe",
+        "Arquivo recolocado: " + t + "\\config.exe",
         "Pasta de arquivos preservados n\xE3o p\xF4" "de ser removida: " + aside,
         "A instala\xE7\xE3o anterior n\xE3o p\xF4" "de ser recolocada por completo em " + t}},
   };
@@ -1527,7 +1545,7 @@ TEST_F(InstallTest, TheLogTellsEachStepOfATakeBack) {
     fs.error_text = "Acesso negado";
     host_.answers = {false};
     EXPECT_EQ(Run(fs), static_cast<int>(ExitCode::kCancelledDuringInstallation));
-    EXPECT_TRUE(InOrder(host_.step_log.lines, c.lines));
+    EXPECT_TRUE(InOrder(host_.step_log.lines, c.lines)) << ::testing::PrintToString(host_.step_log.lines);
     // The final word comes last.
     EXPECT_EQ(host_.step_log.lines.back(), c.lines.back());
   }

@@ -60,6 +60,7 @@ class TargetTransactionTest : public ::testing::Test {
     fs_.AddFile(JoinPath(kTarget, "intl\\fbintl.conf"), "language conf", kOld);
     fs_.AddFile(JoinPath(kTarget, "SIS.ini"), "edited by the customer", kEdited);
     fs_.AddFile(JoinPath(kTarget, "notas.txt"), "the customer's", kEdited);
+    fs_.AddFile(JoinPath(kTarget, "leiame.txt"), "the customer's notes", kEdited);
     fs_.AddFile(JoinPath(kTarget, "Setup 2023-05-01 10.00.log"), "an earlier log", kOld);
     fs_.AddLink(JoinPath(kTarget, "dados.txt"), "C:\\fora\\dados.txt");
     FileList list;
@@ -72,13 +73,13 @@ class TargetTransactionTest : public ::testing::Test {
     run_.outcome = &outcome_;
   }
 
-  // What the new installation writes over the previous one's SIS.exe, and
-  // a file of its own.
+  // What the new installation writes over the previous one's SIS.exe and
+  // over a file no installation wrote, and a file of its own.
   void WriteNewFiles(TargetTransaction& t) {
-    for (const char* name : {"SIS.exe", "novo.dll"}) {
+    for (const char* name : {"SIS.exe", "leiame.txt", "novo.dll"}) {
       const Text path = JoinPath(kTarget, name);
+      ASSERT_TRUE(t.WillWrite(path));
       fs_.AddFile(path, "new", kEdited);
-      t.Wrote(path);
     }
   }
 
@@ -129,9 +130,10 @@ TEST_F(TargetTransactionTest, TakeBackLeavesTheTargetAsItWas) {
   }
 }
 
-// A commit leaves the new installation, the customer's files (added, or
-// changed since they were written) in their dated folder, and nothing of
-// the rest of the previous one.
+// A commit leaves the new installation, the customer's files where they
+// were, those the installation wrote over (changed since they were written,
+// or written by no installation) in their dated folder, and nothing of the
+// rest of the previous one.
 TEST_F(TargetTransactionTest, CommitKeepsTheCustomersFilesInTheirDatedFolder) {
   TargetTransaction t(fs_, run_, kTarget);
   ASSERT_TRUE(t.Prepare(record_));
@@ -140,18 +142,21 @@ TEST_F(TargetTransactionTest, CommitKeepsTheCustomersFilesInTheirDatedFolder) {
 
   const Text kept = JoinPath(kTarget, "Arquivos anteriores 2024-07-09 16.05");
   EXPECT_EQ(outcome_.kept_folder, kept);
+  EXPECT_EQ(outcome_.kept_files, (std::vector<Text>{"SIS.ini", "leiame.txt"}));
   Tree after = Snapshot(fs_);
   Tree want = {
       {"C:\\fora\\dados.txt", {"outside", kOld}},
       {kTarget, {"<dir>", kNoDosTime}},
       {JoinPath(kTarget, "SIS.exe"), {"new", kEdited}},
       {JoinPath(kTarget, "novo.dll"), {"new", kEdited}},
+      {JoinPath(kTarget, "leiame.txt"), {"new", kEdited}},
+      {JoinPath(kTarget, "notas.txt"), {"the customer's", kEdited}},
       {JoinPath(kTarget, "intl"), {"<dir>", kNoDosTime}},
       {JoinPath(kTarget, "Setup 2023-05-01 10.00.log"), {"an earlier log", kOld}},
       {JoinPath(kTarget, "dados.txt"), {"<link>", kNoDosTime}},
       {kept, {"<dir>", kNoDosTime}},
       {JoinPath(kept, "SIS.ini"), {"edited by the customer", kEdited}},
-      {JoinPath(kept, "notas.txt"), {"the customer's", kEdited}},
+      {JoinPath(kept, "leiame.txt"), {"the customer's notes", kEdited}},
   };
   EXPECT_EQ(after, want);
   // The earlier log passes into the new installation's list.
@@ -167,8 +172,8 @@ TEST_F(TargetTransactionTest, TakeBackOfANewInstallationRemovesItsFolders) {
   TargetTransaction t(fs_, run_, target);
   ASSERT_TRUE(t.Prepare(record));
   EXPECT_TRUE(fs_.DirExists(JoinPath(target, "intl")));
+  ASSERT_TRUE(t.WillWrite(JoinPath(target, "SIS.exe")));
   fs_.AddFile(JoinPath(target, "SIS.exe"), "new");
-  t.Wrote(JoinPath(target, "SIS.exe"));
   t.TakeBack();
   EXPECT_EQ(Snapshot(fs_), before);
 }
