@@ -248,7 +248,9 @@ bool StillAsWritten(const InstalledFile& written, int64_t size_now, DosTime date
 
 UninstallPlan PlanUninstall(FileSystem& fs, const Text& target, const FileList& list) {
   UninstallPlan plan;
-  std::set<Text> listed{WindowsUpperCase(kFileListName)};
+  // The list, and what is left of it written again after the commit and
+  // cut short: the installation's own.
+  std::set<Text> listed{WindowsUpperCase(kFileListName), WindowsUpperCase(Text(kFileListName) + ".new")};
   std::set<Text> folders;
   for (const InstalledFile& file : list.files()) {
     listed.insert(WindowsUpperCase(file.path));
@@ -309,6 +311,7 @@ std::vector<UninstallFailure> RemoveListedFiles(FileSystem& fs, const Text& targ
   }
   if (failures.empty()) {
     const Text list = JoinPath(target, kFileListName);
+    if (fs.FileExists(list + ".new") && !fs.IsLink(list + ".new")) fs.RemoveFile(list + ".new");
     if (fs.FileExists(list) && !fs.RemoveFile(list)) {
       failures.push_back({kFileListName, Text(texts::kCannotDeleteFile) + list});
     }

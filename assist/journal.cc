@@ -17,8 +17,8 @@ const char kFieldListAsideName[] = "campos.txt.~setup";
 const char* const kAsideName = kSetAsideFolder;
 const char* const kKeepName = texts::kKeptFolder;
 // What the writers leave beside a file while it is written whole
-// (WriteFileReplacing, the configuration record's writer).
-const char* const kWritingSuffixes[] = {".new", ".~new"};
+// (WriteFileReplacing, the configuration record's writer, the file copy).
+const char* const kWritingSuffixes[] = {".new", ".~new", ".~cp"};
 // Far beyond any real record; a damaged file is not read into memory whole.
 constexpr size_t kLargestRecord = 16u << 20;
 
@@ -263,6 +263,10 @@ bool PutBackFieldList(FileSystem& fs, const Text& target, const JournalState& st
   } else if (state.our_field_list && state.field_list_aside.empty() && PlainFile(fs, field_list)) {
     fs.RemoveFile(field_list);
   }
+  // Ours cut short while it was copied there.
+  for (const char* suffix : kWritingSuffixes) {
+    if (state.our_field_list && PlainFile(fs, field_list + suffix)) fs.RemoveFile(field_list + suffix);
+  }
   return true;
 }
 
@@ -283,8 +287,9 @@ bool UndoInstallation(FileSystem& fs, Journal& journal, UndoContext& context) {
     if (state.put_back.count(WindowsUpperCase(relative))) continue;
     const Text path = JoinPath(target, relative);
     std::vector<Text> there;
-    for (const Text& candidate : {path, path + kWritingSuffixes[0], path + kWritingSuffixes[1]}) {
-      if (PlainFile(fs, candidate)) there.push_back(candidate);
+    if (PlainFile(fs, path)) there.push_back(path);
+    for (const char* suffix : kWritingSuffixes) {
+      if (PlainFile(fs, path + suffix)) there.push_back(path + suffix);
     }
     if (there.empty()) continue;
     if (!state.removed.count(WindowsUpperCase(relative)) && !journal.Note(Fact::kRemoved, relative)) {
@@ -392,7 +397,16 @@ RecoveryResult RecoverInterruptedInstallation(FileSystem& fs, const Text& target
   JournalState state;
   JournalError error;
   switch (ReadJournal(fs, target, state, error)) {
-    case JournalRead::kNone: return RecoveryResult::kNothingPending;
+    case JournalRead::kNone: {
+      // A record cut short while it was first written: none of its facts
+      // was in place, nothing was changed.
+      const Text fresh = JoinPath(target, kJournalName) + kWritingSuffixes[0];
+      if (PlainFile(fs, fresh)) fs.RemoveFile(fresh);
+      // A new installation cut short before its record was written leaves
+      // its folder empty: no installation, nothing to ask about.
+      if (RealFolder(fs, target) && fs.List(target).empty()) fs.RemoveDir(target);
+      return RecoveryResult::kNothingPending;
+    }
     case JournalRead::kRefused: {
       const Text reason = error.line > 0 ? FillPlaceholders(texts::kFileListErrorAtLine, {error.reason, std::to_string(error.line)})
                                          : error.reason;

@@ -32,9 +32,10 @@ class FaultInjectingFileSystem : public FileSystem {
   std::string fail_remove;      // removing files and folders so fails
   // Called before each change to the tree (a file created, opened for
   // writing, written, removed or moved, a folder made or removed) and after
-  // each flush: a test throws from it to cut the caller short there, as a
-  // power cut would.
-  std::function<void()> before_change;
+  // each flush, with what it concerns: a test throws from it to cut the
+  // caller short there, as a power cut would.
+  enum class Change { kCreate, kOpen, kWrite, kFlushed, kRemove, kMove, kFolder };
+  std::function<void(Change, const Text& path)> before_change;
   // What LastErrorText() says when set (the system's text for the faults
   // chosen, "No space left on device"); the wrapped layer's text otherwise.
   Text error_text;
@@ -82,9 +83,9 @@ class FaultInjectingFileSystem : public FileSystem {
  private:
   // A file just created, wrapped when a rule chose it for short writes or a
   // failed close.
-  std::unique_ptr<File> WithWriteFaults(const Text& path, std::unique_ptr<File> f);
+  std::unique_ptr<File> WithWriteFaults(const Text& path, std::unique_ptr<File> f, bool rules = true);
 
-  void Change();
+  void Changing(Change change, const Text& path);
   FileSystem& base_;
 };
 

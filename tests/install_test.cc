@@ -8,6 +8,8 @@
 
 #include "assist/journal.h"
 #include "assist/record.h"
+#include "common/fault_fs.h"
+#include "common/memory_fs.h"
 #include "backup/checksum_list.h"
 #include "backup/format.h"
 #include "common/dostime.h"
@@ -245,6 +247,7 @@ class InstallTest : public ::testing::Test {
   std::vector<ArchiveFile> system_files_;
   std::vector<ArchiveFile> engine_files_;
   int volumes_ = 0;
+  size_t installer_files_listed_ = 0;
 };
 
 TEST_F(InstallTest, SetInOneFolder) {
@@ -974,6 +977,179 @@ TEST_F(InstallTest, AnInterruptedInstallationIsRecovered) {
     EXPECT_EQ(RecoverInterruptedInstallation(fs_, values_.target_folder, log), RecoveryResult::kNothingPending);
     EXPECT_EQ(Run(), static_cast<int>(ExitCode::kSuccess));
     EXPECT_EQ(c_.Read("campos.txt"), "the customer's own");
+  }
+}
+
+// Every file and folder of drive C: bytes and dates ("<dir>" for a folder).
+using DriveTree = std::map<Text, std::pair<std::string, DosTime>>;
+void SnapshotInto(MemoryFileSystem& fs, const Text& dir, DriveTree& tree) {
+  for (const DirEntry& e : fs.List(dir)) {
+    const Text path = JoinPath(dir, e.name);
+    if (e.is_dir) {
+      tree[path] = {"<dir>", kNoDosTime};
+      SnapshotInto(fs, path, tree);
+    } else {
+      tree[path] = {fs.Contents(path).value_or("<unreadable>"), fs.FileAge(path)};
+    }
+  }
+}
+// The paths where two trees differ, for a failure's message.
+std::string Differences(const DriveTree& a, const DriveTree& b) {
+  std::string out;
+  for (const auto& [path, v] : a) {
+    auto at = b.find(path);
+    if (at == b.end()) out += "  only now: " + path + "\n";
+    else if (at->second != v) {
+      out += "  differs: " + path + " " + std::to_string(v.second) + " " + std::to_string(at->second.second) + "\n";
+      if (v.first.size() < 2000) out += v.first + "\n--\n" + at->second.first + "\n";
+    }
+  }
+  for (const auto& [path, v] : b) {
+    if (!a.count(path)) out += "  missing: " + path + "\n";
+  }
+  return out;
+}
+DriveTree SnapshotOfC(MemoryFileSystem& fs) {
+  DriveTree tree;
+  SnapshotInto(fs, "C:\\", tree);
+  return tree;
+}
+
+// A power cut at every change the installation makes to the disk (each file
+// created, written, moved or removed, each folder, each fact of its record),
+// then at every change of the recovery that follows, then a whole recovery:
+// the end is the previous installation exactly (bytes and dates, the
+// customer's files, its field list at the root, its uninstaller and entry),
+// or the whole new one with its own. For a reinstallation over customer
+// files (data, a changed file of the set, a file the set writes over) and
+// for a new installation.
+TEST_F(InstallTest, CutAtEveryStepAndAgainDuringTheRecovery) {
+  MemoryRegistry registry;
+  const Text key = UninstallKeyPath("Quentaro SIS");
+  const Text target = values_.target_folder;
+  DriveTree before, after;
+  const InstallValues values = values_;
+  auto arrange = [&](bool reinstall) {
+    StartOver();
+    values_ = values;
+    registry = MemoryRegistry();
+    c_.Remove("campos.txt");
+    c_.Write("campos.txt", "the customer's own", PackDosTime({2022, 2, 2, 2, 2, 2}));
+    WriteArchives();
+    if (!reinstall) return;
+    MakePreviousInstallation();
+    c_.Write("Quentaro/SIS/Desinstalar.exe", "old uninstaller", PackDosTime({2023, 10, 2, 9, 30, 0}));
+    FileList list = std::get<FileList>(ReadFileList(fs_, target));
+    list.AddWritten(fs_, target, "Desinstalar.exe");
+    c_.Write("Quentaro/SIS/Desinstalar.lst", FormatFileList(list), PackDosTime({2023, 10, 2, 9, 30, 2}));
+    c_.Write("Quentaro/SIS/config.exe", "old config", PackDosTime({2024, 1, 2, 3, 4, 6}));
+    c_.Write("Quentaro/SIS/empresa.dat", "the system's data", PackDosTime({2024, 1, 2, 3, 4, 8}));
+    c_.Write("Quentaro/SIS/dados.dat", "the customer's own dados", PackDosTime({2024, 1, 2, 3, 4, 10}));
+    registry.WriteValues(RegistryRoot::kLocalMachine, key, {{"InstallLocation", target}, {"DisplayVersion", "old"}});
+  };
+  auto run = [&](FileSystem& fs) {
+    outcome_ = InstallOutcome();
+    host_ = RecordingHost();
+    installer_ = std::make_unique<Installer>(fs, shell_, processes_);
+    installer_->wait_slice_ms = 1;
+    installer_->clock = [] { return LocalTime{2026, 12, 16, 8, 22, 16}; };
+    installer_->EnableUninstall(registry, "uninstaller program");
+    try {
+      installer_->Install(values_, host_, outcome_);
+    } catch (const ProgramEnd&) {
+    }
+    installer_.reset();
+    fs_.SetCurrentDir("C:\\");
+  };
+  auto previous_entry = [&] {
+    return registry.ReadText(RegistryRoot::kLocalMachine, key, "DisplayVersion") == std::optional<Text>("old");
+  };
+  // The previous state exactly, or the new installation whole: its files
+  // as an uncut run leaves them (its list may lack the shortcuts, made after
+  // the commit, but names every file), its uninstaller and its entry.
+  auto expect_whole = [&](bool reinstall) {
+    DriveTree now = SnapshotOfC(fs_);
+    // The folder every system of the maker shares, made for a new
+    // installation cut short before its own folder was: empty, it stays.
+    if (!reinstall && fs_.List("C:\\Quentaro").empty()) now.erase("C:\\Quentaro");
+    if (now == before && (reinstall ? previous_entry() : !registry.KeyExists(RegistryRoot::kLocalMachine, key))) {
+      return;
+    }
+    const Text list_path = JoinPath(target, kFileListName);
+    ASSERT_TRUE(now.count(list_path)) << "neither the previous installation nor the new one:\n"
+                                      << Differences(now, before);
+    now[list_path] = after.at(list_path);
+    // The list being written again with the shortcuts, cut short: the
+    // uninstaller removes what is left of it with the list.
+    now.erase(list_path + ".new");
+    ASSERT_TRUE(now == after) << "neither the previous installation:\n"
+                              << Differences(now, before) << "nor the new one:\n"
+                              << Differences(now, after);
+    auto list = ReadFileList(fs_, target);
+    ASSERT_TRUE(std::holds_alternative<FileList>(list));
+    EXPECT_EQ(std::get<FileList>(list).files().size(), installer_files_listed_);
+    ASSERT_TRUE(registry.KeyExists(RegistryRoot::kLocalMachine, key) ||
+                registry.KeyExists(RegistryRoot::kCurrentUser, key));
+  };
+  using Change = FaultInjectingFileSystem::Change;
+  const Text record_path = JoinPath(target, kJournalName);
+  for (bool reinstall : {true, false}) {
+    SCOPED_TRACE(reinstall ? "a reinstallation" : "a new installation");
+    arrange(reinstall);
+    before = SnapshotOfC(fs_);
+    // An uncut run: its changes, and those right after a fact of its record
+    // is on the disk.
+    FaultInjectingFileSystem counting(fs_);
+    int changes = 0;
+    std::vector<int> after_facts;
+    counting.before_change = [&](Change change, const Text& path) {
+      ++changes;
+      if (change == Change::kFlushed && path == record_path) after_facts.push_back(changes);
+    };
+    run(counting);
+    ASSERT_EQ(outcome_.exit_code(), ExitCode::kSuccess);
+    after = SnapshotOfC(fs_);
+    installer_files_listed_ = std::get<FileList>(ReadFileList(fs_, target)).files().size();
+    ASSERT_GT(after_facts.size(), 10u);
+
+    // Cut at `cut`, then the recovery cut at its change `second` (none: -1),
+    // then a whole recovery. Whether the cut recovery reached its end.
+    auto cut_twice = [&](int cut, int second) {
+      SCOPED_TRACE("installation cut at change " + std::to_string(cut) + ", recovery at " + std::to_string(second));
+      arrange(reinstall);
+      FaultInjectingFileSystem faults(fs_);
+      int n = 0;
+      faults.before_change = [&](Change, const Text&) {
+        if (n++ == cut) throw Interruption();
+      };
+      EXPECT_THROW(run(faults), Interruption);
+      installer_.reset();
+      fs_.SetCurrentDir("C:\\");
+      bool recovery_ended = true;
+      if (second >= 0) {
+        n = 0;
+        faults.before_change = [&](Change, const Text&) {
+          if (n++ == second) throw Interruption();
+        };
+        LinesLog log;
+        try {
+          RecoverInterruptedInstallation(faults, target, log, &registry, key);
+        } catch (const Interruption&) {
+          recovery_ended = false;
+        }
+      }
+      LinesLog log;
+      const RecoveryResult result = RecoverInterruptedInstallation(fs_, target, log, &registry, key);
+      EXPECT_NE(result, RecoveryResult::kIncomplete);
+      EXPECT_NE(result, RecoveryResult::kRefused);
+      expect_whole(reinstall);
+      return recovery_ended;
+    };
+    for (int cut = 0; cut < changes && !HasFailure(); ++cut) cut_twice(cut, -1);
+    for (int cut : after_facts) {
+      for (int second = 0; !HasFailure() && !cut_twice(cut, second); ++second) {
+      }
+    }
   }
 }
 
