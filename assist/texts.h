@@ -63,10 +63,9 @@ alignas(1) inline constexpr char kRecordCloseError[] = "Erro ao fechar o arquivo
 alignas(1) inline constexpr char kCreatingFolder[] = "Criando pasta ";
 // %1: the target folder.
 alignas(1) inline constexpr char kReinstall[] =
-    "Sistema j\xE1 foi instalado previamente. Para continuar com a instala\xE7\xE3o, todos os "
-    "arquivos da pasta %1 ser\xE3o substitu\xED" "dos. Os arquivos que nenhuma instala\xE7\xE3o gravou (dados, "
-    "arquivos alterados) ser\xE3o guardados dentro dela, na pasta \"Arquivos anteriores\" com a data e a hora da "
-    "instala\xE7\xE3o. Continua com a instala\xE7\xE3o?";
+    "Sistema j\xE1 foi instalado previamente em %1. Os arquivos da instala\xE7\xE3o ser\xE3o substitu\xED" "dos; "
+    "os dados ficam onde est\xE3o e os arquivos alterados s\xE3o guardados na pasta \"Arquivos anteriores\". "
+    "Continua com a instala\xE7\xE3o?";
 alignas(1) inline constexpr char kDeletingFile[] = "Excluindo arquivo ";
 alignas(1) inline constexpr char kBlankCompany[] = "Raz\xE3o Social em branco";
 // Followed by the character, which the configuration file cannot hold.

@@ -1530,6 +1530,68 @@ TEST_F(InstallTest, WindowClosedDuringTheRestore) {
   ExpectPreviousInstallation();
 }
 
+// The uninstaller and its list are written before the commit: one that
+// cannot be written (a full disk) takes the installation back, so that the
+// previous installation stands with its own uninstaller and entry, or a new
+// one leaves nothing, not even its entry. A failure after the commit (the
+// shortcut not saved) leaves the new installation with its uninstaller,
+// list and entry, and names what failed.
+TEST_F(InstallTest, TheUninstallDataIsPartOfTheInstallation) {
+  const Text key = UninstallKeyPath("Quentaro SIS");
+  const struct {
+    const char* name;
+    bool reinstall;
+    const char* full_disk;  // writing this file fails
+    bool shortcut_fails;
+    ExitCode code;
+    const char* subject_end;
+  } cases[] = {
+      {"reinstall, the uninstaller not written", true, "SIS\\Desinstalar.exe.new", false, ExitCode::kInstallationFailed,
+       "\\Desinstalar.exe"},
+      {"new, the list not written", false, "SIS\\Desinstalar.lst.new", false, ExitCode::kInstallationFailed,
+       "\\Desinstalar.lst"},
+      {"reinstall, the shortcut not saved", true, "", true, ExitCode::kInstallationFailed,
+       "Sistema Comercial.lnk"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartOver();
+    values_.config_record = PlainRecord();
+    MemoryRegistry registry;
+    registry_ = &registry;
+    shell_.shortcut_saves = !c.shortcut_fails;
+    WriteArchives();
+    if (c.reinstall) {
+      MakePreviousInstallation();
+      c_.Write("Quentaro/SIS/Desinstalar.exe", "old uninstaller");
+      registry.WriteValues(RegistryRoot::kLocalMachine, key, {{"InstallLocation", values_.target_folder}});
+    }
+    const DriveTree before = SnapshotOfC(fs_);
+    FaultInjectingFileSystem fs(fs_);
+    fs.short_write = c.full_disk;
+    EXPECT_EQ(Run(fs), static_cast<int>(c.code));
+    ASSERT_FALSE(outcome_.failures().empty());
+    EXPECT_TRUE(testing::EndsWith(outcome_.failures()[0].subject, c.subject_end)) << outcome_.failures()[0].subject;
+    EXPECT_NE(Infos().back().find(c.subject_end), std::string::npos) << Infos().back();
+    if (c.shortcut_fails) {
+      EXPECT_EQ(c_.Read("Quentaro/SIS/Desinstalar.exe"), "uninstaller program");
+      EXPECT_TRUE(std::holds_alternative<FileList>(ReadFileList(fs_, values_.target_folder)));
+      EXPECT_EQ(registry.ReadText(RegistryRoot::kLocalMachine, key, "UninstallString"),
+                "\"C:\\Quentaro\\SIS\\Desinstalar.exe\"");
+      EXPECT_EQ(c_.Read("Quentaro/SIS/SIS.exe"), system_files_[0].contents);
+    } else if (c.reinstall) {
+      EXPECT_TRUE(SnapshotOfC(fs_) == before) << Differences(SnapshotOfC(fs_), before);
+      EXPECT_TRUE(registry.KeyExists(RegistryRoot::kLocalMachine, key));
+      EXPECT_FALSE(registry.ReadText(RegistryRoot::kLocalMachine, key, "UninstallString").has_value());
+    } else {
+      EXPECT_FALSE(c_.IsDir("Quentaro/SIS"));
+      EXPECT_FALSE(registry.KeyExists(RegistryRoot::kLocalMachine, key));
+      EXPECT_FALSE(registry.KeyExists(RegistryRoot::kCurrentUser, key));
+    }
+  }
+  registry_ = nullptr;
+}
+
 // Once the files are in place, a shell entry that cannot be made is told and
 // gives exit code 4, but the installed system stays: it works, and its
 // entries can be made again. The closing message says that only shortcuts

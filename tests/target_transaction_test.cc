@@ -178,5 +178,75 @@ TEST_F(TargetTransactionTest, TakeBackOfANewInstallationRemovesItsFolders) {
   EXPECT_EQ(Snapshot(fs_), before);
 }
 
+class LinesLog : public StepLog {
+ public:
+  void Line(const Text& text) override { lines.push_back(text); }
+  void Failure(const StepFailure& failure) override { lines.push_back(failure.subject + ": " + failure.error); }
+  std::vector<Text> lines;
+};
+
+// The record lies where every user may write: a damaged or crafted one is
+// refused whole, with its line, and a recovery from it changes nothing,
+// saying which file and why. A last line cut short is a cut while it was
+// written: read without it.
+TEST_F(TargetTransactionTest, ADamagedOrCraftedRecordIsRefusedWhole) {
+  const std::string header = std::string(kJournalHeader) + "\r\n";
+  const std::string aside = "pasta reservada\t~instalacao anterior\r\n";
+  const struct {
+    const char* what;
+    std::string bytes;
+    size_t line;  // of the refusal; 0: read
+  } cases[] = {
+      {"another file under its name", "notas\r\n", 1},
+      {"a record of another version", "Quentaro Setup: instalacao em andamento 1\r\ngravado\tSIS.exe\r\n", 1},
+      {"an unknown fact", header + "apagar\tSIS.exe\r\n", 2},
+      {"no tab", header + aside + "gravado SIS.exe\r\n", 3},
+      {"a line without its CR", header + "gravado\tSIS.exe\n", 2},
+      {"a path up and out", header + aside + "gravado\t..\\..\\Windows\\win.ini\r\n", 3},
+      {"a full path", header + aside + "removido\tC:\\fora\\dados.txt\r\n", 3},
+      {"into the set-aside folder", header + aside + "gravado\t~instalacao anterior\\SIS.exe\r\n", 3},
+      {"into the keeping folder", header + aside + "gravado\tArquivos anteriores 2024\\SIS.ini\r\n", 3},
+      {"the record itself", header + aside + "gravado\t~instalacao em andamento.txt\r\n", 3},
+      {"a set-aside folder elsewhere", header + "pasta reservada\t..\\fora\r\n", 2},
+      {"a folder not its own set aside", header + "pasta reservada\tdados\r\n", 2},
+      {"set aside before its folder", header + "reservado\tSIS.exe\r\n", 2},
+      {"a folder made elsewhere", header + "pasta criada\tC:\\Windows\r\n", 2},
+      {"made folders that stop short of the target", header + "pasta criada\tC:\\Quentaro\r\n", 0xFFFF},
+      {"a field list elsewhere", header + "campos reservado\tC:\\Windows\\campos.txt.~setup\r\n", 2},
+      {"a field list of another name", header + "campos reservado\tC:\\boot.ini\r\n", 2},
+      {"a flag with another value", header + "intl criada\tnao\r\n", 2},
+      {"sound, its last line cut short", header + aside + "reservado\tSIS.exe\r\ngravado\tSIS.e", 0},
+      {"sound", header + aside + "reservado\tSIS.exe\r\ngravado\tSIS.exe\r\nrecolocado\tSIS.exe\r\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    JournalState state;
+    JournalError error;
+    const JournalRead read = ParseJournal(c.bytes, kTarget, state, error);
+    if (c.line == 0) {
+      ASSERT_EQ(read, JournalRead::kRead) << error.reason;
+      EXPECT_EQ(state.aside, kSetAsideFolder);
+      EXPECT_EQ(state.set_aside, std::vector<Text>{"SIS.exe"});
+      continue;
+    }
+    ASSERT_EQ(read, JournalRead::kRefused);
+    EXPECT_FALSE(error.reason.empty());
+    if (c.line != 0xFFFF) {
+      EXPECT_EQ(error.line, c.line);
+    }
+    EXPECT_TRUE(state.written.empty() && state.set_aside.empty() && state.created_folders.empty());
+
+    fs_.AddFile(JoinPath(kTarget, kJournalName), c.bytes);
+    const Tree before = Snapshot(fs_);
+    LinesLog log;
+    EXPECT_EQ(RecoverInterruptedInstallation(fs_, kTarget, log), RecoveryResult::kRefused);
+    EXPECT_EQ(Snapshot(fs_), before);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find(JoinPath(kTarget, kJournalName)), Text::npos) << log.lines[0];
+    EXPECT_NE(log.lines[0].find(error.reason), Text::npos) << log.lines[0];
+    fs_.RemoveFile(JoinPath(kTarget, kJournalName));
+  }
+}
+
 }  // namespace
 }  // namespace qs
