@@ -18,9 +18,13 @@
 #                                removes the checksum list beside it, so that
 #                                only the restore finds the damage
 #   make_previous_installation   an installed DEMO in the target: files dated
-#                                a year back, a sub-folder, intl, the log it
-#                                left; a copy of it in $work/previous for
-#                                same_tree
+#                                a year back, a sub-folder of the customer's
+#                                data, intl, the log it left, its list of
+#                                installed files; a copy of it in
+#                                $work/previous for same_tree
+#   write_installed_list DIR FILE...  DIR/Desinstalar.lst naming FILEs
+#                                (relative to DIR) as they are now, as an
+#                                installation lists what it wrote
 #   same_tree DIR COPY           (checks) every file of COPY in DIR with the
 #                                same bytes and date, and nothing more
 #   hold_file PATH               another program keeps PATH open (others may
@@ -231,8 +235,23 @@ make_previous_installation() {
   printf '\xef\xbb\xbf2025-03-10 09:15:40 Resultado: a instala\xc3\xa7\xc3\xa3o foi conclu\xc3\xadda\r\n' \
     >"$old/Setup DEMO 2025-03-10 09.15.40.log"
   find "$old" -type f -exec touch -d '2025-03-10 09:15:42' {} +
+  write_installed_list "$old" DEMO.exe antigo.dll config.exe intl/fbintl.dll SYSARQ.DB \
+    "Setup DEMO 2025-03-10 09.15.40.log"
+  touch -d '2025-03-10 09:15:42' "$old/Desinstalar.lst"
   rm -rf "$work/previous"
   cp -a "$old" "$work/previous"
+}
+
+write_installed_list() {  # write_installed_list DIR FILE...
+  local dir=$1 f
+  shift
+  {
+    printf 'Quentaro Setup: arquivos instalados 1\r\n'
+    # The date as the installation saw it: local time, at MS-DOS resolution.
+    for f in "$@"; do
+      printf '%s\t%s\t%s\r\n' "$(stat -c %s "$dir/$f")" "$(date -d @$(($(mtime "$dir/$f") / 2 * 2)) '+%F %T')" "${f//\//\\}"
+    done
+  } >"$dir/Desinstalar.lst"
 }
 
 same_tree() {  # same_tree DIR COPY
