@@ -43,6 +43,10 @@
 #   open_previous_installation MODE  make_previous_installation with the
 #                                stand-in with a window as its DEMO.exe (in the
 #                                copy too), started with open_program
+#   prefix_pids PATTERN          the processes of this prefix (not another
+#                                Wine's on the machine) whose command line
+#                                matches PATTERN
+#   setup_pids                   those of silent setup.exe runs
 #   record_company FILE          (checks) the record's company name as stored
 #   fail TEXT                    (checks) prints TEXT and fails the scenario
 
@@ -58,6 +62,15 @@ fail() {
   echo "FAILED: $*"
   exit 1
 }
+
+prefix_pids() {  # prefix_pids PATTERN
+  local pid
+  for pid in $(pgrep -f "$1"); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$pid"
+  done
+  return 0
+}
+setup_pids() { prefix_pids 'setup\.exe /VERYSILENT'; }
 
 # The newest log of the user's temporary folder whose name matches PATTERN
 # ("Setup DEMO *.log"). By time, not by name: two runs in the same second
