@@ -221,15 +221,13 @@ std::variant<FileList, FileListError> ParseFileList(const Text& bytes) {
 }
 
 std::variant<FileList, FileListError> ReadFileList(FileSystem& fs, const Text& target) {
-  std::unique_ptr<File> in = fs.OpenRead(JoinPath(target, kFileListName), Share::kDenyWrite);
-  if (!in) return FileListError{0, Text(texts::kCannotOpen) + kFileListName};
   Text bytes;
-  char buf[16384];
-  for (int64_t got; (got = in->Read(buf, sizeof buf)) != 0;) {
-    if (got < 0) return FileListError{0, Text(texts::kCannotRead) + kFileListName};
-    bytes.append(buf, static_cast<size_t>(got));
-    // Far beyond any real list; a damaged file is not read into memory whole.
-    if (bytes.size() > (64u << 20)) return FileListError{0, texts::kFileListTooLarge};
+  // Far beyond any real list.
+  switch (ReadWholeFile(fs, JoinPath(target, kFileListName), 64u << 20, bytes)) {
+    case WholeRead::kCannotOpen: return FileListError{0, Text(texts::kCannotOpen) + kFileListName};
+    case WholeRead::kCannotRead: return FileListError{0, Text(texts::kCannotRead) + kFileListName};
+    case WholeRead::kTooLarge: return FileListError{0, texts::kFileListTooLarge};
+    case WholeRead::kRead: break;
   }
   return ParseFileList(bytes);
 }
@@ -260,12 +258,7 @@ UninstallPlan PlanUninstall(FileSystem& fs, const Text& target, const FileList& 
     const Text full = JoinPath(target, file.path);
     // A link in the file's place, or on its way below the target, is kept:
     // removing through it would remove what it points at.
-    bool through_link = false;
-    for (Text part = file.path; !part.empty() && !through_link; part = DirPart(part)) {
-      through_link = fs.IsLink(JoinPath(target, part));
-      if (DirPart(part).size() >= part.size()) break;
-    }
-    if (through_link) {
+    if (ReachedThroughLink(fs, target, file.path)) {
       plan.changed.push_back(file.path);
       continue;
     }
@@ -374,6 +367,14 @@ UninstallRegistration MakeUninstallRegistration(const InstallValues& values, con
 }
 
 bool IsSafeRelativePath(const Text& path) { return PathFault(path) == nullptr; }
+
+bool ReachedThroughLink(FileSystem& fs, const Text& target, const Text& relative) {
+  for (Text part = relative; !part.empty(); part = DirPart(part)) {
+    if (fs.IsLink(JoinPath(target, part))) return true;
+    if (DirPart(part).size() >= part.size()) break;
+  }
+  return false;
+}
 
 Text PathBelow(const Text& folder, const Text& file) {
   Text base = folder;

@@ -140,6 +140,10 @@ inline constexpr size_t kMessageFiles = 10;
 // joined to, by the rule the stored list's paths follow.
 bool IsSafeRelativePath(const Text& path);
 
+// Whether <target>\`relative`, or a folder on its way below the target, is a
+// link: what is done through it would reach what it points at.
+bool ReachedThroughLink(FileSystem& fs, const Text& target, const Text& relative);
+
 // The path of `file` relative to `folder` ("intl\fbintl.dll"), letters
 // compared without case; empty when `file` does not lie below `folder`.
 Text PathBelow(const Text& folder, const Text& file);

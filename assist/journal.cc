@@ -32,9 +32,14 @@ bool SameName(const Text& a, const Text& b) { return WindowsUpperCase(a) == Wind
 // The first folder of a relative path ("intl" of "intl\fbintl.dll").
 Text FirstPart(const Text& path) { return path.substr(0, path.find('\\')); }
 
+// `name` begins with `prefix`, letters compared without case.
+bool BeginsWith(const Text& name, const char* prefix) {
+  return SameName(name.substr(0, std::char_traits<char>::length(prefix)), prefix);
+}
+
 // A single name (no folder) that begins with `prefix`.
 bool NameWithPrefix(const Text& name, const char* prefix) {
-  return IsSafeRelativePath(name) && name.find_first_of("\\/") == Text::npos && name.starts_with(prefix);
+  return IsSafeRelativePath(name) && name.find_first_of("\\/") == Text::npos && BeginsWith(name, prefix);
 }
 
 // Removes the folders below `dir` and `dir` itself when nothing but empty
@@ -62,32 +67,33 @@ Text Line(Fact fact, const Text& value) { return Text(kFactNames[static_cast<int
 
 }  // namespace
 
+bool NamesFile(const std::vector<Text>& names, const Text& name) {
+  const Text upper = WindowsUpperCase(name);
+  for (const Text& known : names) {
+    if (WindowsUpperCase(known) == upper) return true;
+  }
+  return false;
+}
+
 void ApplyFact(JournalState& state, Fact fact, const Text& value) {
+  // Each file once in each list.
+  auto add = [&value](std::vector<Text>& names) {
+    if (!NamesFile(names, value)) names.push_back(value);
+  };
   switch (fact) {
     case Fact::kCreatedFolder: state.created_folders.push_back(value); break;
     case Fact::kCreatedIntl: state.created_intl = true; break;
     case Fact::kAsideFolder: state.aside = value; break;
-    case Fact::kSetAside:
-    case Fact::kSetAsideKept:
-      if (std::none_of(state.set_aside.begin(), state.set_aside.end(),
-                       [&value](const Text& known) { return SameName(known, value); })) {
-        state.set_aside.push_back(value);
-      }
-      if (fact == Fact::kSetAsideKept) state.customers.insert(WindowsUpperCase(value));
-      break;
-    case Fact::kWritten:
-      if (std::none_of(state.written.begin(), state.written.end(),
-                       [&value](const Text& known) { return SameName(known, value); })) {
-        state.written.push_back(value);
-      }
-      break;
+    case Fact::kSetAsideKept: add(state.customers); [[fallthrough]];
+    case Fact::kSetAside: add(state.set_aside); break;
+    case Fact::kWritten: add(state.written); break;
     case Fact::kKeepFolder: state.keep_folder = value; break;
     case Fact::kFieldListAside: state.field_list_aside = value; break;
     case Fact::kOurFieldList: state.our_field_list = true; break;
     case Fact::kNewEntry: state.new_entry = true; break;
     case Fact::kCommitted: state.committed = true; break;
-    case Fact::kRemoved: state.removed.insert(WindowsUpperCase(value)); break;
-    case Fact::kPutBack: state.put_back.insert(WindowsUpperCase(value)); break;
+    case Fact::kRemoved: add(state.removed); break;
+    case Fact::kPutBack: add(state.put_back); break;
   }
 }
 
@@ -115,9 +121,8 @@ Text FactFault(const Text& target, const JournalState& state, Fact fact, const T
       return Text();
     case Fact::kFieldListAside: {
       // Beside the field list at the root of the target's drive.
-      const Text name = FileNamePart(value);
-      if (target.size() < 3 || !SameName(DirPart(value), target.substr(0, 3)) || !SameName(value.substr(0, 3), target.substr(0, 3)) ||
-          !IsSafeRelativePath(value.substr(3)) || !WindowsUpperCase(name).starts_with(WindowsUpperCase(kFieldListAsideName))) {
+      const Text root = target.substr(0, 3);
+      if (!SameName(value.substr(0, 3), root) || !NameWithPrefix(value.substr(3), kFieldListAsideName)) {
         return kJournalFolderOutside;
       }
       return Text();
@@ -131,8 +136,7 @@ Text FactFault(const Text& target, const JournalState& state, Fact fact, const T
       // Never the record itself, nor what the set-aside or the keeping
       // folder holds: those are reached only through their facts.
       const Text first = FirstPart(value);
-      if (SameName(value, kJournalName) || WindowsUpperCase(first).starts_with(WindowsUpperCase(kAsideName)) ||
-          WindowsUpperCase(first).starts_with(WindowsUpperCase(kKeepName))) {
+      if (SameName(value, kJournalName) || BeginsWith(first, kAsideName) || BeginsWith(first, kKeepName)) {
         return kJournalPathOutside;
       }
       if ((fact == Fact::kSetAside || fact == Fact::kSetAsideKept) && state.aside.empty()) return kJournalMixed;
@@ -227,26 +231,17 @@ JournalRead ReadJournal(FileSystem& fs, const Text& target, JournalState& state,
     error = JournalError{0, texts::kJournalNotARecord};
     return JournalRead::kRefused;
   }
-  std::unique_ptr<File> in = fs.OpenRead(path, Share::kDenyWrite);
-  if (!in) {
-    error = JournalError{0, Text(texts::kCannotOpen) + kJournalName};
-    return JournalRead::kRefused;
-  }
   Text bytes;
-  char buf[8192];
-  for (int64_t got; (got = in->Read(buf, sizeof buf)) != 0;) {
-    if (got < 0) {
-      error = JournalError{0, Text(texts::kCannotRead) + kJournalName};
-      return JournalRead::kRefused;
-    }
-    bytes.append(buf, static_cast<size_t>(got));
-    if (bytes.size() > kLargestRecord) {
-      error = JournalError{0, texts::kJournalTooLarge};
-      return JournalRead::kRefused;
-    }
+  switch (ReadWholeFile(fs, path, kLargestRecord, bytes)) {
+    case WholeRead::kRead: return ParseJournal(bytes, target, state, error);
+    case WholeRead::kCannotOpen: error = JournalError{0, Text(texts::kCannotOpen) + kJournalName}; break;
+    case WholeRead::kCannotRead: error = JournalError{0, Text(texts::kCannotRead) + kJournalName}; break;
+    case WholeRead::kTooLarge: error = JournalError{0, texts::kJournalTooLarge}; break;
   }
-  return ParseJournal(bytes, target, state, error);
+  return JournalRead::kRefused;
 }
+
+JournalRead Journal::Read(JournalError& error) { return ReadJournal(fs_, target_, state_, error); }
 
 namespace {
 
@@ -284,20 +279,17 @@ bool UndoInstallation(FileSystem& fs, Journal& journal, UndoContext& context) {
   // The files the installation wrote, and what their writers left beside
   // them; not one the undoing has already put back in its place.
   for (const Text& relative : state.written) {
-    if (state.put_back.count(WindowsUpperCase(relative))) continue;
+    if (NamesFile(state.put_back, relative)) continue;
     const Text path = JoinPath(target, relative);
-    std::vector<Text> there;
-    if (PlainFile(fs, path)) there.push_back(path);
-    for (const char* suffix : kWritingSuffixes) {
-      if (PlainFile(fs, path + suffix)) there.push_back(path + suffix);
-    }
-    if (there.empty()) continue;
-    if (!state.removed.count(WindowsUpperCase(relative)) && !journal.Note(Fact::kRemoved, relative)) {
-      LogLine(log, texts::kLogFileNotRemovedBecause, {path, texts::kJournalNotWritten});
-      whole = false;
-      continue;
-    }
-    for (const Text& candidate : there) {
+    bool noted = NamesFile(state.removed, relative);
+    for (const char* suffix : {"", kWritingSuffixes[0], kWritingSuffixes[1], kWritingSuffixes[2]}) {
+      const Text candidate = path + suffix;
+      if (!PlainFile(fs, candidate)) continue;
+      if (!noted && !(noted = journal.Note(Fact::kRemoved, relative))) {
+        LogLine(log, texts::kLogFileNotRemovedBecause, {path, texts::kJournalNotWritten});
+        whole = false;
+        break;
+      }
       status(texts::kRemovingFile + FileNamePart(candidate));
       if (fs.RemoveFile(candidate)) {
         LogLine(log, texts::kLogFileRemoved, {candidate});
@@ -324,7 +316,7 @@ bool UndoInstallation(FileSystem& fs, Journal& journal, UndoContext& context) {
     else if (keep_ok && PlainFile(fs, JoinPath(keep, relative))) from = JoinPath(keep, relative);
     if (from.empty()) continue;  // never moved, or already back
     const Text to = JoinPath(target, relative);
-    if (!state.put_back.count(WindowsUpperCase(relative)) && !journal.Note(Fact::kPutBack, relative)) {
+    if (!NamesFile(state.put_back, relative) && !journal.Note(Fact::kPutBack, relative)) {
       LogLine(log, texts::kLogFileNotPutBackBecause, {to, texts::kJournalNotWritten});
       whole = false;
       continue;
@@ -394,9 +386,9 @@ bool FinishCommit(FileSystem& fs, Journal& journal, StepLog& log) {
 
 RecoveryResult RecoverInterruptedInstallation(FileSystem& fs, const Text& target, StepLog& log,
                                               RegistryWriter* registry, const Text& entry_key) {
-  JournalState state;
+  Journal journal(fs, target);
   JournalError error;
-  switch (ReadJournal(fs, target, state, error)) {
+  switch (journal.Read(error)) {
     case JournalRead::kNone: {
       // A record cut short while it was first written: none of its facts
       // was in place, nothing was changed.
@@ -416,8 +408,6 @@ RecoveryResult RecoverInterruptedInstallation(FileSystem& fs, const Text& target
     case JournalRead::kRead: break;
   }
   LogLine(log, texts::kLogInterruptedFound, {target});
-  Journal journal(fs, target);
-  journal.Resume(std::move(state));
   if (journal.state().committed) {
     const Text aside = JoinPath(target, journal.state().aside);
     if (!FinishCommit(fs, journal, log)) return RecoveryResult::kIncomplete;

@@ -32,7 +32,6 @@
 
 #include <functional>
 #include <optional>
-#include <set>
 #include <vector>
 
 #include "assist/step_log.h"
@@ -79,15 +78,19 @@ struct JournalState {
   bool created_intl = false;
   Text aside;                  // the set-aside folder's name, empty when none
   std::vector<Text> set_aside;  // every file set aside, in order
-  std::set<Text> customers;     // of set_aside (upper case): the customer's
+  std::vector<Text> customers;  // of set_aside: the customer's
   std::vector<Text> written;
   Text keep_folder;
   Text field_list_aside;  // full path
   bool our_field_list = false;
   bool new_entry = false;
   bool committed = false;
-  std::set<Text> removed, put_back;  // upper case
+  std::vector<Text> removed, put_back;
 };
+
+// Whether `names` holds `name`, letters compared without case as Windows
+// compares names.
+bool NamesFile(const std::vector<Text>& names, const Text& name);
 
 // Applies one fact to `state`.
 void ApplyFact(JournalState& state, Fact fact, const Text& value);
@@ -96,6 +99,12 @@ void ApplyFact(JournalState& state, Fact fact, const Text& value);
 // is sound.
 Text FactFault(const Text& target, const JournalState& state, Fact fact, const Text& value);
 
+struct JournalError {
+  size_t line = 0;  // 1-based; 0 for the file as a whole
+  Text reason;
+};
+enum class JournalRead { kNone, kRead, kRefused };
+
 // Writes the record of one installation in `target`, and holds what it says.
 class Journal {
  public:
@@ -103,8 +112,8 @@ class Journal {
   // Starts the record anew with `facts` (written whole, flushed, then moved
   // into place). False when it cannot be written.
   bool Begin(const std::vector<std::pair<Fact, Text>>& facts);
-  // Takes up the record as read, to go on with it (a recovery).
-  void Resume(JournalState state) { state_ = std::move(state); }
+  // Reads the record there, to go on with it (a recovery); see ReadJournal.
+  JournalRead Read(JournalError& error);
   // Appends one fact and flushes it to the disk; only then may the change
   // it announces be made. False when it cannot be written.
   bool Note(Fact fact, const Text& value);
@@ -121,11 +130,6 @@ class Journal {
   JournalState state_;
 };
 
-struct JournalError {
-  size_t line = 0;  // 1-based; 0 for the file as a whole
-  Text reason;
-};
-enum class JournalRead { kNone, kRead, kRefused };
 // Reads the record of `target` into `state`; kRefused (with `error`) when
 // it is damaged or names what it may not.
 JournalRead ReadJournal(FileSystem& fs, const Text& target, JournalState& state, JournalError& error);

@@ -137,12 +137,7 @@ bool TargetTransaction::SetAsidePreviousFiles(InstallationRecord& record) {
       if (IsLogCopyName(file.path) || WindowsUpperCase(file.path) == WindowsUpperCase(kJournalName)) continue;
       // A link stays where it stands: moving it may move what it points at;
       // so does a file reached through a linked folder.
-      bool through_link = false;
-      for (Text part = file.path; !part.empty() && !through_link; part = DirPart(part)) {
-        through_link = fs_.IsLink(JoinPath(target, part));
-        if (DirPart(part).size() >= part.size()) break;
-      }
-      if (through_link) {
+      if (ReachedThroughLink(fs_, target, file.path)) {
         LogLine(log, kLogLinkKept, {path});
         continue;
       }
@@ -187,27 +182,17 @@ bool TargetTransaction::WillWrite(const Text& file) {
   const Text relative = PathBelow(target_, file);
   if (relative.empty()) return true;
   const JournalState& state = journal_.state();
-  for (const Text& known : state.written) {
-    if (WindowsUpperCase(known) == WindowsUpperCase(relative)) return true;
-  }
+  if (NamesFile(state.written, relative)) return true;
   // What stands under the name and is no installation's: kept whole, put
   // back if the installation is taken back, kept at the commit.
-  if (!state.aside.empty() && fs_.FileExists(file) && !fs_.DirExists(file) && !fs_.IsLink(file)) {
-    const bool set_aside = std::any_of(state.set_aside.begin(), state.set_aside.end(), [&relative](const Text& known) {
-      return WindowsUpperCase(known) == WindowsUpperCase(relative);
-    });
-    if (!set_aside && !SetAside(relative, Fact::kSetAsideKept)) return false;
+  if (!state.aside.empty() && fs_.FileExists(file) && !fs_.DirExists(file) && !fs_.IsLink(file) &&
+      !NamesFile(state.set_aside, relative) && !SetAside(relative, Fact::kSetAsideKept)) {
+    return false;
   }
   return Note(Fact::kWritten, relative, file);
 }
 
-std::vector<Text> TargetTransaction::CustomerFiles() const {
-  std::vector<Text> files;
-  for (const Text& relative : journal_.state().set_aside) {
-    if (journal_.state().customers.count(WindowsUpperCase(relative))) files.push_back(relative);
-  }
-  return files;
-}
+std::vector<Text> TargetTransaction::CustomerFiles() const { return journal_.state().customers; }
 
 bool TargetTransaction::KeepCustomerFiles(const Clock& clock) {
   const Text& target = target_;

@@ -62,6 +62,19 @@ bool WriteFileReplacing(FileSystem& fs, const Text& path, std::string_view bytes
   return ok;
 }
 
+WholeRead ReadWholeFile(FileSystem& fs, const Text& path, size_t limit, std::string& bytes) {
+  bytes.clear();
+  std::unique_ptr<File> in = fs.OpenRead(path, Share::kDenyWrite);
+  if (!in) return WholeRead::kCannotOpen;
+  char buf[16384];
+  for (int64_t got; (got = in->Read(buf, sizeof buf)) != 0;) {
+    if (got < 0) return WholeRead::kCannotRead;
+    bytes.append(buf, static_cast<size_t>(got));
+    if (bytes.size() > limit) return WholeRead::kTooLarge;
+  }
+  return WholeRead::kRead;
+}
+
 bool RemoveFolderTree(FileSystem& fs, const Text& dir) {
   if (fs.IsLink(dir) || !fs.DirExists(dir)) return false;
   for (const DirEntry& entry : fs.List(dir)) {

@@ -172,6 +172,12 @@ std::unique_ptr<File> CreateFresh(FileSystem& fs, const Text& path);
 // text for the failure (LastErrorText, read before the clean-up).
 bool WriteFileReplacing(FileSystem& fs, const Text& path, std::string_view bytes, Text* why = nullptr);
 
+// Reads the whole of `path` into `bytes` (shared: others may read it, none
+// may write it meanwhile). kTooLarge once more than `limit` bytes came: a
+// damaged file is not read into memory whole.
+enum class WholeRead { kRead, kCannotOpen, kCannotRead, kTooLarge };
+WholeRead ReadWholeFile(FileSystem& fs, const Text& path, size_t limit, std::string& bytes);
+
 // Removes a folder with everything in it. A link met on the way is removed
 // as itself, never followed; `dir` itself must not be a link (false).
 // False when anything is left.

@@ -22,6 +22,11 @@
 #                                data, intl, the log it left, its list of
 #                                installed files; a copy of it in
 #                                $work/previous for same_tree
+#   make_large_reinstallation    make_install_set with a 60 MB entry (the
+#                                restore takes a while) and
+#                                make_previous_installation with 1500 more
+#                                files it wrote (setting aside and putting
+#                                back take a while); $old is the target
 #   write_installed_list DIR FILE...  DIR/Desinstalar.lst naming FILEs
 #                                (relative to DIR) as they are now, as an
 #                                installation lists what it wrote
@@ -253,6 +258,22 @@ make_previous_installation() {
   touch -d '2025-03-10 09:15:42' "$old/Desinstalar.lst"
   rm -rf "$work/previous"
   cp -a "$old" "$work/previous"
+}
+
+make_large_reinstallation() {
+  make_install_set
+  # Stored: the archive is made quickly.
+  head -c 60000000 /dev/urandom >"$PAYLOAD/system/grande.dat"
+  touch -d '2021-06-15 10:20:31' "$PAYLOAD/system/grande.dat"
+  bck_create "$SET/DEMO.BCK" --coding=stored "$PAYLOAD"/system/*
+  make_previous_installation
+  old=$WINEPREFIX/drive_c/Quentaro/DEMO
+  local i
+  for i in $(seq 1500); do printf 'dado %d' "$i" >"$old/dado$i.dat"; done
+  touch -d '2025-03-10 09:15:42' "$old"/dado*.dat
+  (cd "$old" && write_installed_list "$old" DEMO.exe antigo.dll config.exe intl/fbintl.dll SYSARQ.DB dado*.dat)
+  touch -d '2025-03-10 09:15:42' "$old/Desinstalar.lst"
+  rm -rf "$work/previous" && cp -a "$old" "$work/previous"
 }
 
 write_installed_list() {  # write_installed_list DIR FILE...

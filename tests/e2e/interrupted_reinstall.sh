@@ -4,20 +4,9 @@
 # record, puts the previous installation back exactly and says so in its
 # log. The driver then runs the reinstallation to its end.
 source "$here/install_set.sh"
-make_install_set
-# A large entry, so that the restore takes a while (stored: the archive is
-# made quickly), and many previous files, so that setting aside does.
-head -c 60000000 /dev/urandom >"$PAYLOAD/system/grande.dat"
-touch -d '2021-06-15 10:20:31' "$PAYLOAD/system/grande.dat"
-bck_create "$SET/DEMO.BCK" --coding=stored "$PAYLOAD"/system/*
-make_previous_installation
-old=$WINEPREFIX/drive_c/Quentaro/DEMO
-for i in $(seq 1500); do printf 'dado %d' "$i" >"$old/dado$i.dat"; done
-touch -d '2025-03-10 09:15:42' "$old"/dado*.dat
-# All of them the previous installation's, by its list.
-(cd "$old" && write_installed_list "$old" DEMO.exe antigo.dll config.exe intl/fbintl.dll SYSARQ.DB dado*.dat)
-touch -d '2025-03-10 09:15:42' "$old/Desinstalar.lst"
-rm -rf "$work/previous" && cp -a "$old" "$work/previous"
+# A large entry, so that the restore takes a while, and many previous files,
+# so that setting aside does.
+make_large_reinstallation
 # The runs below start before the runner puts setup.exe into the set.
 cp "$build/win32/setup.exe" "$SET/setup.exe"
 

@@ -4,19 +4,10 @@
 # recovery: the previous installation is whole, byte for byte and date for
 # date, the customer's data with it.
 source "$here/install_set.sh"
-make_install_set
 # A large entry, so that the restore takes a while, and many previous files,
 # so that putting them back does.
-head -c 60000000 /dev/urandom >"$PAYLOAD/system/grande.dat"
-touch -d '2021-06-15 10:20:31' "$PAYLOAD/system/grande.dat"
-bck_create "$SET/DEMO.BCK" --coding=stored "$PAYLOAD"/system/*
-make_previous_installation
-old=$WINEPREFIX/drive_c/Quentaro/DEMO
+make_large_reinstallation
 aside="$old/~instalacao anterior"
-for i in $(seq 1500); do printf 'dado %d' "$i" >"$old/dado$i.dat"; done
-touch -d '2025-03-10 09:15:42' "$old"/dado*.dat
-(cd "$old" && write_installed_list "$old" DEMO.exe antigo.dll config.exe intl/fbintl.dll SYSARQ.DB dado*.dat)
-touch -d '2025-03-10 09:15:42' "$old/Desinstalar.lst"
 # The customer's data file, which no installation wrote: it stays.
 printf 'customer data' >"$old/Notas 2026.dat"
 touch -d '2026-01-05 10:11:12' "$old/Notas 2026.dat"
