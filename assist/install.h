@@ -15,8 +15,8 @@
 // customer's files (assist/target_transaction.h): their dated folder is named
 // in the closing message and the log. A field list campos.txt that the
 // customer keeps at the root of the target drive is moved aside while the
-// ordering tool runs and put back afterwards; the journal names it too, so
-// that a run cut short is recovered by the next one.
+// ordering tool runs and put back afterwards; the record of the changes
+// names it too, so that a run cut short is recovered by the next one.
 //
 // Before anything on the target is touched the set is checked
 // (assist/set_check.h). A failed check changes nothing.

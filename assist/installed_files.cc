@@ -504,7 +504,8 @@ UninstallDataResult WriteUninstallData(FileSystem& fs, RegistryWriter& registry,
   UninstallDataResult result;
   result.failures = WriteUninstallFiles(fs, program, values.target_folder, record, log);
   if (!result.failures.empty()) return result;
-  if (auto failure = RegisterUninstall(fs, registry, values, record.list(), log, install_date, &result.registered_under)) {
+  if (auto failure =
+          RegisterUninstall(fs, registry, values, record.list(), log, install_date, &result.registered_under)) {
     result.failures.push_back(*failure);
   }
   return result;

@@ -400,8 +400,9 @@ RecoveryResult RecoverInterruptedInstallation(FileSystem& fs, const Text& target
       return RecoveryResult::kNothingPending;
     }
     case JournalRead::kRefused: {
-      const Text reason = error.line > 0 ? FillPlaceholders(texts::kFileListErrorAtLine, {error.reason, std::to_string(error.line)})
-                                         : error.reason;
+      const Text reason =
+          error.line > 0 ? FillPlaceholders(texts::kFileListErrorAtLine, {error.reason, std::to_string(error.line)})
+                         : error.reason;
       LogLine(log, texts::kLogJournalRefused, {JoinPath(target, kJournalName), reason});
       return RecoveryResult::kRefused;
     }

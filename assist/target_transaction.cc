@@ -145,7 +145,8 @@ bool TargetTransaction::SetAsidePreviousFiles(InstallationRecord& record) {
       std::unique_ptr<File> f = fs_.OpenRead(path, Share::kReadWrite);
       const int64_t size = f ? f->Size() : -1;
       f.reset();
-      moving.emplace_back(file.path, StillAsWritten(file, size, fs_.FileAge(path)) ? Fact::kSetAside : Fact::kSetAsideKept);
+      const bool as_written = StillAsWritten(file, size, fs_.FileAge(path));
+      moving.emplace_back(file.path, as_written ? Fact::kSetAside : Fact::kSetAsideKept);
     }
   }
   const Text list_path = JoinPath(target, kFileListName);

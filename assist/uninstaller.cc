@@ -49,7 +49,7 @@ class Uninstall {
     auto read = ReadFileList(run_.fs, target_);
     system_ = FindInstalledSystem(run_.fs, run_.registry, target_);
     LogLine(log, kLogSystem, {system_.system_name, system_.title});
-    // An installation cut short left its journal: what is in the folder is
+    // An installation cut short left its record: what is in the folder is
     // half the previous installation and half a new one, until a new run of
     // the installation puts the previous one back.
     JournalState pending;

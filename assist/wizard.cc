@@ -172,7 +172,9 @@ void WizardController::NextOnSourcePage() {
     case RecoveryResult::kPreviousPutBack: view_.ShowInformation(texts::kRecoveredPrevious + target); break;
     case RecoveryResult::kCompleted: view_.ShowInformation(texts::kRecoveredCompleted + target); break;
     case RecoveryResult::kIncomplete: view_.ShowInformation(texts::kRecoveryIncomplete + target); return;
-    case RecoveryResult::kRefused: view_.ShowInformation(texts::kRecoveryRefused + JoinPath(target, kJournalName)); return;
+    case RecoveryResult::kRefused:
+      view_.ShowInformation(texts::kRecoveryRefused + JoinPath(target, kJournalName));
+      return;
   }
 
   // Nothing on the target changes here: the installation sequence creates
