@@ -488,6 +488,25 @@ TEST_F(ReinstallTest, AnInterruptedInstallationIsRecoveredFirst) {
   EXPECT_EQ(form_.values.company_name, "Velha Empresa");
 }
 
+// A record that names a file outside the target is refused whole: page 1
+// says so, naming the record, stays where it is and changes nothing; no
+// question is asked.
+TEST_F(ReinstallTest, ACraftedRecordIsRefusedAndNothingChanges) {
+  WriteSysarq(C("Quentaro/Vendas"), MakeRecord("Vendas", "Velha Empresa", "Velho Titulo", "11111111111", 'V'));
+  ASSERT_TRUE(fs_.AddFile(C("fora.txt"), "outside"));
+  const Text record = C("Quentaro/Vendas/") + kJournalName;
+  ASSERT_TRUE(fs_.AddFile(record, std::string(kJournalHeader) + "\r\npasta reservada\t" + kSetAsideFolder +
+                                      "\r\ngravado\t..\\..\\fora.txt\r\n"));
+  view_.answers = {true};
+  ASSERT_FALSE(PressNext());
+  EXPECT_TRUE(view_.Logged("info " + Text(texts::kRecoveryRefused) + record));
+  EXPECT_FALSE(view_.Logged(Question()));
+  EXPECT_EQ(fs_.Contents(C("fora.txt")), "outside");
+  EXPECT_TRUE(Exists(record));
+  EXPECT_TRUE(Exists(C("Quentaro/Vendas/a.exe")));
+  EXPECT_EQ(form_.Page(), WizardPage::kSourcePage);
+}
+
 TEST_F(ReinstallTest, StepsInOrder) {
   WriteSysarq(C("Quentaro/Vendas"), MakeRecord("Vendas", "Velha Empresa", "Velho Titulo", "11111111111", 'V'));
   view_.answers = {true};
