@@ -88,6 +88,8 @@ Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processe
   restorer_.full_path = false;
   // Every damaged entry is named, not only the first.
   restorer_.keep_going = true;
+  // The commit counts on every file written being on the disk.
+  restorer_.flush_files = true;
   restorer_.on_progress = [this](const Text& name, bck::Percentage percent) { return OnRestoreProgress(name, percent); };
   restorer_.on_need_disk = [this](uint16_t disk) { return OnNeedVolume(disk); };
   restorer_.on_entry = [this](bck::EntryDecision& entry) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "assist/journal.h"
@@ -1151,6 +1152,44 @@ TEST_F(InstallTest, CutAtEveryStepAndAgainDuringTheRecovery) {
       }
     }
   }
+}
+
+// Before the record says the installation committed, every file the record
+// says it wrote is on the disk (flushed), under its name or the temporary
+// one it was written under: after a power cut the commit never names a
+// file the cache had not written yet.
+TEST_F(InstallTest, WhatTheCommitNamesIsOnTheDisk) {
+  using Change = FaultInjectingFileSystem::Change;
+  MemoryRegistry registry;
+  registry_ = &registry;
+  MakePreviousInstallation();
+  WriteArchives();
+  const Text target = values_.target_folder;
+  const Text record = JoinPath(target, kJournalName);
+  std::set<Text> flushed;
+  bool committed = false;
+  FaultInjectingFileSystem fs(fs_);
+  fs.before_change = [&](Change change, const Text& path) {
+    if (change != Change::kFlushed) return;
+    if (path != record) {
+      flushed.insert(path);
+      return;
+    }
+    JournalState state;
+    JournalError error;
+    ASSERT_EQ(ParseJournal(fs_.Contents(record).value_or(""), target, state, error), JournalRead::kRead);
+    if (!state.committed || committed) return;
+    committed = true;
+    for (const Text& relative : state.written) {
+      const Text path = JoinPath(target, relative);
+      EXPECT_TRUE(flushed.count(path) || flushed.count(path + ".new") || flushed.count(path + ".~new") ||
+                  flushed.count(path + ".~cp"))
+          << relative;
+    }
+  };
+  EXPECT_EQ(Run(fs), 0);
+  EXPECT_TRUE(committed);
+  registry_ = nullptr;
 }
 
 // Whatever fails before the files are all in place takes the installation
