@@ -178,6 +178,10 @@ bool WriteFileReplacing(FileSystem& fs, const Text& path, std::string_view bytes
 enum class WholeRead { kRead, kCannotOpen, kCannotRead, kTooLarge };
 WholeRead ReadWholeFile(FileSystem& fs, const Text& path, size_t limit, std::string& bytes);
 
+// True when the file `path` can be read and holds exactly `bytes` (a file
+// that cannot be opened or read holds nothing).
+bool FileHolds(FileSystem& fs, const Text& path, std::string_view bytes);
+
 // Removes a folder with everything in it. A link met on the way is removed
 // as itself, never followed; `dir` itself must not be a link (false).
 // False when anything is left.

@@ -4,7 +4,7 @@
 for f in DEMO.exe Ordem.exe dados.dat; do same_file "$PAYLOAD/system/$f" "$target/$f"; done
 if grep -q 'interrompida' "$WINEPREFIX/drive_c/seguinte.log"; then fail "the next run found something pending"; fi
 rm -f "$target/ordem.marker"
-quiet_uninstall_command
+quiet_uninstall
 rc=0
 # shellcheck disable=SC2086
 timeout -k 5 60 "$QS_WINE_LOADER" "$program" $arguments >"$work/quiet.log" 2>&1 </dev/null || rc=$?

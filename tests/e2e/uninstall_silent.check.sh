@@ -1,6 +1,6 @@
 # The key's QuietUninstallString, run as a deployment tool runs it: no
 # window, exit code 0, the system gone with its folder.
-quiet_uninstall_command
+quiet_uninstall
 # A switch it does not know: exit code 1; /SUPPRESSMSGBOXES alone asks
 # nobody, so the question takes its safe answer: exit code 2. Neither
 # changes anything.
@@ -14,7 +14,7 @@ for refused in "1 /VERYSILENT /COMPANY=X" "2 /SUPPRESSMSGBOXES"; do
 done
 "$QS_WINE_LOADER" reg query "$(uninstall_key)" >/dev/null 2>&1 </dev/null || fail "the key went with a refused run"
 
-echo "running \"$program\" $arguments"
+echo "running $quiet"
 rc=0
 # shellcheck disable=SC2086
 timeout -k 5 60 "$QS_WINE_LOADER" "$program" $arguments >"$work/quiet.log" 2>&1 </dev/null || rc=$?
