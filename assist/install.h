@@ -15,8 +15,8 @@
 // customer's files (assist/target_transaction.h): their dated folder is named
 // in the closing message and the log. A field list campos.txt that the
 // customer keeps at the root of the target drive is moved aside while the
-// ordering tool runs and put back afterwards; the journal names it too, so
-// that a run cut short is recovered by the next one.
+// ordering tool runs and put back afterwards; the record of the changes
+// names it too, so that a run cut short is recovered by the next one.
 //
 // Before anything on the target is touched the set is checked
 // (assist/set_check.h). A failed check changes nothing.
@@ -58,18 +58,21 @@ class Installer : public InstallSequence {
   Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processes);
 
   void Install(InstallValues& values, InstallHost& host, InstallOutcome& outcome) override;
-  // An earlier uninstaller in the previous installation that a recovery put
-  // back goes to the uninstall folder (MoveEarlierUninstaller), as after a
-  // take-back.
-  void PreviousPutBack(const Text& target, StepLog& log) override;
 
   // A successful installation leaves `uninstaller_program` (the
-  // uninstaller's bytes) and the list of the files it wrote in the
-  // uninstall folder under `program_files` (UninstallFolder; the target
-  // folder when it is empty or cannot be written) and registers the system
-  // in Windows' list of installed programs through `registry` (which must
-  // outlive the installer). Without this call nothing of it is written.
+  // uninstaller's bytes) and the list of the files it wrote in the target
+  // folder and registers the system in Windows' list of installed programs
+  // through `registry` (which must outlive the installer). Without this call
+  // nothing of it is written. Once the installation is in place, the
+  // uninstaller and the list go to the uninstall folder under
+  // `program_files` (UninstallFolder, MoveUninstaller), where only
+  // administrators write; they stay in the target when it is empty or
+  // cannot be written.
   void EnableUninstall(RegistryWriter& registry, Text uninstaller_program, Text program_files = Text());
+  RegistryWriter* Registry() override { return registry_; }
+  // An uninstaller in the target of an installation that a recovery put back
+  // or finished goes to the uninstall folder, as after a take-back.
+  void Recovered(const Text& target, StepLog& log) override;
   // Where the last installation left the uninstaller and the list; empty
   // when it left none.
   const Text& uninstall_folder() const { return uninstall_folder_; }
@@ -161,13 +164,19 @@ class Installer : public InstallSequence {
   // The Program Manager group, its items and the desktop shortcut, unless
   // they are not wanted (/NOICONS).
   void CreateShellEntries();
-  // Leaves what the uninstaller needs and registers the system.
-  void WriteUninstallData();
+  // Before the commit: the uninstaller and the list of the files written,
+  // and the system's entry in the list of installed programs when it has
+  // none yet. False when the files cannot be written (the installation is
+  // then taken back).
+  bool WriteUninstallData();
+  // After the commit: the shortcuts into the list, an entry that was there
+  // already brought up to date.
+  void CompleteUninstallData();
+  // The system's key below the root, and today as the entry's InstallDate.
+  Text EntryKey() const;
+  Text InstallDate() const;
   // Lists `file` among the files written when it is there.
   void RecordIfThere(const Text& file);
-  // `file` was written by this installation: removed when it is taken back,
-  // listed for the uninstaller.
-  void Wrote(const Text& file);
   // The new installation's files are in place: the previous one's go; a
   // language file the engine's archive lacked is told now.
   void Commit();
@@ -229,6 +238,8 @@ class Installer : public InstallSequence {
   // does not take back.
   Text missing_language_file_;
   bool committed_ = false;
+  // The system's entry was in the list of installed programs before.
+  bool entry_existed_ = false;
   bool finishing_ = false;
 };
 

@@ -238,15 +238,13 @@ std::variant<FileList, FileListError> ParseFileList(const Text& bytes) {
 }
 
 std::variant<FileList, FileListError> ReadFileList(FileSystem& fs, const Text& folder) {
-  std::unique_ptr<File> in = fs.OpenRead(JoinPath(folder, kFileListName), Share::kDenyWrite);
-  if (!in) return FileListError{0, Text(texts::kCannotOpen) + kFileListName};
   Text bytes;
-  char buf[16384];
-  for (int64_t got; (got = in->Read(buf, sizeof buf)) != 0;) {
-    if (got < 0) return FileListError{0, Text(texts::kCannotRead) + kFileListName};
-    bytes.append(buf, static_cast<size_t>(got));
-    // Far beyond any real list; a damaged file is not read into memory whole.
-    if (bytes.size() > (64u << 20)) return FileListError{0, texts::kFileListTooLarge};
+  // Far beyond any real list.
+  switch (ReadWholeFile(fs, JoinPath(folder, kFileListName), 64u << 20, bytes)) {
+    case WholeRead::kCannotOpen: return FileListError{0, Text(texts::kCannotOpen) + kFileListName};
+    case WholeRead::kCannotRead: return FileListError{0, Text(texts::kCannotRead) + kFileListName};
+    case WholeRead::kTooLarge: return FileListError{0, texts::kFileListTooLarge};
+    case WholeRead::kRead: break;
   }
   return ParseFileList(bytes);
 }
@@ -275,7 +273,9 @@ bool StillAsWritten(const InstalledFile& written, int64_t size_now, DosTime date
 
 UninstallPlan PlanUninstall(FileSystem& fs, const Text& target, const FileList& list) {
   UninstallPlan plan;
-  std::set<Text> listed{WindowsUpperCase(kFileListName)};
+  // The list, and what is left of it written again after the commit and
+  // cut short: the installation's own.
+  std::set<Text> listed{WindowsUpperCase(kFileListName), WindowsUpperCase(Text(kFileListName) + ".new")};
   std::set<Text> folders;
   for (const InstalledFile& file : list.files()) {
     listed.insert(WindowsUpperCase(file.path));
@@ -285,12 +285,7 @@ UninstallPlan PlanUninstall(FileSystem& fs, const Text& target, const FileList& 
     const Text full = JoinPath(target, file.path);
     // A link in the file's place, or on its way below the target, is kept:
     // removing through it would remove what it points at.
-    bool through_link = false;
-    for (Text part = file.path; !part.empty() && !through_link; part = DirPart(part)) {
-      through_link = fs.IsLink(JoinPath(target, part));
-      if (DirPart(part).size() >= part.size()) break;
-    }
-    if (through_link) {
+    if (ReachedThroughLink(fs, target, file.path)) {
       plan.changed.push_back(file.path);
       continue;
     }
@@ -389,6 +384,16 @@ UninstallRegistration MakeUninstallRegistration(const InstallValues& values, con
   return entry;
 }
 
+bool IsSafeRelativePath(const Text& path) { return PathFault(path) == nullptr; }
+
+bool ReachedThroughLink(FileSystem& fs, const Text& target, const Text& relative) {
+  for (Text part = relative; !part.empty(); part = DirPart(part)) {
+    if (fs.IsLink(JoinPath(target, part))) return true;
+    if (DirPart(part).size() >= part.size()) break;
+  }
+  return false;
+}
+
 void SetUninstaller(UninstallRegistration& entry, const Text& uninstaller) {
   entry.uninstall_string = "\"" + uninstaller + "\"";
   entry.quiet_uninstall_string = entry.uninstall_string + " /VERYSILENT /SUPPRESSMSGBOXES";
@@ -426,8 +431,8 @@ bool RunsAsUninstaller(const Text& program_file) {
          name.substr(name.size() - 4) == ".TMP";
 }
 
-bool MoveEarlierUninstaller(FileSystem& fs, RegistryWriter& registry, const Text& program, const Text& target,
-                            const Text& folder, StepLog& log) {
+bool MoveUninstaller(FileSystem& fs, RegistryWriter& registry, const Text& program, const Text& target,
+                     const Text& folder, StepLog& log) {
   const Text earlier = JoinPath(target, kUninstallerName);
   if (folder.empty() || WindowsUpperCase(folder) == WindowsUpperCase(target) || !fs.FileExists(earlier)) return false;
   auto read = ReadFileList(fs, target);
@@ -501,63 +506,65 @@ std::variant<RegistryRoot, RegistryError> RegisterUninstallEntry(RegistryWriter&
   return *error;
 }
 
-UninstallDataResult WriteUninstallData(FileSystem& fs, RegistryWriter& registry, const Text& program,
-                                       const InstallValues& values, InstallationRecord& record, StepLog& log,
-                                       const Text& install_date, const Text& folder) {
-  UninstallDataResult result;
-  const Text& target = values.target_folder;
-  auto note = [&log](const Text& line) { log.Line(line); };
-  auto failed = [&](InstallStep step, const Text& subject, const Text& error) {
-    result.failures.push_back({step, subject, error});
-    log.Failure(result.failures.back());
+std::vector<StepFailure> WriteUninstallFiles(FileSystem& fs, const Text& program, const Text& target,
+                                             InstallationRecord& record, StepLog& log,
+                                             const std::function<bool(const Text&)>& will_write) {
+  std::vector<StepFailure> failures;
+  auto failed = [&](const Text& subject, const Text& error) {
+    failures.push_back({InstallStep::kUninstallData, subject, error});
+    log.Failure(failures.back());
   };
-
-  // The uninstaller, written beside its place and moved there when whole:
-  // in the uninstall folder, or in the target where that cannot be written.
-  Text where = folder.empty() ? target : folder;
-  Text uninstaller = JoinPath(where, kUninstallerName);
+  // The uninstaller, written beside its place and moved there when whole.
+  const Text uninstaller = JoinPath(target, kUninstallerName);
+  if (will_write && !will_write(uninstaller)) return failures;
   Text why;
-  bool written = !program.empty() && ForceDirectories(fs, where) && WriteFileReplacing(fs, uninstaller, program, &why);
-  if (!written && where != target) {
-    if (why.empty()) why = fs.LastErrorText();
-    note(FillPlaceholders(texts::kLogUninstallerInTarget, {where, why.empty() ? Text(texts::kCannotWriteFile) : why, target}));
-    where = target;
-    uninstaller = JoinPath(where, kUninstallerName);
-    why.clear();
-    written = !program.empty() && WriteFileReplacing(fs, uninstaller, program, &why);
-  }
-  if (!written) {
-    failed(InstallStep::kUninstallData, uninstaller, why.empty() ? Text(texts::kCannotWriteFile) + uninstaller : why);
-    return result;
+  if (program.empty() || !WriteFileReplacing(fs, uninstaller, program, &why)) {
+    failed(uninstaller, why.empty() ? Text(texts::kCannotWriteFile) + uninstaller : why);
+    return failures;
   }
   record.Written(uninstaller);
-  note(FillPlaceholders(texts::kLogUninstallerWritten, {uninstaller, std::to_string(program.size())}));
+  log.Line(FillPlaceholders(texts::kLogUninstallerWritten, {uninstaller, std::to_string(program.size())}));
 
-  FileList list = record.list();
-  if (where != target) list.SetTarget(target);
-  if (!WriteFileList(fs, where, list)) {
-    const Text list_file = JoinPath(where, kFileListName);
+  const Text list = JoinPath(target, kFileListName);
+  if (will_write && !will_write(list)) return failures;
+  if (!WriteFileList(fs, target, record.list())) {
     const Text error = fs.LastErrorText();
-    failed(InstallStep::kUninstallData, list_file, error.empty() ? Text(texts::kCannotWriteFile) + list_file : error);
-    return result;
+    failed(list, error.empty() ? Text(texts::kCannotWriteFile) + list : error);
+    return failures;
   }
-  result.folder = where;
-  note(FillPlaceholders(texts::kLogFileListWritten,
-                        {JoinPath(where, kFileListName), std::to_string(record.list().files().size())}));
+  log.Line(FillPlaceholders(texts::kLogFileListWritten, {list, std::to_string(record.list().files().size())}));
+  return failures;
+}
 
-  const Text system_program = JoinPath(target, values.system_name + ".exe");
-  UninstallRegistration entry = MakeUninstallRegistration(values, record.list(), fs.FileAge(system_program),
-                                                          ProgramFileVersion(fs, system_program));
+std::optional<StepFailure> RegisterUninstall(FileSystem& fs, RegistryWriter& registry, const InstallValues& values,
+                                             const FileList& list, StepLog& log, const Text& install_date,
+                                             std::optional<RegistryRoot>* registered_under) {
+  const Text system_program = JoinPath(values.target_folder, values.system_name + ".exe");
+  UninstallRegistration entry =
+      MakeUninstallRegistration(values, list, fs.FileAge(system_program), ProgramFileVersion(fs, system_program));
   entry.install_date = install_date;
-  SetUninstaller(entry, uninstaller);
   auto registered = RegisterUninstallEntry(registry, entry);
   if (const RegistryError* error = std::get_if<RegistryError>(&registered)) {
-    failed(InstallStep::kUninstallEntry, error->key, error->text);
-    return result;
+    StepFailure failure{InstallStep::kUninstallEntry, error->key, error->text};
+    log.Failure(failure);
+    return failure;
   }
-  result.registered_under = std::get<RegistryRoot>(registered);
-  note(FillPlaceholders(texts::kLogUninstallRegistered,
-                        {RootName(*result.registered_under), UninstallKeyPath(entry.key_name)}));
+  const RegistryRoot root = std::get<RegistryRoot>(registered);
+  if (registered_under != nullptr) *registered_under = root;
+  log.Line(FillPlaceholders(texts::kLogUninstallRegistered, {RootName(root), UninstallKeyPath(entry.key_name)}));
+  return std::nullopt;
+}
+
+UninstallDataResult WriteUninstallData(FileSystem& fs, RegistryWriter& registry, const Text& program,
+                                       const InstallValues& values, InstallationRecord& record, StepLog& log,
+                                       const Text& install_date) {
+  UninstallDataResult result;
+  result.failures = WriteUninstallFiles(fs, program, values.target_folder, record, log);
+  if (!result.failures.empty()) return result;
+  if (auto failure =
+          RegisterUninstall(fs, registry, values, record.list(), log, install_date, &result.registered_under)) {
+    result.failures.push_back(*failure);
+  }
   return result;
 }
 

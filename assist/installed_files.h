@@ -36,9 +36,9 @@ inline constexpr char kUninstallerName[] = "Desinstalar.exe";
 // Where an installation leaves its uninstaller and their list: where only
 // administrators write, <program_files>\Quentaro\<SystemName> (the
 // uninstaller runs with the administrator's rights, and every user may write
-// in the target folder). Empty when `program_files` is: the installation then
-// leaves them in the target folder, as it does when it cannot write there
-// (not run as an administrator).
+// in the target folder). Empty when `program_files` is: they then stay in the
+// target folder, as they do where the installation cannot write there (not
+// run as an administrator).
 Text UninstallFolder(const Text& program_files, const Text& system_name);
 
 // One file the installation wrote, as it was written.
@@ -53,10 +53,11 @@ struct InstalledFile {
 // date "YYYY-MM-DD HH:MM:SS", a tab, the relative path; then one line per
 // shortcut the installation made outside the target (the group's items it
 // made itself, the desktop shortcut): kShortcutLinePrefix, then the
-// shortcut's full path. A list kept outside the target folder names it on a
-// line of its own: kTargetLinePrefix, then the folder's full path.
+// shortcut's full path.
 inline constexpr char kFileListHeader[] = "Quentaro Setup: arquivos instalados 1";
 inline constexpr char kShortcutLinePrefix[] = "atalho\t";
+// A list kept outside the target folder names it on a line of its own:
+// kTargetLinePrefix, then the folder's full path.
 inline constexpr char kTargetLinePrefix[] = "pasta\t";
 
 class FileList {
@@ -162,6 +163,14 @@ std::vector<UninstallFailure> RemoveListedFiles(FileSystem& fs, const Text& targ
 Text UninstallMessage(const UninstallPlan& plan, const std::vector<UninstallFailure>& failures, const Text& target);
 inline constexpr size_t kMessageFiles = 10;
 
+// Whether `path` is a relative path that stays inside the folder it is
+// joined to, by the rule the stored list's paths follow.
+bool IsSafeRelativePath(const Text& path);
+
+// Whether <target>\`relative`, or a folder on its way below the target, is a
+// link: what is done through it would reach what it points at.
+bool ReachedThroughLink(FileSystem& fs, const Text& target, const Text& relative);
+
 // The path of `file` relative to `folder` ("intl\fbintl.dll"), letters
 // compared without case; empty when `file` does not lie below `folder`.
 Text PathBelow(const Text& folder, const Text& file);
@@ -247,37 +256,47 @@ std::variant<RegistryRoot, RegistryError> RegisterUninstallEntry(RegistryWriter&
                                                                 const UninstallRegistration& entry);
 
 // What the end of a successful installation leaves so that it can be undone:
-// the uninstaller (`program`, its bytes) as kUninstallerName and the list of
-// the files written as kFileListName in `folder` (UninstallFolder: the
-// folder is made when missing), then the key, whose commands start that
-// uninstaller. Where `folder` is empty or cannot be written (no
-// administrator's rights) the two go into the target folder, the list then
-// naming the uninstaller too, and the log says why. The key is only written
-// when the two files are in place: an
+// the uninstaller (`program`, its bytes) as <target>\kUninstallerName, the
+// list of the files written (the uninstaller among them) as kFileListName,
+// then the key. The key is only written when the two files are in place: an
 // entry whose uninstaller is missing could only fail. Each failure is
 // reported as kUninstallData (the files) or kUninstallEntry (the key) with
 // the system's text, and logged; `log` gets one line per step.
 struct UninstallDataResult {
   std::vector<StepFailure> failures;
   std::optional<RegistryRoot> registered_under;
-  Text folder;  // where the uninstaller and the list went; empty when they did not
 };
 // `install_date` is the entry's InstallDate ("YYYYMMDD"; none when empty).
+// The two files (WriteUninstallFiles), then the key (RegisterUninstall).
 UninstallDataResult WriteUninstallData(FileSystem& fs, RegistryWriter& registry, const Text& program,
                                        const InstallValues& values, InstallationRecord& record, StepLog& log,
-                                       const Text& install_date = Text(), const Text& folder = Text());
+                                       const Text& install_date = Text());
 
-// An uninstaller that an earlier installation left in the target folder
-// (before uninstallers went to the uninstall folder) is moved to `folder`:
-// `program` (this program's bytes: the file in the target is not copied, any
-// user may have changed it) and the list from the target, naming it, go
-// there, the system's key in the list of installed programs starts it
-// there, and the two files leave the target. Nothing changes where there is
-// no such uninstaller, no readable list beside it, or `folder` is empty or
-// the target itself; a failure is logged and leaves the target's uninstaller
-// as it was. True when it was moved.
-bool MoveEarlierUninstaller(FileSystem& fs, RegistryWriter& registry, const Text& program, const Text& target,
-                            const Text& folder, StepLog& log);
+// The uninstall data's files, the one place where they are written: the
+// uninstaller, then the list of the files written (the uninstaller among
+// them). `will_write`, when given, is told of each file before its first
+// byte and may refuse it (it then has the failure). The failures, logged.
+std::vector<StepFailure> WriteUninstallFiles(FileSystem& fs, const Text& program, const Text& target,
+                                             InstallationRecord& record, StepLog& log,
+                                             const std::function<bool(const Text&)>& will_write = nullptr);
+// The system's key, for the files of `list`; the failure, logged, when it
+// cannot be written; `registered_under`, when given, gets the root.
+std::optional<StepFailure> RegisterUninstall(FileSystem& fs, RegistryWriter& registry, const InstallValues& values,
+                                             const FileList& list, StepLog& log, const Text& install_date,
+                                             std::optional<RegistryRoot>* registered_under = nullptr);
+
+// The uninstaller and its list in the target folder (this installation's,
+// written there within its transaction, or an earlier version's) go to
+// `folder`, the uninstall folder: `program` (this program's bytes: the file
+// in the target is not copied, any user may have changed it) and the list,
+// which then names the target, are written there, the system's key in the
+// list of installed programs starts it there, and the two files leave the
+// target. Nothing changes where there is no uninstaller in the target, no
+// readable list beside it, or `folder` is empty or the target itself. Where
+// `folder` cannot be written (no administrator's rights) the log says so and
+// the target's uninstaller stays as it was. True when it was moved.
+bool MoveUninstaller(FileSystem& fs, RegistryWriter& registry, const Text& program, const Text& target,
+                     const Text& folder, StepLog& log);
 
 // Adds <target>\<name>, as it is now, to the list of installed files in
 // `folder` (the installation's log, copied into the target after the list

@@ -568,11 +568,11 @@ TEST(WriteUninstallData, NoKeyWithoutTheUninstallerAndTheList) {
             "\"C:\\Quentaro\\SIS\\Desinstalar.exe\" /VERYSILENT /SUPPRESSMSGBOXES");
 }
 
-// Where only administrators write: the uninstaller and the list that names
-// the target under Program Files, the key starting it there; where that
-// cannot be written (no administrator's rights), the target as before, and
-// the log says why.
-TEST(WriteUninstallData, InTheUninstallFolderOrElseTheTarget) {
+// Once the installation is in place its uninstaller and list go where only
+// administrators write: under Program Files, the list naming the target, the
+// key starting it there; where that cannot be written (no administrator's
+// rights), they stay in the target, and the log says why.
+TEST(MoveUninstaller, TheInstallationsToTheUninstallFolderOrElseItStays) {
   InstallValues values;
   values.target_folder = "C:\\Quentaro\\SIS";
   values.system_name = "SIS";
@@ -588,11 +588,10 @@ TEST(WriteUninstallData, InTheUninstallFolderOrElseTheTarget) {
     InstallationRecord record(fs, values.target_folder);
     record.Written("C:\\Quentaro\\SIS\\SIS.exe");
     LinesLog log;
-    UninstallDataResult result =
-        WriteUninstallData(fs, registry, "program", values, record, log, "20270102", folder);
+    UninstallDataResult result = WriteUninstallData(fs, registry, "program", values, record, log, "20270102");
     EXPECT_TRUE(result.failures.empty());
+    EXPECT_EQ(MoveUninstaller(fs, registry, "program", values.target_folder, folder, log), writable);
     const Text where = writable ? folder : values.target_folder;
-    EXPECT_EQ(result.folder, where);
     EXPECT_EQ(memory.Contents(where + "\\Desinstalar.exe"), "program");
     EXPECT_EQ(memory.FileExists("C:\\Quentaro\\SIS\\Desinstalar.exe"), !writable);
     EXPECT_EQ(memory.FileExists("C:\\Quentaro\\SIS\\Desinstalar.lst"), !writable);
@@ -643,7 +642,7 @@ TEST(ReadInstallationList, TheUninstallFoldersWhenItNamesTheTarget) {
 // folder: this program's bytes, not the target's file, with the list that
 // now names the target; the key's commands follow; another system's key
 // and a target without an uninstaller are left alone.
-TEST(MoveEarlierUninstaller, ThisProgramAndTheListGoWhereOnlyAdministratorsWrite) {
+TEST(MoveUninstaller, ThisProgramAndTheListGoWhereOnlyAdministratorsWrite) {
   MemoryFileSystem fs("C");
   MemoryRegistry registry;
   const Text target = "C:\\Quentaro\\SIS", folder = "C:\\Program Files\\Quentaro\\SIS";
@@ -657,11 +656,11 @@ TEST(MoveEarlierUninstaller, ThisProgramAndTheListGoWhereOnlyAdministratorsWrite
   ASSERT_FALSE(registry.WriteValues(RegistryRoot::kLocalMachine, key,
                                     {{"InstallLocation", target}, {"UninstallString", "\"" + target + "\\Desinstalar.exe\""},
                                      {"DisplayName", "Sistema"}}));
-  EXPECT_FALSE(MoveEarlierUninstaller(fs, registry, "program", target, "", NoStepLog())) << "no uninstall folder";
-  EXPECT_FALSE(MoveEarlierUninstaller(fs, registry, "program", target, target, NoStepLog()));
+  EXPECT_FALSE(MoveUninstaller(fs, registry, "program", target, "", NoStepLog())) << "no uninstall folder";
+  EXPECT_FALSE(MoveUninstaller(fs, registry, "program", target, target, NoStepLog()));
 
   LinesLog log;
-  EXPECT_TRUE(MoveEarlierUninstaller(fs, registry, "program", target, folder, log));
+  EXPECT_TRUE(MoveUninstaller(fs, registry, "program", target, folder, log));
   EXPECT_EQ(fs.Contents(folder + "\\Desinstalar.exe"), "program");
   EXPECT_FALSE(fs.FileExists(target + "\\Desinstalar.exe"));
   EXPECT_FALSE(fs.FileExists(target + "\\Desinstalar.lst"));
@@ -674,15 +673,15 @@ TEST(MoveEarlierUninstaller, ThisProgramAndTheListGoWhereOnlyAdministratorsWrite
             "\"" + folder + "\\Desinstalar.exe\" /VERYSILENT /SUPPRESSMSGBOXES");
   EXPECT_EQ(registry.ReadText(RegistryRoot::kLocalMachine, key, "DisplayName"), "Sistema");
   ASSERT_FALSE(log.lines.empty());
-  EXPECT_NE(log.lines.back().find("Desinstalador anterior movido"), Text::npos);
-  EXPECT_FALSE(MoveEarlierUninstaller(fs, registry, "program", target, folder, NoStepLog())) << "nothing left to move";
+  EXPECT_NE(log.lines.back().find("Desinstalador movido"), Text::npos);
+  EXPECT_FALSE(MoveUninstaller(fs, registry, "program", target, folder, NoStepLog())) << "nothing left to move";
 
   // The key of the same name that speaks of another folder keeps its commands.
   ASSERT_TRUE(fs.AddFile(target + "\\Desinstalar.exe", "old"));
   ASSERT_TRUE(WriteFileList(fs, target, earlier));
   ASSERT_FALSE(registry.WriteValues(RegistryRoot::kLocalMachine, key,
                                     {{"InstallLocation", "D:\\Quentaro\\SIS"}, {"UninstallString", "other"}}));
-  EXPECT_TRUE(MoveEarlierUninstaller(fs, registry, "program", target, folder, NoStepLog()));
+  EXPECT_TRUE(MoveUninstaller(fs, registry, "program", target, folder, NoStepLog()));
   EXPECT_EQ(registry.ReadText(RegistryRoot::kLocalMachine, key, "UninstallString"), "other");
 }
 

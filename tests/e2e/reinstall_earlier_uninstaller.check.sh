@@ -13,7 +13,7 @@ key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quentaro DEMO'
 "$QS_WINE_LOADER" reg query "$key" >"$work/key.txt" 2>&1 </dev/null
 tr -d '\r' <"$work/key.txt" | grep -q "QuietUninstallString.*\"C:\\\\$program_files\\\\Quentaro\\\\DEMO\\\\Desinstalar\\.exe\" /VERYSILENT" ||
   { cat "$work/key.txt"; fail "the entry does not start the moved uninstaller"; }
-grep -q 'Desinstalador anterior movido' "$(newest_log 'Setup DEMO *.log')" || fail "the log does not tell the move"
+grep -q 'Desinstalador movido' "$(newest_log 'Setup DEMO *.log')" || fail "the log does not tell the move"
 rc=0
 timeout -k 5 60 "$QS_WINE_LOADER" "$UNINSTALL_DIR/Desinstalar.exe" /VERYSILENT /SUPPRESSMSGBOXES >"$work/quiet.log" 2>&1 \
   </dev/null || rc=$?
