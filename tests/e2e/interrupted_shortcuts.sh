@@ -29,7 +29,10 @@ for attempt in 1 2 3 4 5; do
   [ $cut = 1 ] && ! grep -q 'Resultado' "$WINEPREFIX/drive_c/cortada.log" && break
   echo "attempt $attempt: the run ended before the cut"
   cut=0
-  timeout -k 5 60 "$QS_WINE_LOADER" 'C:\Quentaro\DEMO\Desinstalar.exe' /VERYSILENT /SUPPRESSMSGBOXES >>"$work/run-cut.log" 2>&1 </dev/null
+  # The run ended: its uninstaller is where the entry's command says.
+  quiet_uninstall
+  # shellcheck disable=SC2086
+  timeout -k 5 60 "$QS_WINE_LOADER" "$program" $arguments >>"$work/run-cut.log" 2>&1 </dev/null
   sleep 2
   rm -rf "$target"
 done

@@ -4,7 +4,7 @@
 #   run_scenario.sh PREFIX BUILD_DIR SCENARIO.qsd
 #
 # Makes a fresh installation set for the scenario and maps it as drive D:,
-# removes C:\Quentaro, runs SCENARIO.qsd hook SCENARIO.sh first when it exists,
+# removes C:\Quentaro (and Quentaro under Program Files), runs SCENARIO.qsd hook SCENARIO.sh first when it exists,
 # puts the built setup.exe into the set (D:\setup.exe, or D:\$SETUP_AT when the
 # hook sets SETUP_AT; unless the hook put its own there and set SETUP_PLACED),
 # then runs the driver, then SCENARIO.check.sh when it
@@ -24,6 +24,8 @@ rm -rf "$work"
 mkdir -p "$work/set"
 export SET=$work/set
 rm -rf "$WINEPREFIX/drive_c/Quentaro"
+# And the uninstall folders an earlier scenario's installation left.
+rm -rf "$WINEPREFIX/drive_c/Program Files/Quentaro" "$WINEPREFIX/drive_c/Program Files (x86)/Quentaro"
 ln -sfn "$SET" "$WINEPREFIX/dosdevices/d:"
 
 # The standard installation set: a record on D:, nothing else.

@@ -43,8 +43,8 @@ quiet=$("$QS_WINE_LOADER" reg query "$key" /v QuietUninstallString 2>/dev/null <
 [ "$quiet" = "\"C:\\$program_files\\Quentaro\\DEMO\\Desinstalar.exe\" /VERYSILENT /SUPPRESSMSGBOXES" ] ||
   fail "QuietUninstallString: $quiet"
 [ ! -e "$target/Desinstalar.exe" ] && [ ! -e "$target/Desinstalar.lst" ] || fail "uninstall data in the target"
-grep -q 'Desinstalador gravado: C:\\'"$program_files"'\\Quentaro\\DEMO\\Desinstalar.exe' "$log" ||
-  fail "the log does not name the uninstaller's place"
+grep -q 'Desinstalador movido: C:\\Quentaro\\DEMO\\Desinstalar.exe -> C:\\'"$program_files"'\\Quentaro\\DEMO\\Desinstalar.exe' \
+  "$log" || fail "the log does not name the uninstaller's place"
 
 # The quiet uninstall removes them all, the entry, the uninstaller and its
 # folder; the data the system made stays.
