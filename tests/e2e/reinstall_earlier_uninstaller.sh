@@ -11,7 +11,7 @@ printf 'an earlier uninstaller' >"$old/Desinstalar.exe"
 touch -d '2025-03-10 09:15:42' "$old/Desinstalar.exe"
 {
   printf 'Quentaro Setup: arquivos instalados 1\r\n'
-  (cd "$old" && find . -type f ! -path './dados/*' | sed 's|^\./||') | while read -r f; do
+  (cd "$old" && find . -type f ! -path './dados/*' ! -name Desinstalar.lst | sed 's|^\./||') | while read -r f; do
     printf '%s\t%s\t%s\r\n' "$(stat -c %s "$old/$f")" "$(date -d "@$(stat -c %Y "$old/$f")" '+%Y-%m-%d %H:%M:%S')" \
       "${f//\//\\}"
   done
