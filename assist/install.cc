@@ -36,13 +36,26 @@ Text FillIn(const char* text, const Text& value) {
   return filled.replace(filled.find("%1"), 2, value);
 }
 
+// "arquivo danificado", with what of it did not decode when the restore says.
+Text DamageText(bck::Damage damage) {
+  switch (damage) {
+    case bck::Damage::kBadBlock: return FillIn(kFileDamagedBecause, kDamageBlock);
+    case bck::Damage::kBadLayout: return FillIn(kFileDamagedBecause, kDamageLayout);
+    case bck::Damage::kNotAsListed: return FillIn(kFileDamagedBecause, kDamageNotAsListed);
+    case bck::Damage::kNotListed: return FillIn(kFileDamagedBecause, kVolumeForeign);
+    case bck::Damage::kWrongTotal: return FillIn(kFileDamagedBecause, kDamageWrongTotal);
+    case bck::Damage::kUnknown: break;
+  }
+  return kFileDamaged;
+}
+
 // The restore's reason for a failed entry or archive, in the wizard's words:
 // by the error's kind, with the system's own text where a call of the system
 // failed (the restore's own texts are for its command-line tool).
 Text RestoreFailureText(const bck::RestoreError& error) {
   switch (error.kind) {
-    case bck::ErrorKind::kUnreadableHeader:
-    case bck::ErrorKind::kDamagedData: return kFileDamaged;
+    case bck::ErrorKind::kUnreadableHeader: return FillIn(kFileDamagedBecause, kDamageHeader);
+    case bck::ErrorKind::kDamagedData: return DamageText(error.damage);
     case bck::ErrorKind::kWriteFailed:
       if (error.system_text.empty()) return kNotWritten;
       return FillIn(kNotWrittenBecause, error.system_text);
@@ -102,7 +115,9 @@ Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processe
       target_->Wrote(result.target);
       record_->Written(result.target);
       LogLine(run_.host->Log(), kLogFileWritten, {result.target, std::to_string(result.size)});
-    } else if (result.outcome == bck::EntryOutcome::kFailed && result.error && !run_.outcome->cancelled()) {
+    } else if (result.outcome == bck::EntryOutcome::kFailed && result.error && !run_.outcome->cancelled() &&
+               result.error->kind == bck::ErrorKind::kCancelled) {
+      // A failure is logged as one (below); an entry dropped otherwise is told here.
       LogLine(run_.host->Log(), kLogFileNotWritten, {result.error->subject, RestoreFailureText(*result.error)});
     }
     // Entries dropped because the user cancelled are no failures.

@@ -122,6 +122,13 @@ alignas(1) inline constexpr char kPendingInstallation[] =
 // What failed, as the closing message and the log name it (after the file).
 alignas(1) inline constexpr char kFileMissing[] = "arquivo n\xE3o encontrado";
 alignas(1) inline constexpr char kFileDamaged[] = "arquivo danificado";
+// The same with what of it did not decode (%1: one of kDamage...).
+alignas(1) inline constexpr char kFileDamagedBecause[] = "arquivo danificado (%1)";
+alignas(1) inline constexpr char kDamageHeader[] = "cabe\xE7" "alho ileg\xEDvel";
+alignas(1) inline constexpr char kDamageBlock[] = "bloco comprimido inv\xE1lido";
+alignas(1) inline constexpr char kDamageLayout[] = "estrutura ileg\xEDvel ou incompleta";
+alignas(1) inline constexpr char kDamageNotAsListed[] = "diferente da lista de verifica\xE7\xE3o";
+alignas(1) inline constexpr char kDamageWrongTotal[] = "tamanho total diferente do cabe\xE7" "alho";
 alignas(1) inline constexpr char kVolumeMissing[] = "volume n\xE3o encontrado";
 alignas(1) inline constexpr char kVolumeForeign[] = "volume danificado ou de outro conjunto";
 alignas(1) inline constexpr char kChecksumListBad[] = "lista de verifica\xE7\xE3o inv\xE1lida";

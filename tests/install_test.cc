@@ -1037,6 +1037,14 @@ TEST_F(InstallTest, FailuresTakeTheInstallationBack) {
       ASSERT_FALSE(Infos().empty());
       EXPECT_TRUE(Infos().back().starts_with(kInstallationFailed)) << Infos().back();
       EXPECT_NE(Infos().back().find(first.subject), std::string::npos);
+      // Each failure is listed once.
+      for (size_t i = 0; i < outcome_.failures().size(); ++i) {
+        for (size_t j = i + 1; j < outcome_.failures().size(); ++j) {
+          EXPECT_FALSE(outcome_.failures()[i].subject == outcome_.failures()[j].subject &&
+                       outcome_.failures()[i].error == outcome_.failures()[j].error)
+              << outcome_.failures()[i].subject << ": " << outcome_.failures()[i].error;
+        }
+      }
       EXPECT_TRUE(shell_.commands.empty());
       EXPECT_TRUE(shell_.shortcuts.empty());
       EXPECT_FALSE(c_.Exists("campos.txt"));
@@ -1558,14 +1566,14 @@ TEST_F(InstallTest, RestoreFailuresAreToldInTheWizardsWords) {
          archive[archive.size() - 40] ^= 0x55;  // inside the last block of SIS.exe's coded data
          t.src_.Write("SIS.BCK", archive);
        },
-       "\\SIS\\SIS.exe", kFileDamaged},
+       "\\SIS\\SIS.exe", "arquivo danificado (bloco comprimido inv\xE1lido)"},
       {"an entry that does not match its checksum list",
        [](InstallTest& t, FaultInjectingFileSystem&) {
          std::vector<ArchiveFile> listed = t.system_files_;
          listed[3].contents += "x";
          t.WriteChecksumList("SIS", listed);
        },
-       "\\SIS\\dados.dat", kFileDamaged},
+       "\\SIS\\dados.dat", "arquivo danificado (diferente da lista de verifica\xE7\xE3o)"},
       {"an entry the disk refuses, the system saying why",
        [](InstallTest&, FaultInjectingFileSystem& fs) {
          fs.short_write = "SIS\\dados.dat";  // a full disk
@@ -1596,8 +1604,13 @@ TEST_F(InstallTest, RestoreFailuresAreToldInTheWizardsWords) {
     const StepFailure& first = outcome_.failures().front();
     EXPECT_TRUE(testing::EndsWith(first.subject, c.subject_end)) << first.subject;
     EXPECT_EQ(first.error, c.reason);
-    EXPECT_TRUE(InOrder(host_.step_log.lines, {"Arquivo n\xE3o gravado: " + first.subject + ": " + c.reason}));
+    // The failure is in the log once, as a failure.
+    EXPECT_EQ(std::count(host_.step_log.lines.begin(), host_.step_log.lines.end(), "ERRO " + c.reason), 1);
+    EXPECT_EQ(std::count_if(outcome_.failures().begin(), outcome_.failures().end(),
+                            [&](const StepFailure& f) { return f.subject == first.subject; }),
+              1);
     for (const Text& line : host_.step_log.lines) {
+      EXPECT_FALSE(line.starts_with("Arquivo n\xE3o gravado: ")) << line;
       for (const char* word : english) EXPECT_EQ(line.find(word), Text::npos) << line;
     }
   }
