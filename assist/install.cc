@@ -1,5 +1,6 @@
 #include "assist/install.h"
 
+#include <chrono>
 #include <exception>
 #include <string>
 
@@ -65,6 +66,22 @@ Text RestoreFailureText(const bck::RestoreError& error) {
     case bck::ErrorKind::kCancelled: break;
   }
   return kInstallationCancelled;
+}
+
+// The ordering tool's end into the log: its exit code and how long it ran
+// (tenths of a second, with a decimal comma). A tool that reports an error is
+// a warning: what it does is the system's own business, and the installation
+// stands.
+void LogOrderingToolEnd(StepLog& log, bool started, std::optional<uint32_t> exit_code,
+                        std::chrono::steady_clock::duration took) {
+  if (!started) return;
+  const auto tenths = std::chrono::duration_cast<std::chrono::milliseconds>(took).count() / 100;
+  const Text seconds = std::to_string(tenths / 10) + "," + std::to_string(tenths % 10);
+  if (!exit_code) {
+    LogLine(log, kLogOrderingToolGone, {seconds});
+    return;
+  }
+  LogLine(log, *exit_code == 0 ? kLogOrderingToolEnded : kLogOrderingToolFailed, {std::to_string(*exit_code), seconds});
 }
 
 // The kinds of drive as the log names them, by Medium's numbers; null when
@@ -331,7 +348,7 @@ bool Installer::RestoreArchives() {
   progress_before_ = 0;
   run_.host->ShowProgress(0, progress_total_);
   Restore(set_.system.path, set_.system);
-  if (Failed()) return false;
+  if (Failed() || !BringBackFirstDisk()) return false;
   if (set_.engine.present) Restore(set_.engine.path, set_.engine);
   if (Failed()) return false;
   run_.host->ShowProgress(progress_total_, progress_total_);
@@ -448,14 +465,21 @@ void Installer::PutBackFieldList() {
 
 void Installer::RunOrderingTool() {
   const Text& target = values_->target_folder;
+  StepLog& log = run_.host->Log();
   fs_.SetCurrentDir(target);
   // While the tool runs the installation cannot be cancelled: nothing may be
   // taken back under a running program of the system.
   run_.host->HoldCancel(true);
+  const auto start = std::chrono::steady_clock::now();
   ordering_tool_ = shell_.StartHidden("Ordem.exe", target);
+  const Text program = JoinPath(target, "Ordem.exe");
+  LogLine(log, ordering_tool_ ? kLogOrderingToolStarted : kLogOrderingToolNotStarted, {program, target});
   ordering_tool_running_ = true;
+  ordering_tool_exit_.reset();
+  const bool started = ordering_tool_ != nullptr;
   WaitForOrderingTool(true);
   run_.host->HoldCancel(false);
+  LogOrderingToolEnd(log, started, ordering_tool_exit_, std::chrono::steady_clock::now() - start);
 }
 
 void Installer::WaitForOrderingTool(bool pump) {
@@ -465,7 +489,10 @@ void Installer::WaitForOrderingTool(bool pump) {
   // is left, pausing between the counts.
   for (;;) {
     if (ordering_tool_) {
-      if (shell_.Wait(ordering_tool_.get(), wait_slice_ms)) ordering_tool_.reset();
+      if (shell_.Wait(ordering_tool_.get(), wait_slice_ms)) {
+        ordering_tool_exit_ = ordering_tool_->ExitStatus();
+        ordering_tool_.reset();
+      }
       if (pump) run_.host->ProcessMessages();
       continue;
     }
@@ -474,6 +501,31 @@ void Installer::WaitForOrderingTool(bool pump) {
     if (pump) run_.host->ProcessMessages();
   }
   ordering_tool_running_ = false;
+}
+
+// After a restore over floppies the drive holds the disk of the system
+// archive's last volume, while what comes next (the engine's archive, the
+// field list) lies on disk 1: disk 1 is asked for by its name before any of
+// it is looked for. A cancel there takes the installation back, as at every
+// disk prompt of the restore.
+bool Installer::BringBackFirstDisk() {
+  while (!FirstDiskInDrive(fs_, set_.system)) {
+    archive_ = set_.system.path;
+    restoring_list_ = &set_.system;
+    const Text prompt = FillPlaceholders(kInsertVolume, {DiskName(1), SourceDrive()});
+    archive_.clear();
+    restoring_list_ = nullptr;
+    if (run_.host->Ask(Question::kNextDisk, prompt, kInstallationCaption)) continue;
+    if (!run_.host->AsksQuestions()) {
+      LogLine(run_.host->Log(), kLogVolumeMissing, {set_.system.path});
+      Fail(InstallStep::kRestoreArchive, set_.system.path, kVolumeMissing);
+    } else {
+      LogLine(run_.host->Log(), kLogCancelledAtDiskPrompt, {set_.system.path});
+      run_.outcome->Cancelled();
+    }
+    return false;
+  }
+  return true;
 }
 
 // Once every file is in place, the last prompt for disk 1 only asks for the

@@ -130,6 +130,8 @@ class Installer : public InstallSequence {
   void WaitForOrderingTool(bool pump);
   void PutBackFieldList();
   void AskForDisk1();
+  // Disk 1 back in the drive after the system archive's last volume.
+  bool BringBackFirstDisk();
   // The Program Manager group, its items and the desktop shortcut, unless
   // they are not wanted (/NOICONS).
   void CreateShellEntries();
@@ -191,6 +193,7 @@ class Installer : public InstallSequence {
   // taken back under it.
   std::unique_ptr<StartedProgram> ordering_tool_;
   bool ordering_tool_running_ = false;
+  std::optional<uint32_t> ordering_tool_exit_;  // once it has ended, when told
   // The customer's own campos.txt at the drive root while ours is there.
   Text customer_field_list_;
   bool our_field_list_ = false;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "common/error.h"
@@ -36,6 +37,9 @@ enum class ShortcutScope { kCurrentUser, kAllUsers };
 class StartedProgram {
  public:
   virtual ~StartedProgram() = default;
+  // The program's exit code once it has ended; none while it runs or when
+  // the system cannot tell.
+  virtual std::optional<uint32_t> ExitStatus() const { return std::nullopt; }
 };
 
 class ShellPlatform {

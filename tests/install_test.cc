@@ -393,6 +393,41 @@ TEST_F(InstallTest, WaitsForTheOrderingTool) {
   }
 }
 
+// The log tells the ordering tool's run: its start (program and folder) and
+// its end with the exit code and how long it ran. An exit code other than 0
+// is a warning; the installation's outcome stands.
+TEST_F(InstallTest, TheLogTellsTheOrderingToolsRun) {
+  struct Case {
+    const char* name;
+    bool starts;
+    uint32_t exit_code;
+    std::vector<std::string> lines;  // beginnings, in order
+  };
+  const std::string started = "Programa de ordena\xE7\xE3o iniciado: C:\\Quentaro\\SIS\\Ordem.exe (pasta C:\\Quentaro\\SIS)";
+  const Case cases[] = {
+      {"ends well", true, 0, {started, "Programa de ordena\xE7\xE3o terminou: c\xF3" "digo de sa\xED" "da 0, "}},
+      {"exits 7", true, 7, {started, "AVISO Programa de ordena\xE7\xE3o terminou com o c\xF3" "digo de sa\xED" "da 7 ("}},
+      {"does not start", false, 0, {"Programa de ordena\xE7\xE3o n\xE3o iniciado: C:\\Quentaro\\SIS\\Ordem.exe"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartOver();
+    WriteArchives();
+    shell_.program_starts = c.starts;
+    shell_.program_exit_code = c.exit_code;
+    EXPECT_EQ(Run(), static_cast<int>(ExitCode::kSuccess));
+    std::vector<std::string> found;
+    for (const Text& line : host_.step_log.lines) {
+      if (line.find("Programa de ordena\xE7\xE3o") == Text::npos) continue;
+      for (const std::string& want : c.lines) {
+        if (line.starts_with(want)) found.push_back(want);
+      }
+    }
+    EXPECT_EQ(found, c.lines);
+    EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded});
+  }
+}
+
 // While the ordering tool runs the installation cannot be cancelled. A
 // window that goes all the same (the session ends) takes the installation
 // back only once the tool has ended: nothing is removed under it.
@@ -529,7 +564,9 @@ TEST_F(InstallTest, FloppiesAskForTheVolumeTheRestoreNeeds) {
 // it is read: a disk 2 of another set, then disk 3 of this set in place of
 // disk 2, are named as such and the disk is asked for again; the right disks
 // then install the system whole. Disks are swapped as in a floppy drive: the
-// files of the disk taken out leave the drive.
+// files of the disk taken out leave the drive. Disk 1 holds what the README
+// puts on it (the engine's archive, campos.txt, setup.exe...): after the last
+// volume it is asked for by its name before any of them is looked for.
 TEST_F(InstallTest, DisksOfAnotherSetOrOutOfTurnAreRefused) {
   WriteArchives(2500);
   ASSERT_EQ(volumes_, 4);
@@ -540,17 +577,18 @@ TEST_F(InstallTest, DisksOfAnotherSetOrOutOfTurnAreRefused) {
   other_files[0].contents = Pattern(6000, 9);
   ASSERT_EQ(WriteArchive(other, "", "SIS", other_files, 2500), 4);
   const MemoryTree away(fs_, "D:\\floppies");
+  // Each disk's files wait outside the drive as "<disk>_<file>".
   std::map<std::string, std::vector<std::string>> disks = {
-      {"1", {"SIS.BCK", "setup.exe"}}, {"2", {"SIS.002"}}, {"3", {"SIS.003"}}, {"4", {"SIS.004"}}};
-  for (const char* v : {"SIS.002", "SIS.003", "SIS.004"}) src_.MoveTo(v, away.Path(v));
-  other.MoveTo("SIS.002", away.Path("alien.002"));
+      {"2", {"SIS.002"}}, {"3", {"SIS.003"}}, {"4", {"SIS.004"}}, {"foreign", {"SIS.002"}}};
+  for (const char* v : {"SIS.002", "SIS.003", "SIS.004"}) src_.MoveTo(v, away.Path(v[6] + std::string("_") + v));
+  other.MoveTo("SIS.002", away.Path("foreign_SIS.002"));
   std::string in_drive = "1";
   auto insert = [&](const std::string& disk) {
-    for (const auto& f : disks[in_drive]) src_.MoveTo(f, away.Path(in_drive == "foreign" ? "alien.002" : f));
-    for (const auto& f : disks[disk]) away.MoveTo(disk == "foreign" ? "alien.002" : f, src_.Path(f));
+    disks[in_drive] = src_.Files();
+    for (const auto& f : disks[in_drive]) src_.MoveTo(f, away.Path(in_drive + "_" + f));
+    for (const auto& f : disks[disk]) away.MoveTo(disk + "_" + f, src_.Path(f));
     in_drive = disk;
   };
-  disks["foreign"] = {"SIS.002"};
   const std::vector<std::string> inserted = {"foreign", "3", "2", "3", "4", "1"};
   size_t next = 0;
   host_.answers = {true, true, true, true, true, true};
@@ -572,7 +610,7 @@ TEST_F(InstallTest, DisksOfAnotherSetOrOutOfTurnAreRefused) {
                        prompt + "2 de 4 (SIS.002)" + end,
                        prompt + "3 de 4 (SIS.003)" + end,
                        prompt + "4 de 4 (SIS.004)" + end,
-                       "ask: Instala\xE7\xE3o | Coloque novamente o disco 1 da Instala\xE7\xE3o no drive <D> -> yes",
+                       prompt + "1 de 4 (SIS.BCK)" + end,
                        std::string("info: ") + kSucceeded}));
   for (const auto& f : system_files_) EXPECT_EQ(c_.Read("Quentaro/SIS/" + f.name), f.contents) << f.name;
 }

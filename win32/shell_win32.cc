@@ -108,6 +108,11 @@ class ProcessHandle final : public StartedProgram {
  public:
   explicit ProcessHandle(HANDLE h) : h_(h) {}
   HANDLE handle() const { return h_.get(); }
+  std::optional<uint32_t> ExitStatus() const override {
+    DWORD code = 0;
+    if (!GetExitCodeProcess(h_.get(), &code) || code == STILL_ACTIVE) return std::nullopt;
+    return code;
+  }
 
  private:
   win::UniqueHandle h_;
