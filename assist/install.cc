@@ -1,6 +1,5 @@
 #include "assist/install.h"
 
-#include <chrono>
 #include <exception>
 #include <string>
 
@@ -37,17 +36,13 @@ Text FillIn(const char* text, const Text& value) {
   return filled.replace(filled.find("%1"), 2, value);
 }
 
-// "arquivo danificado", with what of it did not decode when the restore says.
+// "arquivo danificado", with what of it did not decode when the restore says
+// (by bck::Damage's numbers).
+const char* const kDamageTexts[] = {nullptr, kDamageBlock, kDamageLayout, kDamageNotAsListed, kVolumeForeign,
+                                    kDamageWrongTotal};
 Text DamageText(bck::Damage damage) {
-  switch (damage) {
-    case bck::Damage::kBadBlock: return FillIn(kFileDamagedBecause, kDamageBlock);
-    case bck::Damage::kBadLayout: return FillIn(kFileDamagedBecause, kDamageLayout);
-    case bck::Damage::kNotAsListed: return FillIn(kFileDamagedBecause, kDamageNotAsListed);
-    case bck::Damage::kNotListed: return FillIn(kFileDamagedBecause, kVolumeForeign);
-    case bck::Damage::kWrongTotal: return FillIn(kFileDamagedBecause, kDamageWrongTotal);
-    case bck::Damage::kUnknown: break;
-  }
-  return kFileDamaged;
+  const char* why = kDamageTexts[static_cast<size_t>(damage)];
+  return why == nullptr ? Text(kFileDamaged) : FillIn(kFileDamagedBecause, why);
 }
 
 // The restore's reason for a failed entry or archive, in the wizard's words:
@@ -72,16 +67,16 @@ Text RestoreFailureText(const bck::RestoreError& error) {
 // (tenths of a second, with a decimal comma). A tool that reports an error is
 // a warning: what it does is the system's own business, and the installation
 // stands.
-void LogOrderingToolEnd(StepLog& log, bool started, std::optional<uint32_t> exit_code,
-                        std::chrono::steady_clock::duration took) {
-  if (!started) return;
-  const auto tenths = std::chrono::duration_cast<std::chrono::milliseconds>(took).count() / 100;
-  const Text seconds = std::to_string(tenths / 10) + "," + std::to_string(tenths % 10);
+void LogOrderingToolEnd(StepLog& log, std::optional<uint32_t> exit_code, uint64_t ran_ms) {
+  Text seconds = std::to_string(ran_ms / 100);  // tenths
+  if (seconds.size() < 2) seconds.insert(0, 1, '0');
+  seconds.insert(seconds.size() - 1, 1, ',');
   if (!exit_code) {
     LogLine(log, kLogOrderingToolGone, {seconds});
     return;
   }
-  LogLine(log, *exit_code == 0 ? kLogOrderingToolEnded : kLogOrderingToolFailed, {std::to_string(*exit_code), seconds});
+  LogLine(log, *exit_code == 0 ? kLogOrderingToolEnded : kLogOrderingToolFailed,
+          {std::to_string(uint64_t{*exit_code}), seconds});
 }
 
 // The kinds of drive as the log names them, by Medium's numbers; null when
@@ -470,7 +465,6 @@ void Installer::RunOrderingTool() {
   // While the tool runs the installation cannot be cancelled: nothing may be
   // taken back under a running program of the system.
   run_.host->HoldCancel(true);
-  const auto start = std::chrono::steady_clock::now();
   ordering_tool_ = shell_.StartHidden("Ordem.exe", target);
   const Text program = JoinPath(target, "Ordem.exe");
   LogLine(log, ordering_tool_ ? kLogOrderingToolStarted : kLogOrderingToolNotStarted, {program, target});
@@ -479,7 +473,7 @@ void Installer::RunOrderingTool() {
   const bool started = ordering_tool_ != nullptr;
   WaitForOrderingTool(true);
   run_.host->HoldCancel(false);
-  LogOrderingToolEnd(log, started, ordering_tool_exit_, std::chrono::steady_clock::now() - start);
+  if (started) LogOrderingToolEnd(log, ordering_tool_exit_, ordering_tool_ran_ms_);
 }
 
 void Installer::WaitForOrderingTool(bool pump) {
@@ -491,6 +485,7 @@ void Installer::WaitForOrderingTool(bool pump) {
     if (ordering_tool_) {
       if (shell_.Wait(ordering_tool_.get(), wait_slice_ms)) {
         ordering_tool_exit_ = ordering_tool_->ExitStatus();
+        ordering_tool_ran_ms_ = ordering_tool_->RunTimeMs();
         ordering_tool_.reset();
       }
       if (pump) run_.host->ProcessMessages();
@@ -509,23 +504,14 @@ void Installer::WaitForOrderingTool(bool pump) {
 // it is looked for. A cancel there takes the installation back, as at every
 // disk prompt of the restore.
 bool Installer::BringBackFirstDisk() {
-  while (!FirstDiskInDrive(fs_, set_.system)) {
-    archive_ = set_.system.path;
-    restoring_list_ = &set_.system;
-    const Text prompt = FillPlaceholders(kInsertVolume, {DiskName(1), SourceDrive()});
-    archive_.clear();
-    restoring_list_ = nullptr;
-    if (run_.host->Ask(Question::kNextDisk, prompt, kInstallationCaption)) continue;
-    if (!run_.host->AsksQuestions()) {
-      LogLine(run_.host->Log(), kLogVolumeMissing, {set_.system.path});
-      Fail(InstallStep::kRestoreArchive, set_.system.path, kVolumeMissing);
-    } else {
-      LogLine(run_.host->Log(), kLogCancelledAtDiskPrompt, {set_.system.path});
-      run_.outcome->Cancelled();
-    }
-    return false;
-  }
-  return true;
+  archive_ = set_.system.path;
+  restoring_list_ = &set_.system;
+  bool coming = true;
+  while (coming && !FirstDiskInDrive(fs_, set_.system)) coming = AskForDisk(1, archive_);
+  if (!coming && !run_.outcome->cancelled()) Fail(InstallStep::kRestoreArchive, archive_, kVolumeMissing);
+  archive_.clear();
+  restoring_list_ = nullptr;
+  return coming;
 }
 
 // Once every file is in place, the last prompt for disk 1 only asks for the
@@ -623,21 +609,23 @@ bool Installer::OnNeedVolume(uint16_t disk) {
       wrong = OtherDiskInDrive(disk);
     }
     if (!wrong.empty()) run_.host->ShowInformation(wrong);
-    const Text prompt = FillPlaceholders(kInsertVolume, {DiskName(disk), SourceDrive()});
-    if (run_.host->Ask(Question::kNextDisk, prompt, kInstallationCaption)) {
-      continue;
-    }
-    if (!run_.host->AsksQuestions()) {
-      // Nobody to bring the disk: the volume is missing, a failure of the
-      // restore (it stops and names the volume); the installation is taken back.
-      LogLine(run_.host->Log(), kLogVolumeMissing, {volume});
-      return false;
-    }
-    // The user cancelled: the restore stops and the installation is taken back.
+    // Nobody to bring the disk: the volume is missing, a failure of the
+    // restore (it stops and names the volume). Either way the installation
+    // is taken back.
+    if (!AskForDisk(disk, volume)) return false;
+  }
+}
+
+bool Installer::AskForDisk(int disk, const Text& volume) {
+  const Text prompt = FillPlaceholders(kInsertVolume, {DiskName(disk), SourceDrive()});
+  if (run_.host->Ask(Question::kNextDisk, prompt, kInstallationCaption)) return true;
+  if (!run_.host->AsksQuestions()) {
+    LogLine(run_.host->Log(), kLogVolumeMissing, {volume});
+  } else {
     LogLine(run_.host->Log(), kLogCancelledAtDiskPrompt, {volume});
     run_.outcome->Cancelled();
-    return false;
   }
+  return false;
 }
 
 // With a checksum list, a file that does not decode to what the list holds

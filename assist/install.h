@@ -132,6 +132,10 @@ class Installer : public InstallSequence {
   void AskForDisk1();
   // Disk 1 back in the drive after the system archive's last volume.
   bool BringBackFirstDisk();
+  // Asks for disk `disk` (its file `volume`) of the archive being restored.
+  // False when it is not coming: the user cancelled (the outcome says so),
+  // or nobody is asked.
+  bool AskForDisk(int disk, const Text& volume);
   // The Program Manager group, its items and the desktop shortcut, unless
   // they are not wanted (/NOICONS).
   void CreateShellEntries();
@@ -194,6 +198,7 @@ class Installer : public InstallSequence {
   std::unique_ptr<StartedProgram> ordering_tool_;
   bool ordering_tool_running_ = false;
   std::optional<uint32_t> ordering_tool_exit_;  // once it has ended, when told
+  uint64_t ordering_tool_ran_ms_ = 0;
   // The customer's own campos.txt at the drive root while ours is there.
   Text customer_field_list_;
   bool our_field_list_ = false;
