@@ -202,7 +202,8 @@ alignas(1) inline constexpr char kProgramsClosed[] =
 alignas(1) inline constexpr char kProgramNotClosed[] =
     "programa aberto; a instala\xE7\xE3o n\xE3o fecha programas (/NOCLOSEAPPLICATIONS)";
 // After the time limit (assist/open_programs.h).
-alignas(1) inline constexpr char kProgramDidNotClose[] = "programa aberto; n\xE3o fechou em 30 segundos";
+// %1: the seconds waited.
+alignas(1) inline constexpr char kProgramDidNotClose[] = "programa aberto; n\xE3o fechou em %1 segundos";
 alignas(1) inline constexpr char kSeeLog[] = "Veja os detalhes no log da instala\xE7\xE3o: ";  // + path
 
 // What each exit code of a run means (the log's result line, the command
@@ -255,6 +256,7 @@ alignas(1) inline constexpr char kControlCharacter[] = "Valor com caracteres de 
 alignas(1) inline constexpr char kBadPath[] = "Caminho com caracteres inv\xE1lidos: ";
 alignas(1) inline constexpr char kFixedTarget[] =
     "A pasta de destino \xE9 fixa (C:\\Quentaro\\<sistema>) e n\xE3o pode ser escolhida: ";
+alignas(1) inline constexpr char kBadCloseWait[] = "Tempo inv\xE1lido (de 1 a 3600 segundos): ";
 alignas(1) inline constexpr char kCompanyTooLong[] = "Raz\xE3o Social com mais de 40 caracteres: ";
 alignas(1) inline constexpr char kMissingCompany[] =
     "Raz\xE3o Social em branco: informe-a com /COMPANY=\"Raz\xE3o Social\"";
@@ -285,6 +287,9 @@ alignas(1) inline constexpr char kHelpCurrentUser[] =
     "Cria o grupo e o atalho para o usu\xE1rio atual (padr\xE3o nas demais contas)";
 alignas(1) inline constexpr char kHelpLog[] =
     "Grava o log neste arquivo (padr\xE3o: na pasta tempor\xE1ria do usu\xE1rio)";
+alignas(1) inline constexpr char kUsageCloseWait[] = "/CLOSEWAIT=segundos";
+alignas(1) inline constexpr char kHelpCloseWait[] =
+    "Quanto os programas abertos t\xEAm para fechar (padr\xE3o: 30 segundos)";
 alignas(1) inline constexpr char kHelpNoCancel[] = "N\xE3o permite cancelar a instala\xE7\xE3o em andamento";
 alignas(1) inline constexpr char kHelpHelp[] = "Mostra esta ajuda";
 alignas(1) inline constexpr char kHelpIgnoredSwitches[] =

@@ -132,6 +132,7 @@ int RunSetup(HINSTANCE instance) {
   // installation changes anything there.
   sequence.open_programs = &MachinePrograms();
   sequence.open_programs_policy.close = options.close_applications;
+  sequence.open_programs_policy.limit_ms = options.close_wait_seconds * 1000;
   auto registry = NewRegistryWriter();
   sequence.EnableUninstall(*registry, UninstallerProgram(fs));
   RunLog run_log(log);

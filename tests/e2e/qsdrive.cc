@@ -55,6 +55,7 @@
 //   list                   print the current window's controls
 //   sleep MS
 //   move FROM TO           move a file (a disk put into the drive); FROM has no blanks
+//   no-process EXE         wait (30 s) until no process of file name EXE runs
 //   disk DRIVE DISKS N     swap floppies: every file of folder DRIVE goes back
 //                          to DISKS\<the disk put in last; 1 at the start>,
 //                          then every file of DISKS\N comes into DRIVE (no blanks
@@ -66,6 +67,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -195,6 +197,20 @@ class Driver {
   DWORD_PTR last_progress_ = 0;
   PROCESS_INFORMATION process_{};
 };
+
+// Whether a process whose file is named `exe` runs (any case).
+bool ProcessRuns(const std::wstring& exe) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  bool found = false;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more && !found; more = Process32NextW(snapshot, &entry)) {
+    found = lstrcmpiW(entry.szExeFile, exe.c_str()) == 0;
+  }
+  CloseHandle(snapshot);
+  return found;
+}
 
 // Moves every file of folder `from` into folder `to` (made when missing).
 void MoveFolderFiles(const std::wstring& from, const std::wstring& to) {
@@ -578,6 +594,13 @@ void Driver::Do(const std::wstring& raw) {
         reinterpret_cast<LPARAM>(current_));
   } else if (cmd == L"sleep") {
     Sleep(static_cast<DWORD>(_wtoi(word().c_str())));
+  } else if (cmd == L"no-process") {
+    const std::wstring exe = rest();
+    for (int waited = 0;; waited += 50) {
+      if (!ProcessRuns(exe)) break;
+      if (waited >= 30000) throw Failure{ToUtf8(exe) + " still runs after 30 s"};
+      Sleep(50);
+    }
   } else if (cmd == L"disk") {
     const std::wstring drive = word(), disks = word(), disk = rest();
     MoveFolderFiles(drive, disks + L"\\" + disk_in_drive_);
