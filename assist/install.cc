@@ -68,15 +68,11 @@ Text RestoreFailureText(const bck::RestoreError& error) {
 // a warning: what it does is the system's own business, and the installation
 // stands.
 void LogOrderingToolEnd(StepLog& log, std::optional<uint32_t> exit_code, uint64_t ran_ms) {
-  Text seconds = std::to_string(ran_ms / 100);  // tenths
-  if (seconds.size() < 2) seconds.insert(0, 1, '0');
-  seconds.insert(seconds.size() - 1, 1, ',');
-  if (!exit_code) {
-    LogLine(log, kLogOrderingToolGone, {seconds});
-    return;
-  }
-  LogLine(log, *exit_code == 0 ? kLogOrderingToolEnded : kLogOrderingToolFailed,
-          {std::to_string(uint64_t{*exit_code}), seconds});
+  Text seconds = std::to_string(ran_ms / 1000);
+  seconds += ',';
+  seconds += static_cast<char>('0' + ran_ms / 100 % 10);
+  LogLine(log, !exit_code || *exit_code == 0 ? kLogOrderingToolEnded : kLogOrderingToolFailed,
+          {exit_code ? std::to_string(uint64_t{*exit_code}) : Text("?"), seconds});
 }
 
 // The kinds of drive as the log names them, by Medium's numbers; null when

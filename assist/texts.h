@@ -428,16 +428,13 @@ alignas(1) inline constexpr char kLogFileNotKept[] = "Arquivo n\xE3o guardado: %
 alignas(1) inline constexpr char kLogKeptFolderNotMade[] =
     "N\xE3o foi poss\xEDvel criar a pasta dos arquivos anteriores; eles ficam em %1";
 // The ordering tool's run. %1: the program, %2: its folder; %1 of the end:
-// its exit code, %2: how long it ran ("2,1").
+// its exit code ("?" when the system does not tell), %2: how long it ran ("2,1").
 alignas(1) inline constexpr char kLogOrderingToolStarted[] = "Programa de ordena\xE7\xE3o iniciado: %1 (pasta %2)";
-alignas(1) inline constexpr char kLogOrderingToolNotStarted[] =
-    "Programa de ordena\xE7\xE3o n\xE3o iniciado: %1 (pasta %2); aguardando outros processos Ordem";
+alignas(1) inline constexpr char kLogOrderingToolNotStarted[] = "Programa de ordena\xE7\xE3o n\xE3o iniciado: %1 (pasta %2)";
 alignas(1) inline constexpr char kLogOrderingToolEnded[] =
     "Programa de ordena\xE7\xE3o terminou: c\xF3" "digo de sa\xED" "da %1, %2 s";
 alignas(1) inline constexpr char kLogOrderingToolFailed[] =
     "AVISO Programa de ordena\xE7\xE3o terminou com o c\xF3" "digo de sa\xED" "da %1 (%2 s); a instala\xE7\xE3o continua";
-alignas(1) inline constexpr char kLogOrderingToolGone[] =
-    "Programa de ordena\xE7\xE3o terminou: c\xF3" "digo de sa\xED" "da desconhecido, %1 s";
 alignas(1) inline constexpr char kLogUndoing[] = "Desfazendo a instala\xE7\xE3o em %1";
 alignas(1) inline constexpr char kLogWaitingForOrderingTool[] =
     "Aguardando o t\xE9rmino de Ordem.exe antes de desfazer a instala\xE7\xE3o";
