@@ -18,6 +18,11 @@
 // ordering tool runs and put back afterwards; the journal names it too, so
 // that a run cut short is recovered by the next one.
 //
+// A set on floppies is read disk by disk: after the system archive's last
+// volume disk 1 is asked for again, by name, until its first volume is in the
+// drive, before the engine's archive and the field list (which lie on it)
+// are looked for.
+//
 // Before anything on the target is touched the set is checked
 // (assist/set_check.h). A failed check changes nothing.
 //

@@ -751,6 +751,44 @@ TEST_F(InstallTest, CancelAtAVolumePromptTakesTheInstallationBack) {
   }
 }
 
+// Disk 1 asked for after the last volume comes before the engine's archive
+// and the field list are read: a cancel there takes the installation back;
+// with nobody to ask (a silent run) disk 1 is a missing volume, a failure.
+TEST_F(InstallTest, CancelWhenDiskOneIsAskedForAfterTheLastVolume) {
+  for (bool silent : {false, true}) {
+    SCOPED_TRACE(silent ? "nobody asked" : "cancelled");
+    StartOver();
+    WriteArchives(2500);
+    const MemoryTree away(fs_, "D:\\floppies");
+    // Disk 2 comes in: every file of disk 1 leaves the drive.
+    host_.answers = {true, false};
+    host_.asks_questions = !silent;
+    for (const char* v : {"SIS.003", "SIS.004"}) {
+      if (src_.Exists(v)) src_.MoveTo(v, away.Path(v));
+    }
+    src_.MoveTo("SIS.002", away.Path("SIS.002"));
+    host_.on_question = [&, first = true](const Text&) mutable {
+      if (!first) return;
+      first = false;
+      for (const auto& f : src_.Files()) src_.MoveTo(f, away.Path(f));
+      for (const char* v : {"SIS.002", "SIS.003", "SIS.004"}) {
+        if (away.Exists(v)) away.MoveTo(v, src_.Path(v));
+      }
+    };
+    Run();
+    if (silent) {
+      EXPECT_EQ(outcome_.exit_code(), ExitCode::kInstallationFailed);
+    } else {
+      EXPECT_EQ(outcome_.exit_code(), ExitCode::kCancelledDuringInstallation);
+      ASSERT_EQ(Questions().size(), 2u);
+      EXPECT_NE(Questions().back().find("Coloque o disco 1 (SIS.BCK) no drive D: e clique em Confirma."), Text::npos)
+          << Questions().back();
+    }
+    EXPECT_FALSE(c_.IsDir("Quentaro"));
+    EXPECT_TRUE(shell_.started.empty());
+  }
+}
+
 // The last prompt for disk 1 comes once everything is installed: a cancel
 // there only stops the asking; the installation is complete.
 TEST_F(InstallTest, CancelAtTheLastDiskOnePromptKeepsTheInstallation) {
