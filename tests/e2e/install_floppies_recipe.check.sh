@@ -17,3 +17,5 @@ done
 ! grep -q 'ERRO\|não encontrado' "$work/run.log" || fail "the log has an error"
 grep -q 'Programa de ordenação terminou: código de saída 0' "$work/run.log" || fail "the ordering tool's end is not in the log"
 grep -q 'Código de saída: 0$' "$work/run.log" || fail "exit code"
+# The system stays out of the scenarios that follow in the prefix.
+"$QS_WINE_LOADER" reg delete "$SISCOM_KEY" /f >/dev/null 2>&1 </dev/null || true

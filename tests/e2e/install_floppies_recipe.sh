@@ -16,7 +16,10 @@ pattern 2 3000 >"$vendor/engine/fbintl.dll"
 printf '<intl_module fbintl>\r\n' >"$vendor/engine/fbintl.conf"
 pattern 3 2000 >"$vendor/engine/fbclient.dll"
 touch -d '2021-06-15 10:20:31' "$vendor"/build/* "$vendor"/data/* "$vendor"/engine/*
-make_record "$vendor/set" SISCOM
+make_record "$vendor/set" SISCOM --title "Sistema Comercial"
+# What an earlier run of this scenario registered.
+SISCOM_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quentaro SISCOM'
+"$QS_WINE_LOADER" reg delete "$SISCOM_KEY" /f >>"$work/prepare.log" 2>&1 </dev/null
 cp "$STANDINS/standin.exe" "$vendor/set/config.exe"
 printf 'CODIGO\r\nNOME\r\n' >"$vendor/set/campos.txt"
 cp "$build/win32/setup.exe" "$vendor/set/setup.exe"
