@@ -250,7 +250,8 @@ void Installer::Finish() {
 bool Installer::CheckSet() {
   step_ = InstallStep::kCheckSet;
   run_.host->ShowOccurrence(kCheckingSet);
-  set_ = CheckInstallationSet(fs_, *values_);
+  set_ = CheckInstallationSet(fs_, *values_, signing);
+  if (!set_.signature_note.empty()) run_.host->Log().Line(set_.signature_note);
   for (const StepFailure& f : set_.failures) Fail(f.step, f.subject, f.error);
   return set_.failures.empty();
 }

@@ -107,6 +107,9 @@ class Installer : public InstallSequence {
   // run ends with exit code 6 and is taken back. Null: no lock.
   InstallationLock* field_list_lock = nullptr;
   uint32_t field_list_wait_ms = 10 * 60 * 1000;
+  // The vendor's signature over the set, judged by the set check
+  // (assist/set_check.h). Without a verifier: not looked at.
+  SetSigning signing;
 
  private:
   // The set check (assist/set_check.h): its failures into the outcome.

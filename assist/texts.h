@@ -132,6 +132,18 @@ alignas(1) inline constexpr char kDamageWrongTotal[] = "tamanho total diferente 
 alignas(1) inline constexpr char kVolumeMissing[] = "volume n\xE3o encontrado";
 alignas(1) inline constexpr char kVolumeForeign[] = "volume danificado ou de outro conjunto";
 alignas(1) inline constexpr char kChecksumListBad[] = "lista de verifica\xE7\xE3o inv\xE1lida";
+// A signed setup.exe and a set that its vendor did not sign: the fixed part,
+// then why.
+alignas(1) inline constexpr char kSetSignatureFails[] =
+    "a assinatura do conjunto de instala\xE7\xE3o n\xE3o confere: ";
+alignas(1) inline constexpr char kListMissing[] = "lista de verifica\xE7\xE3o n\xE3o encontrada";
+alignas(1) inline constexpr char kListNotSigned[] = "a lista de verifica\xE7\xE3o n\xE3o est\xE1 assinada";
+alignas(1) inline constexpr char kListSignatureBroken[] =
+    "a lista de verifica\xE7\xE3o foi alterada depois de assinada, ou a assinatura est\xE1 danificada";
+alignas(1) inline constexpr char kListSignedByOther[] =
+    "a lista de verifica\xE7\xE3o foi assinada com outro certificado, n\xE3o o do setup.exe";
+alignas(1) inline constexpr char kSignatureNotChecked[] = "n\xE3o foi poss\xEDvel verificar a assinatura";
+alignas(1) inline constexpr char kProgramSignatureUnread[] = "n\xE3o foi poss\xEDvel ler a assinatura do setup.exe";
 alignas(1) inline constexpr char kNotWritten[] = "n\xE3o foi poss\xEDvel gravar o arquivo";
 // The same with the system's own reason (in the user's language) for %1.
 alignas(1) inline constexpr char kNotWrittenBecause[] = "n\xE3o foi poss\xEDvel gravar o arquivo (%1)";
@@ -437,6 +449,15 @@ alignas(1) inline constexpr char kMediumFixed[] = "disco local";
 alignas(1) inline constexpr char kMediumNetwork[] = "rede";
 alignas(1) inline constexpr char kMediumOptical[] = "CD ou DVD";
 alignas(1) inline constexpr char kMediumRamDisk[] = "disco na mem\xF3ria";
+// The vendor's signature over the set (assist/set_check.h). %1: the
+// certificate's subject.
+alignas(1) inline constexpr char kLogSetSigned[] =
+    "Assinatura: o setup.exe e o conjunto de instala\xE7\xE3o est\xE3o assinados por %1";
+alignas(1) inline constexpr char kLogNothingSigned[] =
+    "Assinatura: nem o setup.exe nem o conjunto de instala\xE7\xE3o est\xE3o assinados";
+alignas(1) inline constexpr char kLogSetSignatureNotChecked[] =
+    "Assinatura: a assinatura do conjunto de instala\xE7\xE3o n\xE3o foi verificada porque o setup.exe n\xE3o "
+    "est\xE1 assinado";
 // %2: why (kVolumeForeign).
 alignas(1) inline constexpr char kLogVolumeRefused[] = "Volume recusado: %1 (%2)";
 alignas(1) inline constexpr char kLogVolumeMissing[] = "Volume ausente: %1";

@@ -16,6 +16,7 @@
 #include "assist/filecopy.h"
 #include "tests/fake_programs.h"
 #include "tests/fake_shell.h"
+#include "tests/fake_signatures.h"
 #include "tests/test_support.h"
 #include "tools/bck/archive_writer.h"
 
@@ -1934,6 +1935,56 @@ TEST_F(InstallTest, ProgramOpenInTheTarget) {
       EXPECT_TRUE(Infos()[0].starts_with(kSucceeded));
       EXPECT_TRUE(testing::EndsWith(Infos()[0], FillText(kProgramsClosed, "SIS.exe")));
     }
+  }
+}
+
+// A signed setup.exe with a set that its vendor did not sign ends the run
+// before anything changes (here over a previous installation, which stays as
+// it was); the same set with its lists signed installs, and the log names the
+// signer.
+TEST_F(InstallTest, ASignedSetupRefusesAnUnsignedSetBeforeAnythingChanges) {
+  testing::FakeSignatures platform;
+  const Certificate vendor{"vendor certificate", "CN=Quentaro Setup"};
+  for (bool lists_signed : {false, true}) {
+    SCOPED_TRACE(lists_signed ? "lists signed" : "lists unsigned");
+    values_.config_record = PlainRecord();
+    StartOver();
+    RemoveArchives();
+    MakePreviousInstallation();
+    WriteArchives();
+    WriteChecksumList("SIS", system_files_);
+    WriteChecksumList("fire2", engine_files_);
+    src_.Write("setup.exe", testing::ProgramImage(0x20B, 16, 0x180, 0x40));
+    platform.programs[src_.Path("setup.exe")] = vendor;
+    for (const char* stem : {"SIS", "fire2"}) {
+      const std::string list = src_.Read(std::string(stem) + ".SUM");
+      if (lists_signed) src_.Write(std::string(stem) + ".SUM.p7s", testing::FakeSignatures::Sign(vendor, list));
+    }
+    installer_.reset();
+    outcome_ = InstallOutcome();
+    installer_ = std::make_unique<Installer>(fs_, shell_, processes_);
+    installer_->wait_slice_ms = 50;
+    installer_->signing = {&platform, src_.Path("setup.exe")};
+    int code = -1;
+    try {
+      installer_->Install(values_, host_, outcome_);
+    } catch (const ProgramEnd& end) {
+      code = end.exit_code;
+    }
+    if (lists_signed) {
+      EXPECT_EQ(code, 0);
+      EXPECT_EQ(c_.Read("Quentaro/SIS/SIS.exe"), system_files_[0].contents);
+      const std::vector<Text>& lines = host_.step_log.lines;
+      EXPECT_NE(std::find(lines.begin(), lines.end(), FillPlaceholders(kLogSetSigned, {"CN=Quentaro Setup"})),
+                lines.end());
+      continue;
+    }
+    EXPECT_EQ(code, static_cast<int>(ExitCode::kTargetNotPrepared));
+    ASSERT_FALSE(outcome_.failures().empty());
+    EXPECT_EQ(outcome_.failures()[0].subject, src_.Path("SIS.SUM"));
+    EXPECT_EQ(outcome_.failures()[0].error, Text(kSetSignatureFails) + kListNotSigned);
+    EXPECT_FALSE(outcome_.changes_started());
+    ExpectPreviousInstallation();
   }
 }
 

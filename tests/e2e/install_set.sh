@@ -39,6 +39,13 @@
 #   open_previous_installation MODE  make_previous_installation with the
 #                                stand-in with a window as its DEMO.exe (in the
 #                                copy too), started with open_program
+#   make_certificate NAME        a signing certificate made here, with its key
+#                                and the key's password ($work/NAME.*), its
+#                                subject "CN=Quentaro Setup test NAME"
+#   sign_set NAME                the built setup.exe into the set, then the
+#                                set signed as a vendor does (scripts/sign.sh
+#                                FOLDER) with certificate NAME; sets SETUP_PLACED
+#   sign_files NAME FILE...      scripts/sign.sh FILE... with certificate NAME
 #   record_company FILE          (checks) the record's company name as stored
 #   fail TEXT                    (checks) prints TEXT and fails the scenario
 
@@ -210,6 +217,26 @@ open_previous_installation() {  # open_previous_installation MODE
     touch -d '2025-03-10 09:15:42' "$d/DEMO.exe"
   done
   open_program "$WINEPREFIX/drive_c/Quentaro/DEMO/DEMO.exe" "$1"
+}
+
+make_certificate() {  # make_certificate NAME
+  printf 'pw-%s-%s' "$1" "$RANDOM" >"$work/$1.pass"
+  openssl req -x509 -newkey rsa:2048 -sha256 -days 2 -subj "/CN=Quentaro Setup test $1" \
+    -addext extendedKeyUsage=codeSigning -keyout "$work/$1.key" -out "$work/$1.pem" \
+    -passout "file:$work/$1.pass" >>"$work/prepare.log" 2>&1
+}
+
+sign_files() {  # sign_files NAME FILE...
+  local name=$1
+  shift
+  QS_SIGN_CERT="$work/$name.pem" QS_SIGN_KEY="$work/$name.key" QS_SIGN_PASSWORD="$(cat "$work/$name.pass")" \
+    bash "$here/../../scripts/sign.sh" "$@" >>"$work/prepare.log" 2>&1
+}
+
+sign_set() {  # sign_set NAME
+  cp "$build/win32/setup.exe" "$SET/setup.exe"
+  SETUP_PLACED=1
+  sign_files "$1" "$SET"
 }
 
 damage_archive() {  # damage_archive FILE
