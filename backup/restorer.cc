@@ -133,6 +133,11 @@ class TargetFile final : public File {
   int64_t Position() override { return file_->Position(); }
   int64_t Size() override { return file_->Size(); }
   bool SetDosTime(DosTime when) override { return file_->SetDosTime(when); }
+  bool Flush() override {
+    bool ok = file_->Flush();
+    if (!ok && failure_.empty()) failure_ = fs_.LastErrorText();
+    return ok;
+  }
   bool Close() override {
     bool ok = file_->Close();
     if (!ok && failure_.empty()) failure_ = fs_.LastErrorText();
@@ -642,7 +647,7 @@ class ArchiveRestorer::Run final : public SectionListener {
   void Close(Pending* p, bool keep) {
     if (!p->file) return;
     p->file->SetDosTime(p->result.date);
-    bool closed = p->file->Close();
+    bool closed = (!keep || !r_.flush_files || p->file->Flush()) && p->file->Close();
     Text failure = p->file->failure();
     p->file.reset();
     if (keep && !closed) {
