@@ -94,13 +94,14 @@ Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processe
     if (run_.outcome == nullptr || !target_ || !entry.restore) return;
     // A file under a free name is written in place, and may be reported only
     // once its volume checked out: it goes into the journal first.
-    if (!fs_.NameTaken(entry.target)) target_->Wrote(entry.target);
+    if (!target_names_.Taken(entry.target)) target_->Wrote(entry.target);
+    target_names_.Add(entry.target);
   };
   restorer_.on_entry_done = [this](const bck::EntryResult& result) {
     if (run_.outcome == nullptr || run_.host == nullptr) return;
     if (result.outcome == bck::EntryOutcome::kWritten) {
       target_->Wrote(result.target);
-      record_->Written(result.target);
+      record_->Written(result.target, result.size, result.dated ? result.date : kNoDosTime);
       LogLine(run_.host->Log(), kLogFileWritten, {result.target, std::to_string(result.size)});
     } else if (result.outcome == bck::EntryOutcome::kFailed && result.error && !run_.outcome->cancelled()) {
       LogLine(run_.host->Log(), kLogFileNotWritten, {result.error->subject, RestoreFailureText(*result.error)});
@@ -344,7 +345,14 @@ void Installer::Restore(const Text& archive, const ArchiveCheck& list) {
   LogVolumeOpened(archive);
   restorer_.expected_entries = list.entries.empty() ? nullptr : &list.entries;
   restorer_.expected_volumes = list.entries.empty() ? nullptr : &list.volumes;
-  bck::RestoreSummary summary = restorer_.Restore(archive, values_->target_folder);
+  // One listing of the target answers which names are free; the log takes
+  // a line a file.
+  target_names_ = FolderNames(fs_, values_->target_folder);
+  bck::RestoreSummary summary;
+  {
+    HeldLog held(run_.host->Log());
+    summary = restorer_.Restore(archive, values_->target_folder);
+  }
   // A volume the user declined to insert is a cancel, not a failure.
   if (summary.stop && summary.stop->kind != bck::ErrorKind::kCancelled && !run_.outcome->cancelled() &&
       !NamesVolume(*summary.stop)) {

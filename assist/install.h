@@ -157,6 +157,7 @@ class Installer : public InstallSequence {
   ShellPlatform& shell_;
   ProcessList& processes_;
   bck::ArchiveRestorer restorer_;
+  FolderNames target_names_;  // the target's names, during a restore
   // Set while Install runs.
   InstallValues* values_ = nullptr;
   InstallRun run_;

@@ -389,6 +389,15 @@ void InstallationRecord::Written(const Text& file) {
   if (!relative.empty()) list_.AddWritten(fs_, target_, relative);
 }
 
+void InstallationRecord::Written(const Text& file, int64_t size, DosTime date) {
+  if (date == kNoDosTime || size < 0) {
+    Written(file);
+    return;
+  }
+  const Text relative = PathBelow(target_, file);
+  if (!relative.empty()) list_.Add({relative, size, date});
+}
+
 void InstallationRecord::Removed(const Text& file) {
   const Text relative = PathBelow(target_, file);
   if (!relative.empty()) list_.Remove(relative);

@@ -151,6 +151,9 @@ class InstallationRecord {
   // `file` (a full path) was written: listed as it is now. A file that
   // cannot be looked at afterwards is not listed.
   void Written(const Text& file);
+  // `file` was written with `size` bytes and given the date `date`: listed
+  // so without looking at it again (kNoDosTime: as Written(file)).
+  void Written(const Text& file, int64_t size, DosTime date);
   // `file` was removed or moved away by the installation itself.
   void Removed(const Text& file);
   // The shortcut file `file` (a full path, outside the target) was made.

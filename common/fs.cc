@@ -74,6 +74,35 @@ bool RemoveFolderTree(FileSystem& fs, const Text& dir) {
   return fs.RemoveDir(dir);
 }
 
+FolderNames::FolderNames(FileSystem& fs, const Text& folder) : fs_(&fs), folder_(WindowsUpperCase(folder)) {
+  while (folder_.size() > 1 && (folder_.back() == '\\' || folder_.back() == '/')) folder_.pop_back();
+  for (const DirEntry& entry : fs.List(folder)) {
+    if (entry.name_fits) names_.insert(WindowsUpperCase(entry.name));
+  }
+}
+
+Text FolderNames::Key(const Text& path) const {
+  if (names_.empty()) return Text();
+  Text dir = WindowsUpperCase(DirPart(path));
+  while (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
+  const Text name = FileNamePart(path);
+  // Windows drops a name's trailing dots and blanks.
+  if (dir != folder_ || name.empty() || name.find('~') != Text::npos || name.back() == '.' || name.back() == ' ') {
+    return Text();
+  }
+  return WindowsUpperCase(name);
+}
+
+bool FolderNames::Taken(const Text& path) {
+  if (fs_ == nullptr) return false;
+  const Text key = Key(path);
+  return key.empty() ? fs_->NameTaken(path) : names_.count(key) != 0;
+}
+
+void FolderNames::Add(const Text& path) {
+  if (const Text key = Key(path); !key.empty()) names_.insert(key);
+}
+
 bool ForceDirectories(FileSystem& fs, const Text& dir) {
   if (dir.empty()) return true;
   Text d = dir;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "common/text.h"
@@ -86,6 +87,13 @@ class FileSystem {
   virtual std::unique_ptr<File> Create(const Text& path) = 0;
   // Opens an existing file for writing without emptying it; null on failure.
   virtual std::unique_ptr<File> OpenWrite(const Text& path) = 0;
+  // Opens an existing file for writing at its end, held for many writes:
+  // others may read it meanwhile, and move or remove it. Null on failure.
+  virtual std::unique_ptr<File> OpenAppend(const Text& path) {
+    std::unique_ptr<File> file = OpenWrite(path);
+    if (file && !file->SeekEnd()) return nullptr;
+    return file;
+  }
   // Creates a file that must not exist yet, not even as a link (which is not
   // followed); null when something stands under the name or on failure.
   virtual std::unique_ptr<File> CreateNew(const Text& path) {
@@ -150,6 +158,31 @@ Text ProgramPath();
 // The user's folder for temporary files, without a separator at its end
 // ("C:\\Users\\ana\\AppData\\Local\\Temp"); empty when the system cannot tell.
 Text TempFolder();
+
+// The names that stand in one folder as one listing found them, and those
+// added since: whether a name is taken there, without a lookup of its own
+// for each name. A path outside the folder, a name that may be another
+// file's short (8.3) name (it holds "~"), one that ends in a dot or a blank
+// (which Windows drops), and every name when the listing
+// found nothing (an empty or unreadable folder) are looked up
+// (FileSystem::NameTaken).
+class FolderNames {
+ public:
+  FolderNames() = default;
+  FolderNames(FileSystem& fs, const Text& folder);
+  bool Taken(const Text& path);
+  // `path` (in the folder) stands there now.
+  void Add(const Text& path);
+
+ private:
+  // The name's key when `path` lies directly in the folder and the listing
+  // can answer for it; empty otherwise.
+  Text Key(const Text& path) const;
+
+  FileSystem* fs_ = nullptr;
+  Text folder_;  // in Windows' upper case
+  std::unordered_set<Text> names_;
+};
 
 // Creates `dir` and every missing folder above it. Returns whether the folder
 // exists afterwards.

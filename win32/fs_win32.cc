@@ -169,6 +169,11 @@ class Win32FileSystem final : public FileSystem {
   std::unique_ptr<File> OpenWrite(const Text& path) override {
     return OpenHandle(path, GENERIC_WRITE, 0, OPEN_EXISTING);
   }
+  std::unique_ptr<File> OpenAppend(const Text& path) override {
+    std::unique_ptr<File> file = OpenHandle(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING);
+    if (file && !file->SeekEnd()) return nullptr;
+    return file;
+  }
   // CREATE_NEW fails on any existing name, a link among them.
   std::unique_ptr<File> CreateNew(const Text& path) override {
     return OpenHandle(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);
