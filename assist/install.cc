@@ -94,8 +94,7 @@ Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processe
     if (run_.outcome == nullptr || !target_ || !entry.restore) return;
     // A file under a free name is written in place, and may be reported only
     // once its volume checked out: it goes into the journal first.
-    if (!target_names_.Taken(entry.target)) target_->Wrote(entry.target);
-    target_names_.Add(entry.target);
+    if (!target_names_.Take(entry.target)) target_->Wrote(entry.target);
   };
   restorer_.on_entry_done = [this](const bck::EntryResult& result) {
     if (run_.outcome == nullptr || run_.host == nullptr) return;
@@ -348,11 +347,8 @@ void Installer::Restore(const Text& archive, const ArchiveCheck& list) {
   // One listing of the target answers which names are free; the log takes
   // a line a file.
   target_names_ = FolderNames(fs_, values_->target_folder);
-  bck::RestoreSummary summary;
-  {
-    HeldLog held(run_.host->Log());
-    summary = restorer_.Restore(archive, values_->target_folder);
-  }
+  HeldLog held(run_.host->Log());
+  bck::RestoreSummary summary = restorer_.Restore(archive, values_->target_folder);
   // A volume the user declined to insert is a cancel, not a failure.
   if (summary.stop && summary.stop->kind != bck::ErrorKind::kCancelled && !run_.outcome->cancelled() &&
       !NamesVolume(*summary.stop)) {

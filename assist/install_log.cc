@@ -128,11 +128,8 @@ void InstallLog::NameAfterSystem(const Text& system_name) {
 }
 
 void InstallLog::HoldOpen(bool held) {
-  if (held_) {
-    if (!held_->Close()) complete_ = false;
-    held_.reset();
-  }
-  if (held && started_) held_ = fs_.OpenAppend(path_);
+  if (held_ && !held_->Close()) complete_ = false;
+  held_ = held && started_ ? fs_.OpenAppend(path_) : nullptr;
 }
 
 bool InstallLog::Append(const std::string& bytes) {

@@ -75,32 +75,22 @@ bool RemoveFolderTree(FileSystem& fs, const Text& dir) {
 }
 
 FolderNames::FolderNames(FileSystem& fs, const Text& folder) : fs_(&fs), folder_(WindowsUpperCase(folder)) {
-  while (folder_.size() > 1 && (folder_.back() == '\\' || folder_.back() == '/')) folder_.pop_back();
+  while (!folder_.empty() && IsSeparator(folder_.back())) folder_.pop_back();
   for (const DirEntry& entry : fs.List(folder)) {
     if (entry.name_fits) names_.insert(WindowsUpperCase(entry.name));
   }
 }
 
-Text FolderNames::Key(const Text& path) const {
-  if (names_.empty()) return Text();
-  Text dir = WindowsUpperCase(DirPart(path));
-  while (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
-  const Text name = FileNamePart(path);
+bool FolderNames::Take(const Text& path) {
+  const Text upper = WindowsUpperCase(path);
+  const size_t at = folder_.size();
+  const Text name = upper.size() > at + 1 ? upper.substr(at + 1) : Text();
   // Windows drops a name's trailing dots and blanks.
-  if (dir != folder_ || name.empty() || name.find('~') != Text::npos || name.back() == '.' || name.back() == ' ') {
-    return Text();
+  if (names_.empty() || name.empty() || upper.compare(0, at, folder_) != 0 || !IsSeparator(upper[at]) ||
+      name.find_first_of("\\/:~") != Text::npos || name.back() == '.' || name.back() == ' ') {
+    return fs_->NameTaken(path);
   }
-  return WindowsUpperCase(name);
-}
-
-bool FolderNames::Taken(const Text& path) {
-  if (fs_ == nullptr) return false;
-  const Text key = Key(path);
-  return key.empty() ? fs_->NameTaken(path) : names_.count(key) != 0;
-}
-
-void FolderNames::Add(const Text& path) {
-  if (const Text key = Key(path); !key.empty()) names_.insert(key);
+  return !names_.insert(name).second;
 }
 
 bool ForceDirectories(FileSystem& fs, const Text& dir) {

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
-#include <unordered_set>
+#include <set>
 #include <vector>
 
 #include "common/text.h"
@@ -170,18 +170,13 @@ class FolderNames {
  public:
   FolderNames() = default;
   FolderNames(FileSystem& fs, const Text& folder);
-  bool Taken(const Text& path);
-  // `path` (in the folder) stands there now.
-  void Add(const Text& path);
+  // Whether `path` was taken; it is from now on (it is about to be written).
+  bool Take(const Text& path);
 
  private:
-  // The name's key when `path` lies directly in the folder and the listing
-  // can answer for it; empty otherwise.
-  Text Key(const Text& path) const;
-
   FileSystem* fs_ = nullptr;
-  Text folder_;  // in Windows' upper case
-  std::unordered_set<Text> names_;
+  Text folder_;  // in Windows' upper case, without a separator at its end
+  std::set<Text> names_;
 };
 
 // Creates `dir` and every missing folder above it. Returns whether the folder

@@ -82,16 +82,16 @@ TEST(FileLayerFolderNames, AnswersAsALookupWould) {
       {"outra\\f.txt", true},        // another folder: looked up
       {"outra\\g.txt", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(names.Taken(t.Path(c.path)), c.taken) << c.path;
-  names.Add(t.Path("alvo\\Novo.txt"));
-  EXPECT_TRUE(names.Taken(t.Path("alvo\\NOVO.TXT")));
+  for (const Case& c : cases) EXPECT_EQ(names.Take(t.Path(c.path)), c.taken) << c.path;
+  // A name taken once is taken from then on.
+  EXPECT_TRUE(names.Take(t.Path("alvo\\NOVO.TXT")));
 
   // An empty folder's listing tells nothing: every name is looked up.
   t.MakeDir("vazia");
   FolderNames none(fs, t.Path("vazia"));
   t.Write("vazia/tarde.txt", "x");
-  EXPECT_TRUE(none.Taken(t.Path("vazia\\tarde.txt")));
-  EXPECT_FALSE(none.Taken(t.Path("vazia\\outro.txt")));
+  EXPECT_TRUE(none.Take(t.Path("vazia\\tarde.txt")));
+  EXPECT_FALSE(none.Take(t.Path("vazia\\outro.txt")));
 }
 
 // The layer has looked into the folder (the file was missing then); the file
