@@ -6,7 +6,8 @@
 # Rounds interleaved; the medians and each one's against setup.exe's. Then
 # the same from a slow medium (SLOW_RATE bytes a second, 4 MB/s by default)
 # with the bytes each installer read from it, and `bck create` of the payload
-# against `zip -9` of the same files (time and size).
+# against `zip -9` of the same files (time and size, and the same bytes with
+# --jobs=1 and --jobs=8).
 #
 #   bench/peer_install.sh [LINUX_BUILD_DIR] [WIN64_BUILD_DIR] [WORK_DIR]
 #
@@ -93,10 +94,12 @@ bench_before_run() {
   wizard_uninstalled
   rm -rf "$nsis_dir"
 }
-# WRAPPER (a command and its arguments) runs the installer's process.
+# WRAPPER (a command and its arguments) runs the installer's process. The
+# stand-in of the ordering tool, which setup.exe starts and waits for, ends at
+# once (QS_ORDEM_SECONDS=0): its time is the system's, and NSIS starts none.
 install_setup() {  # [WRAPPER...]
   ln -sfn "$work/setup" "$WINEPREFIX/dosdevices/d:"
-  timeout -k 5 900 "$@" "$QS_WINE_LOADER" 'D:\setup.exe' /VERYSILENT /SUPPRESSMSGBOXES \
+  QS_ORDEM_SECONDS=0 timeout -k 5 900 "$@" "$QS_WINE_LOADER" 'D:\setup.exe' /VERYSILENT /SUPPRESSMSGBOXES \
     "/LOG=C:\\setup-bench.log" >"$work/wine.log" 2>&1 </dev/null || { cat "$work/wine.log" >&2; return 1; }
 }
 install_nsis() {  # NAME [WRAPPER...]
@@ -129,15 +132,13 @@ install_nsis zlib && check_installed "NSIS zlib" "$nsis_dir"
 if [ "$slow_runs" -gt 0 ]; then
   echo "from a medium of $slow_rate bytes a second:"
   cc -shared -fPIC -O2 -o "$work/slow_reads.so" "$bench_root/bench/slow_reads.c" -ldl -lpthread
-  slow() {  # COUNT_FILE SET_DIR COMMAND...: the command with its reads of SET_DIR slowed down
-    local count=$1 set_dir=$2
-    shift 2
-    env LD_PRELOAD="$work/slow_reads.so" SLOW_READS_DIR="$set_dir" SLOW_READS_RATE="$slow_rate" \
-      SLOW_READS_COUNT="$count" "$@"
+  # The wrapper that slows down a run's reads of SET_DIR.
+  slow() {  # COUNT_FILE SET_DIR
+    echo env LD_PRELOAD="$work/slow_reads.so" SLOW_READS_DIR="$2" SLOW_READS_RATE="$slow_rate" SLOW_READS_COUNT="$1"
   }
-  run_slow_setup() { install_setup slow "$work/reads.setup" "$work/setup"; }
-  run_slow_nsis_zlib() { install_nsis zlib slow "$work/reads.zlib" "$work/nsis/zlib"; }
-  run_slow_nsis_lzma() { install_nsis lzma slow "$work/reads.lzma" "$work/nsis/lzma"; }
+  run_slow_setup() { install_setup $(slow "$work/reads.setup" "$work/setup"); }
+  run_slow_nsis_zlib() { install_nsis zlib $(slow "$work/reads.zlib" "$work/nsis/zlib"); }
+  run_slow_nsis_lzma() { install_nsis lzma $(slow "$work/reads.lzma" "$work/nsis/lzma"); }
   rm -f "$work"/reads.*
   contenders=()
   contender "slow setup.exe" run_slow_setup none
@@ -177,3 +178,24 @@ if [ "${COUNTS:-0}" = 1 ]; then
   count_calls setup.exe install_setup
   count_calls "NSIS zlib" install_nsis zlib
 fi
+
+# The vendor's side: `bck create` of the payload on every core against `zip -9`
+# of the same files (one core), time and size; and the same bytes on one
+# thread and on eight.
+echo "packing the payload ($(nproc) processors):"
+run_bck_create() { "$bck" create "$out/p.BCK" "$work/payload"/* >/dev/null 2>&1; }
+run_zip() { (cd "$work/payload" && zip -q -9 "$out/p.zip" ./*); }
+contenders=()
+contender "bck create" run_bck_create none
+contender "zip -9" run_zip none
+interleave "$runs"
+report
+mkdir -p "$work/pack"
+"$bck" create "$work/pack/one.BCK" --jobs=1 "$work/payload"/* >/dev/null 2>&1
+"$bck" create "$work/pack/eight.BCK" --jobs=8 "$work/payload"/* >/dev/null 2>&1
+(cd "$work/payload" && zip -q -9 "$work/pack/p.zip" ./*)
+printf 'sizes: bck create %d bytes, zip -9 %d bytes (%.3fx); --jobs=1 and --jobs=8: %s\n' \
+  "$(stat -c %s "$work/pack/one.BCK")" "$(stat -c %s "$work/pack/p.zip")" \
+  "$(calc "$(stat -c %s "$work/pack/one.BCK") / $(stat -c %s "$work/pack/p.zip")")" \
+  "$(cmp -s "$work/pack/one.BCK" "$work/pack/eight.BCK" && echo "the same bytes" || echo DIFFERENT)"
+rm -rf "$work/pack"

@@ -125,10 +125,14 @@ bool IsLinkPath(const std::wstring& path) {
   DWORD a = GetFileAttributesW(path.c_str());
   if (a == INVALID_FILE_ATTRIBUTES) return false;
   if (a & FILE_ATTRIBUTE_REPARSE_POINT) return true;
+  // Reached under its own full name: neither it nor a folder above it leads
+  // elsewhere (one that did would lead the name there too).
+  const std::wstring reached = ReachedPath(path);
+  if (!reached.empty() && SameName(reached, path)) return false;
   const Text text = FromWide(path);
   const Text folder = DirPart(text), name = FileNamePart(text);
   if (folder.empty() || name.empty() || name == "." || name == "..") return false;
-  const std::wstring reached = ReachedPath(path), reached_folder = ReachedPath(ToWide(folder));
+  const std::wstring reached_folder = ReachedPath(ToWide(folder));
   if (reached.empty() || reached_folder.empty()) return false;
   const size_t cut = reached.find_last_of(L'\\');
   if (cut == std::wstring::npos) return false;
