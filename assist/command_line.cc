@@ -61,9 +61,9 @@ constexpr SwitchInfo kSwitches[] = {
     {"LOG", Switch::kLog, ValueUse::kOptional, false, texts::kUsageLog, texts::kHelpLog},
     {"NOCANCEL", Switch::kNoCancel, ValueUse::kNone, true, "/NOCANCEL", texts::kHelpNoCancel},
     // Taken for the deployment tools that add them; the help names them on one line.
-    {"CLOSEAPPLICATIONS", Switch::kCloseApplications, ValueUse::kNone, true, nullptr, nullptr},
-    {"NOCLOSEAPPLICATIONS", Switch::kNoCloseApplications, ValueUse::kNone, true, nullptr, nullptr},
-    {"FORCECLOSEAPPLICATIONS", Switch::kForceCloseApplications, ValueUse::kNone, true, nullptr, nullptr},
+    {"CLOSEAPPLICATIONS", Switch::kCloseApplications, ValueUse::kNone, false, nullptr, nullptr},
+    {"NOCLOSEAPPLICATIONS", Switch::kNoCloseApplications, ValueUse::kNone, false, nullptr, nullptr},
+    {"FORCECLOSEAPPLICATIONS", Switch::kForceCloseApplications, ValueUse::kNone, false, nullptr, nullptr},
     {"RESTARTAPPLICATIONS", Switch::kRestartApplications, ValueUse::kNone, true, nullptr, nullptr},
     {"NORESTARTAPPLICATIONS", Switch::kNoRestartApplications, ValueUse::kNone, true, nullptr, nullptr},
     {"NORESTART", Switch::kNoRestart, ValueUse::kNone, false, nullptr, nullptr},
@@ -301,11 +301,15 @@ Text HelpText(CommandLineProgram program) {
     text += "\r\n" + PadRight(info.usage, 26, " ") + " " + info.help;
   }
   text += "\r\n";
+  text += texts::kHelpCloseSwitches;
   text += program == CommandLineProgram::kSetup ? texts::kHelpIgnoredSwitches : texts::kHelpIgnoredUninstallerSwitches;
   text += "\r\n\r\n";
   text += texts::kHelpExitCodes;
-  for (int code = 0; code <= kLastExitCode; ++code) {
-    text += "\r\n" + std::to_string(code) + "  " + ExitCodeMeaning(static_cast<ExitCode>(code));
+  const bool setup = program == CommandLineProgram::kSetup;
+  for (int code = 0; code <= (setup ? kLastExitCode : kLastUninstallExitCode); ++code) {
+    const auto exit_code = static_cast<ExitCode>(code);
+    text += "\r\n" + std::to_string(code) + "  " +
+            (setup ? ExitCodeMeaning(exit_code) : UninstallExitCodeMeaning(exit_code));
   }
   return text;
 }

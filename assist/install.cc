@@ -158,6 +158,7 @@ void Installer::Install(InstallValues& values, InstallHost& host, InstallOutcome
     // The installation is in place: what fails from here is told, and
     // takes nothing back.
     AskForDisk1();
+    WriteRecordBack();
     CreateShellEntries();
     WriteUninstallData();
     Finish();
@@ -169,6 +170,7 @@ void Installer::Install(InstallValues& values, InstallHost& host, InstallOutcome
     outcome.Cancelled();
     if (!committed_ && outcome.changes_started()) Undo();
     PutBackFieldList();
+    ReleaseFieldList();
     throw ProgramEnd{static_cast<int>(outcome.exit_code())};
   } catch (const std::exception& e) {
     // What no step expected (memory, an error of the platform): a failure
@@ -207,7 +209,10 @@ void Installer::Finish() {
   // The field list may have turned up at the root again meanwhile; it is
   // ours unless the customer had one there.
   const Text field_list = root_ + kFieldList;
-  if (customer_field_list_.empty() && our_field_list_ && fs_.FileExists(field_list)) fs_.RemoveFile(field_list);
+  if (customer_field_list_.empty() && our_field_list_ && fs_.FileExists(field_list) && HoldFieldList(false)) {
+    fs_.RemoveFile(field_list);
+  }
+  ReleaseFieldList();
   if (!run_.window_gone) {
     const InstallOutcome& outcome = *run_.outcome;
     Text message = outcome.ClosingMessage(outcome.log_path.empty() ? run_.host->Log().FilePath() : outcome.log_path);
@@ -272,23 +277,36 @@ bool Installer::WriteRecord() {
   LogLine(host.Log(), kLogRecordWritten,
           {path, TrimRightSpaces(Columns(ScrambleText(v.config_record), RecordColumns::kCompanyFirst,
                                          RecordColumns::kCompanyLast))});
-  WriteRecordBack();
   return !Failed();
 }
 
-// The installation set remembers the company name when it can take it. A set
-// that cannot (a CD, a write-protected floppy, a share without write access)
-// is normal: nothing is shown, the log says why.
+// The installation set remembers the company name when it can take it, once
+// the installation is in place and disk 1 is back: a run cancelled or failed
+// leaves the set as it was. A set that already holds the record is not
+// written; one that cannot take it (a CD, a write-protected floppy, a share
+// without write access) is normal: nothing is shown, the log says why. The
+// copy replaces the set's file whole, so that a reader never sees it half
+// written.
 void Installer::WriteRecordBack() {
   const InstallValues& v = *values_;
+  StepLog& log = run_.host->Log();
   const Text back = JoinPath(v.source_folder, kRecordCopy);
   if (fs_.IsReadOnlyMedium(v.source_folder)) {
-    run_.host->Log().Line(Explained(kRecordNotWrittenBack + back, kReadOnlyMedium));
+    log.Line(Explained(kRecordNotWrittenBack + back, kReadOnlyMedium));
+    return;
+  }
+  // Without its record in the drive the disk there is not disk 1.
+  if (!fs_.FileExists(back)) {
+    log.Line(Explained(kRecordNotWrittenBack + back, kSetRecordMissing));
+    return;
+  }
+  if (FileHolds(fs_, back, v.config_record + "\r\n")) {
+    LogLine(log, kLogSetRecordUnchanged, {back});
     return;
   }
   QuietCopy quiet(*run_.host, fs_);
   if (!CopyFileKeepDate(quiet, fs_, kRecordCopy, v.target_folder, v.source_folder)) {
-    run_.host->Log().Line(Explained(kRecordNotWrittenBack + quiet.failure, quiet.reason));
+    log.Line(Explained(kRecordNotWrittenBack + quiet.failure, quiet.reason));
   }
 }
 
@@ -400,6 +418,7 @@ bool Installer::MoveLanguageFiles() {
 
 bool Installer::RunOrderingToolWithFieldList() {
   step_ = InstallStep::kOrderingTool;
+  if (!HoldFieldList(true)) return false;
   run_.host->ShowOccurrence(Text(kChecking) + Text(10, '.'));
   const Text field_list = root_ + kFieldList;
   if (fs_.FileExists(field_list) || fs_.IsLink(field_list)) {
@@ -421,18 +440,54 @@ bool Installer::RunOrderingToolWithFieldList() {
   }
   RunOrderingTool();
   PutBackFieldList();
+  // The root is the next installation's once the customer's list is back.
+  if (customer_field_list_.empty()) ReleaseFieldList();
   fs_.SetCurrentDir(root_);
   run_.host->ShowOccurrence(Text(kChecking) + Text(12, '.'));
   return !Failed();
 }
 
 void Installer::PutBackFieldList() {
+  // Once the lock went, what lies at the root may be another installation's.
+  if ((!our_field_list_ && customer_field_list_.empty()) || !HoldFieldList(false)) return;
   const Text field_list = root_ + kFieldList;
   if (our_field_list_ && fs_.FileExists(field_list)) fs_.RemoveFile(field_list);
   if (!customer_field_list_.empty() && PutBackFile(fs_, run_.host->Log(), customer_field_list_, field_list)) {
     customer_field_list_.clear();
     our_field_list_ = false;
   }
+}
+
+bool Installer::HoldFieldList(bool wait) {
+  if (field_list_lock == nullptr) return true;
+  bool told = false;
+  for (uint32_t waited = 0;; waited += wait_slice_ms) {
+    Text reason;
+    switch (field_list_lock->Take(kFieldListLockName, reason)) {
+      case LockResult::kTaken: return true;
+      case LockResult::kUnavailable:
+        // Nothing tells whether another installation is at this step.
+        if (wait) LogLine(run_.host->Log(), kLogLockUnavailable, {reason});
+        return true;
+      case LockResult::kHeldElsewhere: break;
+    }
+    if (!wait) return false;
+    if (waited >= field_list_wait_ms) {
+      Fail(InstallStep::kFieldListLock, root_ + kFieldList, kFieldListBusy);
+      return false;
+    }
+    if (!told) {
+      LogLine(run_.host->Log(), kLogWaitingForFieldList, {root_ + kFieldList});
+      run_.host->ShowOccurrence(kWaitingForFieldList);
+      told = true;
+    }
+    shell_.Wait(nullptr, wait_slice_ms);
+    run_.host->ProcessMessages();
+  }
+}
+
+void Installer::ReleaseFieldList() {
+  if (field_list_lock != nullptr) field_list_lock->Release();
 }
 
 void Installer::RunOrderingTool() {

@@ -44,10 +44,14 @@
 #include "assist/values.h"
 #include "assist/wizard.h"
 #include "backup/restorer.h"
+#include "common/installation_lock.h"
 #include "common/fs.h"
 #include "common/text.h"
 
 namespace qs {
+
+// The machine-wide lock of the ordering step (Installer::field_list_lock).
+inline constexpr char kFieldListLockName[] = "Quentaro Setup campos.txt";
 
 class Installer : public InstallSequence {
  public:
@@ -90,6 +94,14 @@ class Installer : public InstallSequence {
   // looked for.
   ProgramControl* open_programs = nullptr;
   OpenProgramsPolicy open_programs_policy;
+  // One ordering step at a time on the machine: held (under
+  // kFieldListLockName) from the moment the customer's campos.txt at the
+  // drive's root is set aside until it is back, so that two installations of
+  // different systems never see each other's field list. Another
+  // installation's step is waited for, up to field_list_wait_ms; then the
+  // run ends with exit code 6 and is taken back. Null: no lock.
+  InstallationLock* field_list_lock = nullptr;
+  uint32_t field_list_wait_ms = 10 * 60 * 1000;
 
  private:
   // The set check (assist/set_check.h): its failures into the outcome.
@@ -98,7 +110,8 @@ class Installer : public InstallSequence {
   bool SettleOpenPrograms();
   bool PrepareTarget();
   bool WriteRecord();
-  // The record with the company name back into the installation set.
+  // The record with the company name back into the installation set, once
+  // the installation is in place.
   void WriteRecordBack();
   // config.exe into the target folder, which becomes the current folder.
   bool CopyMaintenanceProgram();
@@ -129,6 +142,10 @@ class Installer : public InstallSequence {
   // `pump` the window's messages are processed meanwhile.
   void WaitForOrderingTool(bool pump);
   void PutBackFieldList();
+  // The machine's field list lock: waited for (up to field_list_wait_ms),
+  // or only tried (`wait` false). False when another installation holds it.
+  bool HoldFieldList(bool wait);
+  void ReleaseFieldList();
   void AskForDisk1();
   // The Program Manager group, its items and the desktop shortcut, unless
   // they are not wanted (/NOICONS).

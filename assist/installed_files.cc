@@ -307,12 +307,6 @@ std::vector<UninstallFailure> RemoveListedFiles(FileSystem& fs, const Text& targ
       failures.push_back({path, Text(texts::kCannotDeleteFile) + JoinPath(target, path)});
     }
   }
-  if (failures.empty()) {
-    const Text list = JoinPath(target, kFileListName);
-    if (fs.FileExists(list) && !fs.RemoveFile(list)) {
-      failures.push_back({kFileListName, Text(texts::kCannotDeleteFile) + list});
-    }
-  }
   return failures;
 }
 

@@ -122,9 +122,9 @@ struct UninstallFailure {
   Text path;    // relative to the target
   Text reason;  // Windows-1252, for the message and the log
 };
-// Removes the plan's files, then the list file when every file went (a list
-// that still names files that stay lets a second run finish the work).
-// Returns the files that could not be removed. A running program cannot
+// Removes the plan's files; files already gone are passed over, so that a
+// run cut short is finished by another. The list file stays: the uninstaller
+// removes it last. Returns the files that could not be removed. A running program cannot
 // remove its own file: the uninstaller runs from a copy of itself outside
 // the target folder, as other uninstallers do.
 std::vector<UninstallFailure> RemoveListedFiles(FileSystem& fs, const Text& target, const UninstallPlan& plan);

@@ -19,15 +19,21 @@ Text FillText(const Text& text, const Text& first, const Text& second) {
   return filled;
 }
 
+const OpenProgramsTexts kInstallationOpenPrograms = {kOpenProgramsAsk, kProgramNotClosed, kProgramsClosed,
+                                                     kLogProgramClosed};
+const OpenProgramsTexts kUninstallOpenPrograms = {kUninstallOpenProgramsAsk, kUninstallProgramNotClosed,
+                                                  kUninstallProgramsClosed, kLogUninstallProgramClosed};
+
 namespace {
 
 // The running programs whose executable lies in `folder` or below it (by
 // Windows' upper case).
-std::vector<RunningProgram> ProgramsUsingFolder(ProgramControl& control, const Text& folder) {
+std::vector<RunningProgram> ProgramsUsingFolder(ProgramControl& control, const Text& folder, const Text& passed_over) {
   const Text inside = WindowsUpperCase(folder) + "\\";
   std::vector<RunningProgram> found;
   for (RunningProgram& p : control.List()) {
-    if (WindowsUpperCase(p.path).starts_with(inside)) found.push_back(std::move(p));
+    const Text path = WindowsUpperCase(p.path);
+    if (path.starts_with(inside) && path != WindowsUpperCase(passed_over)) found.push_back(std::move(p));
   }
   return found;
 }
@@ -77,7 +83,7 @@ void CloseAndWait(ProgramControl& control, InstallHost& host, const std::vector<
   }
   for (const RunningProgram& p : programs) {
     if (Running(running, p)) continue;
-    LogLine(host.Log(), texts::kLogProgramClosed, {p.path});
+    LogLine(host.Log(), policy.texts->log_closed, {p.path});
     AddName(closed, p);
   }
 }
@@ -88,7 +94,7 @@ bool SettleOpenPrograms(ProgramControl& control, InstallHost& host, InstallOutco
                         const OpenProgramsPolicy& policy) {
   Text closed;
   for (bool asked_to_close = false;;) {
-    const std::vector<RunningProgram> open = ProgramsUsingFolder(control, folder);
+    const std::vector<RunningProgram> open = ProgramsUsingFolder(control, folder, policy.passed_over);
     if (open.empty()) break;
     Text names;
     for (const RunningProgram& p : open) {
@@ -96,7 +102,7 @@ bool SettleOpenPrograms(ProgramControl& control, InstallHost& host, InstallOutco
       AddName(names, p);
     }
     if (host.AsksQuestions()) {
-      const OpenProgramsChoice choice = host.AskOpenPrograms(FillText(kOpenProgramsAsk, folder, names));
+      const OpenProgramsChoice choice = host.AskOpenPrograms(FillText(policy.texts->ask, folder, names));
       if (choice == OpenProgramsChoice::kCancel) {
         outcome.Cancelled();
         break;
@@ -108,14 +114,15 @@ bool SettleOpenPrograms(ProgramControl& control, InstallHost& host, InstallOutco
     // the run.
     if (policy.close == CloseApplications::kNoClose || asked_to_close) {
       for (const RunningProgram& p : open) {
-        outcome.Failed(InstallStep::kOpenPrograms, p.path, asked_to_close ? kProgramDidNotClose : kProgramNotClosed);
+        outcome.Failed(InstallStep::kOpenPrograms, p.path,
+                       asked_to_close ? kProgramDidNotClose : policy.texts->not_closed);
       }
       break;
     }
     CloseAndWait(control, host, open, policy, closed);
     asked_to_close = true;
   }
-  if (!closed.empty()) outcome.closed_programs = FillText(kProgramsClosed, closed);
+  if (!closed.empty()) outcome.closed_programs = FillText(policy.texts->closed, closed);
   return outcome.succeeded();
 }
 

@@ -38,8 +38,22 @@ inline constexpr uint32_t kForcedEndWaitMs = 5000;
 // `text` with its "%1" replaced by `first` and its "%2" by `second`.
 Text FillText(const Text& text, const Text& first, const Text& second = Text());
 
+// The words of one kind of run: the installation's, or the uninstaller's.
+struct OpenProgramsTexts {
+  const char* ask;          // the dialog; %1: the folder, %2: the programs, one a line
+  const char* not_closed;   // why a program left open ends the run under /NOCLOSEAPPLICATIONS
+  const char* closed;       // the closing message's list; %1: the programs, one a line
+  const char* log_closed;   // the log's line for each program closed; %1: its path
+};
+extern const OpenProgramsTexts kInstallationOpenPrograms;
+extern const OpenProgramsTexts kUninstallOpenPrograms;
+
 struct OpenProgramsPolicy {
   CloseApplications close = CloseApplications::kDefault;
+  const OpenProgramsTexts* texts = &kInstallationOpenPrograms;
+  // A program of the folder that is not the system's, passed over (its full
+  // path): the uninstaller, of which a second copy may run.
+  Text passed_over;
   uint32_t limit_ms = kCloseTimeLimitMs;
   // The pause between two looks at the programs.
   uint32_t slice_ms = 200;

@@ -18,6 +18,16 @@ Text ExitCodeMeaning(ExitCode code) {
   return {};
 }
 
+Text UninstallExitCodeMeaning(ExitCode code) {
+  switch (code) {
+    case ExitCode::kSuccess: return texts::kUninstallResultRemoved;
+    case ExitCode::kCouldNotStart: return texts::kUninstallResultNotStarted;
+    case ExitCode::kCancelledBeforeChanges: return texts::kUninstallResultCancelled;
+    case ExitCode::kTargetNotPrepared: return texts::kUninstallResultProgramsOpen;
+    default: return texts::kUninstallResultFailed;
+  }
+}
+
 ExitCode FailureExitCode(InstallStep step) {
   switch (step) {
     case InstallStep::kCommandLine:
@@ -25,6 +35,7 @@ ExitCode FailureExitCode(InstallStep step) {
     case InstallStep::kReadRecord:
       return ExitCode::kCouldNotStart;
     case InstallStep::kInstallationLock:
+    case InstallStep::kFieldListLock:
       return ExitCode::kAnotherInstallationRunning;
     case InstallStep::kPrepareTarget:
     case InstallStep::kFreeSpace:
@@ -52,6 +63,7 @@ Text StepName(InstallStep step) {
     case InstallStep::kLog: return kStepLog;
     case InstallStep::kReadRecord: return kStepReadRecord;
     case InstallStep::kInstallationLock: return kStepInstallationLock;
+    case InstallStep::kFieldListLock: return kStepFieldListLock;
     case InstallStep::kPrepareTarget: return kStepPrepareTarget;
     case InstallStep::kFreeSpace: return kStepFreeSpace;
     case InstallStep::kCheckSet: return kStepCheckSet;
@@ -101,7 +113,9 @@ Text InstallOutcome::ClosingMessage(const Text& log_file) const {
                                  : texts::kSucceeded + ("\r\n\r\n" + Text(texts::kKeptPrevious) + kept_folder);
     case ExitCode::kCancelledBeforeChanges:
     case ExitCode::kCancelledDuringInstallation: return texts::kInstallationCancelled;
-    case ExitCode::kAnotherInstallationRunning: return texts::kAnotherInstallationRunning;
+    case ExitCode::kAnotherInstallationRunning:
+      return failures_.front().step == InstallStep::kFieldListLock ? texts::kAnotherOrderingRunning
+                                                                    : texts::kAnotherInstallationRunning;
     case ExitCode::kCouldNotStart:
     case ExitCode::kTargetNotPrepared:
     case ExitCode::kInstallationFailed: break;

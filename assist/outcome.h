@@ -33,6 +33,10 @@ inline constexpr int kLastExitCode = 6;
 
 // What the exit code means, in Portuguese, for the help text and the log.
 Text ExitCodeMeaning(ExitCode code);
+// The same for the uninstaller, whose codes go up to 4: 0 removed, 1 could
+// not start, 2 cancelled, 3 the system's programs left open, 4 failed.
+inline constexpr int kLastUninstallExitCode = 4;
+Text UninstallExitCodeMeaning(ExitCode code);
 
 // The steps that can fail. Each belongs to one phase, whose exit code its
 // failure gives (FailureExitCode).
@@ -41,8 +45,10 @@ enum class InstallStep {
   kCommandLine,
   kLog,
   kReadRecord,
-  // Another run installs the same system: exit code 6.
+  // Another run installs the same system, or runs its ordering tool with
+  // its field list at the drive's root: exit code 6.
   kInstallationLock,
+  kFieldListLock,
   // Preparing the target: exit code 3.
   kPrepareTarget,
   kFreeSpace,

@@ -143,6 +143,7 @@ alignas(1) inline constexpr char kNoSpace[] = "espa\xE7o livre insuficiente: %1 
 alignas(1) inline constexpr char kRecordNotWrittenBack[] =
     "Raz\xE3o Social n\xE3o gravada no conjunto de instala\xE7\xE3o: ";
 alignas(1) inline constexpr char kReadOnlyMedium[] = "meio somente leitura";
+alignas(1) inline constexpr char kSetRecordMissing[] = "o disco 1 n\xE3o est\xE1 no drive";
 alignas(1) inline constexpr char kRecordNotWritten[] = "a Raz\xE3o Social n\xE3o p\xF4" "de ser gravada";
 alignas(1) inline constexpr char kGroupFolderNotMade[] =
     "a pasta do grupo no menu Iniciar n\xE3o p\xF4" "de ser criada";
@@ -191,6 +192,14 @@ alignas(1) inline constexpr char kCloseProgramsButton[] = "&Fechar programas";
 // %1: the programs, one a line.
 alignas(1) inline constexpr char kProgramsClosed[] =
     "A instala\xE7\xE3o fechou os programas abaixo, que n\xE3o foram abertos novamente:\r\n%1";
+// The same for the uninstaller, which removes the folder.
+alignas(1) inline constexpr char kUninstallOpenProgramsAsk[] =
+    "Os programas abaixo est\xE3o abertos e usam arquivos da pasta %1, que a desinstala\xE7\xE3o vai remover:"
+    "\r\n\r\n%2\r\n\r\nFeche-os e clique em Tentar novamente, ou clique em Fechar programas para que a "
+    "desinstala\xE7\xE3o os feche.";
+alignas(1) inline constexpr char kUninstallProgramsClosed[] = "A desinstala\xE7\xE3o fechou os programas abaixo:\r\n%1";
+alignas(1) inline constexpr char kUninstallProgramNotClosed[] =
+    "programa aberto; a desinstala\xE7\xE3o n\xE3o fecha programas (/NOCLOSEAPPLICATIONS)";
 // Why a program left open ends the run (after the program's name).
 alignas(1) inline constexpr char kProgramNotClosed[] =
     "programa aberto; a instala\xE7\xE3o n\xE3o fecha programas (/NOCLOSEAPPLICATIONS)";
@@ -221,6 +230,7 @@ alignas(1) inline constexpr char kStepCommandLine[] = "Linha de comando";
 alignas(1) inline constexpr char kStepLog[] = "Log da instala\xE7\xE3o";
 alignas(1) inline constexpr char kStepReadRecord[] = "Arquivo de configura\xE7\xE3o";
 alignas(1) inline constexpr char kStepInstallationLock[] = "Instala\xE7\xE3o simult\xE2nea";
+alignas(1) inline constexpr char kStepFieldListLock[] = "Ordena\xE7\xE3o simult\xE2nea";
 alignas(1) inline constexpr char kStepPrepareTarget[] = "Pasta de destino";
 alignas(1) inline constexpr char kStepFreeSpace[] = "Espa\xE7o livre";
 alignas(1) inline constexpr char kStepOpenPrograms[] = "Programas abertos";
@@ -280,8 +290,9 @@ alignas(1) inline constexpr char kHelpLog[] =
     "Grava o log neste arquivo (padr\xE3o: na pasta tempor\xE1ria do usu\xE1rio)";
 alignas(1) inline constexpr char kHelpNoCancel[] = "N\xE3o permite cancelar a instala\xE7\xE3o em andamento";
 alignas(1) inline constexpr char kHelpHelp[] = "Mostra esta ajuda";
+alignas(1) inline constexpr char kHelpCloseSwitches[] =
+    "Programas abertos: /CLOSEAPPLICATIONS /NOCLOSEAPPLICATIONS /FORCECLOSEAPPLICATIONS\r\n";
 alignas(1) inline constexpr char kHelpIgnoredSwitches[] =
-    "Programas abertos: /CLOSEAPPLICATIONS /NOCLOSEAPPLICATIONS /FORCECLOSEAPPLICATIONS\r\n"
     "Aceitas sem efeito: /NORESTART /SP- /RESTARTAPPLICATIONS /NORESTARTAPPLICATIONS /LANG=";
 alignas(1) inline constexpr char kHelpIgnoredUninstallerSwitches[] = "Aceitas sem efeito: /NORESTART /LANG=";
 alignas(1) inline constexpr char kHelpExitCodes[] = "C\xF3" "digos de sa\xED" "da:";
@@ -306,6 +317,12 @@ alignas(1) inline constexpr char kUninstallResultNotStarted[] =
     "a desinstala\xE7\xE3o n\xE3o p\xF4" "de ser iniciada (linha de comando ou lista de arquivos inv\xE1lida)";
 alignas(1) inline constexpr char kUninstallResultCancelled[] = "cancelada antes de qualquer altera\xE7\xE3o";
 alignas(1) inline constexpr char kUninstallResultFailed[] = "a desinstala\xE7\xE3o terminou com erros";
+alignas(1) inline constexpr char kUninstallResultProgramsOpen[] =
+    "programas do sistema abertos; nada foi removido";
+// The message of a silent uninstall that found the system's programs open
+// (/SILENT); each program follows on a line of its own.
+alignas(1) inline constexpr char kUninstallProgramsOpen[] =
+    "O sistema n\xE3o foi removido: os programas abaixo continuam abertos.";
 
 // Why a path of the installed-files list is refused.
 alignas(1) inline constexpr char kPathEmpty[] = "caminho vazio";
@@ -377,6 +394,16 @@ alignas(1) inline constexpr char kLogRecordSerial[] = "  N\xFAmero de s\xE9rie: 
 alignas(1) inline constexpr char kLogSource[] = "Origem: %1";
 alignas(1) inline constexpr char kLogTarget[] = "Destino: %1";
 // %1: the system's reason.
+// One ordering tool at a time on the machine: another installation's field
+// list lies at the drive's root. %1: the field list's path.
+alignas(1) inline constexpr char kLogWaitingForFieldList[] =
+    "Aguardando a ordena\xE7\xE3o de arquivos de outra instala\xE7\xE3o (%1)";
+alignas(1) inline constexpr char kWaitingForFieldList[] = "Aguardando outra instala\xE7\xE3o terminar...";
+alignas(1) inline constexpr char kFieldListBusy[] =
+    "outra instala\xE7\xE3o est\xE1 ordenando seus arquivos h\xE1 mais de 10 minutos";
+alignas(1) inline constexpr char kAnotherOrderingRunning[] =
+    "Outra instala\xE7\xE3o est\xE1 ordenando seus arquivos neste computador. Esta instala\xE7\xE3o foi desfeita: "
+    "aguarde o t\xE9rmino da outra e execute a instala\xE7\xE3o novamente.";
 alignas(1) inline constexpr char kLogLockUnavailable[] =
     "N\xE3o foi poss\xEDvel verificar se outra instala\xE7\xE3o est\xE1 em andamento: %1";
 // The installation's files. %1: a path; kLogFileWritten's %2: its size.
@@ -386,6 +413,8 @@ alignas(1) inline constexpr char kLogFileNotWritten[] = "Arquivo n\xE3o gravado:
 // %1: the source, %2: the copy.
 alignas(1) inline constexpr char kLogFileCopied[] = "Arquivo copiado: %1 -> %2";
 // %1: the record's path, %2: the company name written in it.
+// %1: the set's record, which already holds the company name.
+alignas(1) inline constexpr char kLogSetRecordUnchanged[] = "Conjunto de instala\xE7\xE3o j\xE1 atualizado: %1";
 alignas(1) inline constexpr char kLogRecordWritten[] = "Configura\xE7\xE3o gravada: %1 (Raz\xE3o Social: %2)";
 alignas(1) inline constexpr char kLogNotInArchive[] = "Arquivo ausente do conjunto de instala\xE7\xE3o: %1";
 // The volumes and the disk prompt. %1: the volume's path. A volume opened is
@@ -407,6 +436,7 @@ alignas(1) inline constexpr char kLogProgramOpen[] = "Programa aberto: %1";
 alignas(1) inline constexpr char kLogProgramEnded[] = "Programa encerrado \xE0 for\xE7" "a: %1";
 alignas(1) inline constexpr char kLogProgramClosed[] =
     "Programa fechado pela instala\xE7\xE3o (n\xE3o ser\xE1 aberto novamente): %1";
+alignas(1) inline constexpr char kLogUninstallProgramClosed[] = "Programa fechado pela desinstala\xE7\xE3o: %1";
 // The previous installation set aside, kept, put back; an interrupted one
 // found by the next run. %1: a path. Texts without "(%2)" are followed by the
 // system's reason in parentheses when there is one.

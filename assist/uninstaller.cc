@@ -29,19 +29,32 @@ bool EndsWithLnk(const Text& name) {
   return name.size() > 4 && WindowsUpperCase(name.substr(name.size() - 4)) == ".LNK";
 }
 
-// "Resultado" of the uninstaller's log, per exit code.
-Text UninstallExitMeaning(ExitCode code) {
-  switch (code) {
-    case ExitCode::kSuccess: return kUninstallResultRemoved;
-    case ExitCode::kCouldNotStart: return kUninstallResultNotStarted;
-    case ExitCode::kCancelledBeforeChanges: return kUninstallResultCancelled;
-    default: return kUninstallResultFailed;
+// The run's questions and boxes as the look at the open programs asks
+// them; its lines go into the uninstaller's log.
+class UninstallHost final : public InstallHost {
+ public:
+  explicit UninstallHost(UninstallRun& run) : run_(run) {}
+  bool AskConfirmation(const Text& text, const Text& caption) override {
+    return run_.messages.AskConfirmation(text, caption);
   }
-}
+  bool AsksQuestions() const override { return qs::AsksQuestions(run_.options); }
+  void ShowInformation(const Text& text) override { run_.messages.ShowInformation(text); }
+  void ShowOccurrence(const Text& text) override { run_.messages.ShowOccurrence(text); }
+  void ProcessMessages() override { run_.messages.ProcessMessages(); }
+  StepLog& Log() override { return run_.log; }
+  OpenProgramsChoice AskOpenPrograms(const Text& text) override { return run_.messages.AskOpenPrograms(text); }
+  void DisableNavigation() override {}
+  [[noreturn]] void EndProgram(ExitCode code) override { throw ProgramEnd{static_cast<int>(code)}; }
+
+ private:
+  UninstallRun& run_;
+};
 
 class Uninstall {
  public:
-  Uninstall(UninstallRun& run, const Text& target) : run_(run), target_(target) {}
+  Uninstall(UninstallRun& run, const Text& target) : run_(run), target_(target) {
+    outcome_.on_failure = [&log = run_.log](const StepFailure& failure) { log.Failure(failure); };
+  }
 
   UninstallResult Go() {
     InstallLog& log = run_.log;
@@ -77,6 +90,8 @@ class Uninstall {
         return End({}, false);
       }
     }
+    // Nothing goes while a program of the system runs from the folder.
+    if (!SettleOpenPrograms()) return EndWithProgramsOpen();
     outcome_.ChangesStarted();
 
     RemoveShellItems(list);
@@ -107,19 +122,21 @@ class Uninstall {
     }
 
     // With a file left that the list still names, the entry and the
-    // uninstaller stay for a second run.
-    const bool complete = removal.empty();
-    if (complete) {
-      RemoveRegistryEntry();
-    } else {
+    // uninstaller stay for a second run. Otherwise the entry goes, then the
+    // list, the plan of a run cut short: the last thing removed.
+    bool complete = false;
+    if (!removal.empty()) {
       log.Line(kLogKeptForAnotherRun);
+    } else if (RemoveRegistryEntry()) {
+      complete = RemoveFileList(removal);
     }
 
     std::vector<UninstallFailure> shown = removal;
     for (const StepFailure& failure : outcome_.failures()) {
       if (failure.step != InstallStep::kUninstallData) shown.push_back({failure.subject, failure.subject + ": " + failure.error});
     }
-    const Text message = UninstallMessage(plan, shown, target_);
+    Text message = UninstallMessage(plan, shown, target_);
+    if (!outcome_.closed_programs.empty()) (message += "\r\n\r\n") += outcome_.closed_programs;
     if (ShowsMessageBoxes(run_.options)) run_.messages.ShowInformation(message);
     UninstallResult result = End({}, false);
     result.remove_uninstaller = complete;
@@ -129,9 +146,38 @@ class Uninstall {
  private:
   StepFailure Fail(InstallStep step, const Text& subject, const Text& error) {
     outcome_.Failed(step, subject, error);
-    StepFailure failure{step, subject, error};
-    run_.log.Failure(failure);
-    return failure;
+    return {step, subject, error};
+  }
+
+  // The programs that run from the folder closed, or the run ends.
+  bool SettleOpenPrograms() {
+    if (run_.open_programs == nullptr || !run_.fs.DirExists(target_)) return true;
+    OpenProgramsPolicy policy = run_.open_programs_policy;
+    policy.texts = &kUninstallOpenPrograms;
+    policy.passed_over = JoinPath(target_, kUninstallerName);
+    UninstallHost host(run_);
+    return qs::SettleOpenPrograms(*run_.open_programs, host, outcome_, target_, policy);
+  }
+
+  // The end of a run that found programs open: a cancel of the dialog (2),
+  // or programs that did not close (3), each named in the log and the box.
+  UninstallResult EndWithProgramsOpen() {
+    if (!outcome_.cancelled() && ShowsMessageBoxes(run_.options)) {
+      Text message = kUninstallProgramsOpen;
+      for (const StepFailure& failure : outcome_.failures()) message += "\r\n- " + failure.subject + ": " + failure.error;
+      run_.messages.ShowInformation(message);
+    }
+    return End({}, false);
+  }
+
+  // The list, once everything it names is gone; a failure is added to
+  // `failures`.
+  bool RemoveFileList(std::vector<UninstallFailure>& failures) {
+    const Text list = JoinPath(target_, kFileListName);
+    if (!run_.fs.FileExists(list) || run_.fs.RemoveFile(list)) return true;
+    failures.push_back({kFileListName, kCannotDeleteFile + list});
+    Fail(InstallStep::kUninstallData, list, kCannotDeleteFile + list);
+    return false;
   }
 
   // The last lines of the log; `show` puts the failure into a box (when
@@ -139,7 +185,7 @@ class Uninstall {
   UninstallResult End(const StepFailure& failure, bool show) {
     if (show && ShowsMessageBoxes(run_.options)) run_.messages.ShowInformation(failure.subject + ": " + failure.error);
     const ExitCode code = outcome_.exit_code();
-    LogRunEnd(run_.log, UninstallExitMeaning(code), code);
+    LogRunEnd(run_.log, UninstallExitCodeMeaning(code), code);
     UninstallResult result;
     result.exit_code = code;
     return result;
@@ -214,8 +260,10 @@ class Uninstall {
     }
   }
 
-  // The system's key, under HKLM or HKCU, when it is this folder's.
-  void RemoveRegistryEntry() {
+  // The system's key, under HKLM or HKCU, when it is this folder's; false
+  // when it could not be removed.
+  bool RemoveRegistryEntry() {
+    bool removed = true;
     const Text key = UninstallKeyPath("Quentaro " + system_.system_name);
     for (RegistryRoot root : {RegistryRoot::kLocalMachine, RegistryRoot::kCurrentUser}) {
       if (!run_.registry.KeyExists(root, key)) continue;
@@ -226,10 +274,12 @@ class Uninstall {
       }
       if (auto error = run_.registry.RemoveKey(root, key)) {
         Fail(InstallStep::kUninstallEntry, error->key, error->text);
+        removed = false;
       } else {
         LogLine(run_.log, kLogEntryRemoved, {RootName(root), key});
       }
     }
+    return removed;
   }
 
   Text FailureText(const Text& path) {

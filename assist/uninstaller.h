@@ -11,9 +11,19 @@
 // uninstaller's own file and the target folder cannot go while it runs: the
 // platform removes them once the program has ended (see RunUninstall).
 //
-// When a listed file cannot be removed (in use), the list, the uninstaller
-// and the key stay, so that running the uninstaller again finishes the
-// work; the exit code is then 4.
+// Before anything goes, the system's programs that run from the folder are
+// settled as the installation settles them (assist/open_programs.h): the
+// wizard's dialog names them, a silent run asks them to close as the close
+// switches say; one left open ends the run with nothing removed.
+//
+// The list is the uninstall's plan, and removing what it names is
+// idempotent: files already gone are passed over. The key goes once nothing
+// listed is left, and the list after it, last: an uninstall cut short at any
+// point (a power cut, the process ended) leaves the key and the list, and
+// running the key's command again finishes the work. When a listed file
+// cannot be removed (in use), the list, the uninstaller and the key stay, so
+// that running the uninstaller again finishes the work; the exit code is
+// then 4.
 //
 // Only decisions live here; the windows, the registry, the shell and the
 // file layer come from the caller. Nothing here ends the process.
@@ -21,9 +31,10 @@
 #define QS_ASSIST_UNINSTALLER_H_
 
 #include "assist/command_line.h"
+#include "assist/install_host.h"
 #include "assist/install_log.h"
 #include "assist/installed_files.h"
-#include "assist/messages.h"
+#include "assist/open_programs.h"
 #include "assist/outcome.h"
 #include "common/fs.h"
 #include "common/registry.h"
@@ -53,9 +64,14 @@ struct UninstallRun {
   FileSystem& fs;
   RegistryWriter& registry;
   ShellPlatform& shell;
-  Messages& messages;  // questions and boxes, only as the options allow
+  InstallHost& messages;  // questions and boxes, only as the options allow
   InstallLog& log;
   const CommandLineOptions& options;
+  // The machine's programs: those that run from the folder are settled
+  // before anything goes. Null: not looked for.
+  ProgramControl* open_programs = nullptr;
+  // Its close switch and time limit (the texts are the uninstaller's own).
+  OpenProgramsPolicy open_programs_policy = {};
 };
 
 struct UninstallResult {
@@ -69,7 +85,10 @@ struct UninstallResult {
 // logged; the result says how the program ends.
 //   1  the list of installed files is missing or damaged (nothing changed)
 //   2  the question was declined, or could not be asked (/SUPPRESSMSGBOXES
-//      without a silent mode): nothing changed
+//      without a silent mode), or the programs' dialog was cancelled:
+//      nothing changed
+//   3  the system's programs stayed open in the folder (not closed in time,
+//      or /NOCLOSEAPPLICATIONS): nothing changed
 //   4  something could not be removed (named in the message and the log)
 UninstallResult RunUninstall(UninstallRun& run, const Text& target);
 

@@ -59,6 +59,17 @@ bool WriteFileReplacing(FileSystem& fs, const Text& path, std::string_view bytes
   return ok;
 }
 
+bool FileHolds(FileSystem& fs, const Text& path, std::string_view bytes) {
+  std::unique_ptr<File> in = fs.OpenRead(path, Share::kReadWrite);
+  if (!in || in->Size() != static_cast<int64_t>(bytes.size())) return false;
+  std::string held(bytes.size() + 1, '\0');
+  size_t got = 0;
+  for (int64_t n; got < held.size() && (n = in->Read(held.data() + got, held.size() - got)) != 0; got += static_cast<size_t>(n)) {
+    if (n < 0) return false;
+  }
+  return got == bytes.size() && std::string_view(held.data(), got) == bytes;
+}
+
 bool RemoveFolderTree(FileSystem& fs, const Text& dir) {
   if (fs.IsLink(dir) || !fs.DirExists(dir)) return false;
   for (const DirEntry& entry : fs.List(dir)) {

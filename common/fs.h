@@ -196,6 +196,10 @@ std::unique_ptr<File> CreateFresh(FileSystem& fs, const Text& path);
 // text for the failure (LastErrorText, read before the clean-up).
 bool WriteFileReplacing(FileSystem& fs, const Text& path, std::string_view bytes, Text* why = nullptr);
 
+// True when the file `path` can be read and holds exactly `bytes` (a file
+// that cannot be opened or read holds nothing).
+bool FileHolds(FileSystem& fs, const Text& path, std::string_view bytes);
+
 // Removes a folder with everything in it. A link met on the way is removed
 // as itself, never followed; `dir` itself must not be a link (false).
 // False when anything is left.

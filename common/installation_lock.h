@@ -26,6 +26,8 @@ class InstallationLock {
   // goes or another name is taken. Taking the name held already is kTaken.
   // `reason` gets the system's text for kUnavailable.
   virtual LockResult Take(const Text& name, Text& reason) = 0;
+  // Lets go of the lock held, if any.
+  virtual void Release() = 0;
 };
 
 // The machine's lock (Windows only).

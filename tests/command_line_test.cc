@@ -236,13 +236,13 @@ TEST(ParseCommandLine, DropsTheProgramsName) {
 }
 
 TEST(ParseArguments, TheUninstallerTakesOnlyItsOwnSwitches) {
-  for (const char16_t* taken :
-       {u"/SILENT", u"/VERYSILENT", u"/SUPPRESSMSGBOXES", u"/LOG=x.log", u"/?", u"/NORESTART", u"/LANG=pt"}) {
+  for (const char16_t* taken : {u"/SILENT", u"/VERYSILENT", u"/SUPPRESSMSGBOXES", u"/LOG=x.log", u"/?", u"/NORESTART",
+                                u"/LANG=pt", u"/CLOSEAPPLICATIONS", u"/NOCLOSEAPPLICATIONS", u"/FORCECLOSEAPPLICATIONS"}) {
     EXPECT_TRUE(std::holds_alternative<CommandLineOptions>(
         ParseArguments({taken}, CommandLineProgram::kUninstaller)));
   }
   for (const char16_t* refused :
-       {u"/COMPANY=x", u"/SOURCE=D:", u"/REINSTALL", u"/NOICONS", u"/NOCANCEL", u"/CLOSEAPPLICATIONS", u"/SP-"}) {
+       {u"/COMPANY=x", u"/SOURCE=D:", u"/REINSTALL", u"/NOICONS", u"/NOCANCEL", u"/RESTARTAPPLICATIONS", u"/SP-"}) {
     CommandLineResult result = ParseArguments({refused}, CommandLineProgram::kUninstaller);
     ASSERT_TRUE(std::holds_alternative<CommandLineError>(result));
     EXPECT_EQ(std::get<CommandLineError>(result).kind, CommandLineErrorKind::kUnknownSwitch);
@@ -263,9 +263,9 @@ TEST(HelpText, NamesEverySwitchAndExitCode) {
       {"/LOG", u"/LOG", true},               {"/?", u"/?", true},
       {"/HELP", u"/HELP", true},             {"/NORESTART", u"/NORESTART", true},
       {"/SP-", u"/SP-", false},              {"/NOCANCEL", u"/NOCANCEL", false},
-      {"/CLOSEAPPLICATIONS", u"/CLOSEAPPLICATIONS", false},
-      {"/NOCLOSEAPPLICATIONS", u"/NOCLOSEAPPLICATIONS", false},
-      {"/FORCECLOSEAPPLICATIONS", u"/FORCECLOSEAPPLICATIONS", false},
+      {"/CLOSEAPPLICATIONS", u"/CLOSEAPPLICATIONS", true},
+      {"/NOCLOSEAPPLICATIONS", u"/NOCLOSEAPPLICATIONS", true},
+      {"/FORCECLOSEAPPLICATIONS", u"/FORCECLOSEAPPLICATIONS", true},
       {"/RESTARTAPPLICATIONS", u"/RESTARTAPPLICATIONS", false},
       {"/NORESTARTAPPLICATIONS", u"/NORESTARTAPPLICATIONS", false},
       {"/LANG=", u"/LANG=pt", true},
@@ -279,8 +279,16 @@ TEST(HelpText, NamesEverySwitchAndExitCode) {
     EXPECT_TRUE(std::holds_alternative<CommandLineOptions>(ParseArguments({c.typed})));
   }
   for (int code = 0; code <= kLastExitCode; ++code) {
-    EXPECT_NE(setup.find("\r\n" + std::to_string(code) + "  "), Text::npos) << code;
+    EXPECT_NE(setup.find("\r\n" + std::to_string(code) + "  " + ExitCodeMeaning(static_cast<ExitCode>(code))),
+              Text::npos)
+        << code;
   }
+  // The uninstaller's own codes, with its own meanings.
+  for (int code = 0; code <= kLastExitCode; ++code) {
+    const Text line = "\r\n" + std::to_string(code) + "  " + UninstallExitCodeMeaning(static_cast<ExitCode>(code));
+    EXPECT_EQ(uninstaller.find(line) != Text::npos, code <= kLastUninstallExitCode) << code;
+  }
+  EXPECT_NE(uninstaller.find("\r\n3  " + Text(texts::kUninstallResultProgramsOpen)), Text::npos);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -141,6 +142,8 @@ class InstallTest : public ::testing::Test {
     installer_->progman_timeout_ms = 70;
     installer_->clock = [] { return LocalTime{2026, 12, 16, 8, 22, 16}; };
     if (registry_ != nullptr) installer_->EnableUninstall(*registry_, "uninstaller program");
+    installer_->field_list_lock = field_list_lock_;
+    installer_->field_list_wait_ms = 400;
     try {
       installer_->Install(values_, host_, outcome_);
       ADD_FAILURE() << "the sequence returned to the wizard";
@@ -235,6 +238,7 @@ class InstallTest : public ::testing::Test {
   InstallOutcome outcome_;
   std::map<std::string, DosTime> previous_dates_;
   RegistryWriter* registry_ = nullptr;  // set: the installation leaves its uninstall data
+  InstallationLock* field_list_lock_ = nullptr;
   std::vector<ArchiveFile> system_files_;
   std::vector<ArchiveFile> engine_files_;
   int volumes_ = 0;
@@ -484,6 +488,62 @@ TEST_F(InstallTest, ReadOnlySetKeepsItsRecordQuietly) {
   }
 }
 
+// The set takes the record back once the installation is in place and disk 1
+// is back, and only when it does not hold it already: twenty deployments
+// from one shared folder write it once.
+TEST_F(InstallTest, SetRecordIsWrittenBackOnceInPlaceAndOnlyWhenItDiffers) {
+  const std::string rebuilt = RebuildConfigRecord(PlainRecord(), kCompany) + "\r\n";
+  struct Case {
+    const char* name;
+    bool set_holds_it;    // the set's record is the rebuilt one already
+    bool disk1_back;      // the last "disk 1" prompt finds the disk
+    bool written;         // the set's record is replaced
+    const char* log_end;  // a line of the log ends so
+  };
+  const Case cases[] = {
+      {"a set with the earlier company name", false, true, true, "SIS\\sysarq.db -> D:\\set\\sysarq.db"},
+      {"a set that holds the record already", true, true, false, "Conjunto de instala\xE7\xE3o j\xE1 atualizado: D:\\set\\sysarq.db"},
+      {"disk 1 not back at the end", false, false, false, "D:\\set\\sysarq.db (o disco 1 n\xE3o est\xE1 no drive)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartOver();
+    values_.config_record = PlainRecord();
+    WriteArchives();
+    src_.Write("SYSARQ.DB", c.set_holds_it ? rebuilt : ScrambleText(PlainRecord()) + "\r\n");
+    const std::string before = src_.Read("SYSARQ.DB");
+    const DosTime before_date = src_.Date("SYSARQ.DB");
+    // Disk 1 leaves the drive with the set's record and setup.exe on it.
+    const MemoryTree away(fs_, "D:\\away");
+    src_.MoveTo("setup.exe", away.Path("setup.exe"));
+    src_.MoveTo("SYSARQ.DB", away.Path("SYSARQ.DB"));
+    host_.answers = {c.disk1_back};
+    host_.on_question = [&](const Text&) {
+      if (!c.disk1_back) return;
+      away.MoveTo("setup.exe", src_.Path("setup.exe"));
+      away.MoveTo("SYSARQ.DB", src_.Path("SYSARQ.DB"));
+    };
+    // A write of the set's record is seen by its temporary copy.
+    FaultInjectingFileSystem fs(fs_);
+    if (!c.written) fs.fail_create = "set\\sysarq.db.~cp";
+    EXPECT_EQ(Run(fs), 0);
+    EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded});
+    if (c.disk1_back) {
+      EXPECT_EQ(src_.Read("SYSARQ.DB"), c.written ? rebuilt : before);
+      if (!c.written) {
+        EXPECT_EQ(src_.Date("SYSARQ.DB"), before_date);
+      }
+    } else {
+      EXPECT_EQ(away.Read("SYSARQ.DB"), before);
+      EXPECT_FALSE(src_.Exists("SYSARQ.DB"));
+    }
+    const auto& lines = host_.step_log.lines;
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const Text& l) { return testing::EndsWith(l, c.log_end); }))
+        << c.log_end;
+    for (const Text& line : lines) EXPECT_EQ(line.find(kCannotCreateFile), Text::npos) << line;
+  }
+}
+
 // Volumes on floppies: each prompt appears while the volume that the restore
 // needs is missing, and the volume is looked for under the archive being
 // restored. The "user" inserts a disk by moving its files into the set.
@@ -693,8 +753,12 @@ TEST_F(InstallTest, CancelAtAVolumePromptTakesTheInstallationBack) {
     const std::string held = src_.Read("SIS.002");
     src_.Remove("SIS.002");
     host_.answers = {false};
+    const std::string set_record = src_.Read("SYSARQ.DB");
+    const DosTime set_record_date = src_.Date("SYSARQ.DB");
     EXPECT_EQ(Run(), static_cast<int>(ExitCode::kCancelledDuringInstallation));
     EXPECT_EQ(Infos(), std::vector<std::string>{kInstallationCancelled});
+    EXPECT_EQ(src_.Read("SYSARQ.DB"), set_record);
+    EXPECT_EQ(src_.Date("SYSARQ.DB"), set_record_date);
     // The log says a cancel, not a failure of the missing volume.
     EXPECT_TRUE(outcome_.failures().empty());
     const auto& lines = host_.step_log.lines;
@@ -767,6 +831,101 @@ TEST_F(InstallTest, CustomersFieldListAtTheRootIsKept) {
     EXPECT_EQ(code, static_cast<int>(cancel_while_running ? ExitCode::kCancelledDuringInstallation : ExitCode::kSuccess));
     EXPECT_EQ(c_.IsDir("Quentaro/SIS"), !cancel_while_running);
   }
+}
+
+// The machine's lock of the ordering step as other installations hold it:
+// held elsewhere for the first `held_for` tries (for ever when negative),
+// then this run's.
+class MachineLock final : public InstallationLock {
+ public:
+  LockResult Take(const Text& name, Text&) override {
+    EXPECT_EQ(name, kFieldListLockName);
+    if (held_for != 0) {
+      if (held_for > 0) --held_for;
+      if (while_held_elsewhere) while_held_elsewhere();
+      return LockResult::kHeldElsewhere;
+    }
+    if (!held && on_taken) on_taken();
+    held = true;
+    return LockResult::kTaken;
+  }
+  void Release() override { held = false; }
+  int held_for = 0;
+  bool held = false;
+  std::function<void()> while_held_elsewhere, on_taken;
+};
+
+// One ordering step at a time on the machine: while another installation's
+// field list lies at the drive's root this one waits, touching nothing
+// there, and goes on once the other is done; past the limit it ends with exit
+// code 6 and is taken back. Once its own step is over, a field list at the
+// root is no longer its to remove.
+TEST_F(InstallTest, OneOrderingStepAtATimeOnTheMachine) {
+  const std::string others = "the other system's fields";
+  struct Case {
+    const char* name;
+    int held_for;
+    ExitCode code;
+  };
+  for (const Case& c : {Case{"the other ends", 3, ExitCode::kSuccess},
+                        Case{"the other outlasts the limit", -1, ExitCode::kAnotherInstallationRunning}}) {
+    SCOPED_TRACE(c.name);
+    StartOver();
+    WriteArchives();
+    MachineLock lock;
+    field_list_lock_ = &lock;
+    c_.Write("campos.txt", others);
+    lock.held_for = c.held_for;
+    int waits = 0;
+    lock.while_held_elsewhere = [&] {
+      ++waits;
+      EXPECT_EQ(c_.Read("campos.txt"), others);
+    };
+    // The other installation takes its field list away as it lets go.
+    lock.on_taken = [&] { c_.Remove("campos.txt"); };
+    std::string at_root_while_running;
+    shell_.on_start = [&] { at_root_while_running = c_.Read("campos.txt"); };
+    EXPECT_EQ(Run(), static_cast<int>(c.code));
+    EXPECT_FALSE(lock.held);
+    const auto& lines = host_.step_log.lines;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Aguardando a ordena\xE7\xE3o de arquivos de outra instala\xE7\xE3o (C:\\campos.txt)"),
+              lines.end());
+    const auto steps = Steps();
+    EXPECT_NE(std::find(steps.begin(), steps.end(), kWaitingForFieldList), steps.end());
+    if (c.code == ExitCode::kSuccess) {
+      EXPECT_EQ(waits, 3);
+      EXPECT_EQ(at_root_while_running, "campo1\r\ncampo2\r\n");
+      EXPECT_FALSE(c_.Exists("campos.txt"));
+      EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded});
+    } else {
+      EXPECT_GE(waits, 8);  // 400 ms in slices of 50
+      EXPECT_TRUE(shell_.started.empty());
+      EXPECT_EQ(c_.Read("campos.txt"), others);
+      EXPECT_EQ(c_.Files(""), std::vector<std::string>{"campos.txt"});
+      EXPECT_FALSE(c_.IsDir("Quentaro"));
+      ASSERT_FALSE(outcome_.failures().empty());
+      EXPECT_EQ(outcome_.failures().front().step, InstallStep::kFieldListLock);
+      EXPECT_EQ(Infos(), std::vector<std::string>{kAnotherOrderingRunning});
+    }
+  }
+
+  // The step over, the lock goes; another installation's field list at the
+  // root at the end stays where it is.
+  StartOver();
+  WriteArchives();
+  MachineLock lock;
+  field_list_lock_ = &lock;
+  src_.Remove("setup.exe");
+  host_.answers = {true};
+  host_.on_question = [&](const Text&) {
+    EXPECT_FALSE(lock.held);
+    c_.Write("campos.txt", others);
+    lock.held_for = -1;
+    src_.Write("setup.exe", "setup program");
+  };
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(c_.Read("campos.txt"), others);
+  field_list_lock_ = nullptr;
 }
 
 TEST_F(InstallTest, SourceAtTheRootOfADrive) {
@@ -1028,7 +1187,12 @@ TEST_F(InstallTest, FailuresTakeTheInstallationBack) {
       WriteArchives();
       FaultInjectingFileSystem fs(fs_);
       c.arrange(t, fs);
+      const std::string set_record = src_.Read("SYSARQ.DB");
+      const DosTime set_record_date = src_.Date("SYSARQ.DB");
       EXPECT_EQ(Run(fs), static_cast<int>(ExitCode::kInstallationFailed));
+      // The company name typed for a run that failed stays out of the set.
+      EXPECT_EQ(src_.Read("SYSARQ.DB"), set_record);
+      EXPECT_EQ(src_.Date("SYSARQ.DB"), set_record_date);
       EXPECT_FALSE(outcome_.installed());
       ASSERT_FALSE(outcome_.failures().empty());
       const StepFailure& first = outcome_.failures().front();

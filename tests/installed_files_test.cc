@@ -218,8 +218,9 @@ TEST_F(UninstallTest, RemovesWhatWasWrittenKeepsWhatChangedOrCameLater) {
   EXPECT_EQ(kept, (std::vector<Text>{"dados\\clientes.dat", "intl\\user.conf", "novo.txt"}));
   EXPECT_EQ(plan.folders, (std::vector<Text>{"intl", ""}));
 
+  // The list stays: the uninstaller removes it last.
   EXPECT_TRUE(RemoveListedFiles(fs_, target(), plan).empty());
-  EXPECT_EQ(tree_.Files(), (std::vector<std::string>{"Ordem.exe", "SISCOM.hlp", "novo.txt"}));
+  EXPECT_EQ(tree_.Files(), (std::vector<std::string>{"Desinstalar.lst", "Ordem.exe", "SISCOM.hlp", "novo.txt"}));
   EXPECT_EQ(tree_.Files("intl"), (std::vector<std::string>{"user.conf"}));
   EXPECT_EQ(tree_.Read("dados/clientes.dat"), "data");
 }
@@ -252,7 +253,7 @@ TEST_F(UninstallTest, AFileInUseKeepsTheListForASecondRun) {
   UninstallPlan again = PlanUninstall(fs_, target(), Parsed(ReadFileList(fs_, target())));
   EXPECT_EQ(again.remove, std::vector<Text>{"SISCOM.exe"});
   EXPECT_TRUE(RemoveListedFiles(fs_, target(), again).empty());
-  EXPECT_TRUE(tree_.Files().empty());
+  EXPECT_EQ(tree_.Files(), std::vector<std::string>{kFileListName});
   EXPECT_TRUE(tree_.Files("intl").empty());
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
 #include <functional>
 #include <string>
 
@@ -21,23 +20,10 @@ const Text kFolder = "C:\\Quentaro\\DEMO";
 
 // The installation's host: asks the open-programs question from a script
 // (when it asks questions at all) and records what it was asked.
-class Host : public testing::RecordingHost {
+class Host : public testing::ProgramsHost {
  public:
   bool AsksQuestions() const override { return asks; }
-  OpenProgramsChoice AskOpenPrograms(const Text& text) override {
-    questions.push_back(text);
-    if (on_question) on_question(text);
-    if (choices.empty()) {
-      ADD_FAILURE() << "unexpected question: " << text;
-      return OpenProgramsChoice::kCancel;
-    }
-    const OpenProgramsChoice choice = choices.front();
-    choices.pop_front();
-    return choice;
-  }
   bool asks = false;
-  std::deque<OpenProgramsChoice> choices;
-  std::vector<Text> questions;
 };
 
 bool HasLine(const std::vector<Text>& lines, const Text& start) {
@@ -83,7 +69,7 @@ TEST_F(OpenProgramsTest, NothingOpenGoesOnWithoutAWord) {
   host_.asks = true;
   EXPECT_TRUE(Settle());
   EXPECT_TRUE(outcome_.succeeded());
-  EXPECT_TRUE(host_.questions.empty());
+  EXPECT_TRUE(host_.program_questions.empty());
   EXPECT_TRUE(programs_.calls.empty());
 }
 
@@ -186,13 +172,13 @@ TEST_F(OpenProgramsTest, WizardAsksUntilNothingIsOpenOrTheUserCancels) {
     host_.choices.assign(c.choices.begin(), c.choices.end());
     programs_.Add(1, "C:\\Quentaro\\DEMO\\DEMO.exe");
     programs_.At(1).closes_after = 300;
-    if (c.user_closes_it) host_.on_question = [&](const Text&) { programs_.programs.clear(); };
+    if (c.user_closes_it) host_.on_programs_question = [&](const Text&) { programs_.programs.clear(); };
     EXPECT_EQ(Settle(c.close), c.settled);
     EXPECT_EQ(outcome_.exit_code(), c.code);
     EXPECT_EQ(programs_.calls, c.calls);
     EXPECT_TRUE(host_.choices.empty());
-    ASSERT_FALSE(host_.questions.empty());
-    EXPECT_EQ(host_.questions[0], FillText(kOpenProgramsAsk, kFolder, "DEMO.exe"));
+    ASSERT_FALSE(host_.program_questions.empty());
+    EXPECT_EQ(host_.program_questions[0], FillText(kOpenProgramsAsk, kFolder, "DEMO.exe"));
     EXPECT_TRUE(outcome_.failures().empty());
   }
 }
@@ -204,7 +190,7 @@ TEST_F(OpenProgramsTest, WizardAsksAgainAboutWhatDidNotClose) {
   host_.asks = true;
   host_.choices = {O::kClose, O::kCancel};
   EXPECT_FALSE(Settle());
-  EXPECT_EQ(host_.questions.size(), 2u);
+  EXPECT_EQ(host_.program_questions.size(), 2u);
   EXPECT_EQ(programs_.now, kCloseTimeLimitMs);
   EXPECT_EQ(outcome_.exit_code(), ExitCode::kCancelledBeforeChanges);
   EXPECT_TRUE(outcome_.closed_programs.empty());

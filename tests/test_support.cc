@@ -149,4 +149,16 @@ std::vector<std::string> RecordingHost::Lines(const std::string& prefix) const {
   return out;
 }
 
+OpenProgramsChoice ProgramsHost::AskOpenPrograms(const Text& text) {
+  program_questions.push_back(text);
+  if (on_programs_question) on_programs_question(text);
+  if (choices.empty()) {
+    ADD_FAILURE() << "unexpected question: " << text;
+    return OpenProgramsChoice::kCancel;
+  }
+  const OpenProgramsChoice choice = choices.front();
+  choices.pop_front();
+  return choice;
+}
+
 }  // namespace qs::testing

@@ -127,6 +127,18 @@ class RecordingHost : public InstallHost {
   StepLines step_log;
 };
 
+// A RecordingHost that answers the dialog naming the programs left open from
+// a script (`choices`, one per question; a question with none left fails the
+// test) and keeps each question.
+class ProgramsHost : public RecordingHost {
+ public:
+  OpenProgramsChoice AskOpenPrograms(const Text& text) override;
+  std::deque<OpenProgramsChoice> choices;
+  std::vector<Text> program_questions;
+  // Called before each such question is answered.
+  std::function<void(const Text& text)> on_programs_question;
+};
+
 bool EndsWith(const std::string& text, const std::string& tail);
 
 }  // namespace qs::testing

@@ -12,6 +12,7 @@
 #include "common/fault_fs.h"
 #include "common/memory_fs.h"
 #include "common/memory_registry.h"
+#include "tests/fake_programs.h"
 #include "tests/fake_shell.h"
 #include "tests/test_support.h"
 
@@ -31,6 +32,63 @@ Text PlainRecord() {
   return PadRight("SIS", 10, " ") + Spaces(15) + PadRight("Padaria", 40, " ") +
          PadRight("Sistema Comercial", 40, " ") + Spaces(20) + "12345678901" + "    " + "N";
 }
+
+// A power cut: the process ends before the change it was about to make.
+struct PowerCut {};
+
+// Counts the changes a run makes (a file or folder written or removed, a
+// key written or removed) and cuts the power before the one numbered `at`
+// (from 0; never when negative).
+class Cuts {
+ public:
+  explicit Cuts(int at) : at_(at) {}
+  void Change() {
+    if (made_++ == at_) throw PowerCut{};
+  }
+  int made() const { return made_; }
+
+ private:
+  int at_;
+  int made_ = 0;
+};
+
+class CutFileSystem final : public FaultInjectingFileSystem {
+ public:
+  using Base = FaultInjectingFileSystem;
+  CutFileSystem(FileSystem& base, Cuts& cuts) : Base(base), cuts_(cuts) {}
+  std::unique_ptr<File> Create(const Text& path) override { return cuts_.Change(), Base::Create(path); }
+  std::unique_ptr<File> CreateNew(const Text& path) override { return cuts_.Change(), Base::CreateNew(path); }
+  std::unique_ptr<File> OpenWrite(const Text& path) override { return cuts_.Change(), Base::OpenWrite(path); }
+  bool CreateDir(const Text& path) override { return cuts_.Change(), Base::CreateDir(path); }
+  bool RemoveFile(const Text& path) override { return cuts_.Change(), Base::RemoveFile(path); }
+  bool RemoveDir(const Text& path) override { return cuts_.Change(), Base::RemoveDir(path); }
+  bool ReplaceFile(const Text& from, const Text& to) override { return cuts_.Change(), Base::ReplaceFile(from, to); }
+
+ private:
+  Cuts& cuts_;
+};
+
+class CutRegistry final : public RegistryWriter {
+ public:
+  CutRegistry(RegistryWriter& base, Cuts& cuts) : base_(base), cuts_(cuts) {}
+  std::optional<RegistryError> WriteValues(RegistryRoot root, const Text& key,
+                                           const std::vector<RegistryValue>& values) override {
+    cuts_.Change();
+    return base_.WriteValues(root, key, values);
+  }
+  std::optional<Text> ReadText(RegistryRoot root, const Text& key, const Text& name) override {
+    return base_.ReadText(root, key, name);
+  }
+  bool KeyExists(RegistryRoot root, const Text& key) override { return base_.KeyExists(root, key); }
+  std::optional<RegistryError> RemoveKey(RegistryRoot root, const Text& key) override {
+    cuts_.Change();
+    return base_.RemoveKey(root, key);
+  }
+
+ private:
+  RegistryWriter& base_;
+  Cuts& cuts_;
+};
 
 // An installed system in memory, as an installation leaves it: its files,
 // the list, the uninstaller, the key, two Program Manager groups and the
@@ -75,11 +133,25 @@ class UninstallerTest : public ::testing::Test {
     shell_.link_targets[file] = program;
   }
 
-  UninstallResult Run(FileSystem& fs) {
-    UninstallRun run{fs, registry_, shell_, host_, log_, options_};
+  UninstallResult Run(FileSystem& fs, RegistryWriter& registry, InstallHost& host,
+                      ProgramControl* programs = nullptr) {
+    UninstallRun run{fs, registry, shell_, host, log_, options_};
+    run.open_programs = programs;
+    run.open_programs_policy = policy_;
     return RunUninstall(run, kTarget);
   }
+  UninstallResult Run(FileSystem& fs) { return Run(fs, registry_, host_); }
   UninstallResult Run() { return Run(fs_); }
+
+  // The machine as the installation left it, afresh.
+  void StartOver() {
+    TearDown();
+    fs_ = MemoryFileSystem("C");
+    registry_ = MemoryRegistry();
+    shell_ = FakeShell();
+    host_ = RecordingHost();
+    SetUp();
+  }
 
   // The log (UTF-8 on disk) in Windows-1252, as the texts are written here.
   Text Log() { return FromUtf8(fs_.Contents("C:\\temp\\uninstall.log").value_or("")); }
@@ -118,6 +190,7 @@ class UninstallerTest : public ::testing::Test {
   RecordingHost host_;
   InstallLog log_{fs_, [] { return LocalTime{2026, 12, 16, 8, 22, 16}; }};
   CommandLineOptions options_;
+  OpenProgramsPolicy policy_;
 };
 
 TEST_F(UninstallerTest, AsksThenRemovesWhatTheInstallationLeftAndKeepsTheData) {
@@ -165,12 +238,7 @@ TEST_F(UninstallerTest, SilentModesAskNothing) {
   for (const Case& c : {Case{UiMode::kSilent, false, 1}, Case{UiMode::kSilent, true, 0},
                         Case{UiMode::kVerySilent, false, 0}}) {
     SCOPED_TRACE(static_cast<int>(c.mode) * 2 + c.suppress);
-    TearDown();
-    fs_ = MemoryFileSystem("C");
-    registry_ = MemoryRegistry();
-    shell_ = FakeShell();
-    host_ = RecordingHost();
-    SetUp();
+    StartOver();
     options_.mode = c.mode;
     options_.suppress_message_boxes = c.suppress;
     EXPECT_EQ(Run().exit_code, ExitCode::kSuccess);
@@ -248,6 +316,126 @@ TEST_F(UninstallerTest, AFileInUseLeavesWhatASecondRunNeeds) {
   EXPECT_EQ(result.exit_code, ExitCode::kSuccess);
   EXPECT_TRUE(result.remove_uninstaller);
   ExpectRemoved();
+}
+
+// The uninstall cut short before each change it makes, and the next run cut
+// short again before each of its own: while the key is there the list is
+// too, and one more run of the key's command finishes the work (exit code 0,
+// the key gone, the system removed, its data kept).
+TEST_F(UninstallerTest, ACutUninstallIsFinishedByRunningItAgain) {
+  options_.mode = UiMode::kVerySilent;
+  const Text list = kTarget + "\\Desinstalar.lst";
+  // How many changes a whole run makes.
+  Cuts count(-1);
+  CutFileSystem counting_fs(fs_, count);
+  CutRegistry counting_registry(registry_, count);
+  ASSERT_EQ(Run(counting_fs, counting_registry, host_).exit_code, ExitCode::kSuccess);
+  const int changes = count.made();
+  ASSERT_GT(changes, 8);
+
+  // A cut at `at` (none when negative); false when the run ended first.
+  auto cut_run = [&](int at) {
+    Cuts cuts(at);
+    CutFileSystem fs(fs_, cuts);
+    CutRegistry registry(registry_, cuts);
+    try {
+      Run(fs, registry, host_);
+    } catch (const PowerCut&) {
+      return true;
+    }
+    return false;
+  };
+  for (int first = 0; first < changes; ++first) {
+    for (int second = -1; second < changes; ++second) {
+      SCOPED_TRACE("cut before change " + std::to_string(first) + ", then " + std::to_string(second));
+      StartOver();
+      ASSERT_TRUE(cut_run(first));
+      const bool entry_left = registry_.KeyExists(RegistryRoot::kLocalMachine, kKey);
+      EXPECT_TRUE(!entry_left || fs_.FileExists(list)) << "the key is left without the list";
+      if (second >= 0 && !cut_run(second)) continue;
+      EXPECT_TRUE(!registry_.KeyExists(RegistryRoot::kLocalMachine, kKey) || fs_.FileExists(list));
+      host_ = RecordingHost();
+      UninstallResult result = Run();
+      EXPECT_EQ(result.exit_code, ExitCode::kSuccess);
+      EXPECT_TRUE(result.remove_uninstaller);
+      ExpectRemoved();
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// The system's programs running from the folder are settled before anything
+// goes: the wizard's dialog names them; a silent run asks them to close as
+// the close switches say. One left open ends the run with nothing removed.
+TEST_F(UninstallerTest, ProgramsOpenInTheFolderAreSettledFirst) {
+  using C = CloseApplications;
+  using O = OpenProgramsChoice;
+  struct Case {
+    const char* name;
+    UiMode mode;
+    C close;
+    std::vector<O> choices;  // the dialog's answers
+    bool closes;             // the program ends on the close message
+    ExitCode code;
+    std::vector<std::string> boxes;  // beginnings of the boxes shown
+    const char* log_line;            // a line of the log holds it
+  };
+  const Text closed = "A desinstala\xE7\xE3o fechou os programas abaixo:\r\nSIS.exe";
+  const Text refused = Text(texts::kUninstallProgramsOpen) + "\r\n- C:\\Quentaro\\SIS\\SIS.exe: programa aberto; ";
+  const Case cases[] = {
+      {"the dialog: closed", UiMode::kInteractive, C::kDefault, {O::kClose}, true, ExitCode::kSuccess,
+       {"O sistema foi removido."}, "Programa fechado pela desinstala\xE7\xE3o: C:\\Quentaro\\SIS\\SIS.exe"},
+      {"the dialog: cancelled", UiMode::kInteractive, C::kDefault, {O::kCancel}, true,
+       ExitCode::kCancelledBeforeChanges, {}, "C\xF3" "digo de sa\xED" "da: 2"},
+      {"silent: closes", UiMode::kSilent, C::kDefault, {}, true, ExitCode::kSuccess, {"O sistema foi removido."},
+       "Programa fechado pela desinstala\xE7\xE3o"},
+      {"silent: never closes", UiMode::kSilent, C::kDefault, {}, false, ExitCode::kTargetNotPrepared,
+       {refused + "n\xE3o fechou em 30 segundos"}, "programas do sistema abertos; nada foi removido"},
+      {"/NOCLOSEAPPLICATIONS", UiMode::kVerySilent, C::kNoClose, {}, true, ExitCode::kTargetNotPrepared, {},
+       "a desinstala\xE7\xE3o n\xE3o fecha programas (/NOCLOSEAPPLICATIONS)"},
+      {"/FORCECLOSEAPPLICATIONS", UiMode::kVerySilent, C::kForce, {}, false, ExitCode::kSuccess, {},
+       "Programa encerrado \xE0 for\xE7" "a: C:\\Quentaro\\SIS\\SIS.exe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartOver();
+    testing::FakePrograms programs;
+    programs.Add(7, kTarget + "\\SIS.exe");
+    programs.Add(8, "C:\\Windows\\notepad.exe");
+    // Another copy of the uninstaller is no program of the system's.
+    programs.Add(9, kTarget + "\\Desinstalar.exe");
+    if (c.closes) programs.At(7).closes_after = 500;
+    testing::ProgramsHost host;
+    host.answers = {true};
+    host.choices.assign(c.choices.begin(), c.choices.end());
+    options_ = CommandLineOptions();
+    options_.mode = c.mode;
+    policy_.close = c.close;
+    const UninstallResult result = Run(fs_, registry_, host, &programs);
+    EXPECT_EQ(result.exit_code, c.code);
+    EXPECT_EQ(host.program_questions.size(), c.choices.size());
+    if (!c.choices.empty()) {
+      EXPECT_EQ(host.program_questions[0],
+                "Os programas abaixo est\xE3o abertos e usam arquivos da pasta C:\\Quentaro\\SIS, que a "
+                "desinstala\xE7\xE3o vai remover:\r\n\r\nSIS.exe\r\n\r\nFeche-os e clique em Tentar novamente, ou "
+                "clique em Fechar programas para que a desinstala\xE7\xE3o os feche.");
+    }
+    const std::vector<std::string> boxes = host.Lines("info: ");
+    ASSERT_EQ(boxes.size(), c.boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i) EXPECT_TRUE(boxes[i].starts_with(c.boxes[i])) << boxes[i];
+    if (c.code == ExitCode::kSuccess) {
+      ExpectRemoved();
+      if (c.mode != UiMode::kVerySilent) {
+        EXPECT_NE(boxes.back().find(closed), std::string::npos) << boxes.back();
+      }
+    } else {
+      ExpectUntouched();
+    }
+    EXPECT_NE(Log().find(c.log_line), Text::npos) << Log();
+    EXPECT_NE(Log().find("Programa aberto: C:\\Quentaro\\SIS\\SIS.exe"), Text::npos);
+    EXPECT_EQ(Log().find("notepad"), Text::npos);
+    EXPECT_EQ(Log().find("Programa aberto: C:\\Quentaro\\SIS\\Desinstalar.exe"), Text::npos);
+  }
 }
 
 // Only what belongs to this folder goes: a key of the same name that

@@ -361,6 +361,7 @@ class FakeLock final : public InstallationLock {
     if (answer == LockResult::kUnavailable) reason = "Acesso negado.";
     return answer;
   }
+  void Release() override {}
 };
 
 // One installation of a system at a time: the lock is taken once the record

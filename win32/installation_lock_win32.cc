@@ -32,6 +32,10 @@ class MutexLock final : public InstallationLock {
     name_ = name;
     return LockResult::kTaken;
   }
+  void Release() override {
+    mutex_.Reset();
+    name_.clear();
+  }
 
  private:
   win::UniqueHandle mutex_;

@@ -132,6 +132,9 @@ int RunSetup(HINSTANCE instance) {
   // installation changes anything there.
   sequence.open_programs = &MachinePrograms();
   sequence.open_programs_policy.close = options.close_applications;
+  // One ordering step at a time on the machine, whichever the system.
+  const std::unique_ptr<InstallationLock> field_list_lock = NewInstallationLock();
+  sequence.field_list_lock = field_list_lock.get();
   auto registry = NewRegistryWriter();
   sequence.EnableUninstall(*registry, UninstallerProgram(fs));
   RunLog run_log(log);

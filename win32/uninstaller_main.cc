@@ -26,6 +26,7 @@
 #include "common/cp1252.h"
 #include "common/fs.h"
 #include "common/registry.h"
+#include "common/running_programs.h"
 #include "common/shell_platform.h"
 #include "win32/dialogs.h"
 #include "win32/scoped_win.h"
@@ -38,7 +39,7 @@ namespace {
 constexpr char16_t kRemoveAfterSwitch[] = u"/REMOVEAFTER=";
 
 // The dialogs of the wizard, without the wizard's window.
-class DialogMessages final : public Messages {
+class DialogMessages final : public InstallHost {
  public:
   bool AskConfirmation(const Text& text, const Text& caption) override {
     return AskConfirmationDialog(nullptr, text, caption);
@@ -46,6 +47,9 @@ class DialogMessages final : public Messages {
   void ShowInformation(const Text& text) override { ShowInformationDialog(nullptr, text); }
   void ShowOccurrence(const Text&) override {}
   void ProcessMessages() override {}
+  OpenProgramsChoice AskOpenPrograms(const Text& text) override { return AskOpenProgramsDialog(nullptr, text); }
+  void DisableNavigation() override {}
+  [[noreturn]] void EndProgram(ExitCode code) override { throw ProgramEnd{static_cast<int>(code)}; }
 };
 
 std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
@@ -142,6 +146,8 @@ int RunUninstaller(HINSTANCE instance) {
   }
 
   UninstallRun run{fs, *registry, *shell, messages, log, options};
+  run.open_programs = &MachinePrograms();
+  run.open_programs_policy.close = options.close_applications;
   const UninstallResult result = RunUninstall(run, target);
   if (result.remove_uninstaller && !StartRemovalAfterExit(target, log)) {
     LogLine(log, texts::kLogRemovalNotScheduled, {JoinPath(target, kUninstallerName)});

@@ -1,3 +1,7 @@
+# The set's record byte for byte, its date too.
+cmp -s "$work/set-record" "$SET/SYSARQ.DB" || fail "the cancelled run changed the set's SYSARQ.DB"
+[ "$(mtime "$work/set-record")" -eq "$(mtime "$SET/SYSARQ.DB")" ] || fail "the set's SYSARQ.DB was written again"
+[ -z "$(ls "$SET" | grep -i '\.~cp$')" ] || fail "a partial copy was left in the set"
 # Nothing after the restore happened: no ordering tool, no shell entries.
 [ ! -e "$WINEPREFIX/drive_c/Quentaro/DEMO/ordem.marker" ] || fail "Ordem ran"
 [ ! -e "$START_MENU/Quentaro Ltda" ] || fail "a Program Manager group was made"

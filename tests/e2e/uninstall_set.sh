@@ -8,10 +8,21 @@
 #                           checks that Windows' list of installed programs
 #                           shows the system with its uninstall commands
 #   uninstall_key           the system's key, for `wine reg`
+#   quiet_uninstall         (checks) the key's QuietUninstallString split into
+#                           $program and $arguments, as a deployment tool runs it
 
 source "$here/install_set.sh"
 
 uninstall_key() { echo 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quentaro DEMO'; }
+
+quiet_uninstall() {
+  quiet=$("$QS_WINE_LOADER" reg query "$(uninstall_key)" /v QuietUninstallString 2>/dev/null </dev/null | tr -d '\r' |
+    sed -n 's/.*QuietUninstallString[[:space:]]*REG_SZ[[:space:]]*//p')
+  [ -n "$quiet" ] || fail "no QuietUninstallString"
+  program=${quiet#\"}
+  program=${program%%\"*}
+  arguments=${quiet:${#program}+2}
+}
 
 install_for_uninstall() {
   make_install_set

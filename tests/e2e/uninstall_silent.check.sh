@@ -1,11 +1,6 @@
 # The key's QuietUninstallString, run as a deployment tool runs it: no
 # window, exit code 0, the system gone with its folder.
-quiet=$("$QS_WINE_LOADER" reg query "$(uninstall_key)" /v QuietUninstallString 2>/dev/null </dev/null | tr -d '\r' |
-  sed -n 's/.*QuietUninstallString[[:space:]]*REG_SZ[[:space:]]*//p')
-[ -n "$quiet" ] || fail "no QuietUninstallString"
-program=${quiet#\"}
-program=${program%%\"*}
-arguments=${quiet:${#program}+2}
+quiet_uninstall
 # A switch it does not know: exit code 1; /SUPPRESSMSGBOXES alone asks
 # nobody, so the question takes its safe answer: exit code 2. Neither
 # changes anything.
