@@ -65,26 +65,28 @@ echo "setup.exe set: DEMO.BCK $(stat -c %s "$work/setup/DEMO.BCK") bytes"
 
 # The NSIS installers: the same files into one folder, nothing else.
 nsis_target='C:\Peer'
-make_nsis() {  # NAME COMPRESSOR
-  mkdir -p "$work/nsis/$1"
-  cat >"$work/nsis/$1.nsi" <<EOF
+make_nsis() {  # NAME COMPRESSOR [FILES...] (default: the programs and the payload)
+  local name=$1 compressor=$2 f list=""
+  shift 2
+  [ $# -gt 0 ] || set -- "$work/programs/DEMO.exe" "$work/programs/Ordem.exe" "$work/payload/*"
+  for f in "$@"; do list+="  File \"$f\""$'\n'; done
+  mkdir -p "$work/nsis/$name"
+  cat >"$work/nsis/$name.nsi" <<EOF
 Unicode true
 Target amd64-unicode
-SetCompressor $2
+SetCompressor $compressor
 Name "Peer"
-OutFile "$work/nsis/$1/peer.exe"
+OutFile "$work/nsis/$name/peer.exe"
 RequestExecutionLevel user
 SilentInstall silent
 InstallDir "$nsis_target"
 Section
   SetOutPath "\$INSTDIR"
-  File "$work/programs/DEMO.exe"
-  File "$work/programs/Ordem.exe"
-  File "$work/payload/*"
+$list
 SectionEnd
 EOF
-  makensis -V1 "$work/nsis/$1.nsi" >/dev/null
-  echo "NSIS $1 installer: $(stat -c %s "$work/nsis/$1/peer.exe") bytes"
+  makensis -V1 "$work/nsis/$name.nsi" >/dev/null
+  echo "NSIS $name installer: $(stat -c %s "$work/nsis/$name/peer.exe") bytes"
 }
 make_nsis zlib zlib
 make_nsis lzma lzma
@@ -98,7 +100,7 @@ bench_before_run() {
 # stand-in of the ordering tool, which setup.exe starts and waits for, ends at
 # once (QS_ORDEM_SECONDS=0): its time is the system's, and NSIS starts none.
 install_setup() {  # [WRAPPER...]
-  ln -sfn "$work/setup" "$WINEPREFIX/dosdevices/d:"
+  ln -sfn "${setup_set:-$work/setup}" "$WINEPREFIX/dosdevices/d:"
   QS_ORDEM_SECONDS=0 timeout -k 5 900 "$@" "$QS_WINE_LOADER" 'D:\setup.exe' /VERYSILENT /SUPPRESSMSGBOXES \
     "/LOG=C:\\setup-bench.log" >"$work/wine.log" 2>&1 </dev/null || { cat "$work/wine.log" >&2; return 1; }
 }
@@ -153,16 +155,18 @@ if [ "$slow_runs" -gt 0 ]; then
 fi
 
 if [ "${COUNTS:-0}" = 1 ]; then
-  per_file() { calc "$1 / $files"; }
-  # The installer's processes under strace -f -c, then the wineserver
-  # requests of the run (the prefix's services' among them) as a server of
-  # its own traces them (-d1: one line a request).
-  count_calls() {  # LABEL INSTALL...
-    local label=$1 calls stats requests
-    shift
+  # Each installer also with the programs alone: what the payload's files
+  # add, per file, is the difference.
+  wizard_set "$work/bare" "$work/programs/DEMO.exe" "$work/programs/Ordem.exe"
+  make_nsis bare zlib "$work/programs/DEMO.exe" "$work/programs/Ordem.exe"
+  # The installer's processes under strace -f -c (calls, less those that only
+  # wait, which follow the machine's load; stats: newfstatat),
+  # then the wineserver requests of the run (the prefix's services' among
+  # them) as a server of its own traces them (-d1: one line a request).
+  count_calls() {  # INSTALL...
     bench_before_run
     "$@" strace -f -c -o "$work/strace.txt"
-    calls=$(awk '$NF == "total" { print $4 }' "$work/strace.txt")
+    calls=$(awk '$NF != "total" && $NF !~ /^(futex|poll|ppoll|epoll_wait|epoll_pwait|select|pselect6|nanosleep|clock_nanosleep|sched_yield|wait4)$/ && $4 ~ /^[0-9]+$/ { t += $4 } END { print t + 0 }' "$work/strace.txt")
     stats=$(awk '$NF == "newfstatat" { print $4 }' "$work/strace.txt")
     bench_before_run
     wineserver -k || true
@@ -172,11 +176,20 @@ if [ "${COUNTS:-0}" = 1 ]; then
     wineserver -k || true
     wait
     requests=$(grep -cE '^[0-9a-f]+: [a-z_]+\( ' "$work/server.txt" || true)
-    printf '%-10s system calls %d (%.1f a file; newfstatat %d), wineserver requests %d (%.1f a file)\n' "$label" \
-      "$calls" "$(per_file "$calls")" "${stats:-0}" "$requests" "$(per_file "$requests")"
   }
-  count_calls setup.exe install_setup
-  count_calls "NSIS zlib" install_nsis zlib
+  count_pair() {  # LABEL FULL_INSTALL BARE_INSTALL (each a command and its words)
+    local label=$1 full_calls full_stats full_requests
+    count_calls $2
+    full_calls=$calls full_stats=${stats:-0} full_requests=$requests
+    count_calls $3
+    printf '%-10s system calls but waits %d, %.1f a file (newfstatat %.1f); wineserver requests %d, %.1f a file\n' "$label" \
+      "$full_calls" "$(calc "($full_calls - $calls) / $files")" "$(calc "($full_stats - ${stats:-0}) / $files")" \
+      "$full_requests" "$(calc "($full_requests - $requests) / $files")"
+  }
+  install_bare_setup() { setup_set=$work/bare install_setup "$@"; }
+  echo "counted (a file: against the same installer with the programs alone):"
+  count_pair setup.exe install_setup install_bare_setup
+  count_pair "NSIS zlib" "install_nsis zlib" "install_nsis bare"
 fi
 
 # The vendor's side: `bck create` of the payload on every core against `zip -9`
