@@ -165,6 +165,10 @@ if [ "${COUNTS:-0}" = 1 ]; then
   # them) as a server of its own traces them (-d1: one line a request).
   count_calls() {  # INSTALL...
     bench_before_run
+    # The prefix's server and services already running, as for every
+    # installation of the rounds: their start is not counted.
+    wineserver -p || true
+    "$QS_WINE_LOADER" cmd /c exit >/dev/null 2>&1 </dev/null || true
     "$@" strace -f -c -o "$work/strace.txt"
     calls=$(awk '$NF != "total" && $NF !~ /^(futex|poll|ppoll|epoll_wait|epoll_pwait|select|pselect6|nanosleep|clock_nanosleep|sched_yield|wait4)$/ && $4 ~ /^[0-9]+$/ { t += $4 } END { print t + 0 }' "$work/strace.txt")
     stats=$(awk '$NF == "newfstatat" { print $4 }' "$work/strace.txt")
