@@ -58,6 +58,12 @@ bool CopyFileKeepDate(Messages& messages, FileSystem& fs, const Text& name, cons
   CopyFault fault = CopyData(*from, *to);
   Text why = fault == CopyFault::kNone ? Text() : fs.LastErrorText();
   if (date != kNoDosTime) to->SetDosTime(date);  // a failed date is not a failed copy
+  // On the disk before it takes its name: the installation's record counts
+  // on what it copied after a power cut.
+  if (fault == CopyFault::kNone && !to->Flush()) {
+    fault = CopyFault::kWrite;
+    why = fs.LastErrorText();
+  }
   if (!to->Close() && fault == CopyFault::kNone) {
     fault = CopyFault::kWrite;
     why = fs.LastErrorText();

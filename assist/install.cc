@@ -88,18 +88,19 @@ Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processe
   restorer_.full_path = false;
   // Every damaged entry is named, not only the first.
   restorer_.keep_going = true;
+  // The commit counts on every file written being on the disk.
+  restorer_.flush_files = true;
   restorer_.on_progress = [this](const Text& name, bck::Percentage percent) { return OnRestoreProgress(name, percent); };
   restorer_.on_need_disk = [this](uint16_t disk) { return OnNeedVolume(disk); };
   restorer_.on_entry = [this](bck::EntryDecision& entry) {
     if (run_.outcome == nullptr || !target_ || !entry.restore) return;
-    // A file under a free name is written in place, and may be reported only
-    // once its volume checked out: it goes into the journal first.
-    if (!target_names_.Take(entry.target)) target_->Wrote(entry.target);
+    // A file may be reported only once its volume checked out: it goes into
+    // the record before its first byte, what stood under its name set aside.
+    if (!target_->WillWrite(entry.target)) entry.restore = false;
   };
   restorer_.on_entry_done = [this](const bck::EntryResult& result) {
     if (run_.outcome == nullptr || run_.host == nullptr) return;
     if (result.outcome == bck::EntryOutcome::kWritten) {
-      target_->Wrote(result.target);
       record_->Written(result.target, result.size, result.dated ? result.date : kNoDosTime);
       LogLine(run_.host->Log(), kLogFileWritten, {result.target, std::to_string(result.size)});
     } else if (result.outcome == bck::EntryOutcome::kFailed && result.error && !run_.outcome->cancelled()) {
@@ -154,13 +155,16 @@ void Installer::Install(InstallValues& values, InstallHost& host, InstallOutcome
     if (!RestoreArchives()) Finish();
     if (!MoveLanguageFiles()) Finish();
     if (!RunOrderingToolWithFieldList()) Finish();
+    // The uninstaller and its list are in place before the commit: at every
+    // moment the previous installation or the new one stands with its own.
+    if (!WriteUninstallData()) Finish();
     Commit();
     // The installation is in place: what fails from here is told, and
     // takes nothing back.
     AskForDisk1();
     WriteRecordBack();
     CreateShellEntries();
-    WriteUninstallData();
+    CompleteUninstallData();
     Finish();
   } catch (const ProgramEnd&) {
     if (finishing_) throw;
@@ -227,7 +231,8 @@ void Installer::Finish() {
 bool Installer::CheckSet() {
   step_ = InstallStep::kCheckSet;
   run_.host->ShowOccurrence(kCheckingSet);
-  set_ = CheckInstallationSet(fs_, *values_);
+  set_ = CheckInstallationSet(fs_, *values_, signing);
+  if (!set_.signature_note.empty()) run_.host->Log().Line(set_.signature_note);
   for (const StepFailure& f : set_.failures) Fail(f.step, f.subject, f.error);
   return set_.failures.empty();
 }
@@ -257,13 +262,13 @@ bool Installer::WriteRecord() {
   host.ShowOccurrence(Text(kUpdatingConfig) + "..");
   host.ShowOccurrence(Text(kUpdatingConfig) + "....");
   const Text path = JoinPath(v.target_folder, kRecordFileName);
+  if (!target_->WillWrite(path)) return false;
   bool created = false;
   try {
     created = WriteConfigRecord(fs_, path, v.config_record, [&host](RecordWriteStep step) {
       host.ShowOccurrence(Text(kUpdatingConfig) + (step == RecordWriteStep::kCreated ? "......" : "........"));
     });
   } catch (const Error& e) {
-    target_->MayHaveWritten(path);
     Fail(InstallStep::kWriteRecord, path, Explained(kRecordNotWritten, e.what()));
     return false;
   }
@@ -273,7 +278,7 @@ bool Installer::WriteRecord() {
     Fail(InstallStep::kWriteRecord, path, Explained(kRecordNotWritten, why));
     return false;
   }
-  Wrote(path);
+  RecordIfThere(path);
   LogLine(host.Log(), kLogRecordWritten,
           {path, TrimRightSpaces(Columns(ScrambleText(v.config_record), RecordColumns::kCompanyFirst,
                                          RecordColumns::kCompanyLast))});
@@ -315,8 +320,9 @@ bool Installer::CopyMaintenanceProgram() {
   const InstallValues& v = *values_;
   const Text name = "config.exe";
   Text why;
+  if (!target_->WillWrite(JoinPath(v.target_folder, name))) return false;
   if (CopyFileKeepDate(*run_.host, fs_, name, v.source_folder, v.target_folder, &why)) {
-    Wrote(JoinPath(v.target_folder, name));
+    RecordIfThere(JoinPath(v.target_folder, name));
   } else {
     Fail(InstallStep::kCopyFile, JoinPath(v.source_folder, name), why);
   }
@@ -362,9 +368,7 @@ void Installer::Restore(const Text& archive, const ArchiveCheck& list) {
   LogVolumeOpened(archive);
   restorer_.expected_entries = list.entries.empty() ? nullptr : &list.entries;
   restorer_.expected_volumes = list.entries.empty() ? nullptr : &list.volumes;
-  // One listing of the target answers which names are free; the log takes
-  // a line a file.
-  target_names_ = FolderNames(fs_, values_->target_folder);
+  // The log takes a line a file.
   HeldLog held(run_.host->Log());
   bck::RestoreSummary summary = restorer_.Restore(archive, values_->target_folder);
   // A volume the user declined to insert is a cancel, not a failure.
@@ -399,8 +403,9 @@ bool Installer::MoveLanguageFiles() {
       continue;
     }
     Text why;
+    if (!target_->WillWrite(JoinPath(intl, name))) return false;
     if (CopyFileKeepDate(*run_.host, fs_, name, target, intl, &why)) {
-      Wrote(JoinPath(intl, name));
+      RecordIfThere(JoinPath(intl, name));
     } else {
       Fail(InstallStep::kMoveLanguageFiles, JoinPath(intl, name), why);
       copied = false;
@@ -424,7 +429,10 @@ bool Installer::RunOrderingToolWithFieldList() {
   if (fs_.FileExists(field_list) || fs_.IsLink(field_list)) {
     // The customer's own field list waits beside it until the tool is done.
     const Text aside = FreeName(fs_, root_, Text(kFieldList) + ".~setup");
-    target_->journal().Add("campos", aside);
+    if (!target_->journal().Note(Fact::kFieldListAside, aside)) {
+      Fail(InstallStep::kOrderingTool, field_list, Explained(kJournalNotWritten, fs_.LastErrorText()));
+      return false;
+    }
     if (!fs_.ReplaceFile(field_list, aside)) {
       Fail(InstallStep::kOrderingTool, field_list, Explained(kFileInUse, fs_.LastErrorText()));
       return false;
@@ -433,7 +441,10 @@ bool Installer::RunOrderingToolWithFieldList() {
   }
   Text why;
   our_field_list_ = true;
-  target_->journal().Add("campos", "nosso");
+  if (!target_->journal().Note(Fact::kOurFieldList)) {
+    Fail(InstallStep::kOrderingTool, field_list, Explained(kJournalNotWritten, fs_.LastErrorText()));
+    return false;
+  }
   if (!CopyFileKeepDate(*run_.host, fs_, kFieldList, values_->source_folder, root_, &why)) {
     Fail(InstallStep::kCopyFile, JoinPath(values_->source_folder, kFieldList), why);
     return false;
@@ -539,19 +550,53 @@ void Installer::RecordIfThere(const Text& file) {
   if (record_ && fs_.FileExists(file)) record_->Written(file);
 }
 
-void Installer::Wrote(const Text& file) {
-  target_->Wrote(file);
-  RecordIfThere(file);
+Text Installer::EntryKey() const { return UninstallKeyPath("Quentaro " + values_->system_name); }
+
+Text Installer::InstallDate() const {
+  const LocalTime today = LocalTimeNow();
+  return PadNumberLeft(today.year, 4, "0") + PadNumberLeft(today.month, 2, "0") + PadNumberLeft(today.day, 2, "0");
 }
 
-void Installer::WriteUninstallData() {
+bool Installer::WriteUninstallData() {
+  step_ = InstallStep::kUninstallData;
+  if (registry_ == nullptr) return true;
+  for (const StepFailure& failure :
+       qs::WriteUninstallFiles(fs_, uninstaller_program_, values_->target_folder, *record_, run_.host->Log(),
+                               [this](const Text& file) { return target_->WillWrite(file); })) {
+    Fail(failure.step, failure.subject, failure.error);
+  }
+  if (Failed()) return false;
+  // An entry of the system's that is there already names this uninstaller:
+  // it is brought up to date once the installation is in place. A new one
+  // is made now, in the record first, and taken back with the installation.
+  const Text key = EntryKey();
+  entry_existed_ = registry_->KeyExists(RegistryRoot::kLocalMachine, key) ||
+                   registry_->KeyExists(RegistryRoot::kCurrentUser, key);
+  if (entry_existed_) return true;
+  if (!target_->journal().Note(Fact::kNewEntry)) {
+    Fail(InstallStep::kUninstallEntry, key, Explained(kJournalNotWritten, fs_.LastErrorText()));
+    return false;
+  }
+  // An entry that cannot be written leaves the installation whole: told.
+  if (auto failure = RegisterUninstall(fs_, *registry_, *values_, record_->list(), run_.host->Log(), InstallDate())) {
+    Fail(failure->step, failure->subject, failure->error);
+  }
+  return true;
+}
+
+void Installer::CompleteUninstallData() {
   step_ = InstallStep::kUninstallData;
   if (registry_ == nullptr) return;
-  const LocalTime today = LocalTimeNow();
-  UninstallDataResult result = qs::WriteUninstallData(
-      fs_, *registry_, uninstaller_program_, *values_, *record_, run_.host->Log(),
-      PadNumberLeft(today.year, 4, "0") + PadNumberLeft(today.month, 2, "0") + PadNumberLeft(today.day, 2, "0"));
-  for (const StepFailure& failure : result.failures) Fail(failure.step, failure.subject, failure.error);
+  // The shortcuts made after the commit join the list.
+  if (!record_->list().shortcuts().empty() && !WriteFileList(fs_, values_->target_folder, record_->list())) {
+    const Text list = JoinPath(values_->target_folder, kFileListName);
+    const Text error = fs_.LastErrorText();
+    Fail(InstallStep::kUninstallData, list, error.empty() ? Text(kCannotWriteFile) + list : error);
+  }
+  if (!entry_existed_) return;
+  if (auto failure = RegisterUninstall(fs_, *registry_, *values_, record_->list(), run_.host->Log(), InstallDate())) {
+    Fail(failure->step, failure->subject, failure->error);
+  }
 }
 
 void Installer::Commit() {
@@ -575,7 +620,7 @@ void Installer::Undo() {
   // Windows removes no folder that is a process's current folder.
   fs_.SetCurrentDir(root_);
   PutBackFieldList();
-  target_->TakeBack();
+  target_->TakeBack(registry_, EntryKey());
 }
 
 // --- The archive component's events ------------------------------------------

@@ -15,8 +15,8 @@
 // customer's files (assist/target_transaction.h): their dated folder is named
 // in the closing message and the log. A field list campos.txt that the
 // customer keeps at the root of the target drive is moved aside while the
-// ordering tool runs and put back afterwards; the journal names it too, so
-// that a run cut short is recovered by the next one.
+// ordering tool runs and put back afterwards; the record of the changes
+// names it too, so that a run cut short is recovered by the next one.
 //
 // Before anything on the target is touched the set is checked
 // (assist/set_check.h). A failed check changes nothing.
@@ -65,6 +65,7 @@ class Installer : public InstallSequence {
   // through `registry` (which must outlive the installer). Without this call
   // nothing of it is written.
   void EnableUninstall(RegistryWriter& registry, Text uninstaller_program);
+  RegistryWriter* Registry() override { return registry_; }
   // The files written so far by the running or last installation.
   const InstallationRecord* written_files() const { return record_.get(); }
 
@@ -102,6 +103,9 @@ class Installer : public InstallSequence {
   // run ends with exit code 6 and is taken back. Null: no lock.
   InstallationLock* field_list_lock = nullptr;
   uint32_t field_list_wait_ms = 10 * 60 * 1000;
+  // The vendor's signature over the set, judged by the set check
+  // (assist/set_check.h). Without a verifier: not looked at.
+  SetSigning signing;
 
  private:
   // The set check (assist/set_check.h): its failures into the outcome.
@@ -150,13 +154,19 @@ class Installer : public InstallSequence {
   // The Program Manager group, its items and the desktop shortcut, unless
   // they are not wanted (/NOICONS).
   void CreateShellEntries();
-  // Leaves what the uninstaller needs and registers the system.
-  void WriteUninstallData();
+  // Before the commit: the uninstaller and the list of the files written,
+  // and the system's entry in the list of installed programs when it has
+  // none yet. False when the files cannot be written (the installation is
+  // then taken back).
+  bool WriteUninstallData();
+  // After the commit: the shortcuts into the list, an entry that was there
+  // already brought up to date.
+  void CompleteUninstallData();
+  // The system's key below the root, and today as the entry's InstallDate.
+  Text EntryKey() const;
+  Text InstallDate() const;
   // Lists `file` among the files written when it is there.
   void RecordIfThere(const Text& file);
-  // `file` was written by this installation: removed when it is taken back,
-  // listed for the uninstaller.
-  void Wrote(const Text& file);
   // The new installation's files are in place: the previous one's go; a
   // language file the engine's archive lacked is told now.
   void Commit();
@@ -174,7 +184,6 @@ class Installer : public InstallSequence {
   ShellPlatform& shell_;
   ProcessList& processes_;
   bck::ArchiveRestorer restorer_;
-  FolderNames target_names_;  // the target's names, during a restore
   // Set while Install runs.
   InstallValues* values_ = nullptr;
   InstallRun run_;
@@ -217,6 +226,8 @@ class Installer : public InstallSequence {
   // does not take back.
   Text missing_language_file_;
   bool committed_ = false;
+  // The system's entry was in the list of installed programs before.
+  bool entry_existed_ = false;
   bool finishing_ = false;
 };
 

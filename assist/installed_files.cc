@@ -221,15 +221,13 @@ std::variant<FileList, FileListError> ParseFileList(const Text& bytes) {
 }
 
 std::variant<FileList, FileListError> ReadFileList(FileSystem& fs, const Text& target) {
-  std::unique_ptr<File> in = fs.OpenRead(JoinPath(target, kFileListName), Share::kDenyWrite);
-  if (!in) return FileListError{0, Text(texts::kCannotOpen) + kFileListName};
   Text bytes;
-  char buf[16384];
-  for (int64_t got; (got = in->Read(buf, sizeof buf)) != 0;) {
-    if (got < 0) return FileListError{0, Text(texts::kCannotRead) + kFileListName};
-    bytes.append(buf, static_cast<size_t>(got));
-    // Far beyond any real list; a damaged file is not read into memory whole.
-    if (bytes.size() > (64u << 20)) return FileListError{0, texts::kFileListTooLarge};
+  // Far beyond any real list.
+  switch (ReadWholeFile(fs, JoinPath(target, kFileListName), 64u << 20, bytes)) {
+    case WholeRead::kCannotOpen: return FileListError{0, Text(texts::kCannotOpen) + kFileListName};
+    case WholeRead::kCannotRead: return FileListError{0, Text(texts::kCannotRead) + kFileListName};
+    case WholeRead::kTooLarge: return FileListError{0, texts::kFileListTooLarge};
+    case WholeRead::kRead: break;
   }
   return ParseFileList(bytes);
 }
@@ -248,7 +246,9 @@ bool StillAsWritten(const InstalledFile& written, int64_t size_now, DosTime date
 
 UninstallPlan PlanUninstall(FileSystem& fs, const Text& target, const FileList& list) {
   UninstallPlan plan;
-  std::set<Text> listed{WindowsUpperCase(kFileListName)};
+  // The list, and what is left of it written again after the commit and
+  // cut short: the installation's own.
+  std::set<Text> listed{WindowsUpperCase(kFileListName), WindowsUpperCase(Text(kFileListName) + ".new")};
   std::set<Text> folders;
   for (const InstalledFile& file : list.files()) {
     listed.insert(WindowsUpperCase(file.path));
@@ -258,12 +258,7 @@ UninstallPlan PlanUninstall(FileSystem& fs, const Text& target, const FileList& 
     const Text full = JoinPath(target, file.path);
     // A link in the file's place, or on its way below the target, is kept:
     // removing through it would remove what it points at.
-    bool through_link = false;
-    for (Text part = file.path; !part.empty() && !through_link; part = DirPart(part)) {
-      through_link = fs.IsLink(JoinPath(target, part));
-      if (DirPart(part).size() >= part.size()) break;
-    }
-    if (through_link) {
+    if (ReachedThroughLink(fs, target, file.path)) {
       plan.changed.push_back(file.path);
       continue;
     }
@@ -364,6 +359,16 @@ UninstallRegistration MakeUninstallRegistration(const InstallValues& values, con
   return entry;
 }
 
+bool IsSafeRelativePath(const Text& path) { return PathFault(path) == nullptr; }
+
+bool ReachedThroughLink(FileSystem& fs, const Text& target, const Text& relative) {
+  for (Text part = relative; !part.empty(); part = DirPart(part)) {
+    if (fs.IsLink(JoinPath(target, part))) return true;
+    if (DirPart(part).size() >= part.size()) break;
+  }
+  return false;
+}
+
 Text PathBelow(const Text& folder, const Text& file) {
   Text base = folder;
   while (!base.empty() && (base.back() == '\\' || base.back() == '/')) base.pop_back();
@@ -442,48 +447,65 @@ std::variant<RegistryRoot, RegistryError> RegisterUninstallEntry(RegistryWriter&
   return *error;
 }
 
+std::vector<StepFailure> WriteUninstallFiles(FileSystem& fs, const Text& program, const Text& target,
+                                             InstallationRecord& record, StepLog& log,
+                                             const std::function<bool(const Text&)>& will_write) {
+  std::vector<StepFailure> failures;
+  auto failed = [&](const Text& subject, const Text& error) {
+    failures.push_back({InstallStep::kUninstallData, subject, error});
+    log.Failure(failures.back());
+  };
+  // The uninstaller, written beside its place and moved there when whole.
+  const Text uninstaller = JoinPath(target, kUninstallerName);
+  if (will_write && !will_write(uninstaller)) return failures;
+  Text why;
+  if (program.empty() || !WriteFileReplacing(fs, uninstaller, program, &why)) {
+    failed(uninstaller, why.empty() ? Text(texts::kCannotWriteFile) + uninstaller : why);
+    return failures;
+  }
+  record.Written(uninstaller);
+  log.Line(FillPlaceholders(texts::kLogUninstallerWritten, {uninstaller, std::to_string(program.size())}));
+
+  const Text list = JoinPath(target, kFileListName);
+  if (will_write && !will_write(list)) return failures;
+  if (!WriteFileList(fs, target, record.list())) {
+    const Text error = fs.LastErrorText();
+    failed(list, error.empty() ? Text(texts::kCannotWriteFile) + list : error);
+    return failures;
+  }
+  log.Line(FillPlaceholders(texts::kLogFileListWritten, {list, std::to_string(record.list().files().size())}));
+  return failures;
+}
+
+std::optional<StepFailure> RegisterUninstall(FileSystem& fs, RegistryWriter& registry, const InstallValues& values,
+                                             const FileList& list, StepLog& log, const Text& install_date,
+                                             std::optional<RegistryRoot>* registered_under) {
+  const Text system_program = JoinPath(values.target_folder, values.system_name + ".exe");
+  UninstallRegistration entry =
+      MakeUninstallRegistration(values, list, fs.FileAge(system_program), ProgramFileVersion(fs, system_program));
+  entry.install_date = install_date;
+  auto registered = RegisterUninstallEntry(registry, entry);
+  if (const RegistryError* error = std::get_if<RegistryError>(&registered)) {
+    StepFailure failure{InstallStep::kUninstallEntry, error->key, error->text};
+    log.Failure(failure);
+    return failure;
+  }
+  const RegistryRoot root = std::get<RegistryRoot>(registered);
+  if (registered_under != nullptr) *registered_under = root;
+  log.Line(FillPlaceholders(texts::kLogUninstallRegistered, {RootName(root), UninstallKeyPath(entry.key_name)}));
+  return std::nullopt;
+}
+
 UninstallDataResult WriteUninstallData(FileSystem& fs, RegistryWriter& registry, const Text& program,
                                        const InstallValues& values, InstallationRecord& record, StepLog& log,
                                        const Text& install_date) {
   UninstallDataResult result;
-  const Text& target = values.target_folder;
-  auto note = [&log](const Text& line) { log.Line(line); };
-  auto failed = [&](InstallStep step, const Text& subject, const Text& error) {
-    result.failures.push_back({step, subject, error});
-    log.Failure(result.failures.back());
-  };
-
-  // The uninstaller, written beside its place and moved there when whole.
-  const Text uninstaller = JoinPath(target, kUninstallerName);
-  Text why;
-  if (!WriteFileReplacing(fs, uninstaller, program, &why) || program.empty()) {
-    failed(InstallStep::kUninstallData, uninstaller, why.empty() ? Text(texts::kCannotWriteFile) + uninstaller : why);
-    return result;
+  result.failures = WriteUninstallFiles(fs, program, values.target_folder, record, log);
+  if (!result.failures.empty()) return result;
+  if (auto failure =
+          RegisterUninstall(fs, registry, values, record.list(), log, install_date, &result.registered_under)) {
+    result.failures.push_back(*failure);
   }
-  record.Written(uninstaller);
-  note(FillPlaceholders(texts::kLogUninstallerWritten, {uninstaller, std::to_string(program.size())}));
-
-  if (!WriteFileList(fs, target, record.list())) {
-    const Text list = JoinPath(target, kFileListName);
-    const Text error = fs.LastErrorText();
-    failed(InstallStep::kUninstallData, list, error.empty() ? Text(texts::kCannotWriteFile) + list : error);
-    return result;
-  }
-  note(FillPlaceholders(texts::kLogFileListWritten,
-                        {JoinPath(target, kFileListName), std::to_string(record.list().files().size())}));
-
-  const Text system_program = JoinPath(target, values.system_name + ".exe");
-  UninstallRegistration entry = MakeUninstallRegistration(values, record.list(), fs.FileAge(system_program),
-                                                          ProgramFileVersion(fs, system_program));
-  entry.install_date = install_date;
-  auto registered = RegisterUninstallEntry(registry, entry);
-  if (const RegistryError* error = std::get_if<RegistryError>(&registered)) {
-    failed(InstallStep::kUninstallEntry, error->key, error->text);
-    return result;
-  }
-  result.registered_under = std::get<RegistryRoot>(registered);
-  note(FillPlaceholders(texts::kLogUninstallRegistered,
-                        {RootName(*result.registered_under), UninstallKeyPath(entry.key_name)}));
   return result;
 }
 

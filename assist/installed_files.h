@@ -136,6 +136,14 @@ std::vector<UninstallFailure> RemoveListedFiles(FileSystem& fs, const Text& targ
 Text UninstallMessage(const UninstallPlan& plan, const std::vector<UninstallFailure>& failures, const Text& target);
 inline constexpr size_t kMessageFiles = 10;
 
+// Whether `path` is a relative path that stays inside the folder it is
+// joined to, by the rule the stored list's paths follow.
+bool IsSafeRelativePath(const Text& path);
+
+// Whether <target>\`relative`, or a folder on its way below the target, is a
+// link: what is done through it would reach what it points at.
+bool ReachedThroughLink(FileSystem& fs, const Text& target, const Text& relative);
+
 // The path of `file` relative to `folder` ("intl\fbintl.dll"), letters
 // compared without case; empty when `file` does not lie below `folder`.
 Text PathBelow(const Text& folder, const Text& file);
@@ -229,9 +237,23 @@ struct UninstallDataResult {
   std::optional<RegistryRoot> registered_under;
 };
 // `install_date` is the entry's InstallDate ("YYYYMMDD"; none when empty).
+// The two files (WriteUninstallFiles), then the key (RegisterUninstall).
 UninstallDataResult WriteUninstallData(FileSystem& fs, RegistryWriter& registry, const Text& program,
                                        const InstallValues& values, InstallationRecord& record, StepLog& log,
                                        const Text& install_date = Text());
+
+// The uninstall data's files, the one place where they are written: the
+// uninstaller, then the list of the files written (the uninstaller among
+// them). `will_write`, when given, is told of each file before its first
+// byte and may refuse it (it then has the failure). The failures, logged.
+std::vector<StepFailure> WriteUninstallFiles(FileSystem& fs, const Text& program, const Text& target,
+                                             InstallationRecord& record, StepLog& log,
+                                             const std::function<bool(const Text&)>& will_write = nullptr);
+// The system's key, for the files of `list`; the failure, logged, when it
+// cannot be written; `registered_under`, when given, gets the root.
+std::optional<StepFailure> RegisterUninstall(FileSystem& fs, RegistryWriter& registry, const InstallValues& values,
+                                             const FileList& list, StepLog& log, const Text& install_date,
+                                             std::optional<RegistryRoot>* registered_under = nullptr);
 
 // Adds <target>\<name>, as it is now, to the list of installed files that
 // is there (the installation's log, copied into the target after the list

@@ -1,5 +1,7 @@
 #include "assist/outcome.h"
 
+#include <algorithm>
+
 #include <string>
 #include <utility>
 
@@ -106,11 +108,21 @@ Text InstallOutcome::ResultMeaning() const {
   return only_shell_entries_failed() ? Text(texts::kExitShortcutsFailed) : ExitCodeMeaning(exit_code());
 }
 
+Text InstallOutcome::KeptText() const {
+  if (kept_folder.empty()) return Text();
+  Text text = "\r\n\r\n" + Text(texts::kKeptPrevious) + kept_folder;
+  const size_t shown = std::min(kept_files.size(), kMessageKeptFiles);
+  for (size_t i = 0; i < shown; ++i) text += "\r\n- " + kept_files[i];
+  if (kept_files.size() > shown) {
+    text += "\r\n" + FillPlaceholders(texts::kMoreFiles, {std::to_string(kept_files.size() - shown)});
+  }
+  return text;
+}
+
 Text InstallOutcome::ClosingMessage(const Text& log_file) const {
   switch (exit_code()) {
     case ExitCode::kSuccess:
-      return kept_folder.empty() ? Text(texts::kSucceeded)
-                                 : texts::kSucceeded + ("\r\n\r\n" + Text(texts::kKeptPrevious) + kept_folder);
+      return texts::kSucceeded + KeptText();
     case ExitCode::kCancelledBeforeChanges:
     case ExitCode::kCancelledDuringInstallation: return texts::kInstallationCancelled;
     case ExitCode::kAnotherInstallationRunning:
@@ -135,7 +147,7 @@ Text InstallOutcome::ClosingMessage(const Text& log_file) const {
   if (failures_.size() > shown) {
     message += "\r\n" + FillPlaceholders(texts::kMoreFailures, {std::to_string(failures_.size() - shown)});
   }
-  if (!kept_folder.empty()) message += "\r\n\r\n" + Text(texts::kKeptPrevious) + kept_folder;
+  message += KeptText();
   if (!log_file.empty()) message += "\r\n\r\n" + Text(texts::kSeeLog) + log_file;
   return message;
 }

@@ -123,14 +123,19 @@ class InstallOutcome {
   // message; empty when there is no log.
   Text log_path;
   // The folder inside the target where a reinstallation kept the customer's
-  // files (those no installation wrote), for the closing message; empty when
-  // none were kept.
+  // files (files of the set the customer changed, or that no installation
+  // wrote and the set writes over), and those files (relative paths), for
+  // the closing message; empty when none were kept.
   Text kept_folder;
+  std::vector<Text> kept_files;
+  static constexpr size_t kMessageKeptFiles = 5;
   // The programs the installation closed (texts::kProgramsClosed), which the
   // installation's closing message adds; empty when it closed none.
   Text closed_programs;
 
  private:
+  // The kept folder and its files, for the closing message.
+  Text KeptText() const;
   std::vector<StepFailure> failures_;
   std::optional<ExitCode> ended_by_;
   bool cancelled_ = false;

@@ -95,6 +95,9 @@ bool WriteConfigRecord(FileSystem& fs, const Text& path, const Text& scrambled,
   };
   if (file->Write(line.data(), line.size()) != line.size()) fail(texts::kRecordWriteError);
   if (on_step) on_step(RecordWriteStep::kWritten);
+  // On the disk before it takes the name: a power cut leaves the earlier
+  // record or this one whole.
+  if (!file->Flush()) fail(texts::kRecordWriteError);
   if (!file->Close()) fail(texts::kRecordCloseError);
   file.reset();
   if (!fs.ReplaceFile(fresh, path)) {

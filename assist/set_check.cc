@@ -46,10 +46,33 @@ bool EngineArchiveRequired(FileSystem& fs, const InstallValues& v) {
          fs.FileExists(JoinPath(JoinPath(target, kIntlFolder), kLanguageFiles[0]));
 }
 
+// The vendor's signature as the set check goes by it.
+struct SignatureRule {
+  SignatureVerifier* verifier = nullptr;  // null: signatures not looked at
+  // setup.exe's own certificate: every list must be signed with it. Null:
+  // setup.exe carries no signature (or it could not be read, which failed).
+  const Certificate* required = nullptr;
+  bool seen = false;    // a list carries a signature
+  bool failed = false;  // a signature did not hold
+};
+
+// Why a list's signature does not hold, for a set that must be signed.
+const char* SignatureFault(const bck::ListSignature& s, const Certificate& required) {
+  using State = bck::ListSignature::State;
+  switch (s.state) {
+    case State::kUnsigned: return kListNotSigned;
+    case State::kBroken: return kListSignatureBroken;
+    case State::kNotChecked: return kSignatureNotChecked;
+    case State::kHolds: break;
+  }
+  return s.signer.encoded == required.encoded ? nullptr : kListSignedByOther;
+}
+
 // Checks the archive `checked.path`; failures go into `failures`.
-void CheckArchive(FileSystem& fs, bool required, ArchiveCheck& checked, std::vector<StepFailure>& failures) {
+void CheckArchive(FileSystem& fs, bool required, ArchiveCheck& checked, std::vector<StepFailure>& failures,
+                  SignatureRule& signature) {
   const Text& archive = checked.path;
-  auto fail = [&failures](const Text& subject, const char* error) {
+  auto fail = [&failures](const Text& subject, const Text& error) {
     failures.push_back({InstallStep::kCheckSet, subject, error});
   };
   checked.present = fs.FileExists(archive);
@@ -68,13 +91,29 @@ void CheckArchive(FileSystem& fs, bool required, ArchiveCheck& checked, std::vec
   // restore reads it, file by file against the list.
   const bool together = fs.FileExists(bck::VolumeName(archive, 2));
   const Text list_name = bck::ChecksumListName(archive);
-  if (!fs.FileExists(list_name)) return;
-  std::string text;
-  if (auto f = fs.OpenRead(list_name, Share::kDenyWrite)) {
-    char buf[8192];
-    for (int64_t n; (n = f->Read(buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  if (!fs.FileExists(list_name)) {
+    if (signature.required != nullptr) {
+      signature.failed = true;
+      fail(list_name, Text(kSetSignatureFails) + kListMissing);
+    }
+    return;
   }
-  std::optional<bck::ChecksumList> list = bck::ParseChecksumList(text);
+  std::string text;
+  const bool read = bck::ReadSmallFile(fs, list_name, int64_t{64} << 20, &text);
+  if (read && signature.verifier != nullptr) {
+    const bck::ListSignature s =
+        bck::CheckListSignature(fs, *signature.verifier, bck::ChecksumSignatureName(archive), text);
+    signature.seen = signature.seen || s.state != bck::ListSignature::State::kUnsigned;
+    if (signature.required != nullptr) {
+      if (const char* fault = SignatureFault(s, *signature.required)) {
+        signature.failed = true;
+        fail(list_name, Text(kSetSignatureFails) + fault);
+        return;
+      }
+    }
+  }
+  std::optional<bck::ChecksumList> list;
+  if (read) list = bck::ParseChecksumList(text);
   if (!list || list->volumes.empty()) {
     fail(list_name, kChecksumListBad);
     return;
@@ -100,12 +139,34 @@ void CheckArchive(FileSystem& fs, bool required, ArchiveCheck& checked, std::vec
 
 }  // namespace
 
-SetCheck CheckInstallationSet(FileSystem& fs, const InstallValues& v) {
+SetCheck CheckInstallationSet(FileSystem& fs, const InstallValues& v, const SetSigning& signing) {
   SetCheck set;
   set.system.path = JoinPath(v.source_folder, TrimRightSpaces(v.system_name) + ".BCK");
   set.engine.path = JoinPath(v.source_folder, kEngineArchive);
-  CheckArchive(fs, true, set.system, set.failures);
-  CheckArchive(fs, EngineArchiveRequired(fs, v), set.engine, set.failures);
+  SignatureRule signature;
+  signature.verifier = signing.verifier;
+  std::optional<Certificate> own;
+  const bool program_signed = signing.verifier != nullptr && CarriesProgramSignature(fs, signing.program);
+  if (program_signed) {
+    own = signing.verifier->ProgramSigner(signing.program);
+    if (own) {
+      signature.required = &*own;
+    } else {
+      signature.failed = true;
+      set.failures.push_back(
+          {InstallStep::kCheckSet, signing.program, Text(kSetSignatureFails) + kProgramSignatureUnread});
+    }
+  }
+  CheckArchive(fs, true, set.system, set.failures, signature);
+  CheckArchive(fs, EngineArchiveRequired(fs, v), set.engine, set.failures, signature);
+  if (signing.verifier != nullptr && !signature.failed) {
+    if (own) {
+      if (!set.failures.empty()) return set;
+      set.signature_note = FillPlaceholders(kLogSetSigned, {own->subject});
+    } else {
+      set.signature_note = signature.seen ? kLogSetSignatureNotChecked : kLogNothingSigned;
+    }
+  }
   if (!set.failures.empty()) return set;
   // The nearest folder of the target's path that exists tells the volume
   // (the drive, or a folder mounted on the way).

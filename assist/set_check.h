@@ -1,8 +1,17 @@
 // The check of the installation set before anything on the target is
 // touched: the system archive (all its volumes when they lie together; on
 // floppies the first), the checksum lists that lie beside the archives, the
-// database engine's archive, and the free space on the target drive. It
-// changes nothing; what it learns, the restore then goes by.
+// database engine's archive, the vendor's signature over the set, and the
+// free space on the target drive. It changes nothing; what it learns, the
+// restore then goes by.
+//
+// A setup.exe that carries an Authenticode signature installs only a set
+// that its vendor signed: every archive present has its checksum list, and
+// every list a signature beside it (X.SUM.p7s) that holds for the list's
+// bytes and was made with setup.exe's own certificate (compared as encoded
+// bytes). The list read is the one whose signature was checked; the restore
+// then checks the volumes and entries against it. An unsigned setup.exe
+// installs as it finds the set, and the log says so.
 #ifndef QS_ASSIST_SET_CHECK_H_
 #define QS_ASSIST_SET_CHECK_H_
 
@@ -13,6 +22,7 @@
 #include "assist/values.h"
 #include "backup/restorer.h"
 #include "common/fs.h"
+#include "common/signatures.h"
 #include "common/text.h"
 
 namespace qs {
@@ -45,6 +55,16 @@ struct SetCheck {
   int64_t needed = 0;
   // Each failure, in the order found; empty when the set is good.
   std::vector<StepFailure> failures;
+  // The log's line about the set's signature (who signed it, or that it was
+  // not checked); empty when the signatures were not looked at.
+  Text signature_note;
+};
+
+// What the set check needs to judge the vendor's signature. Without a
+// verifier the signatures are not looked at.
+struct SetSigning {
+  SignatureVerifier* verifier = nullptr;
+  Text program;  // setup.exe's own file
 };
 
 // Checks the set in `values.source_folder` for the installation into
@@ -52,7 +72,7 @@ struct SetCheck {
 // only when the set shows it had one (its checksum list lies there) or the
 // installation being replaced has the engine's files. The free space is
 // looked at only when the archives are good.
-SetCheck CheckInstallationSet(FileSystem& fs, const InstallValues& values);
+SetCheck CheckInstallationSet(FileSystem& fs, const InstallValues& values, const SetSigning& signing = {});
 
 }  // namespace qs
 

@@ -1,6 +1,7 @@
 #include "assist/target_transaction.h"
 
-#include <map>
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -36,6 +37,12 @@ bool PutBackFile(FileSystem& fs, StepLog& log, const Text& from, const Text& to)
   return false;
 }
 
+bool TargetTransaction::Note(Fact fact, const Text& value, const Text& subject) {
+  if (journal_.Note(fact, value)) return true;
+  run_.Fail(InstallStep::kPrepareTarget, subject, Explained(kJournalNotWritten, fs_.LastErrorText()));
+  return false;
+}
+
 bool TargetTransaction::Prepare(InstallationRecord& record) {
   const Text& target = target_;
   // A link on the target's path, or in place of its "intl", would take the
@@ -54,7 +61,8 @@ bool TargetTransaction::Prepare(InstallationRecord& record) {
   run_.outcome->ChangesStarted();
   if (!fs_.DirExists(target)) {
     run_.host->ShowOccurrence(kCreatingFolder + target);
-    // Each missing folder of the path, outermost first: ours to remove.
+    // Each missing folder of the path, outermost first: ours to remove. The
+    // record lives in the innermost, so it is written once they stand.
     std::vector<Text> missing;
     for (Text f = target; f.size() > 3 && !fs_.DirExists(f); f = DirPart(f)) {
       missing.insert(missing.begin(), f);
@@ -65,18 +73,22 @@ bool TargetTransaction::Prepare(InstallationRecord& record) {
         run_.Fail(InstallStep::kPrepareTarget, f, Explained(kFolderNotCreated, fs_.LastErrorText()));
         return false;
       }
-      created_folders_.push_back(f);
+      unrecorded_folders_.push_back(f);
     }
-    if (!WriteJournal()) return false;
+    std::vector<std::pair<Fact, Text>> facts;
+    for (const Text& f : missing) facts.emplace_back(Fact::kCreatedFolder, f);
+    if (!journal_.Begin(facts)) {
+      run_.Fail(InstallStep::kPrepareTarget, journal_.Path(), Explained(kJournalNotWritten, fs_.LastErrorText()));
+      return false;
+    }
+    unrecorded_folders_.clear();
   } else if (!SetAsidePreviousFiles(record)) {
     return false;
   }
   const Text intl = JoinPath(target, kIntlFolder);
   if (!fs_.DirExists(intl)) {
-    created_intl_ = true;
-    if (!WriteJournal()) return false;
+    if (!Note(Fact::kCreatedIntl, kFactYes, journal_.Path())) return false;
     if (!fs_.CreateDir(intl)) {
-      created_intl_ = false;
       run_.Fail(InstallStep::kPrepareTarget, intl, Explained(kFolderNotCreated, fs_.LastErrorText()));
       return false;
     }
@@ -84,141 +96,138 @@ bool TargetTransaction::Prepare(InstallationRecord& record) {
   return true;
 }
 
-bool TargetTransaction::WriteJournal() {
-  JournalState state;
-  state.created_folders = created_folders_;
-  state.created_intl = created_intl_;
-  state.aside = aside_;
-  state.set_aside = set_aside_;
-  state.written = wrote_;
-  if (journal_.Write(state)) return true;
-  const Text why = fs_.LastErrorText();
-  run_.Fail(InstallStep::kPrepareTarget, journal_.Path(), Explained(kJournalNotWritten, why));
-  return false;
+bool TargetTransaction::SetAside(const Text& relative, Fact fact) {
+  const Text aside = JoinPath(target_, journal_.state().aside);
+  if (!Note(fact, relative, JoinPath(target_, relative))) return false;
+  for (size_t cut = relative.find('\\'); cut != Text::npos; cut = relative.find('\\', cut + 1)) {
+    const Text folder = JoinPath(aside, relative.substr(0, cut));
+    if (!fs_.DirExists(folder)) fs_.CreateDir(folder);
+  }
+  run_.Status(kSettingAside + relative);
+  if (!fs_.ReplaceFile(JoinPath(target_, relative), JoinPath(aside, relative))) {
+    // A file in use (the system is running) or protected: nothing is
+    // installed over it; what was moved goes back.
+    run_.Fail(InstallStep::kPrepareTarget, JoinPath(target_, relative), kFileInUse);
+    return false;
+  }
+  return true;
 }
 
 bool TargetTransaction::SetAsidePreviousFiles(InstallationRecord& record) {
   const Text& target = target_;
   StepLog& log = run_.host->Log();
-  // The files directly in the folder, and the language files in intl: what
-  // the installation may write over. A link stays where it stands: moving
-  // it may move what it points at.
-  std::vector<Text> names;
+  // The logs that earlier installations left stay where they are, carried
+  // into the new installation's list: nothing writes over them, and the
+  // uninstaller removes them with the rest.
   for (const DirEntry& entry : fs_.List(target)) {
-    if (entry.is_dir || !entry.name_fits || entry.name == kJournalName) continue;
-    if (fs_.IsLink(JoinPath(target, entry.name))) {
-      LogLine(log, kLogLinkKept, {JoinPath(target, entry.name)});
-      continue;
-    }
-    // The logs that earlier installations left stay where they are, carried
-    // into the new installation's list: nothing writes over them, and the
-    // uninstaller removes them with the rest.
-    if (IsLogCopyName(entry.name)) {
-      if (fs_.FileExists(JoinPath(target, entry.name))) record.Written(JoinPath(target, entry.name));
-      continue;
-    }
-    names.push_back(entry.name);
+    if (entry.is_dir || !entry.name_fits || !IsLogCopyName(entry.name)) continue;
+    const Text path = JoinPath(target, entry.name);
+    if (fs_.FileExists(path) && !fs_.IsLink(path)) record.Written(path);
   }
-  const Text intl = JoinPath(target, kIntlFolder);
-  for (const char* name : kLanguageFiles) {
-    const Text path = JoinPath(intl, name);
-    if (fs_.FileExists(path) && !fs_.IsLink(path)) names.push_back(JoinPath(kIntlFolder, name));
-  }
-  // Which of them the customer's: what no installation wrote, or what
-  // changed since it was written; every file when there is no list.
+  // What an installation wrote, by the previous list (the list with it):
+  // set aside, to go at the commit when it is still as written, to be kept
+  // when the customer changed it. Without a readable list no file is known
+  // to be an installation's: each stays where it is unless the new
+  // installation writes over it.
+  std::vector<std::pair<Text, Fact>> moving;
   auto listed = ReadFileList(fs_, target);
-  const FileList* list = std::get_if<FileList>(&listed);
-  std::map<Text, const InstalledFile*> written;
-  if (list != nullptr) {
-    for (const InstalledFile& f : list->files()) written[WindowsUpperCase(f.path)] = &f;
-  }
-  for (const Text& name : names) {
-    if (name == kFileListName) continue;  // the installation's own
-    auto at = written.find(WindowsUpperCase(name));
-    if (at != written.end()) {
-      const Text path = JoinPath(target, name);
+  if (const FileList* list = std::get_if<FileList>(&listed)) {
+    for (const InstalledFile& file : list->files()) {
+      const Text path = JoinPath(target, file.path);
+      if (IsLogCopyName(file.path) || WindowsUpperCase(file.path) == WindowsUpperCase(kJournalName)) continue;
+      // A link stays where it stands: moving it may move what it points at;
+      // so does a file reached through a linked folder.
+      if (ReachedThroughLink(fs_, target, file.path)) {
+        LogLine(log, kLogLinkKept, {path});
+        continue;
+      }
+      if (!fs_.FileExists(path) || fs_.DirExists(path)) continue;
       std::unique_ptr<File> f = fs_.OpenRead(path, Share::kReadWrite);
       const int64_t size = f ? f->Size() : -1;
-      if (StillAsWritten(*at->second, size, fs_.FileAge(path))) continue;
+      f.reset();
+      const bool as_written = StillAsWritten(file, size, fs_.FileAge(path));
+      moving.emplace_back(file.path, as_written ? Fact::kSetAside : Fact::kSetAsideKept);
     }
-    keep_.push_back(name);
   }
-  // The journal names the folder and every file before anything moves; the
-  // folder is one the installation makes itself, under a name nothing
-  // stands under (a link there is passed over, never used).
-  set_aside_ = names;
-  for (int n = 1; aside_.empty() && n <= 100; ++n) {
-    const Text candidate = JoinPath(target, kSetAsideFolder + (n == 1 ? Text() : " (" + std::to_string(n) + ")"));
-    if (fs_.NameTaken(candidate)) continue;
-    aside_ = candidate;
-    if (!WriteJournal()) {
-      aside_.clear();
-      set_aside_.clear();
-      return false;
-    }
-    if (!fs_.CreateDir(candidate)) aside_.clear();
+  const Text list_path = JoinPath(target, kFileListName);
+  if (fs_.FileExists(list_path) && !fs_.IsLink(list_path)) moving.emplace_back(kFileListName, Fact::kSetAside);
+  // The record names the folder before it is made; the folder is one the
+  // installation makes itself, under a name nothing stands under (a link
+  // there is passed over, never used).
+  Text aside;
+  for (int n = 1; aside.empty() && n <= 100; ++n) {
+    const Text name = kSetAsideFolder + (n == 1 ? Text() : " (" + std::to_string(n) + ")");
+    if (fs_.NameTaken(JoinPath(target, name))) continue;
+    aside = name;
   }
-  std::vector<Text> moving = std::move(set_aside_);
-  set_aside_.clear();
-  if (aside_.empty() || !fs_.DirExists(aside_) || fs_.IsLink(aside_)) {
-    run_.Fail(InstallStep::kPrepareTarget, aside_.empty() ? JoinPath(target, kSetAsideFolder) : aside_,
-              kFolderNotCreated);
-    aside_.clear();
+  if (aside.empty()) {
+    run_.Fail(InstallStep::kPrepareTarget, JoinPath(target, kSetAsideFolder), kFolderNotCreated);
     return false;
   }
-  for (const Text& name : moving) {
-    const Text aside_intl = JoinPath(aside_, kIntlFolder);
-    if (name.starts_with(kIntlFolder) && !fs_.DirExists(aside_intl)) fs_.CreateDir(aside_intl);
-    run_.host->ShowOccurrence(kSettingAside + name);
-    if (!fs_.ReplaceFile(JoinPath(target, name), JoinPath(aside_, name))) {
-      // A file in use (the system is running) or protected: nothing is
-      // installed over it; what was moved goes back.
-      run_.Fail(InstallStep::kPrepareTarget, JoinPath(target, name), kFileInUse);
-      return false;
-    }
-    set_aside_.push_back(name);
+  if (!journal_.Begin({{Fact::kAsideFolder, aside}})) {
+    run_.Fail(InstallStep::kPrepareTarget, journal_.Path(), Explained(kJournalNotWritten, fs_.LastErrorText()));
+    return false;
   }
-  journal_.Add("etapa", "instalando");
+  const Text aside_path = JoinPath(target, aside);
+  if (!fs_.CreateDir(aside_path) || !fs_.DirExists(aside_path) || fs_.IsLink(aside_path)) {
+    run_.Fail(InstallStep::kPrepareTarget, aside_path, kFolderNotCreated);
+    return false;
+  }
+  for (const auto& [relative, fact] : moving) {
+    if (!SetAside(relative, fact)) return false;
+  }
   return true;
 }
 
-void TargetTransaction::Wrote(const Text& file) {
-  if (!journaled_.insert(file).second) return;
-  wrote_.push_back(file);
-  journal_.Written(file);
+bool TargetTransaction::WillWrite(const Text& file) {
+  const Text relative = PathBelow(target_, file);
+  if (relative.empty()) return true;
+  const JournalState& state = journal_.state();
+  if (NamesFile(state.written, relative)) return true;
+  // What stands under the name and is no installation's: kept whole, put
+  // back if the installation is taken back, kept at the commit.
+  if (!state.aside.empty() && fs_.FileExists(file) && !fs_.DirExists(file) && !fs_.IsLink(file) &&
+      !NamesFile(state.set_aside, relative) && !SetAside(relative, Fact::kSetAsideKept)) {
+    return false;
+  }
+  return Note(Fact::kWritten, relative, file);
 }
+
+std::vector<Text> TargetTransaction::CustomerFiles() const { return journal_.state().customers; }
 
 bool TargetTransaction::KeepCustomerFiles(const Clock& clock) {
   const Text& target = target_;
   StepLog& log = run_.host->Log();
   InstallOutcome& outcome = *run_.outcome;
+  const Text aside = JoinPath(target, journal_.state().aside);
   // "yyyy-mm-dd hh.mm": the log's timestamp to the minute, with a dot that
   // a folder's name may hold.
   Text stamp = FormatTimestamp(clock()).substr(0, 16);
   stamp[13] = '.';
   Text keep;
   for (int n = 1; keep.empty() && n <= 100; ++n) {
-    const Text candidate =
-        JoinPath(target, kKeptFolder + stamp + (n == 1 ? Text() : " (" + std::to_string(n) + ")"));
-    if (fs_.NameTaken(candidate)) continue;
-    keep = candidate;
-    if (!journal_.Add("guardar", keep) || !fs_.CreateDir(keep)) keep.clear();
+    const Text name = kKeptFolder + stamp + (n == 1 ? Text() : " (" + std::to_string(n) + ")");
+    if (fs_.NameTaken(JoinPath(target, name))) continue;
+    keep = JoinPath(target, name);
+    if (!journal_.Note(Fact::kKeepFolder, name) || !fs_.CreateDir(keep)) keep.clear();
   }
   if (keep.empty() || !fs_.DirExists(keep) || fs_.IsLink(keep)) {
-    LogLine(log, kLogKeptFolderNotMade, {aside_});
-    outcome.kept_folder = aside_;
+    LogLine(log, kLogKeptFolderNotMade, {aside});
+    outcome.kept_folder = aside;
     return false;
   }
-  for (const Text& name : keep_) {
+  for (const Text& name : CustomerFiles()) {
     run_.Status(kKeepingFile + name);
-    const Text keep_intl = JoinPath(keep, kIntlFolder);
-    if (name.starts_with(kIntlFolder) && !fs_.DirExists(keep_intl)) fs_.CreateDir(keep_intl);
-    if (fs_.ReplaceFile(JoinPath(aside_, name), JoinPath(keep, name))) {
+    for (size_t cut = name.find('\\'); cut != Text::npos; cut = name.find('\\', cut + 1)) {
+      if (!fs_.DirExists(JoinPath(keep, name.substr(0, cut)))) fs_.CreateDir(JoinPath(keep, name.substr(0, cut)));
+    }
+    if (fs_.ReplaceFile(JoinPath(aside, name), JoinPath(keep, name))) {
       LogLine(log, kLogFileKept, {JoinPath(keep, name)});
+      outcome.kept_files.push_back(name);
     } else {
       // It stays with the previous installation's files, which then stay too.
-      log.Line(Explained(FillPlaceholders(kLogFileNotKept, {JoinPath(aside_, name)}), fs_.LastErrorText()));
-      outcome.kept_folder = aside_;
+      log.Line(Explained(FillPlaceholders(kLogFileNotKept, {JoinPath(aside, name)}), fs_.LastErrorText()));
+      outcome.kept_folder = aside;
       return false;
     }
   }
@@ -228,67 +237,33 @@ bool TargetTransaction::KeepCustomerFiles(const Clock& clock) {
 }
 
 void TargetTransaction::Commit(const Clock& clock) {
-  if (!aside_.empty() && !keep_.empty() && !KeepCustomerFiles(clock)) {
+  const JournalState& state = journal_.state();
+  if (!state.aside.empty() && !CustomerFiles().empty() && !KeepCustomerFiles(clock)) {
     // Nothing of the customer's may go: the set-aside folder stays whole.
     journal_.Remove();
-    aside_.clear();
-    set_aside_.clear();
     return;
   }
-  journal_.Committed();
-  if (!aside_.empty()) {
-    run_.Status(kRemovingPrevious);
-    RemoveFolderTree(fs_, aside_);
-    aside_.clear();
-    set_aside_.clear();
-  }
-  journal_.Remove();
+  // A commit that cannot be recorded is made all the same: the new
+  // installation is whole, and only the set-aside folder would be left.
+  journal_.Note(Fact::kCommitted);
+  if (!state.aside.empty()) run_.Status(kRemovingPrevious);
+  FinishCommit(fs_, journal_, run_.host->Log());
 }
 
-void TargetTransaction::TakeBack() {
+void TargetTransaction::TakeBack(RegistryWriter* registry, const Text& entry_key) {
   const Text& target = target_;
   StepLog& log = run_.host->Log();
-  if (!created_folders_.empty()) {
-    run_.Status(kRemovingFile + target);
-    Text why;
-    if (!RemoveFolderTree(fs_, created_folders_.back())) why = fs_.LastErrorText();
-    for (auto f = created_folders_.rbegin(); f != created_folders_.rend(); ++f) fs_.RemoveDir(*f);
-    if (fs_.DirExists(target)) {
-      log.Line(Explained(FillPlaceholders(kLogTargetNotRemoved, {target}), why));
-    } else {
-      LogLine(log, kLogNewInstallationUndone, {target});
-    }
-    created_folders_.clear();
-    wrote_.clear();
-    journaled_.clear();
+  // Folders made before the record could be written.
+  for (auto f = unrecorded_folders_.rbegin(); f != unrecorded_folders_.rend(); ++f) fs_.RemoveDir(*f);
+  unrecorded_folders_.clear();
+  if (!fs_.FileExists(journal_.Path())) return;
+  const bool fresh = !journal_.state().created_folders.empty();
+  UndoContext context{log, [this](const Text& text) { run_.Status(text); }, registry, entry_key};
+  const bool whole = UndoInstallation(fs_, journal_, context);
+  if (fresh) {
+    if (!whole) LogLine(log, kLogTargetNotRemoved, {target});
     return;
   }
-  for (const Text& path : wrote_) {
-    // Named before it was written: it may never have been made.
-    if (!fs_.FileExists(path)) continue;
-    run_.Status(kRemovingFile + FileNamePart(path));
-    log.Line(fs_.RemoveFile(path) ? FillPlaceholders(kLogFileRemoved, {path})
-                                  : Explained(FillPlaceholders(kLogFileNotRemoved, {path}), fs_.LastErrorText()));
-  }
-  wrote_.clear();
-  journaled_.clear();
-  // Whole again when every file set aside is back in its place.
-  bool whole = true;
-  for (const Text& name : set_aside_) {
-    run_.Status(kPuttingBack + name);
-    whole = PutBackFile(fs_, log, JoinPath(aside_, name), JoinPath(target, name)) && whole;
-  }
-  set_aside_.clear();
-  if (!aside_.empty()) {
-    fs_.RemoveDir(JoinPath(aside_, kIntlFolder));
-    if (!fs_.RemoveDir(aside_)) {
-      LogLine(log, kLogAsideNotRemoved, {aside_});
-    }
-    aside_.clear();
-  }
-  if (created_intl_) fs_.RemoveDir(JoinPath(target, kIntlFolder));
-  created_intl_ = false;
-  journal_.Remove();
   LogLine(log, whole ? kLogPreviousPutBack : kLogPreviousNotWhollyPutBack, {target});
 }
 

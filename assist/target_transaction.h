@@ -2,30 +2,34 @@
 // installation set aside, then either committed or taken back.
 //
 // Nothing of a previous installation is lost before the new one is known
-// good. Prepare moves its files (those directly in the target folder, and
-// the language files in "intl") into a folder of the installation's own
-// inside the target folder (kSetAsideFolder); TakeBack puts them back exactly
-// (same bytes, same dates: they are moved, never copied) and removes what
-// the installation wrote; Commit removes them, once the customer's files
-// among them (those no installation wrote, or changed since they were
-// written; every file when there is no list of installed files) have gone
-// into a dated folder of their own inside the target (kKeptFolder +
+// good, and nothing of the customer's is moved that the installation does
+// not write over. Prepare moves the files a previous installation wrote (by
+// its list of installed files, the list itself with them) into a folder of
+// the installation's own inside the target folder (kSetAsideFolder); a file
+// no installation wrote stays where it is, untouched, unless the new
+// installation writes over it: then it is set aside first (WillWrite), as
+// the customer's. TakeBack puts them back exactly (same bytes, same dates:
+// they are moved, never copied) and removes what the installation wrote;
+// Commit removes the installation's, once the customer's among them (those
+// no installation wrote, or changed since they were written) have gone into
+// a dated folder of their own inside the target (kKeptFolder +
 // "yyyy-mm-dd hh.mm"). A new installation's folders are made by Prepare and
-// removed by TakeBack with everything in them. The logs that earlier
-// installations left in the folder ("Setup *.log") stay where they are.
+// removed by TakeBack. The logs that earlier installations left in the
+// folder ("Setup *.log") stay where they are.
+//
+// Every change is announced in the record (assist/journal.h) and flushed
+// before it is made; the take-back reads the record as the recovery of a
+// run cut short does (UndoInstallation), so that both do the same.
 //
 // A link in the target (to a file or a folder) stays where it stands and is
 // neither followed, moved nor removed; a target, or an "intl", that is itself
 // a link is refused before anything changes; the set-aside folder is one the
-// transaction made, checked to be a folder of its own. The journal in the
-// target (assist/journal.h) says at every stage what the transaction did, so
-// that a run cut short is recovered by the next one. Every step of a
+// transaction made, checked to be a folder of its own. Every step of a
 // take-back is logged: what is removed, what is put back, and whether the
 // previous installation is whole again.
 #ifndef QS_ASSIST_TARGET_TRANSACTION_H_
 #define QS_ASSIST_TARGET_TRANSACTION_H_
 
-#include <set>
 #include <vector>
 
 #include "assist/install_host.h"
@@ -37,11 +41,6 @@
 #include "common/text.h"
 
 namespace qs {
-
-// The folder inside the target folder where a previous installation's files
-// wait until the new one is known good (" (2)", " (3)"... are added while a
-// folder of that name is there already).
-inline constexpr char kSetAsideFolder[] = "~instalacao anterior";
 
 // The database engine's language folder in the target folder, and the files
 // of a previous installation there that the installation writes over.
@@ -78,16 +77,19 @@ class TargetTransaction {
   // what was done by then is taken back by TakeBack.
   bool Prepare(InstallationRecord& record);
 
-  // `file` (a full path) was written by the installation, or is about to be
-  // written under a name that is free: in the journal once (before its first
-  // byte, so that a run cut short while it is written leaves nothing the
-  // recovery does not know), and removed when the installation is taken back.
-  void Wrote(const Text& file);
-  // `file` may have been partly written: removed when the installation is
-  // taken back, if it is there.
-  void MayHaveWritten(const Text& file) { wrote_.push_back(file); }
-  // For the facts of the installation's other changes (the field list).
+  // `file` (a full path) is about to be written by the installation: a file
+  // of the customer's under its name is set aside first; then it is in the
+  // record (before its first byte, so that a run cut short while it is
+  // written leaves nothing the recovery does not know), and removed when the
+  // installation is taken back. False, with the failure in the run's
+  // outcome, when it may not be written. Once per file; a file outside the
+  // target is not the transaction's.
+  bool WillWrite(const Text& file);
+  // For the facts of the installation's other changes (the field list, the
+  // entry in the list of installed programs).
   Journal& journal() { return journal_; }
+  // The customer's files set aside so far (relative to the target).
+  std::vector<Text> CustomerFiles() const;
 
   // The new installation is in place: the customer's files among those set
   // aside move into their dated folder (dated by `clock`), named in the
@@ -96,14 +98,17 @@ class TargetTransaction {
   // stays whole and is named instead.
   void Commit(const Clock& clock);
   // Takes back what the installation did: the files it wrote, the folders
-  // it made, and puts the previous installation's files back.
-  void TakeBack();
+  // it made, a new entry in the list of installed programs (`context`'s
+  // registry and key), and puts the previous installation's files back.
+  void TakeBack(RegistryWriter* registry = nullptr, const Text& entry_key = Text());
 
  private:
   bool SetAsidePreviousFiles(InstallationRecord& record);
-  // The journal's state as it stands, written anew; false (and a failure)
-  // when it cannot be.
-  bool WriteJournal();
+  // Announces `fact`; false (and a failure of `subject`) when the record
+  // cannot take it.
+  bool Note(Fact fact, const Text& value, const Text& subject);
+  // Moves <target>\`relative` into the set-aside folder, announced as `fact`.
+  bool SetAside(const Text& relative, Fact fact);
   // Moves the customer's files among those set aside into their dated
   // folder; false when the folder cannot be made (the set-aside folder then
   // stays, holding everything).
@@ -113,16 +118,8 @@ class TargetTransaction {
   InstallRun& run_;
   const Text target_;
   Journal journal_;
-  // Folders of a new installation (outermost first), and "intl" when made.
-  std::vector<Text> created_folders_;
-  bool created_intl_ = false;
-  // The files written (full paths), the set-aside folder, what was moved
-  // there and, of that, the customer's (relative to the target folder).
-  std::vector<Text> wrote_;
-  std::set<Text> journaled_;  // of wrote_: each is in the journal once
-  Text aside_;
-  std::vector<Text> set_aside_;
-  std::vector<Text> keep_;
+  // Folders a new installation made while it had no record yet.
+  std::vector<Text> unrecorded_folders_;
 };
 
 // `text`, and the system's reason after it when there is one.

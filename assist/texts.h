@@ -63,10 +63,9 @@ alignas(1) inline constexpr char kRecordCloseError[] = "Erro ao fechar o arquivo
 alignas(1) inline constexpr char kCreatingFolder[] = "Criando pasta ";
 // %1: the target folder.
 alignas(1) inline constexpr char kReinstall[] =
-    "Sistema j\xE1 foi instalado previamente. Para continuar com a instala\xE7\xE3o, todos os "
-    "arquivos da pasta %1 ser\xE3o substitu\xED" "dos. Os arquivos que nenhuma instala\xE7\xE3o gravou (dados, "
-    "arquivos alterados) ser\xE3o guardados dentro dela, na pasta \"Arquivos anteriores\" com a data e a hora da "
-    "instala\xE7\xE3o. Continua com a instala\xE7\xE3o?";
+    "Sistema j\xE1 foi instalado previamente em %1. Os arquivos da instala\xE7\xE3o ser\xE3o substitu\xED" "dos; "
+    "os dados ficam onde est\xE3o e os arquivos alterados s\xE3o guardados na pasta \"Arquivos anteriores\". "
+    "Continua com a instala\xE7\xE3o?";
 alignas(1) inline constexpr char kDeletingFile[] = "Excluindo arquivo ";
 alignas(1) inline constexpr char kBlankCompany[] = "Raz\xE3o Social em branco";
 // Followed by the character, which the configuration file cannot hold.
@@ -114,6 +113,8 @@ alignas(1) inline constexpr char kRecoveredPrevious[] =
 alignas(1) inline constexpr char kRecoveredCompleted[] = "Uma instala\xE7\xE3o interrompida foi conclu\xED" "da em ";
 alignas(1) inline constexpr char kRecoveryIncomplete[] =
     "Uma instala\xE7\xE3o interrompida n\xE3o p\xF4" "de ser desfeita por completo; veja o log. Pasta: ";
+alignas(1) inline constexpr char kRecoveryRefused[] =
+    "O registro de uma instala\xE7\xE3o interrompida est\xE1 danificado e n\xE3o foi usado; veja o log. Arquivo: ";
 // The uninstaller over a pending installation.
 alignas(1) inline constexpr char kPendingInstallation[] =
     "Uma instala\xE7\xE3o interrompida est\xE1 pendente nesta pasta. Execute a instala\xE7\xE3o novamente "
@@ -125,6 +126,18 @@ alignas(1) inline constexpr char kFileDamaged[] = "arquivo danificado";
 alignas(1) inline constexpr char kVolumeMissing[] = "volume n\xE3o encontrado";
 alignas(1) inline constexpr char kVolumeForeign[] = "volume danificado ou de outro conjunto";
 alignas(1) inline constexpr char kChecksumListBad[] = "lista de verifica\xE7\xE3o inv\xE1lida";
+// A signed setup.exe and a set that its vendor did not sign: the fixed part,
+// then why.
+alignas(1) inline constexpr char kSetSignatureFails[] =
+    "a assinatura do conjunto de instala\xE7\xE3o n\xE3o confere: ";
+alignas(1) inline constexpr char kListMissing[] = "lista de verifica\xE7\xE3o n\xE3o encontrada";
+alignas(1) inline constexpr char kListNotSigned[] = "a lista de verifica\xE7\xE3o n\xE3o est\xE1 assinada";
+alignas(1) inline constexpr char kListSignatureBroken[] =
+    "a lista de verifica\xE7\xE3o foi alterada depois de assinada, ou a assinatura est\xE1 danificada";
+alignas(1) inline constexpr char kListSignedByOther[] =
+    "a lista de verifica\xE7\xE3o foi assinada com outro certificado, n\xE3o o do setup.exe";
+alignas(1) inline constexpr char kSignatureNotChecked[] = "n\xE3o foi poss\xEDvel verificar a assinatura";
+alignas(1) inline constexpr char kProgramSignatureUnread[] = "n\xE3o foi poss\xEDvel ler a assinatura do setup.exe";
 alignas(1) inline constexpr char kNotWritten[] = "n\xE3o foi poss\xEDvel gravar o arquivo";
 // The same with the system's own reason (in the user's language) for %1.
 alignas(1) inline constexpr char kNotWrittenBecause[] = "n\xE3o foi poss\xEDvel gravar o arquivo (%1)";
@@ -133,6 +146,15 @@ alignas(1) inline constexpr char kNotInArchive[] = "arquivo ausente do conjunto 
 alignas(1) inline constexpr char kFolderNotCreated[] = "n\xE3o foi poss\xEDvel criar a pasta";
 alignas(1) inline constexpr char kLinkRefused[] =
     "\xE9 um link para outro lugar; a instala\xE7\xE3o n\xE3o grava nem remove nada atrav\xE9s dele";
+// Why the record of an installation under way is refused (it is read as
+// hostile input: every user may write the target folder).
+alignas(1) inline constexpr char kJournalNotARecord[] = "n\xE3o \xE9 um registro de instala\xE7\xE3o desta vers\xE3o";
+alignas(1) inline constexpr char kJournalUnknownFact[] = "fato desconhecido";
+alignas(1) inline constexpr char kJournalBadValue[] = "valor inv\xE1lido";
+alignas(1) inline constexpr char kJournalPathOutside[] = "caminho fora da pasta da instala\xE7\xE3o";
+alignas(1) inline constexpr char kJournalFolderOutside[] = "pasta que n\xE3o \xE9 da instala\xE7\xE3o";
+alignas(1) inline constexpr char kJournalMixed[] = "fatos incoerentes";
+alignas(1) inline constexpr char kJournalTooLarge[] = "registro grande demais";
 alignas(1) inline constexpr char kJournalNotWritten[] =
     "n\xE3o foi poss\xEDvel gravar o registro da instala\xE7\xE3o em andamento";
 alignas(1) inline constexpr char kFileInUse[] = "arquivo em uso ou protegido; feche o sistema e tente novamente";
@@ -425,6 +447,15 @@ alignas(1) inline constexpr char kMediumFixed[] = "disco local";
 alignas(1) inline constexpr char kMediumNetwork[] = "rede";
 alignas(1) inline constexpr char kMediumOptical[] = "CD ou DVD";
 alignas(1) inline constexpr char kMediumRamDisk[] = "disco na mem\xF3ria";
+// The vendor's signature over the set (assist/set_check.h). %1: the
+// certificate's subject.
+alignas(1) inline constexpr char kLogSetSigned[] =
+    "Assinatura: o setup.exe e o conjunto de instala\xE7\xE3o est\xE3o assinados por %1";
+alignas(1) inline constexpr char kLogNothingSigned[] =
+    "Assinatura: nem o setup.exe nem o conjunto de instala\xE7\xE3o est\xE3o assinados";
+alignas(1) inline constexpr char kLogSetSignatureNotChecked[] =
+    "Assinatura: a assinatura do conjunto de instala\xE7\xE3o n\xE3o foi verificada porque o setup.exe n\xE3o "
+    "est\xE1 assinado";
 // %2: why (kVolumeForeign).
 alignas(1) inline constexpr char kLogVolumeRefused[] = "Volume recusado: %1 (%2)";
 alignas(1) inline constexpr char kLogVolumeMissing[] = "Volume ausente: %1";
@@ -464,6 +495,9 @@ alignas(1) inline constexpr char kLogAsideNotRemoved[] =
 alignas(1) inline constexpr char kLogPreviousPutBack[] = "Instala\xE7\xE3o anterior recolocada em %1";
 alignas(1) inline constexpr char kLogPreviousNotWhollyPutBack[] =
     "A instala\xE7\xE3o anterior n\xE3o p\xF4" "de ser recolocada por completo em %1";
+// %1: the record's path, %2: why it is refused.
+alignas(1) inline constexpr char kLogJournalRefused[] =
+    "Registro de instala\xE7\xE3o interrompida recusado, nada foi desfeito: %1 (%2)";
 alignas(1) inline constexpr char kLogInterruptedFound[] = "Instala\xE7\xE3o interrompida encontrada em %1";
 alignas(1) inline constexpr char kLogAsideNotAFolder[] =
     "Pasta de arquivos preservados n\xE3o \xE9 uma pasta da instala\xE7\xE3o, mantida: %1";

@@ -62,11 +62,12 @@ class Uninstall {
     auto read = ReadFileList(run_.fs, target_);
     system_ = FindInstalledSystem(run_.fs, run_.registry, target_);
     LogLine(log, kLogSystem, {system_.system_name, system_.title});
-    // An installation cut short left its journal: what is in the folder is
+    // An installation cut short left its record: what is in the folder is
     // half the previous installation and half a new one, until a new run of
     // the installation puts the previous one back.
     JournalState pending;
-    if (ReadJournal(run_.fs, target_, pending)) {
+    JournalError refused;
+    if (ReadJournal(run_.fs, target_, pending, refused) != JournalRead::kNone) {
       return End(Fail(InstallStep::kReadRecord, JoinPath(target_, kJournalName), kPendingInstallation), true);
     }
     if (auto* error = std::get_if<FileListError>(&read)) {
@@ -174,6 +175,10 @@ class Uninstall {
   // `failures`.
   bool RemoveFileList(std::vector<UninstallFailure>& failures) {
     const Text list = JoinPath(target_, kFileListName);
+    // What is left of the list written again after the commit and cut
+    // short is the installation's own.
+    const Text fresh = list + ".new";
+    if (run_.fs.FileExists(fresh) && !run_.fs.IsLink(fresh)) run_.fs.RemoveFile(fresh);
     if (!run_.fs.FileExists(list) || run_.fs.RemoveFile(list)) return true;
     failures.push_back({kFileListName, kCannotDeleteFile + list});
     Fail(InstallStep::kUninstallData, list, kCannotDeleteFile + list);

@@ -1,5 +1,6 @@
 #include "assist/wizard.h"
 
+#include "assist/installed_files.h"
 #include "assist/journal.h"
 #include "assist/record.h"
 #include "assist/texts.h"
@@ -165,11 +166,15 @@ void WizardController::NextOnSourcePage() {
   // An installation cut short here (a power cut, the process ended) is
   // recovered before anything else: the previous installation back exactly,
   // or the new one finished when it was complete.
-  switch (RecoverInterruptedInstallation(fs_, target, view_.Log())) {
+  switch (RecoverInterruptedInstallation(fs_, target, view_.Log(), sequence_.Registry(),
+                                         UninstallKeyPath("Quentaro " + system_name))) {
     case RecoveryResult::kNothingPending: break;
     case RecoveryResult::kPreviousPutBack: view_.ShowInformation(texts::kRecoveredPrevious + target); break;
     case RecoveryResult::kCompleted: view_.ShowInformation(texts::kRecoveredCompleted + target); break;
     case RecoveryResult::kIncomplete: view_.ShowInformation(texts::kRecoveryIncomplete + target); return;
+    case RecoveryResult::kRefused:
+      view_.ShowInformation(texts::kRecoveryRefused + JoinPath(target, kJournalName));
+      return;
   }
 
   // Nothing on the target changes here: the installation sequence creates

@@ -18,6 +18,7 @@
 #include "common/installation_lock.h"
 #include "common/text.h"
 #include "assist/texts.h"
+#include "common/registry.h"
 
 namespace qs {
 
@@ -28,6 +29,9 @@ class InstallSequence {
  public:
   virtual ~InstallSequence() = default;
   virtual void Install(InstallValues& values, InstallHost& host, InstallOutcome& outcome) = 0;
+  // The list of installed programs the sequence registers the system in,
+  // for the recovery of an installation cut short; null when it has none.
+  virtual RegistryWriter* Registry() { return nullptr; }
 };
 
 // Whether `name` can stand as the last folder of C:\Quentaro\<name>: not empty,

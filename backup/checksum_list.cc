@@ -134,4 +134,49 @@ VolumeMatch MatchVolume(FileSystem& fs, const Text& path, const EntryDigest& wan
   return whole->digest == want.digest ? VolumeMatch::kMatches : VolumeMatch::kWrongBytes;
 }
 
+bool ReadSmallFile(FileSystem& fs, const Text& path, int64_t limit, std::string* bytes) {
+  std::unique_ptr<File> f = fs.OpenRead(path, Share::kDenyWrite);
+  if (!f) return false;
+  const int64_t size = f->Size();
+  if (size < 0 || size > limit) return false;
+  bytes->assign(static_cast<size_t>(size), '\0');
+  for (size_t got = 0; got < bytes->size();) {
+    const int64_t n = f->Read(bytes->data() + got, bytes->size() - got);
+    if (n <= 0) return false;
+    got += static_cast<size_t>(n);
+  }
+  char more;
+  return f->Read(&more, 1) == 0;
+}
+
+ListSignature CheckListSignature(FileSystem& fs, SignatureVerifier& verifier, const Text& signature_path,
+                                 const std::string& list) {
+  using State = ListSignature::State;
+  ListSignature result;
+  if (!fs.FileExists(signature_path)) return result;
+  // A signature with its certificates takes a few kilobytes.
+  std::string signature;
+  if (!ReadSmallFile(fs, signature_path, 1 << 20, &signature)) {
+    result.state = State::kBroken;
+    return result;
+  }
+  DetachedSignature checked = verifier.CheckDetached(signature, list);
+  if (checked.check == DetachedSignature::Check::kNotChecked) {
+    result.state = State::kNotChecked;
+    return result;
+  }
+  result.state = State::kBroken;
+  if (checked.check != DetachedSignature::Check::kHolds) return result;
+  if (checked.signed_attributes) {
+    // The attribute's value: a DER OCTET STRING of the 32 bytes.
+    const Sha256Digest digest = Sha256Of(list);
+    std::string want = "\x04\x20";
+    want.append(reinterpret_cast<const char*>(digest.data()), digest.size());
+    if (checked.message_digest != want) return result;
+  }
+  result.state = State::kHolds;
+  result.signer = std::move(checked.signer);
+  return result;
+}
+
 }  // namespace qs::bck

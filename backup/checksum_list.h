@@ -18,6 +18,7 @@
 #include "backup/restorer.h"
 #include "backup/sha256.h"
 #include "common/fs.h"
+#include "common/signatures.h"
 #include "common/text.h"
 
 namespace qs::bck {
@@ -62,6 +63,28 @@ enum class VolumeRead { kSize, kWhole };
 // what was read); `held` is left as it was otherwise.
 VolumeMatch MatchVolume(FileSystem& fs, const Text& path, const EntryDigest& want, VolumeRead read,
                         std::string* held = nullptr);
+
+// Reads the whole of a small file (a checksum list, a signature) into `bytes`;
+// false when it is missing, unreadable or larger than `limit`.
+bool ReadSmallFile(FileSystem& fs, const Text& path, int64_t limit, std::string* bytes);
+
+// How a checksum list stands against the vendor's signature beside it
+// (ChecksumSignatureName).
+struct ListSignature {
+  enum class State {
+    kUnsigned,    // no signature beside the list
+    kHolds,       // signed by `signer`, and the list is what was signed
+    kBroken,      // the list was changed after signing, or the signature is damaged
+    kNotChecked,  // the platform could not check it
+  };
+  State state = State::kUnsigned;
+  Certificate signer;
+};
+// Checks the signature file `signature_path` against `list`, the list's bytes
+// as read. A signer that signed attributes must have signed the list's own
+// SHA-256 among them.
+ListSignature CheckListSignature(FileSystem& fs, SignatureVerifier& verifier, const Text& signature_path,
+                                 const std::string& list);
 
 }  // namespace qs::bck
 

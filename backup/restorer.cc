@@ -123,7 +123,7 @@ class TargetFile final : public File {
   TargetFile(std::unique_ptr<File> file, FileSystem& fs, bool hash)
       : file_(std::move(file)), fs_(fs), hash_(hash) {}
   bool hashing() const { return hash_; }
-  int64_t Read(void* buf, size_t n) override { return Flush() ? file_->Read(buf, n) : -1; }
+  int64_t Read(void* buf, size_t n) override { return Drain() ? file_->Read(buf, n) : -1; }
   size_t Write(const void* buf, size_t n) override {
     size_t done = 0;
     if (gathered_.empty() && n >= kGathered) {
@@ -131,22 +131,27 @@ class TargetFile final : public File {
     } else if (gathered_.size() + n <= kGathered) {
       gathered_.append(static_cast<const char*>(buf), n);
       done = n;
-      if (gathered_.size() == kGathered && !Flush()) done = 0;
+      if (gathered_.size() == kGathered && !Drain()) done = 0;
     } else {
-      done = Flush() ? Write(buf, n) : 0;
+      done = Drain() ? Write(buf, n) : 0;
       return done;
     }
     if (hash_) sha_.Update(buf, done);
     size_ += static_cast<int64_t>(done);
     return done;
   }
-  bool Seek(int64_t pos) override { return Flush() && file_->Seek(pos); }
-  bool SeekEnd() override { return Flush() && file_->SeekEnd(); }
-  int64_t Position() override { return Flush() ? file_->Position() : -1; }
-  int64_t Size() override { return Flush() ? file_->Size() : -1; }
-  bool SetDosTime(DosTime when) override { return Flush() && file_->SetDosTime(when); }
+  bool Seek(int64_t pos) override { return Drain() && file_->Seek(pos); }
+  bool SeekEnd() override { return Drain() && file_->SeekEnd(); }
+  int64_t Position() override { return Drain() ? file_->Position() : -1; }
+  int64_t Size() override { return Drain() ? file_->Size() : -1; }
+  bool SetDosTime(DosTime when) override { return Drain() && file_->SetDosTime(when); }
+  bool Flush() override {
+    bool ok = Drain() && !failed_ && file_->Flush();
+    if (!ok && failure_.empty()) failure_ = fs_.LastErrorText();
+    return ok;
+  }
   bool Close() override {
-    bool ok = Flush() && !failed_;
+    bool ok = Drain() && !failed_;
     ok = file_->Close() && ok;
     if (!ok && failure_.empty()) failure_ = fs_.LastErrorText();
     return ok;
@@ -165,7 +170,7 @@ class TargetFile final : public File {
   }
   // The gathered bytes go to the file; false when they did not all (they
   // are dropped: the entry fails).
-  bool Flush() {
+  bool Drain() {
     if (gathered_.empty()) return true;
     if (Put(gathered_.data(), gathered_.size()) != gathered_.size()) failed_ = true;
     gathered_.clear();
@@ -663,7 +668,7 @@ class ArchiveRestorer::Run final : public SectionListener {
   void Close(Pending* p, bool keep) {
     if (!p->file) return;
     p->result.dated = p->file->SetDosTime(p->result.date);
-    bool closed = p->file->Close();
+    bool closed = (!keep || !r_.flush_files || p->file->Flush()) && p->file->Close();
     Text failure = p->file->failure();
     p->file.reset();
     if (keep && !closed) {

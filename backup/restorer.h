@@ -163,6 +163,10 @@ class ArchiveRestorer {
   // cannot be decoded, a file that cannot be written), go on with the next
   // entry instead of stopping.
   bool keep_going = false;
+  // Each file written is made durable (flushed to the disk) before it is
+  // closed and put in place: a caller that records what it wrote may then
+  // count on it after a power cut.
+  bool flush_files = false;
   // When set, entry i must decode to expected_entries[i] and bear its name;
   // one that does not fails as damaged data and is not put in place, and an
   // archive that ends before the last of them stops the restore (kDamagedData,

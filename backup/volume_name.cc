@@ -22,4 +22,6 @@ Text VolumeName(const Text& first_volume, int number) {
 
 Text ChecksumListName(const Text& first_volume) { return WithExtension(first_volume, "SUM"); }
 
+Text ChecksumSignatureName(const Text& first_volume) { return ChecksumListName(first_volume) + ".p7s"; }
+
 }  // namespace qs::bck

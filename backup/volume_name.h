@@ -15,6 +15,8 @@ Text VolumeName(const Text& first_volume, int number);
 
 // The checksum list beside the archive: its extension replaced by ".SUM".
 Text ChecksumListName(const Text& first_volume);
+// The vendor's signature of that list, beside it: <name>.SUM.p7s.
+Text ChecksumSignatureName(const Text& first_volume);
 
 }  // namespace qs::bck
 

@@ -10,6 +10,7 @@
 #define QS_COMMON_FAULT_FS_H_
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,12 @@ class FaultInjectingFileSystem : public FileSystem {
   std::string fail_replace;     // replacing files so (the target) fails
   std::string fail_create_dir;  // creating folders so fails
   std::string fail_remove;      // removing files and folders so fails
+  // Called before each change to the tree (a file created, opened for
+  // writing, written, removed or moved, a folder made or removed) and after
+  // each flush, with what it concerns: a test throws from it to cut the
+  // caller short there, as a power cut would.
+  enum class Change { kCreate, kOpen, kWrite, kFlushed, kRemove, kMove, kFolder };
+  std::function<void(Change, const Text& path)> before_change;
   // What LastErrorText() says when set (the system's text for the faults
   // chosen, "No space left on device"); the wrapped layer's text otherwise.
   Text error_text;
@@ -44,10 +51,7 @@ class FaultInjectingFileSystem : public FileSystem {
 
   std::unique_ptr<File> OpenRead(const Text& path, Share share) override;
   std::unique_ptr<File> Create(const Text& path) override;
-  std::unique_ptr<File> OpenWrite(const Text& path) override {
-    ++calls.open_write;
-    return base_.OpenWrite(path);
-  }
+  std::unique_ptr<File> OpenWrite(const Text& path) override;
   std::unique_ptr<File> CreateNew(const Text& path) override;
   bool IsLink(const Text& path) override {
     ++calls.is_link;
@@ -79,8 +83,9 @@ class FaultInjectingFileSystem : public FileSystem {
  private:
   // A file just created, wrapped when a rule chose it for short writes or a
   // failed close.
-  std::unique_ptr<File> WithWriteFaults(const Text& path, std::unique_ptr<File> f);
+  std::unique_ptr<File> WithWriteFaults(const Text& path, std::unique_ptr<File> f, bool rules = true);
 
+  void Changing(Change change, const Text& path);
   FileSystem& base_;
 };
 

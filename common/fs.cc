@@ -49,6 +49,9 @@ bool WriteFileReplacing(FileSystem& fs, const Text& path, std::string_view bytes
   const Text fresh = path + ".new";
   std::unique_ptr<File> out = CreateFresh(fs, fresh);
   bool ok = out && out->Write(bytes.data(), bytes.size()) == bytes.size();
+  // On the disk before it takes the name: a power cut leaves the earlier
+  // file or this one whole, never a name over nothing.
+  ok = ok && out->Flush();
   ok = out && out->Close() && ok;
   out.reset();
   ok = ok && fs.ReplaceFile(fresh, path);
@@ -57,6 +60,19 @@ bool WriteFileReplacing(FileSystem& fs, const Text& path, std::string_view bytes
     fs.RemoveFile(fresh);
   }
   return ok;
+}
+
+WholeRead ReadWholeFile(FileSystem& fs, const Text& path, size_t limit, std::string& bytes) {
+  bytes.clear();
+  std::unique_ptr<File> in = fs.OpenRead(path, Share::kDenyWrite);
+  if (!in) return WholeRead::kCannotOpen;
+  char buf[16384];
+  for (int64_t got; (got = in->Read(buf, sizeof buf)) != 0;) {
+    if (got < 0) return WholeRead::kCannotRead;
+    bytes.append(buf, static_cast<size_t>(got));
+    if (bytes.size() > limit) return WholeRead::kTooLarge;
+  }
+  return WholeRead::kRead;
 }
 
 bool FileHolds(FileSystem& fs, const Text& path, std::string_view bytes) {
@@ -83,25 +99,6 @@ bool RemoveFolderTree(FileSystem& fs, const Text& dir) {
     }
   }
   return fs.RemoveDir(dir);
-}
-
-FolderNames::FolderNames(FileSystem& fs, const Text& folder) : fs_(&fs), folder_(WindowsUpperCase(folder)) {
-  while (!folder_.empty() && IsSeparator(folder_.back())) folder_.pop_back();
-  for (const DirEntry& entry : fs.List(folder)) {
-    if (entry.name_fits) names_.insert(WindowsUpperCase(entry.name));
-  }
-}
-
-bool FolderNames::Take(const Text& path) {
-  const Text upper = WindowsUpperCase(path);
-  const size_t at = folder_.size();
-  const Text name = upper.size() > at + 1 ? upper.substr(at + 1) : Text();
-  // Windows drops a name's trailing dots and blanks.
-  if (names_.empty() || name.empty() || upper.compare(0, at, folder_) != 0 || !IsSeparator(upper[at]) ||
-      name.find_first_of("\\/:~") != Text::npos || name.back() == '.' || name.back() == ' ') {
-    return fs_->NameTaken(path);
-  }
-  return !names_.insert(name).second;
 }
 
 bool ForceDirectories(FileSystem& fs, const Text& dir) {

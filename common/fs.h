@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
-#include <set>
 #include <vector>
 
 #include "common/text.h"
@@ -50,6 +49,10 @@ class File {
   // Sets the last-write time (creation and access times stay). The time is
   // applied so that it survives the writes that came before it.
   virtual bool SetDosTime(DosTime when) = 0;
+  // Makes what was written so far durable: on the disk itself, not in the
+  // system's cache, before the caller goes on (a power cut after it keeps
+  // it). False when the system reported a failure.
+  virtual bool Flush() { return true; }
   // Closes the file; false when the system reported a failure.
   virtual bool Close() = 0;
 
@@ -159,26 +162,6 @@ Text ProgramPath();
 // ("C:\\Users\\ana\\AppData\\Local\\Temp"); empty when the system cannot tell.
 Text TempFolder();
 
-// The names that stand in one folder as one listing found them, and those
-// added since: whether a name is taken there, without a lookup of its own
-// for each name. A path outside the folder, a name that may be another
-// file's short (8.3) name (it holds "~"), one that ends in a dot or a blank
-// (which Windows drops), and every name when the listing
-// found nothing (an empty or unreadable folder) are looked up
-// (FileSystem::NameTaken).
-class FolderNames {
- public:
-  FolderNames() = default;
-  FolderNames(FileSystem& fs, const Text& folder);
-  // Whether `path` was taken; it is from now on (it is about to be written).
-  bool Take(const Text& path);
-
- private:
-  FileSystem* fs_ = nullptr;
-  Text folder_;  // in Windows' upper case, without a separator at its end
-  std::set<Text> names_;
-};
-
 // Creates `dir` and every missing folder above it. Returns whether the folder
 // exists afterwards.
 bool ForceDirectories(FileSystem& fs, const Text& dir);
@@ -190,11 +173,17 @@ bool ForceDirectories(FileSystem& fs, const Text& dir);
 std::unique_ptr<File> CreateFresh(FileSystem& fs, const Text& path);
 
 // Makes `bytes` the whole of the file `path`: writes them into `path` +
-// ".new" (CreateFresh) and moves that over `path` once complete, so that a
+// ".new" (CreateFresh), flushes it and moves it over `path` once complete, so that a
 // failure leaves an earlier file as it was. On failure the ".new" file is
 // taken away and false returned; `why`, when given, then holds the system's
 // text for the failure (LastErrorText, read before the clean-up).
 bool WriteFileReplacing(FileSystem& fs, const Text& path, std::string_view bytes, Text* why = nullptr);
+
+// Reads the whole of `path` into `bytes` (shared: others may read it, none
+// may write it meanwhile). kTooLarge once more than `limit` bytes came: a
+// damaged file is not read into memory whole.
+enum class WholeRead { kRead, kCannotOpen, kCannotRead, kTooLarge };
+WholeRead ReadWholeFile(FileSystem& fs, const Text& path, size_t limit, std::string& bytes);
 
 // True when the file `path` can be read and holds exactly `bytes` (a file
 // that cannot be opened or read holds nothing).

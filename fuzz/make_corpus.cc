@@ -49,8 +49,8 @@ bool Save(const std::filesystem::path& path, const std::string& bytes) {
 constexpr char kVolumeSeparator[] = "\xF0\x0D<VOL>";
 
 int main(int argc, char** argv) {
-  if (argc != 3 && argc != 4) {
-    std::fprintf(stderr, "usage: make_corpus RESTORE_DIR LZRW_DIR [BCK_TEST_DIR]\n");
+  if (argc < 3 || argc > 5) {
+    std::fprintf(stderr, "usage: make_corpus RESTORE_DIR LZRW_DIR [BCK_TEST_DIR [RECORD_DIR]]\n");
     return 2;
   }
   std::filesystem::path restore_dir = argv[1], lzrw_dir = argv[2];
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
       // Only the first volume: an in-memory archive cannot follow markers.
       std::vector<std::string> volumes = qs::bck::WriteArchiveToMemory(files, opt);
       if (!Save(restore_dir / ("archive-" + std::to_string(count)), volumes[0])) return 1;
-      if (argc == 4) {
+      if (argc >= 4) {
         // bck_test_fuzz: the volumes joined by its separator.
         std::filesystem::create_directories(argv[3]);
         std::string joined;
@@ -88,6 +88,23 @@ int main(int argc, char** argv) {
     size_t n = qs::bck::Lzrw1KHCompress(reinterpret_cast<const uint8_t*>(data.data()), data.size(),
                                         reinterpret_cast<uint8_t*>(out.data()));
     if (!Save(lzrw_dir / ("block-" + std::to_string(seed)), out.substr(0, n))) return 1;
+  }
+  if (argc == 5) {
+    // record_fuzz: records of an installation under way, as the installer
+    // writes them (must match assist/journal.h's names).
+    const std::string header = "Quentaro Setup: instalacao em andamento 2\r\n";
+    const std::string records[] = {
+        header + "pasta reservada\t~instalacao anterior\r\nreservado\tSIS.exe\r\nreservado do cliente\tdados.dat\r\n"
+                 "gravado\tSIS.exe\r\ngravado\tintl\\fbintl.dll\r\ncampos reservado\tC:\\campos.txt.~setup\r\n"
+                 "campos nosso\tsim\r\nrecolocado\tSIS.exe\r\nremovido\tintl\\fbintl.dll\r\n",
+        header + "pasta criada\tC:\\Quentaro\r\npasta criada\tC:\\Quentaro\\SIS\r\nintl criada\tsim\r\n"
+                 "gravado\tSIS.exe\r\nentrada nova\tsim\r\n",
+        header + "pasta reservada\t~instalacao anterior (2)\r\nreservado\tSIS.exe\r\ngravado\tSIS.exe\r\n"
+                 "pasta guardada\tArquivos anteriores 2026-12-16 08.22\r\nconfirmada\tsim\r\n"};
+    std::filesystem::create_directories(argv[4]);
+    for (size_t i = 0; i < std::size(records); ++i) {
+      if (!Save(std::filesystem::path(argv[4]) / ("record-" + std::to_string(i)), records[i])) return 1;
+    }
   }
   return 0;
 }

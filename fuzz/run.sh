@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds a fuzz target, writes the seed corpora and fuzzes.
 #
-#   fuzz/run.sh restore_fuzz|lzrw_fuzz|bck_test_fuzz SECONDS WORK_DIR [LIBFUZZER_FLAGS...]
+#   fuzz/run.sh restore_fuzz|lzrw_fuzz|bck_test_fuzz|record_fuzz SECONDS WORK_DIR [LIBFUZZER_FLAGS...]
 #
 # Every input is time-limited (-timeout=30): one that does not end is a
 # finding. WORK_DIR receives the corpora (corpus-TARGET), the
@@ -18,7 +18,8 @@ shift 3
 cmake --preset linux-fuzz -S "$root" >/dev/null
 cmake --build "$root/build/linux-fuzz" -j2 --target "$target" make_corpus
 bin=$root/build/linux-fuzz/fuzz
-"$bin/make_corpus" "$work/corpus-restore_fuzz" "$work/corpus-lzrw_fuzz" "$work/corpus-bck_test_fuzz"
+"$bin/make_corpus" "$work/corpus-restore_fuzz" "$work/corpus-lzrw_fuzz" "$work/corpus-bck_test_fuzz" \
+  "$work/corpus-record_fuzz"
 
 cd "$work"
 "$bin/$target" -max_total_time="$seconds" -timeout=30 -jobs=1 -print_final_stats=1 \

@@ -109,6 +109,7 @@ class PosixFile final : public File {
 
   bool Seek(int64_t pos) override { return pos >= 0 && ::lseek(fd_, pos, SEEK_SET) == pos; }
   bool SeekEnd() override { return ::lseek(fd_, 0, SEEK_END) >= 0; }
+  bool Flush() override { return fd_ >= 0 && ::fsync(fd_) == 0; }
   int64_t Position() override { return ::lseek(fd_, 0, SEEK_CUR); }
   int64_t Size() override {
     struct stat st {};

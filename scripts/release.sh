@@ -62,6 +62,8 @@ if [ -n "${QS_SET:-}" ]; then
     pack=$(mktemp -d)
     cp -r "$QS_SET"/. "$pack/"
     cp "dist/$preset/setup.exe" "$pack/setup.exe"
+    # A signed setup.exe installs only a set signed with its certificate.
+    [ $signing = 0 ] || bash scripts/sign.sh "$pack" >/dev/null
     # The same bytes for the same set: names sorted, one date, no extra fields.
     find "$pack" -exec touch -h -d '1980-01-01 00:00:00' {} +
     zipfile=$PWD/dist/winget/$system-$arch.zip

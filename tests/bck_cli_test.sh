@@ -6,7 +6,7 @@
 # damage (1), an entry that cannot be written (5) or whose name is refused (6);
 # hostile inputs: damaged block lengths, links in the destination, create's
 # outputs over its inputs, names outside Windows-1252, wrong volumes caught by
-# the checksum list.
+# the checksum list, the list's signature.
 #
 #   bck_cli_test.sh WORKDIR BCK                  native
 #   bck_cli_test.sh WORKDIR BCK.exe WINE_SH PFX  the Windows build, under Wine
@@ -336,6 +336,48 @@ at=$(($(grep -obUaF two.txt dt.bck | head -1 | cut -d: -f1) + 7))
 printf 'Z' | dd of=dt.bck bs=1 seek=$at conv=notrunc status=none
 expect "checksum list: a changed date, extract" 1 "dt.bck: does not match the checksum list" \
   extract "$(p dt.bck)" "$(p out-dt)"
+
+# --- The vendor's signature of a list (X.SUM.p7s, as scripts/sign.sh makes
+# it): test and extract say who signed it, refuse a list it does not hold
+# for, and say when the data stored without compression cannot be checked
+# for want of a list. A signature over signed attributes holds only when
+# their digest is the list's (Wine's crypt32 does not compare it itself).
+if openssl req -x509 -newkey rsa:2048 -sha256 -days 2 -nodes -subj "/CN=Quentaro Setup test bck" \
+     -keyout sig.key -out sig.pem >openssl.log 2>&1; then
+  sign_list() {  # sign_list LIST [openssl cms options]
+    local list=$1
+    shift
+    openssl cms -sign -binary -md sha256 -outform DER -in "$list" -out "$list.p7s" -signer sig.pem -inkey sig.key "$@"
+  }
+  run create "$(p sg.bck)" --coding=stored one.txt two.txt
+  sign_list sg.SUM -noattr
+  expect "signature: test names the signer" 0 "signed by CN=Quentaro Setup test bck" test "$(p sg.bck)"
+  expect "signature: extract names the signer" 0 "the set is signed by CN=Quentaro Setup test bck" \
+    extract "$(p sg.bck)" "$(p out-sg)"
+  cp sg.SUM sg.SUM.orig
+  sed -i 's/^entry \([0-9]*\)/entry 1\1/' sg.SUM
+  expect "signature: a list changed after signing" 1 "sg.SUM: does not match its signature" test "$(p sg.bck)"
+  expect "signature: a list changed after signing, extract" 1 "nothing was written" extract "$(p sg.bck)" "$(p out-sg2)"
+  [ -z "$(ls out-sg2 2>/dev/null)" ] || fail "signature: extract wrote something under a broken signature"
+  cp sg.SUM.orig sg.SUM && sign_list sg.SUM
+  expect "signature: signed attributes over the list" 0 "signed by CN=Quentaro Setup test bck" test "$(p sg.bck)"
+  cp sg.SUM.p7s attr.p7s
+  sed -i 's/^entry \([0-9]*\)/entry 1\1/' sg.SUM
+  expect "signature: signed attributes over another list" 1 "does not match its signature" test "$(p sg.bck)"
+  head -c 200 attr.p7s >sg.SUM.p7s
+  expect "signature: a damaged signature" 1 "does not match its signature" test "$(p sg.bck)"
+  cp sg.SUM.orig sg.SUM && rm sg.SUM.p7s
+  expect "signature: a list without one" 0 "not signed" test "$(p sg.bck)"
+  cp attr.p7s sg.SUM.p7s
+  run create "$(p sg.bck)" --coding=stored one.txt
+  [ "$rc" = 0 ] && [ ! -e sg.SUM.p7s ] && grep -qF "sign the set again" <<<"$out" ||
+    fail "signature: create leaves the earlier list's signature"
+  rm sg.SUM
+  expect "no list: stored data cannot be checked" 0 "stored data cannot be checked" test "$(p sg.bck)"
+  grep -qF "entries OK" <<<"$out" && fail "no list: test says OK"
+else
+  fail "no test certificate: $(cat openssl.log)"
+fi
 
 # --- Names Windows-1252 cannot hold are refused, naming the file.
 mkdir -p pl && echo a >"pl/$(printf '\xc5\x81').txt" && echo b >pl/ok.txt

@@ -59,7 +59,9 @@ TEST(BckLargeSet, ItsTotalCountsModulo2To32) {
   ASSERT_TRUE(fs.AddFile("A:\\SIS.BCK", ZerosArchive(blocks, TotalSizeField(size))));
   RecordingConsole console;
   EXPECT_EQ(RunBck(fs, {"test", "A:\\SIS.BCK"}, console), kExitOk) << console.err;
-  EXPECT_NE(console.err.find("1 entries OK"), Text::npos) << console.err;
+  // Without a checksum list: nothing found wrong, but the stored data unchecked.
+  EXPECT_NE(console.err.find("1 entries read, none found damaged; without a checksum list"), Text::npos)
+      << console.err;
 }
 
 // create refuses, naming each, names that the installation could not give
@@ -119,7 +121,8 @@ TEST(BckTest, WarnsAboutNamesTheInstallationCannotGive) {
   EXPECT_EQ(RunBck(fs, {"test", "A:\\S.BCK"}, console), kExitOk) << console.err;
   for (const char* warning :
        {"warning: C:\\SIS\\what?.dat: \"what?.dat\" holds ?", "warning: C:\\SIS\\CON.dat: \"CON.dat\" is a device name",
-        "warning: C:\\SIS\\a\\Config.ini and C:\\SIS\\b\\config.ini are both installed as config.ini", "5 entries OK"}) {
+        "warning: C:\\SIS\\a\\Config.ini and C:\\SIS\\b\\config.ini are both installed as config.ini",
+        "5 entries read, none found damaged"}) {
     EXPECT_NE(console.err.find(warning), Text::npos) << warning << "\n" << console.err;
   }
   EXPECT_EQ(console.err.find("ok.dat"), Text::npos) << console.err;

@@ -60,40 +60,6 @@ TEST(FileLayerCase, FindsFilesAndFoldersUnderAnyCase) {
   EXPECT_FALSE(t.Exists("qspasta"));
 }
 
-// One listing answers whether a name is free in a folder, as a lookup of
-// each name would; what it cannot answer for is looked up.
-TEST(FileLayerFolderNames, AnswersAsALookupWould) {
-  TempTree t("foldernames");
-  FileSystem& fs = RealFileSystem();
-  t.Write("alvo/Dados.DAT", "d");
-  t.MakeDir("alvo/Sub");
-  FolderNames names(fs, t.Path("alvo"));
-  // Made after the listing: only a lookup finds them.
-  t.Write("alvo/LONGNA~1.TXT", "x");
-  t.Write("outra/f.txt", "x");
-  struct Case {
-    const char* path;
-    bool taken;
-  } cases[] = {
-      {"alvo\\dados.dat", true},     // listed, in another case
-      {"alvo\\SUB", true},           // a folder
-      {"alvo\\novo.txt", false},     // not there
-      {"alvo\\LONGNA~1.TXT", true},  // a short name's form: looked up
-      {"outra\\f.txt", true},        // another folder: looked up
-      {"outra\\g.txt", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(names.Take(t.Path(c.path)), c.taken) << c.path;
-  // A name taken once is taken from then on.
-  EXPECT_TRUE(names.Take(t.Path("alvo\\NOVO.TXT")));
-
-  // An empty folder's listing tells nothing: every name is looked up.
-  t.MakeDir("vazia");
-  FolderNames none(fs, t.Path("vazia"));
-  t.Write("vazia/tarde.txt", "x");
-  EXPECT_TRUE(none.Take(t.Path("vazia\\tarde.txt")));
-  EXPECT_FALSE(none.Take(t.Path("vazia\\outro.txt")));
-}
-
 // The layer has looked into the folder (the file was missing then); the file
 // is made behind its back; writing it again must not make a second one.
 TEST(FileLayerCase, FileMadeBehindItsBackIsNotWrittenTwice) {

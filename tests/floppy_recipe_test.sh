@@ -1,7 +1,7 @@
 #!/bin/bash
 # The README's floppy recipe, run as written (its shell block, taken from the
-# README) on a set larger than one floppy: disk 1 must then hold everything
-# the README puts on it, each file rounded up to whole 512-byte clusters, in
+# README) on a set larger than one floppy, signed: disk 1 must then hold
+# everything the README puts on it (the lists' signatures too), each file rounded up to whole 512-byte clusters, in
 # the 1,457,664 bytes of a 1.44 MB floppy; every other volume fits a disk.
 #
 #   floppy_recipe_test.sh WORK_DIR BCK SYSARQ README
@@ -39,13 +39,21 @@ noise 7 30000 >build/Ordem.exe
 for i in $(seq 1 300); do noise $((i * 100000)) 8000 >"data/arquivo$i.dat"; done
 
 bash -e recipe.sh || fail "the recipe did not run"
+# Step 5, as scripts/sign.sh signs the lists (setup.exe here is not a
+# program): a test certificate of the size of a vendor's.
+openssl req -x509 -newkey rsa:3072 -sha256 -days 2 -nodes -subj "/C=BR/O=Quentaro Ltda/CN=Quentaro Setup test signing" \
+  -addext extendedKeyUsage=codeSigning -keyout key.pem -out cert.pem >openssl.log 2>&1 || fail "no test certificate"
+for list in set/fire2.SUM set/SISCOM.SUM; do
+  openssl cms -sign -binary -noattr -md sha256 -outform DER -in "$list" -out "$list.p7s" -signer cert.pem \
+    -inkey key.pem 2>>openssl.log || fail "$list not signed"
+done
 
 ls -l set
 [ -e set/SISCOM.002 ] || fail "the set fits one floppy: nothing to show"
 cluster() { echo $((($(stat -c %s "$1") + 511) / 512 * 512)); }
 disk1=0
 for f in set/setup.exe set/SYSARQ.DB set/config.exe set/campos.txt set/fire2.BCK set/fire2.SUM \
-         set/SISCOM.BCK set/SISCOM.SUM; do
+         set/fire2.SUM.p7s set/SISCOM.BCK set/SISCOM.SUM set/SISCOM.SUM.p7s; do
   [ -f "$f" ] || fail "$f missing"
   disk1=$((disk1 + $(cluster "$f")))
 done
@@ -54,5 +62,7 @@ echo "disk 1: $disk1 bytes of 1457664"
 for v in set/SISCOM.0*; do
   [ "$(cluster "$v")" -le 1457664 ] || fail "$v does not fit a disk"
 done
-bck test set/SISCOM.BCK || fail "bck test"
+bck test set/SISCOM.BCK 2>&1 | tee test.log
+[ "${PIPESTATUS[0]}" = 0 ] || fail "bck test"
+grep -q 'signed by .*CN=Quentaro Setup test signing' test.log || fail "bck test does not name the signer"
 echo "ok   the README's floppy recipe fills disk 1 within 1457664 bytes"

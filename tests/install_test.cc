@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "assist/journal.h"
 #include "assist/record.h"
+#include "common/fault_fs.h"
+#include "common/memory_fs.h"
 #include "backup/checksum_list.h"
 #include "backup/format.h"
 #include "common/dostime.h"
@@ -16,6 +19,7 @@
 #include "assist/filecopy.h"
 #include "tests/fake_programs.h"
 #include "tests/fake_shell.h"
+#include "tests/fake_signatures.h"
 #include "tests/test_support.h"
 #include "tools/bck/archive_writer.h"
 
@@ -181,6 +185,13 @@ class InstallTest : public ::testing::Test {
     for (const auto& [name, bytes] : PreviousFiles()) c_.Write("Quentaro/SIS/" + name, bytes, previous);
     const Text record = MakePreviousRecord();
     c_.Write("Quentaro/SIS/SYSARQ.DB", ScrambleText(record) + "\r\n");
+    // What the previous installation wrote, as its list names it; the
+    // customer's data is not in it.
+    FileList list;
+    for (const char* name : {"SIS.exe", "antigo.dll", "config.exe", "intl\\fbintl.dll", "SYSARQ.DB", kPreviousLog}) {
+      list.AddWritten(fs_, "C:\\Quentaro\\SIS", name);
+    }
+    WriteFileList(fs_, "C:\\Quentaro\\SIS", list);
     previous_dates_.clear();
     for (const auto& [name, bytes] : PreviousFiles()) {
       previous_dates_[name] = c_.Date("Quentaro/SIS/" + name);
@@ -201,8 +212,8 @@ class InstallTest : public ::testing::Test {
       EXPECT_EQ(c_.Read("Quentaro/SIS/" + name), bytes) << name;
       EXPECT_EQ(c_.Date("Quentaro/SIS/" + name), previous_dates_[name]) << name;
     }
-    EXPECT_EQ(c_.Files("Quentaro/SIS"),
-              (std::vector<std::string>{"SIS.exe", "SYSARQ.DB", kPreviousLog, "antigo.dll", "config.exe"}));
+    EXPECT_EQ(c_.Files("Quentaro/SIS"), (std::vector<std::string>{"Desinstalar.lst", "SIS.exe", "SYSARQ.DB",
+                                                                  kPreviousLog, "antigo.dll", "config.exe"}));
     EXPECT_EQ(c_.Files("Quentaro/SIS/intl"), std::vector<std::string>{"fbintl.dll"});
     EXPECT_FALSE(c_.IsDir(std::string("Quentaro/SIS/") + kSetAsideFolder));
   }
@@ -242,6 +253,7 @@ class InstallTest : public ::testing::Test {
   std::vector<ArchiveFile> system_files_;
   std::vector<ArchiveFile> engine_files_;
   int volumes_ = 0;
+  size_t installer_files_listed_ = 0;
 };
 
 TEST_F(InstallTest, SetInOneFolder) {
@@ -1069,17 +1081,22 @@ TEST_F(InstallTest, AnInterruptedInstallationIsRecovered) {
       WriteChecksumList("SIS", system_files_);
       WriteChecksumList("fire2", engine_files_);
     }
-    if (c.reinstall) MakePreviousInstallation();
+    if (c.reinstall) {
+      MakePreviousInstallation();
+      // The customer touched config.exe since it was installed: it is kept.
+      c_.Write("Quentaro/SIS/config.exe", "old config", PackDosTime({2024, 1, 2, 3, 4, 6}));
+      previous_dates_["config.exe"] = c_.Date("Quentaro/SIS/config.exe");
+    }
     host_.on_status = [&](const Text& text) {
       if (text != c.status) return;
       if (c.lists) {
         // A power cut here leaves the files written so far, which the
         // restore has not reported yet: the journal names them already.
         JournalState written_so_far;
-        ASSERT_TRUE(ReadJournal(fs_, values_.target_folder, written_so_far));
+        JournalError error;
+        ASSERT_EQ(ReadJournal(fs_, values_.target_folder, written_so_far, error), JournalRead::kRead);
         for (const char* name : {"SIS.exe", "SIS.hlp", "Ordem.exe"}) {
-          EXPECT_NE(std::find(written_so_far.written.begin(), written_so_far.written.end(),
-                              JoinPath(values_.target_folder, name)),
+          EXPECT_NE(std::find(written_so_far.written.begin(), written_so_far.written.end(), Text(name)),
                     written_so_far.written.end())
               << name;
         }
@@ -1107,7 +1124,7 @@ TEST_F(InstallTest, AnInterruptedInstallationIsRecovered) {
       // The customer's files, kept before the interruption, stay kept; the
       // earlier log stays in its place.
       EXPECT_EQ(c_.Files("Quentaro/SIS/Arquivos anteriores 2026-12-16 08.22"),
-                (std::vector<std::string>{"SIS.exe", "SYSARQ.DB", "antigo.dll", "config.exe"}));
+                (std::vector<std::string>{"config.exe"}));
       EXPECT_EQ(c_.Read(std::string("Quentaro/SIS/") + kPreviousLog), "earlier log");
     } else if (c.reinstall) {
       ExpectPreviousInstallation();
@@ -1122,6 +1139,219 @@ TEST_F(InstallTest, AnInterruptedInstallationIsRecovered) {
     EXPECT_EQ(Run(), static_cast<int>(ExitCode::kSuccess));
     EXPECT_EQ(c_.Read("campos.txt"), "the customer's own");
   }
+}
+
+// Every file and folder of drive C: bytes and dates ("<dir>" for a folder).
+using DriveTree = std::map<Text, std::pair<std::string, DosTime>>;
+void SnapshotInto(MemoryFileSystem& fs, const Text& dir, DriveTree& tree) {
+  for (const DirEntry& e : fs.List(dir)) {
+    const Text path = JoinPath(dir, e.name);
+    if (e.is_dir) {
+      tree[path] = {"<dir>", kNoDosTime};
+      SnapshotInto(fs, path, tree);
+    } else {
+      tree[path] = {fs.Contents(path).value_or("<unreadable>"), fs.FileAge(path)};
+    }
+  }
+}
+// The paths where two trees differ, for a failure's message.
+std::string Differences(const DriveTree& a, const DriveTree& b) {
+  std::string out;
+  for (const auto& [path, v] : a) {
+    auto at = b.find(path);
+    if (at == b.end()) out += "  only now: " + path + "\n";
+    else if (at->second != v) {
+      out += "  differs: " + path + " " + std::to_string(v.second) + " " + std::to_string(at->second.second) + "\n";
+      if (v.first.size() < 2000) out += v.first + "\n--\n" + at->second.first + "\n";
+    }
+  }
+  for (const auto& [path, v] : b) {
+    if (!a.count(path)) out += "  missing: " + path + "\n";
+  }
+  return out;
+}
+DriveTree SnapshotOfC(MemoryFileSystem& fs) {
+  DriveTree tree;
+  SnapshotInto(fs, "C:\\", tree);
+  return tree;
+}
+
+// A power cut at every change the installation makes to the disk (each file
+// created, written, moved or removed, each folder, each fact of its record),
+// then at every change of the recovery that follows, then a whole recovery:
+// the end is the previous installation exactly (bytes and dates, the
+// customer's files, its field list at the root, its uninstaller and entry),
+// or the whole new one with its own. For a reinstallation over customer
+// files (data, a changed file of the set, a file the set writes over) and
+// for a new installation.
+TEST_F(InstallTest, CutAtEveryStepAndAgainDuringTheRecovery) {
+  MemoryRegistry registry;
+  const Text key = UninstallKeyPath("Quentaro SIS");
+  const Text target = values_.target_folder;
+  DriveTree before, after;
+  const InstallValues values = values_;
+  auto arrange = [&](bool reinstall) {
+    StartOver();
+    values_ = values;
+    // The set as it came: a run that ends installed writes its record back.
+    src_.Write("SYSARQ.DB", ScrambleText(PlainRecord()) + "\r\n");
+    registry = MemoryRegistry();
+    c_.Remove("campos.txt");
+    c_.Write("campos.txt", "the customer's own", PackDosTime({2022, 2, 2, 2, 2, 2}));
+    WriteArchives();
+    if (!reinstall) return;
+    MakePreviousInstallation();
+    c_.Write("Quentaro/SIS/Desinstalar.exe", "old uninstaller", PackDosTime({2023, 10, 2, 9, 30, 0}));
+    FileList list = std::get<FileList>(ReadFileList(fs_, target));
+    list.AddWritten(fs_, target, "Desinstalar.exe");
+    c_.Write("Quentaro/SIS/Desinstalar.lst", FormatFileList(list), PackDosTime({2023, 10, 2, 9, 30, 2}));
+    c_.Write("Quentaro/SIS/config.exe", "old config", PackDosTime({2024, 1, 2, 3, 4, 6}));
+    c_.Write("Quentaro/SIS/empresa.dat", "the system's data", PackDosTime({2024, 1, 2, 3, 4, 8}));
+    c_.Write("Quentaro/SIS/dados.dat", "the customer's own dados", PackDosTime({2024, 1, 2, 3, 4, 10}));
+    registry.WriteValues(RegistryRoot::kLocalMachine, key, {{"InstallLocation", target}, {"DisplayVersion", "old"}});
+  };
+  auto run = [&](FileSystem& fs) {
+    outcome_ = InstallOutcome();
+    host_ = RecordingHost();
+    installer_ = std::make_unique<Installer>(fs, shell_, processes_);
+    installer_->wait_slice_ms = 1;
+    installer_->clock = [] { return LocalTime{2026, 12, 16, 8, 22, 16}; };
+    installer_->EnableUninstall(registry, "uninstaller program");
+    try {
+      installer_->Install(values_, host_, outcome_);
+    } catch (const ProgramEnd&) {
+    }
+    installer_.reset();
+    fs_.SetCurrentDir("C:\\");
+  };
+  auto previous_entry = [&] {
+    return registry.ReadText(RegistryRoot::kLocalMachine, key, "DisplayVersion") == std::optional<Text>("old");
+  };
+  // The previous state exactly, or the new installation whole: its files
+  // as an uncut run leaves them (its list may lack the shortcuts, made after
+  // the commit, but names every file), its uninstaller and its entry.
+  auto expect_whole = [&](bool reinstall) {
+    DriveTree now = SnapshotOfC(fs_);
+    // The folder every system of the maker shares, made for a new
+    // installation cut short before its own folder was: empty, it stays.
+    if (!reinstall && fs_.List("C:\\Quentaro").empty()) now.erase("C:\\Quentaro");
+    if (now == before && (reinstall ? previous_entry() : !registry.KeyExists(RegistryRoot::kLocalMachine, key))) {
+      return;
+    }
+    const Text list_path = JoinPath(target, kFileListName);
+    ASSERT_TRUE(now.count(list_path)) << "neither the previous installation nor the new one:\n"
+                                      << Differences(now, before);
+    now[list_path] = after.at(list_path);
+    // The list being written again with the shortcuts, cut short: the
+    // uninstaller removes what is left of it with the list.
+    now.erase(list_path + ".new");
+    ASSERT_TRUE(now == after) << "neither the previous installation:\n"
+                              << Differences(now, before) << "nor the new one:\n"
+                              << Differences(now, after);
+    auto list = ReadFileList(fs_, target);
+    ASSERT_TRUE(std::holds_alternative<FileList>(list));
+    EXPECT_EQ(std::get<FileList>(list).files().size(), installer_files_listed_);
+    ASSERT_TRUE(registry.KeyExists(RegistryRoot::kLocalMachine, key) ||
+                registry.KeyExists(RegistryRoot::kCurrentUser, key));
+  };
+  using Change = FaultInjectingFileSystem::Change;
+  const Text record_path = JoinPath(target, kJournalName);
+  for (bool reinstall : {true, false}) {
+    SCOPED_TRACE(reinstall ? "a reinstallation" : "a new installation");
+    arrange(reinstall);
+    before = SnapshotOfC(fs_);
+    // An uncut run: its changes, and those right after a fact of its record
+    // is on the disk.
+    FaultInjectingFileSystem counting(fs_);
+    int changes = 0;
+    std::vector<int> after_facts;
+    counting.before_change = [&](Change change, const Text& path) {
+      ++changes;
+      if (change == Change::kFlushed && path == record_path) after_facts.push_back(changes);
+    };
+    run(counting);
+    ASSERT_EQ(outcome_.exit_code(), ExitCode::kSuccess);
+    after = SnapshotOfC(fs_);
+    installer_files_listed_ = std::get<FileList>(ReadFileList(fs_, target)).files().size();
+    ASSERT_GT(after_facts.size(), 10u);
+
+    // Cut at `cut`, then the recovery cut at its change `second` (none: -1),
+    // then a whole recovery. Whether the cut recovery reached its end.
+    auto cut_twice = [&](int cut, int second) {
+      SCOPED_TRACE("installation cut at change " + std::to_string(cut) + ", recovery at " + std::to_string(second));
+      arrange(reinstall);
+      FaultInjectingFileSystem faults(fs_);
+      int n = 0;
+      faults.before_change = [&](Change, const Text&) {
+        if (n++ == cut) throw Interruption();
+      };
+      EXPECT_THROW(run(faults), Interruption);
+      installer_.reset();
+      fs_.SetCurrentDir("C:\\");
+      bool recovery_ended = true;
+      if (second >= 0) {
+        n = 0;
+        faults.before_change = [&](Change, const Text&) {
+          if (n++ == second) throw Interruption();
+        };
+        LinesLog log;
+        try {
+          RecoverInterruptedInstallation(faults, target, log, &registry, key);
+        } catch (const Interruption&) {
+          recovery_ended = false;
+        }
+      }
+      LinesLog log;
+      const RecoveryResult result = RecoverInterruptedInstallation(fs_, target, log, &registry, key);
+      EXPECT_NE(result, RecoveryResult::kIncomplete);
+      EXPECT_NE(result, RecoveryResult::kRefused);
+      expect_whole(reinstall);
+      return recovery_ended;
+    };
+    for (int cut = 0; cut < changes && !HasFailure(); ++cut) cut_twice(cut, -1);
+    for (int cut : after_facts) {
+      for (int second = 0; !HasFailure() && !cut_twice(cut, second); ++second) {
+      }
+    }
+  }
+}
+
+// Before the record says the installation committed, every file the record
+// says it wrote is on the disk (flushed), under its name or the temporary
+// one it was written under: after a power cut the commit never names a
+// file the cache had not written yet.
+TEST_F(InstallTest, WhatTheCommitNamesIsOnTheDisk) {
+  using Change = FaultInjectingFileSystem::Change;
+  MemoryRegistry registry;
+  registry_ = &registry;
+  MakePreviousInstallation();
+  WriteArchives();
+  const Text target = values_.target_folder;
+  const Text record = JoinPath(target, kJournalName);
+  std::set<Text> flushed;
+  bool committed = false;
+  FaultInjectingFileSystem fs(fs_);
+  fs.before_change = [&](Change change, const Text& path) {
+    if (change != Change::kFlushed) return;
+    if (path != record) {
+      flushed.insert(path);
+      return;
+    }
+    JournalState state;
+    JournalError error;
+    ASSERT_EQ(ParseJournal(fs_.Contents(record).value_or(""), target, state, error), JournalRead::kRead);
+    if (!state.committed || committed) return;
+    committed = true;
+    for (const Text& relative : state.written) {
+      const Text path = JoinPath(target, relative);
+      EXPECT_TRUE(flushed.count(path) || flushed.count(path + ".new") || flushed.count(path + ".~new") ||
+                  flushed.count(path + ".~cp"))
+          << relative;
+    }
+  };
+  EXPECT_EQ(Run(fs), 0);
+  EXPECT_TRUE(committed);
+  registry_ = nullptr;
 }
 
 // Whatever fails before the files are all in place takes the installation
@@ -1413,28 +1643,32 @@ TEST_F(InstallTest, MissingLanguageConfigurationIsReportedAndTheInstallationStay
   }
 }
 
-// A reinstallation that succeeds: the previous files are replaced (those the
-// new set does not have are gone, as before), sub-folders and their files stay,
-// and the set-aside folder is removed.
+// A reinstallation that succeeds replaces what installations wrote: the
+// previous files are replaced (those the new set does not have are gone, as
+// before) and the set-aside folder is removed. What no installation wrote
+// (not in the previous list: the system's data, a sub-folder) stays where
+// it is, untouched; a file of the set the customer changed since it was
+// installed, or one no installation wrote that the set writes over, is kept
+// in a dated folder, bytes and dates, and named by the closing message.
 TEST_F(InstallTest, ReinstallationReplacesThePreviousFiles) {
   const std::string kept = "Quentaro/SIS/Arquivos anteriores 2026-12-16 08.22";
-  // With the previous installation's list, the files it wrote and that are
-  // as written go; the customer's (not listed, or changed since) are kept
-  // in a dated folder, bytes and dates. Without a list every previous file
-  // is kept there.
-  for (bool with_list : {false, true}) {
+  const DosTime data_date = PackDosTime({2024, 1, 2, 3, 4, 6});
+  for (bool with_list : {true, false}) {
     SCOPED_TRACE(with_list ? "with the list of installed files" : "without a list");
     StartOver();
     MakePreviousInstallation();
-    std::vector<std::string> want_kept = {"SIS.exe", "SYSARQ.DB", "antigo.dll", "config.exe"};
+    c_.Write("Quentaro/SIS/empresa.dat", "the system's data", data_date);
+    std::vector<std::string> want_kept, aside;
     if (with_list) {
-      FileList list;
-      for (const char* name : {"SIS.exe", "SYSARQ.DB", "config.exe", "intl\\fbintl.dll"}) {
-        ASSERT_TRUE(list.AddWritten(fs_, values_.target_folder, name)) << name;
-      }
-      ASSERT_TRUE(WriteFileList(fs_, values_.target_folder, list));
-      c_.Write("Quentaro/SIS/config.exe", "the customer's own config", PackDosTime({2024, 1, 2, 3, 4, 6}));
-      want_kept = {"antigo.dll", "config.exe"};
+      c_.Write("Quentaro/SIS/config.exe", "the customer's own config", data_date);
+      want_kept = {"config.exe"};
+      aside = {"Desinstalar.lst", "SIS.exe", "SYSARQ.DB", "antigo.dll", "config.exe"};
+    } else {
+      // Nothing is known to be an installation's: only what the set writes
+      // over moves, and is kept.
+      c_.Remove("Quentaro/SIS/Desinstalar.lst");
+      want_kept = {"SIS.exe", "SYSARQ.DB", "config.exe"};
+      aside = want_kept;
     }
     std::map<std::string, std::pair<std::string, DosTime>> before;
     for (const std::string& name : want_kept) {
@@ -1444,13 +1678,13 @@ TEST_F(InstallTest, ReinstallationReplacesThePreviousFiles) {
     std::vector<std::string> aside_while_restoring;
     shell_.on_start = [&] { aside_while_restoring = c_.Files(std::string("Quentaro/SIS/") + kSetAsideFolder); };
     EXPECT_EQ(Run(), 0);
-    std::vector<std::string> aside = {"SIS.exe", "SYSARQ.DB", "antigo.dll", "config.exe"};
-    if (with_list) aside.insert(aside.begin(), "Desinstalar.lst");
     EXPECT_EQ(aside_while_restoring, aside);
     EXPECT_EQ(c_.Read("Quentaro/SIS/SIS.exe"), system_files_[0].contents);
     EXPECT_EQ(c_.Read("Quentaro/SIS/config.exe"), "config program");
-    EXPECT_FALSE(c_.Exists("Quentaro/SIS/antigo.dll"));
+    EXPECT_EQ(c_.Exists("Quentaro/SIS/antigo.dll"), !with_list);
     EXPECT_EQ(c_.Read("Quentaro/SIS/dados/cadastro.dat"), "customer data");
+    EXPECT_EQ(c_.Read("Quentaro/SIS/empresa.dat"), "the system's data");
+    EXPECT_EQ(c_.Date("Quentaro/SIS/empresa.dat"), data_date);
     EXPECT_EQ(c_.Read("Quentaro/SIS/intl/fbintl.dll"), engine_files_[0].contents);
     EXPECT_FALSE(c_.IsDir(std::string("Quentaro/SIS/") + kSetAsideFolder));
     EXPECT_EQ(c_.Files(kept), want_kept);
@@ -1460,8 +1694,10 @@ TEST_F(InstallTest, ReinstallationReplacesThePreviousFiles) {
     }
     EXPECT_EQ(c_.Files(kept + "/intl"),
               with_list ? std::vector<std::string>{} : std::vector<std::string>{"fbintl.dll"});
+    // In the order the installation wrote over them.
+    const Text named = with_list ? "\r\n- config.exe" : "\r\n- SYSARQ.DB\r\n- config.exe\r\n- SIS.exe\r\n- intl\\fbintl.dll";
     EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded + ("\r\n\r\n" + Text(kKeptPrevious)) +
-                                                "C:\\Quentaro\\SIS\\Arquivos anteriores 2026-12-16 08.22"});
+                                                "C:\\Quentaro\\SIS\\Arquivos anteriores 2026-12-16 08.22" + named});
     // The earlier installation's log stays where it was, bytes and date,
     // and is the new installation's to remove.
     const std::string log = std::string("Quentaro/SIS/") + kPreviousLog;
@@ -1498,6 +1734,68 @@ TEST_F(InstallTest, WindowClosedDuringTheRestore) {
   EXPECT_EQ(Run(), static_cast<int>(ExitCode::kCancelledDuringInstallation));
   EXPECT_TRUE(Infos().empty());  // the window is gone
   ExpectPreviousInstallation();
+}
+
+// The uninstaller and its list are written before the commit: one that
+// cannot be written (a full disk) takes the installation back, so that the
+// previous installation stands with its own uninstaller and entry, or a new
+// one leaves nothing, not even its entry. A failure after the commit (the
+// shortcut not saved) leaves the new installation with its uninstaller,
+// list and entry, and names what failed.
+TEST_F(InstallTest, TheUninstallDataIsPartOfTheInstallation) {
+  const Text key = UninstallKeyPath("Quentaro SIS");
+  const struct {
+    const char* name;
+    bool reinstall;
+    const char* full_disk;  // writing this file fails
+    bool shortcut_fails;
+    ExitCode code;
+    const char* subject_end;
+  } cases[] = {
+      {"reinstall, the uninstaller not written", true, "SIS\\Desinstalar.exe.new", false, ExitCode::kInstallationFailed,
+       "\\Desinstalar.exe"},
+      {"new, the list not written", false, "SIS\\Desinstalar.lst.new", false, ExitCode::kInstallationFailed,
+       "\\Desinstalar.lst"},
+      {"reinstall, the shortcut not saved", true, "", true, ExitCode::kInstallationFailed,
+       "Sistema Comercial.lnk"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartOver();
+    values_.config_record = PlainRecord();
+    MemoryRegistry registry;
+    registry_ = &registry;
+    shell_.shortcut_saves = !c.shortcut_fails;
+    WriteArchives();
+    if (c.reinstall) {
+      MakePreviousInstallation();
+      c_.Write("Quentaro/SIS/Desinstalar.exe", "old uninstaller");
+      registry.WriteValues(RegistryRoot::kLocalMachine, key, {{"InstallLocation", values_.target_folder}});
+    }
+    const DriveTree before = SnapshotOfC(fs_);
+    FaultInjectingFileSystem fs(fs_);
+    fs.short_write = c.full_disk;
+    EXPECT_EQ(Run(fs), static_cast<int>(c.code));
+    ASSERT_FALSE(outcome_.failures().empty());
+    EXPECT_TRUE(testing::EndsWith(outcome_.failures()[0].subject, c.subject_end)) << outcome_.failures()[0].subject;
+    EXPECT_NE(Infos().back().find(c.subject_end), std::string::npos) << Infos().back();
+    if (c.shortcut_fails) {
+      EXPECT_EQ(c_.Read("Quentaro/SIS/Desinstalar.exe"), "uninstaller program");
+      EXPECT_TRUE(std::holds_alternative<FileList>(ReadFileList(fs_, values_.target_folder)));
+      EXPECT_EQ(registry.ReadText(RegistryRoot::kLocalMachine, key, "UninstallString"),
+                "\"C:\\Quentaro\\SIS\\Desinstalar.exe\"");
+      EXPECT_EQ(c_.Read("Quentaro/SIS/SIS.exe"), system_files_[0].contents);
+    } else if (c.reinstall) {
+      EXPECT_TRUE(SnapshotOfC(fs_) == before) << Differences(SnapshotOfC(fs_), before);
+      EXPECT_TRUE(registry.KeyExists(RegistryRoot::kLocalMachine, key));
+      EXPECT_FALSE(registry.ReadText(RegistryRoot::kLocalMachine, key, "UninstallString").has_value());
+    } else {
+      EXPECT_FALSE(c_.IsDir("Quentaro/SIS"));
+      EXPECT_FALSE(registry.KeyExists(RegistryRoot::kLocalMachine, key));
+      EXPECT_FALSE(registry.KeyExists(RegistryRoot::kCurrentUser, key));
+    }
+  }
+  registry_ = nullptr;
 }
 
 // Once the files are in place, a shell entry that cannot be made is told and
@@ -1666,16 +1964,16 @@ TEST_F(InstallTest, TheLogTellsEachStepOfATakeBack) {
        true,
        "",
        {undoing, "Arquivo removido: " + t + "\\SYSARQ.DB", "Arquivo removido: " + t + "\\config.exe",
-        "Arquivo recolocado: " + t + "\\antigo.dll", "Arquivo recolocado: " + t + "\\config.exe",
-        "Arquivo recolocado: " + t + "\\SIS.exe", "Arquivo recolocado: " + t + "\\SYSARQ.DB",
-        "Arquivo recolocado: " + t + "\\intl\\fbintl.dll", "Instala\xE7\xE3o anterior recolocada em " + t}},
+        "Arquivo recolocado: " + t + "\\SIS.exe", "Arquivo recolocado: " + t + "\\antigo.dll",
+        "Arquivo recolocado: " + t + "\\config.exe", "Arquivo recolocado: " + t + "\\intl\\fbintl.dll",
+        "Arquivo recolocado: " + t + "\\SYSARQ.DB", "Instala\xE7\xE3o anterior recolocada em " + t}},
       {"a previous file that cannot be put back",
        true,
        "SIS\\antigo.dll",
-       {undoing,
+       {undoing, "Arquivo recolocado: " + t + "\\SIS.exe",
         "Arquivo n\xE3o recolocado: " + t + "\\antigo.dll (Acesso negado); ele continua em " + aside +
             "\\antigo.dll",
-        "Arquivo recolocado: " + t + "\\config.exe", "Arquivo recolocado: " + t + "\\SIS.exe",
+        "Arquivo recolocado: " + t + "\\config.exe",
         "Pasta de arquivos preservados n\xE3o p\xF4" "de ser removida: " + aside,
         "A instala\xE7\xE3o anterior n\xE3o p\xF4" "de ser recolocada por completo em " + t}},
   };
@@ -1691,7 +1989,7 @@ TEST_F(InstallTest, TheLogTellsEachStepOfATakeBack) {
     fs.error_text = "Acesso negado";
     host_.answers = {false};
     EXPECT_EQ(Run(fs), static_cast<int>(ExitCode::kCancelledDuringInstallation));
-    EXPECT_TRUE(InOrder(host_.step_log.lines, c.lines));
+    EXPECT_TRUE(InOrder(host_.step_log.lines, c.lines)) << ::testing::PrintToString(host_.step_log.lines);
     // The final word comes last.
     EXPECT_EQ(host_.step_log.lines.back(), c.lines.back());
   }
@@ -1845,6 +2143,56 @@ TEST_F(InstallTest, ProgramOpenInTheTarget) {
       EXPECT_TRUE(Infos()[0].starts_with(kSucceeded));
       EXPECT_TRUE(testing::EndsWith(Infos()[0], FillText(kProgramsClosed, "SIS.exe")));
     }
+  }
+}
+
+// A signed setup.exe with a set that its vendor did not sign ends the run
+// before anything changes (here over a previous installation, which stays as
+// it was); the same set with its lists signed installs, and the log names the
+// signer.
+TEST_F(InstallTest, ASignedSetupRefusesAnUnsignedSetBeforeAnythingChanges) {
+  testing::FakeSignatures platform;
+  const Certificate vendor{"vendor certificate", "CN=Quentaro Setup"};
+  for (bool lists_signed : {false, true}) {
+    SCOPED_TRACE(lists_signed ? "lists signed" : "lists unsigned");
+    values_.config_record = PlainRecord();
+    StartOver();
+    RemoveArchives();
+    MakePreviousInstallation();
+    WriteArchives();
+    WriteChecksumList("SIS", system_files_);
+    WriteChecksumList("fire2", engine_files_);
+    src_.Write("setup.exe", testing::ProgramImage(0x20B, 16, 0x180, 0x40));
+    platform.programs[src_.Path("setup.exe")] = vendor;
+    for (const char* stem : {"SIS", "fire2"}) {
+      const std::string list = src_.Read(std::string(stem) + ".SUM");
+      if (lists_signed) src_.Write(std::string(stem) + ".SUM.p7s", testing::FakeSignatures::Sign(vendor, list));
+    }
+    installer_.reset();
+    outcome_ = InstallOutcome();
+    installer_ = std::make_unique<Installer>(fs_, shell_, processes_);
+    installer_->wait_slice_ms = 50;
+    installer_->signing = {&platform, src_.Path("setup.exe")};
+    int code = -1;
+    try {
+      installer_->Install(values_, host_, outcome_);
+    } catch (const ProgramEnd& end) {
+      code = end.exit_code;
+    }
+    if (lists_signed) {
+      EXPECT_EQ(code, 0);
+      EXPECT_EQ(c_.Read("Quentaro/SIS/SIS.exe"), system_files_[0].contents);
+      const std::vector<Text>& lines = host_.step_log.lines;
+      EXPECT_NE(std::find(lines.begin(), lines.end(), FillPlaceholders(kLogSetSigned, {"CN=Quentaro Setup"})),
+                lines.end());
+      continue;
+    }
+    EXPECT_EQ(code, static_cast<int>(ExitCode::kTargetNotPrepared));
+    ASSERT_FALSE(outcome_.failures().empty());
+    EXPECT_EQ(outcome_.failures()[0].subject, src_.Path("SIS.SUM"));
+    EXPECT_EQ(outcome_.failures()[0].error, Text(kSetSignatureFails) + kListNotSigned);
+    EXPECT_FALSE(outcome_.changes_started());
+    ExpectPreviousInstallation();
   }
 }
 

@@ -60,6 +60,7 @@ class TargetTransactionTest : public ::testing::Test {
     fs_.AddFile(JoinPath(kTarget, "intl\\fbintl.conf"), "language conf", kOld);
     fs_.AddFile(JoinPath(kTarget, "SIS.ini"), "edited by the customer", kEdited);
     fs_.AddFile(JoinPath(kTarget, "notas.txt"), "the customer's", kEdited);
+    fs_.AddFile(JoinPath(kTarget, "leiame.txt"), "the customer's notes", kEdited);
     fs_.AddFile(JoinPath(kTarget, "Setup 2023-05-01 10.00.log"), "an earlier log", kOld);
     fs_.AddLink(JoinPath(kTarget, "dados.txt"), "C:\\fora\\dados.txt");
     FileList list;
@@ -72,13 +73,13 @@ class TargetTransactionTest : public ::testing::Test {
     run_.outcome = &outcome_;
   }
 
-  // What the new installation writes over the previous one's SIS.exe, and
-  // a file of its own.
+  // What the new installation writes over the previous one's SIS.exe and
+  // over a file no installation wrote, and a file of its own.
   void WriteNewFiles(TargetTransaction& t) {
-    for (const char* name : {"SIS.exe", "novo.dll"}) {
+    for (const char* name : {"SIS.exe", "leiame.txt", "novo.dll"}) {
       const Text path = JoinPath(kTarget, name);
+      ASSERT_TRUE(t.WillWrite(path));
       fs_.AddFile(path, "new", kEdited);
-      t.Wrote(path);
     }
   }
 
@@ -129,9 +130,10 @@ TEST_F(TargetTransactionTest, TakeBackLeavesTheTargetAsItWas) {
   }
 }
 
-// A commit leaves the new installation, the customer's files (added, or
-// changed since they were written) in their dated folder, and nothing of
-// the rest of the previous one.
+// A commit leaves the new installation, the customer's files where they
+// were, those the installation wrote over (changed since they were written,
+// or written by no installation) in their dated folder, and nothing of the
+// rest of the previous one.
 TEST_F(TargetTransactionTest, CommitKeepsTheCustomersFilesInTheirDatedFolder) {
   TargetTransaction t(fs_, run_, kTarget);
   ASSERT_TRUE(t.Prepare(record_));
@@ -140,18 +142,21 @@ TEST_F(TargetTransactionTest, CommitKeepsTheCustomersFilesInTheirDatedFolder) {
 
   const Text kept = JoinPath(kTarget, "Arquivos anteriores 2024-07-09 16.05");
   EXPECT_EQ(outcome_.kept_folder, kept);
+  EXPECT_EQ(outcome_.kept_files, (std::vector<Text>{"SIS.ini", "leiame.txt"}));
   Tree after = Snapshot(fs_);
   Tree want = {
       {"C:\\fora\\dados.txt", {"outside", kOld}},
       {kTarget, {"<dir>", kNoDosTime}},
       {JoinPath(kTarget, "SIS.exe"), {"new", kEdited}},
       {JoinPath(kTarget, "novo.dll"), {"new", kEdited}},
+      {JoinPath(kTarget, "leiame.txt"), {"new", kEdited}},
+      {JoinPath(kTarget, "notas.txt"), {"the customer's", kEdited}},
       {JoinPath(kTarget, "intl"), {"<dir>", kNoDosTime}},
       {JoinPath(kTarget, "Setup 2023-05-01 10.00.log"), {"an earlier log", kOld}},
       {JoinPath(kTarget, "dados.txt"), {"<link>", kNoDosTime}},
       {kept, {"<dir>", kNoDosTime}},
       {JoinPath(kept, "SIS.ini"), {"edited by the customer", kEdited}},
-      {JoinPath(kept, "notas.txt"), {"the customer's", kEdited}},
+      {JoinPath(kept, "leiame.txt"), {"the customer's notes", kEdited}},
   };
   EXPECT_EQ(after, want);
   // The earlier log passes into the new installation's list.
@@ -167,10 +172,80 @@ TEST_F(TargetTransactionTest, TakeBackOfANewInstallationRemovesItsFolders) {
   TargetTransaction t(fs_, run_, target);
   ASSERT_TRUE(t.Prepare(record));
   EXPECT_TRUE(fs_.DirExists(JoinPath(target, "intl")));
+  ASSERT_TRUE(t.WillWrite(JoinPath(target, "SIS.exe")));
   fs_.AddFile(JoinPath(target, "SIS.exe"), "new");
-  t.Wrote(JoinPath(target, "SIS.exe"));
   t.TakeBack();
   EXPECT_EQ(Snapshot(fs_), before);
+}
+
+class LinesLog : public StepLog {
+ public:
+  void Line(const Text& text) override { lines.push_back(text); }
+  void Failure(const StepFailure& failure) override { lines.push_back(failure.subject + ": " + failure.error); }
+  std::vector<Text> lines;
+};
+
+// The record lies where every user may write: a damaged or crafted one is
+// refused whole, with its line, and a recovery from it changes nothing,
+// saying which file and why. A last line cut short is a cut while it was
+// written: read without it.
+TEST_F(TargetTransactionTest, ADamagedOrCraftedRecordIsRefusedWhole) {
+  const std::string header = std::string(kJournalHeader) + "\r\n";
+  const std::string aside = "pasta reservada\t~instalacao anterior\r\n";
+  const struct {
+    const char* what;
+    std::string bytes;
+    size_t line;  // of the refusal; 0: read
+  } cases[] = {
+      {"another file under its name", "notas\r\n", 1},
+      {"a record of another version", "Quentaro Setup: instalacao em andamento 1\r\ngravado\tSIS.exe\r\n", 1},
+      {"an unknown fact", header + "apagar\tSIS.exe\r\n", 2},
+      {"no tab", header + aside + "gravado SIS.exe\r\n", 3},
+      {"a line without its CR", header + "gravado\tSIS.exe\n", 2},
+      {"a path up and out", header + aside + "gravado\t..\\..\\Windows\\win.ini\r\n", 3},
+      {"a full path", header + aside + "removido\tC:\\fora\\dados.txt\r\n", 3},
+      {"into the set-aside folder", header + aside + "gravado\t~instalacao anterior\\SIS.exe\r\n", 3},
+      {"into the keeping folder", header + aside + "gravado\tArquivos anteriores 2024\\SIS.ini\r\n", 3},
+      {"the record itself", header + aside + "gravado\t~instalacao em andamento.txt\r\n", 3},
+      {"a set-aside folder elsewhere", header + "pasta reservada\t..\\fora\r\n", 2},
+      {"a folder not its own set aside", header + "pasta reservada\tdados\r\n", 2},
+      {"set aside before its folder", header + "reservado\tSIS.exe\r\n", 2},
+      {"a folder made elsewhere", header + "pasta criada\tC:\\Windows\r\n", 2},
+      {"made folders that stop short of the target", header + "pasta criada\tC:\\Quentaro\r\n", 0xFFFF},
+      {"a field list elsewhere", header + "campos reservado\tC:\\Windows\\campos.txt.~setup\r\n", 2},
+      {"a field list of another name", header + "campos reservado\tC:\\boot.ini\r\n", 2},
+      {"a flag with another value", header + "intl criada\tnao\r\n", 2},
+      {"sound, its last line cut short", header + aside + "reservado\tSIS.exe\r\ngravado\tSIS.e", 0},
+      {"sound", header + aside + "reservado\tSIS.exe\r\ngravado\tSIS.exe\r\nrecolocado\tSIS.exe\r\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    JournalState state;
+    JournalError error;
+    const JournalRead read = ParseJournal(c.bytes, kTarget, state, error);
+    if (c.line == 0) {
+      ASSERT_EQ(read, JournalRead::kRead) << error.reason;
+      EXPECT_EQ(state.aside, kSetAsideFolder);
+      EXPECT_EQ(state.set_aside, std::vector<Text>{"SIS.exe"});
+      continue;
+    }
+    ASSERT_EQ(read, JournalRead::kRefused);
+    EXPECT_FALSE(error.reason.empty());
+    if (c.line != 0xFFFF) {
+      EXPECT_EQ(error.line, c.line);
+    }
+    EXPECT_TRUE(state.written.empty() && state.set_aside.empty() && state.created_folders.empty());
+
+    fs_.AddFile(JoinPath(kTarget, kJournalName), c.bytes);
+    const Tree before = Snapshot(fs_);
+    LinesLog log;
+    EXPECT_EQ(RecoverInterruptedInstallation(fs_, kTarget, log), RecoveryResult::kRefused);
+    EXPECT_EQ(Snapshot(fs_), before);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find(JoinPath(kTarget, kJournalName)), Text::npos) << log.lines[0];
+    EXPECT_NE(log.lines[0].find(error.reason), Text::npos) << log.lines[0];
+    fs_.RemoveFile(JoinPath(kTarget, kJournalName));
+  }
 }
 
 }  // namespace

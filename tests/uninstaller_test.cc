@@ -477,10 +477,7 @@ TEST_F(UninstallerTest, RemovesTheShortcutsTheListNames) {
 // An installation cut short left its journal: nothing is removed until a
 // run of the installation has put the previous one back; the user is told.
 TEST_F(UninstallerTest, RefusesOverAnInterruptedInstallation) {
-  JournalState state;
-  state.aside = kTarget + "\\~instalacao anterior";
-  state.set_aside = {"SIS.exe"};
-  ASSERT_TRUE(Journal(fs_, kTarget).Write(state));
+  ASSERT_TRUE(Journal(fs_, kTarget).Begin({{Fact::kAsideFolder, kSetAsideFolder}, {Fact::kSetAside, "SIS.exe"}}));
   options_.mode = UiMode::kVerySilent;
   UninstallResult result = Run();
   EXPECT_EQ(result.exit_code, ExitCode::kCouldNotStart);

@@ -466,11 +466,14 @@ TEST_F(ReinstallTest, AnInterruptedInstallationIsRecoveredFirst) {
   WriteSysarq(aside, MakeRecord("Vendas", "Velha Empresa", "Velho Titulo", "11111111111", 'V'));
   ASSERT_TRUE(fs_.ReplaceFile(C("Quentaro/Vendas/a.exe"), JoinPath(aside, "a.exe")));
   ASSERT_TRUE(fs_.AddFile(C("Quentaro/Vendas/a.exe"), "new"));
-  ASSERT_TRUE(fs_.AddFile(C("Quentaro/Vendas/~bck0.tmp"), "half"));
-  JournalState state;
-  state.aside = aside;
-  state.set_aside = {"SYSARQ.DB", "a.exe", ".hidden"};
-  ASSERT_TRUE(Journal(fs_, C("Quentaro/Vendas")).Write(state));
+  ASSERT_TRUE(fs_.AddFile(C("Quentaro/Vendas/b.dll"), "half"));
+  ASSERT_TRUE(Journal(fs_, C("Quentaro/Vendas"))
+                  .Begin({{Fact::kAsideFolder, kSetAsideFolder},
+                          {Fact::kSetAside, "SYSARQ.DB"},
+                          {Fact::kSetAside, "a.exe"},
+                          {Fact::kSetAside, ".hidden"},
+                          {Fact::kWritten, "a.exe"},
+                          {Fact::kWritten, "b.dll"}}));
 
   view_.answers = {true};
   ASSERT_FALSE(PressNext());
@@ -480,10 +483,29 @@ TEST_F(ReinstallTest, AnInterruptedInstallationIsRecoveredFirst) {
             std::find(view_.log.begin(), view_.log.end(), Question()) - view_.log.begin());
   EXPECT_EQ(fs_.Contents(C("Quentaro/Vendas/a.exe")), "x");
   EXPECT_EQ(fs_.Contents(C("Quentaro/Vendas/.hidden")), "x");
-  EXPECT_FALSE(Exists(C("Quentaro/Vendas/~bck0.tmp")));
+  EXPECT_FALSE(Exists(C("Quentaro/Vendas/b.dll")));
   EXPECT_FALSE(Exists(aside));
   EXPECT_FALSE(Exists(C("Quentaro/Vendas/") + kJournalName));
   EXPECT_EQ(form_.values.company_name, "Velha Empresa");
+}
+
+// A record that names a file outside the target is refused whole: page 1
+// says so, naming the record, stays where it is and changes nothing; no
+// question is asked.
+TEST_F(ReinstallTest, ACraftedRecordIsRefusedAndNothingChanges) {
+  WriteSysarq(C("Quentaro/Vendas"), MakeRecord("Vendas", "Velha Empresa", "Velho Titulo", "11111111111", 'V'));
+  ASSERT_TRUE(fs_.AddFile(C("fora.txt"), "outside"));
+  const Text record = C("Quentaro/Vendas/") + kJournalName;
+  ASSERT_TRUE(fs_.AddFile(record, std::string(kJournalHeader) + "\r\npasta reservada\t" + kSetAsideFolder +
+                                      "\r\ngravado\t..\\..\\fora.txt\r\n"));
+  view_.answers = {true};
+  ASSERT_FALSE(PressNext());
+  EXPECT_TRUE(view_.Logged("info " + Text(texts::kRecoveryRefused) + record));
+  EXPECT_FALSE(view_.Logged(Question()));
+  EXPECT_EQ(fs_.Contents(C("fora.txt")), "outside");
+  EXPECT_TRUE(Exists(record));
+  EXPECT_TRUE(Exists(C("Quentaro/Vendas/a.exe")));
+  EXPECT_EQ(form_.Page(), WizardPage::kSourcePage);
 }
 
 TEST_F(ReinstallTest, StepsInOrder) {

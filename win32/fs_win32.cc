@@ -67,6 +67,7 @@ class Win32File final : public File {
     return SetFileTime(h_.get(), nullptr, nullptr, &utc);
   }
 
+  bool Flush() override { return h_.valid() && FlushFileBuffers(h_.get()); }
   bool Close() override { return !h_.valid() || CloseHandle(h_.Release()); }
 
  private:

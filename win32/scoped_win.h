@@ -11,6 +11,7 @@
 //   WindowDc       GetDC                                         ReleaseDC
 //   SelectedObject SelectObject into a DC                        the old object selected back
 //   ComApartment   CoInitializeEx on this thread                 CoUninitialize
+//   Library        LoadLibraryEx                                 FreeLibrary
 #ifndef QS_WIN32_SCOPED_WIN_H_
 #define QS_WIN32_SCOPED_WIN_H_
 
@@ -175,6 +176,14 @@ class ComPtr {
  private:
   T* p_ = nullptr;
 };
+
+struct LibraryTraits {
+  using Handle = HMODULE;
+  static Handle Empty() { return nullptr; }
+  static bool IsValid(Handle h) { return h != nullptr; }
+  static void Free(Handle h) { FreeLibrary(h); }
+};
+using Library = Scoped<LibraryTraits>;
 
 // The device context of a window (of the screen for null), released when it goes.
 class WindowDc {

@@ -32,6 +32,7 @@
 #include "common/installation_lock.h"
 #include "common/registry.h"
 #include "common/running_programs.h"
+#include "common/signatures.h"
 #include "win32/progress_window.h"
 #include "win32/scoped_win.h"
 #include "win32/uninstaller_main.h"
@@ -135,6 +136,9 @@ int RunSetup(HINSTANCE instance) {
   // One ordering step at a time on the machine, whichever the system.
   const std::unique_ptr<InstallationLock> field_list_lock = NewInstallationLock();
   sequence.field_list_lock = field_list_lock.get();
+  // A signed setup.exe installs only a set signed with its own certificate.
+  const std::unique_ptr<SignatureVerifier> signatures = NewSignatureVerifier();
+  sequence.signing = {signatures.get(), ProgramPath()};
   auto registry = NewRegistryWriter();
   sequence.EnableUninstall(*registry, UninstallerProgram(fs));
   RunLog run_log(log);

@@ -18,9 +18,18 @@
 #                                removes the checksum list beside it, so that
 #                                only the restore finds the damage
 #   make_previous_installation   an installed DEMO in the target: files dated
-#                                a year back, a sub-folder, intl, the log it
-#                                left; a copy of it in $work/previous for
-#                                same_tree
+#                                a year back, a sub-folder of the customer's
+#                                data, intl, the log it left, its list of
+#                                installed files; a copy of it in
+#                                $work/previous for same_tree
+#   make_large_reinstallation    make_install_set with a 60 MB entry (the
+#                                restore takes a while) and
+#                                make_previous_installation with 1500 more
+#                                files it wrote (setting aside and putting
+#                                back take a while); $old is the target
+#   write_installed_list DIR FILE...  DIR/Desinstalar.lst naming FILEs
+#                                (relative to DIR) as they are now, as an
+#                                installation lists what it wrote
 #   same_tree DIR COPY           (checks) every file of COPY in DIR with the
 #                                same bytes and date, and nothing more
 #   hold_file PATH               another program keeps PATH open (others may
@@ -39,6 +48,17 @@
 #   open_previous_installation MODE  make_previous_installation with the
 #                                stand-in with a window as its DEMO.exe (in the
 #                                copy too), started with open_program
+#   prefix_pids PATTERN          the processes of this prefix (not another
+#                                Wine's on the machine) whose command line
+#                                matches PATTERN
+#   setup_pids                   those of silent setup.exe runs
+#   make_certificate NAME        a signing certificate made here, with its key
+#                                and the key's password ($work/NAME.*), its
+#                                subject "CN=Quentaro Setup test NAME"
+#   sign_set NAME                the built setup.exe into the set, then the
+#                                set signed as a vendor does (scripts/sign.sh
+#                                FOLDER) with certificate NAME; sets SETUP_PLACED
+#   sign_files NAME FILE...      scripts/sign.sh FILE... with certificate NAME
 #   record_company FILE          (checks) the record's company name as stored
 #   fail TEXT                    (checks) prints TEXT and fails the scenario
 
@@ -54,6 +74,15 @@ fail() {
   echo "FAILED: $*"
   exit 1
 }
+
+prefix_pids() {  # prefix_pids PATTERN
+  local pid
+  for pid in $(pgrep -f "$1"); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$pid"
+  done
+  return 0
+}
+setup_pids() { prefix_pids 'setup\.exe /VERYSILENT'; }
 
 # The newest log of the user's temporary folder whose name matches PATTERN
 # ("Setup DEMO *.log"). By time, not by name: two runs in the same second
@@ -212,6 +241,26 @@ open_previous_installation() {  # open_previous_installation MODE
   open_program "$WINEPREFIX/drive_c/Quentaro/DEMO/DEMO.exe" "$1"
 }
 
+make_certificate() {  # make_certificate NAME
+  printf 'pw-%s-%s' "$1" "$RANDOM" >"$work/$1.pass"
+  openssl req -x509 -newkey rsa:2048 -sha256 -days 2 -subj "/CN=Quentaro Setup test $1" \
+    -addext extendedKeyUsage=codeSigning -keyout "$work/$1.key" -out "$work/$1.pem" \
+    -passout "file:$work/$1.pass" >>"$work/prepare.log" 2>&1
+}
+
+sign_files() {  # sign_files NAME FILE...
+  local name=$1
+  shift
+  QS_SIGN_CERT="$work/$name.pem" QS_SIGN_KEY="$work/$name.key" QS_SIGN_PASSWORD="$(cat "$work/$name.pass")" \
+    bash "$here/../../scripts/sign.sh" "$@" >>"$work/prepare.log" 2>&1
+}
+
+sign_set() {  # sign_set NAME
+  cp "$build/win32/setup.exe" "$SET/setup.exe"
+  SETUP_PLACED=1
+  sign_files "$1" "$SET"
+}
+
 damage_archive() {  # damage_archive FILE
   local size
   size=$(stat -c %s "$1")
@@ -231,8 +280,39 @@ make_previous_installation() {
   printf '\xef\xbb\xbf2025-03-10 09:15:40 Resultado: a instala\xc3\xa7\xc3\xa3o foi conclu\xc3\xadda\r\n' \
     >"$old/Setup DEMO 2025-03-10 09.15.40.log"
   find "$old" -type f -exec touch -d '2025-03-10 09:15:42' {} +
+  write_installed_list "$old" DEMO.exe antigo.dll config.exe intl/fbintl.dll SYSARQ.DB \
+    "Setup DEMO 2025-03-10 09.15.40.log"
+  touch -d '2025-03-10 09:15:42' "$old/Desinstalar.lst"
   rm -rf "$work/previous"
   cp -a "$old" "$work/previous"
+}
+
+make_large_reinstallation() {
+  make_install_set
+  # Stored: the archive is made quickly.
+  head -c 60000000 /dev/urandom >"$PAYLOAD/system/grande.dat"
+  touch -d '2021-06-15 10:20:31' "$PAYLOAD/system/grande.dat"
+  bck_create "$SET/DEMO.BCK" --coding=stored "$PAYLOAD"/system/*
+  make_previous_installation
+  old=$WINEPREFIX/drive_c/Quentaro/DEMO
+  local i
+  for i in $(seq 1500); do printf 'dado %d' "$i" >"$old/dado$i.dat"; done
+  touch -d '2025-03-10 09:15:42' "$old"/dado*.dat
+  (cd "$old" && write_installed_list "$old" DEMO.exe antigo.dll config.exe intl/fbintl.dll SYSARQ.DB dado*.dat)
+  touch -d '2025-03-10 09:15:42' "$old/Desinstalar.lst"
+  rm -rf "$work/previous" && cp -a "$old" "$work/previous"
+}
+
+write_installed_list() {  # write_installed_list DIR FILE...
+  local dir=$1 f
+  shift
+  {
+    printf 'Quentaro Setup: arquivos instalados 1\r\n'
+    # The date as the installation saw it: local time, at MS-DOS resolution.
+    for f in "$@"; do
+      printf '%s\t%s\t%s\r\n' "$(stat -c %s "$dir/$f")" "$(date -d @$(($(mtime "$dir/$f") / 2 * 2)) '+%F %T')" "${f//\//\\}"
+    done
+  } >"$dir/Desinstalar.lst"
 }
 
 same_tree() {  # same_tree DIR COPY

@@ -1,34 +1,15 @@
 # A silent reinstallation ended by its process id at three points (while it
 # sets the previous installation's files aside, while it restores, after the
 # restore while the ordering tool runs); each time the next run finds the
-# journal, puts the previous installation back exactly and says so in its
+# record, puts the previous installation back exactly and says so in its
 # log. The driver then runs the reinstallation to its end.
 source "$here/install_set.sh"
-make_install_set
-# A large entry, so that the restore takes a while (stored: the archive is
-# made quickly), and many previous files, so that setting aside does.
-head -c 60000000 /dev/urandom >"$PAYLOAD/system/grande.dat"
-touch -d '2021-06-15 10:20:31' "$PAYLOAD/system/grande.dat"
-bck_create "$SET/DEMO.BCK" --coding=stored "$PAYLOAD"/system/*
-make_previous_installation
-old=$WINEPREFIX/drive_c/Quentaro/DEMO
-for i in $(seq 1500); do printf 'dado %d' "$i" >"$old/dado$i.dat"; done
-touch -d '2025-03-10 09:15:42' "$old"/dado*.dat
-rm -rf "$work/previous" && cp -a "$old" "$work/previous"
+# A large entry, so that the restore takes a while, and many previous files,
+# so that setting aside does.
+make_large_reinstallation
 # The runs below start before the runner puts setup.exe into the set.
 cp "$build/win32/setup.exe" "$SET/setup.exe"
 
-# prefix_pids PATTERN: the processes of this prefix (not another Wine's on
-# the machine) whose command line matches PATTERN.
-prefix_pids() {
-  local pid
-  for pid in $(pgrep -f "$1"); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$pid"
-  done
-  return 0
-}
-# The processes of this scenario's setup.exe runs.
-setup_pids() { prefix_pids 'setup\.exe /VERYSILENT'; }
 
 # interrupt NAME CONDITION: starts the reinstallation, waits until
 # CONDITION (a shell test) holds, ends the program by its process id.
@@ -55,7 +36,7 @@ interrupt() {
     [ -n "$(prefix_pids 'Ordem\.exe')" ] || break
     sleep 0.1
   done
-  [ -f "$old/~instalacao em andamento.txt" ] || fail "no journal after the interruption $name"
+  [ -f "$old/~instalacao em andamento.txt" ] || fail "no record after the interruption $name"
   # The next run (no /REINSTALL: it declines the reinstallation) recovers
   # first; the previous installation is back exactly.
   local rc=0
@@ -64,7 +45,7 @@ interrupt() {
   [ $rc -eq 2 ] || { cat "$work/run-$name.log" "$WINEPREFIX/drive_c/recuperada-$name.log" 2>/dev/null
     fail "the run after the interruption $name ended with $rc"; }
   same_tree "$old" "$work/previous"
-  [ ! -e "$old/~instalacao em andamento.txt" ] || fail "the journal is left after $name"
+  [ ! -e "$old/~instalacao em andamento.txt" ] || fail "the record is left after $name"
   [ ! -e "$WINEPREFIX/drive_c/campos.txt" ] || fail "campos.txt left at the root of C: after $name"
   grep -q 'Instalação anterior recolocada' "$WINEPREFIX/drive_c/recuperada-$name.log" ||
     { cat "$WINEPREFIX/drive_c/recuperada-$name.log"; fail "the log does not say what was recovered after $name"; }

@@ -6,7 +6,8 @@
 # Makes a fresh installation set for the scenario and maps it as drive D:,
 # removes C:\Quentaro, runs SCENARIO.qsd hook SCENARIO.sh first when it exists,
 # puts the built setup.exe into the set (D:\setup.exe, or D:\$SETUP_AT when the
-# hook sets SETUP_AT), then runs the driver, then SCENARIO.check.sh when it
+# hook sets SETUP_AT; unless the hook put its own there and set SETUP_PLACED),
+# then runs the driver, then SCENARIO.check.sh when it
 # exists. Pictures taken by
 # `shot` land in BUILD_DIR/e2e/NAME/ as .png.
 set -u
@@ -41,8 +42,11 @@ if [ -f "${scenario%.qsd}.sh" ]; then
   # shellcheck source=/dev/null
   source "${scenario%.qsd}.sh"
 fi
-mkdir -p "$(dirname "$SET/$SETUP_AT")"
-cp "$build/win32/setup.exe" "$SET/$SETUP_AT"
+# A hook that signed the set (sign_set) has put its signed setup.exe there.
+if [ -z "${SETUP_PLACED:-}" ]; then
+  mkdir -p "$(dirname "$SET/$SETUP_AT")"
+  cp "$build/win32/setup.exe" "$SET/$SETUP_AT"
+fi
 
 export QS_SETUP QS_SHOTS
 QS_SETUP="D:\\${SETUP_AT//\//\\}"

@@ -1,6 +1,8 @@
 target=$WINEPREFIX/drive_c/Quentaro/DEMO
 kept=$(find "$target" -maxdepth 1 -type d -name 'Arquivos anteriores 20??-??-?? ??.??')
-[ -n "$kept" ] && [ "$(cat "$kept/antigo.dll")" = old ] || fail "antigo.dll was not kept in a dated folder"
+[ "$(cat "$target/antigo.dll")" = old ] || fail "antigo.dll did not stay where it was"
+[ -n "$kept" ] && [ -f "$kept/SYSARQ.DB" ] || fail "the previous record was not kept in a dated folder"
+[ ! -e "$kept/antigo.dll" ] || fail "antigo.dll was moved"
 log=$(newest_log 'Setup DEMO *.log')
 grep -q "Arquivos anteriores guardados em C:.Quentaro.DEMO.Arquivos anteriores " "$log" || fail "the log does not name the kept files' folder"
 target=$WINEPREFIX/drive_c/Quentaro/DEMO

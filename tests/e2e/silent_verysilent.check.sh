@@ -17,7 +17,8 @@ cat "$log"
 for line in 'Linha de comando: .*/VERYSILENT' 'Origem: D:' 'Número de série: 00012345678' \
   'Destino: C:\\Quentaro\\DEMO' 'Volume aberto: D:\\DEMO.BCK' 'Volume aberto: D:\\DEMO.002' \
   'Arquivo gravado: C:\\Quentaro\\DEMO\\dados.dat (40000 bytes)' 'Arquivo copiado: .*config.exe' \
-  'Item criado diretamente: .*Manutenção Sistema de Demonstracao.lnk' 'Atalho: ' 'Código de saída: 0'; do
+  'Item criado diretamente: .*Manutenção Sistema de Demonstracao.lnk' 'Atalho: ' 'Código de saída: 0' \
+  'Assinatura: nem o setup.exe nem o conjunto de instalação estão assinados'; do
   grep -q "$line" "$log" || fail "the log has no line \"$line\""
 done
 [ -f "$target/silent.log" ] || fail "no copy of the log in the target"

@@ -194,8 +194,13 @@ struct ReadJob {
 // lost nothing after it can be read, and it says so.
 class ArchiveReader {
  public:
-  ArchiveReader(FileSystem& fs, Console& console, const ReadJob& job)
-      : fs_(fs), console_(console), job_(job), discard_(fs), bar_(console, job.kind != ReadJob::kList && console.ShowsProgress()) {}
+  ArchiveReader(FileSystem& fs, Console& console, const ReadJob& job, SignatureVerifier* verifier)
+      : fs_(fs),
+        console_(console),
+        job_(job),
+        verifier_(verifier),
+        discard_(fs),
+        bar_(console, job.kind != ReadJob::kList && console.ShowsProgress()) {}
 
   int Run() {
     if (!fs_.FileExists(job_.archive)) {
@@ -276,8 +281,13 @@ class ArchiveReader {
     if (summary.failed > 0) {
       Say(std::to_string(summary.failed) + " of " + std::to_string(summary.entries) + " entries " +
           (job_.kind == ReadJob::kExtract ? "could not be restored" : "are damaged"));
+    } else if (job_.kind == ReadJob::kTest && exit_ == kExitOk && have_list) {
+      Say(std::to_string(summary.entries) + " entries OK (checksum list verified); " +
+          (signer_.empty() ? Text("not signed") : "signed by " + signer_));
     } else if (job_.kind == ReadJob::kTest && exit_ == kExitOk) {
-      Say(std::to_string(summary.entries) + " entries OK" + (have_list ? " (checksum list verified)" : ""));
+      // Stored blocks carry no check of their own, and LZRW1-KH's none either.
+      Say(std::to_string(summary.entries) + " entries read, none found damaged; without a checksum list (" +
+          ChecksumListName(job_.archive) + ") stored data cannot be checked");
     }
     return exit_;
   }
@@ -317,13 +327,10 @@ class ArchiveReader {
     Text list_name = ChecksumListName(job_.archive);
     if (!fs_.FileExists(list_name)) return kExitOk;
     std::optional<ChecksumList> list;
-    if (std::unique_ptr<File> f = fs_.OpenRead(list_name, Share::kDenyWrite)) {
-      int64_t size = f->Size();
-      if (size >= 0 && size < (int64_t{64} << 20)) {
-        std::string text(static_cast<size_t>(size), '\0');
-        if (f->Read(text.data(), text.size()) == size) list = ParseChecksumList(text);
-      }
-    }
+    std::string text;
+    const bool read = ReadSmallFile(fs_, list_name, int64_t{64} << 20, &text);
+    if (read && !CheckSignature(list_name, text)) return kExitDamaged;
+    if (read) list = ParseChecksumList(text);
     if (!list) {
       Say(list_name + ": not a checksum list of bck");
       return kExitDamaged;
@@ -346,6 +353,33 @@ class ArchiveReader {
     return kExitOk;
   }
 
+  // Says whether the list `text` (of the file `list_name`) is signed, and by
+  // whom; false, said, when its signature does not hold.
+  bool CheckSignature(const Text& list_name, const std::string& text) {
+    const Text signature = ChecksumSignatureName(job_.archive);
+    if (!fs_.FileExists(signature)) {
+      Say(list_name + " is not signed (no " + signature + ")");
+      return true;
+    }
+    const Text nothing = job_.kind == ReadJob::kExtract ? "; nothing was written" : "";
+    ListSignature s{ListSignature::State::kNotChecked, {}};
+    if (verifier_ != nullptr) s = CheckListSignature(fs_, *verifier_, signature, text);
+    switch (s.state) {
+      case ListSignature::State::kHolds:
+        signer_ = s.signer.subject.empty() ? Text("a certificate without a subject") : s.signer.subject;
+        Say("the set is signed by " + signer_ + " (" + signature + " holds for " + list_name + ")");
+        return true;
+      case ListSignature::State::kBroken:
+        Say(list_name + ": does not match its signature " + signature +
+            " (the list was changed after signing, or the signature is damaged)" + nothing);
+        return false;
+      case ListSignature::State::kUnsigned:
+      case ListSignature::State::kNotChecked: break;
+    }
+    Say(signature + ": the signature could not be checked on this system" + nothing);
+    return false;
+  }
+
   // The next volume: announced once, waited for on a terminal, else missing.
   bool NeedDisk(uint16_t disk) {
     Text name = VolumeName(job_.archive, disk);
@@ -364,6 +398,7 @@ class ArchiveReader {
   FileSystem& fs_;
   Console& console_;
   const ReadJob& job_;
+  SignatureVerifier* verifier_;
   DiscardFileSystem discard_;
   // The entries seen by `test`, by the name they are installed as, in Windows' upper case.
   std::map<Text, Text> installed_;
@@ -371,6 +406,7 @@ class ArchiveReader {
   int exit_ = kExitOk;
   Text last_entry_;
   std::set<unsigned> announced_;
+  Text signer_;  // the subject of the list's signer; empty: not signed
 };
 
 // --- Argument handling.
@@ -541,6 +577,8 @@ bool CheckOutputsAgainstInputs(FileSystem& fs, Console& console, const Text& arc
   outputs[CanonicalKey(archive)] = archive;
   const Text list_name = ChecksumListName(archive);
   outputs[CanonicalKey(list_name)] = list_name;
+  const Text signature = ChecksumSignatureName(archive);
+  outputs[CanonicalKey(signature)] = signature;
   for (int n = 2; n <= 999; ++n) {
     Text name = VolumeName(archive, n);
     outputs[CanonicalKey(name)] = name;
@@ -614,6 +652,13 @@ int WriteArchiveAndList(FileSystem& fs, Console& console, const CreateJob& job, 
   const Text& archive = job.archive;
   const Text list_name = ChecksumListName(archive);
   fs.RemoveFile(list_name);  // an earlier archive's list no longer holds
+  // Nor its signature: the new list is signed again, or not at all.
+  const Text signature = ChecksumSignatureName(archive);
+  const bool was_signed = fs.FileExists(signature);
+  if (was_signed && !fs.RemoveFile(signature)) {
+    console.Err("bck: cannot remove " + signature + ", the signature of an earlier list; remove it by hand\n");
+    return kExitDamaged;
+  }
   WriteSummary s;
   try {
     s = WriteArchive(fs, archive, inputs.files, job.opt);
@@ -651,6 +696,10 @@ int WriteArchiveAndList(FileSystem& fs, Console& console, const CreateJob& job, 
   }
   console.Err("bck: " + std::to_string(inputs.files.size()) + " files, " + std::to_string(s.total_size) +
               " bytes, " + std::to_string(s.volumes) + " volume" + (s.volumes == 1 ? "" : "s") + "\n");
+  if (was_signed) {
+    console.Err("bck: the earlier list's signature " + signature +
+                " was removed; sign the set again (scripts/sign.sh FOLDER)\n");
+  }
   return kExitOk;
 }
 
@@ -672,7 +721,8 @@ int Create(FileSystem& fs, Console& console, const std::vector<Text>& args) {
   return WriteArchiveAndList(fs, console, job, inputs);
 }
 
-int Read(FileSystem& fs, Console& console, ReadJob::Kind kind, const std::vector<Text>& args) {
+int Read(FileSystem& fs, Console& console, SignatureVerifier* verifier, ReadJob::Kind kind,
+         const std::vector<Text>& args) {
   ReadJob job;
   job.kind = kind;
   std::vector<Text> plain;
@@ -701,19 +751,19 @@ int Read(FileSystem& fs, Console& console, ReadJob::Kind kind, const std::vector
       return kExitWriteFailed;
     }
   }
-  return ArchiveReader(fs, console, job).Run();
+  return ArchiveReader(fs, console, job, verifier).Run();
 }
 
 }  // namespace
 
-int RunBck(FileSystem& fs, const std::vector<Text>& args, Console& console) {
+int RunBck(FileSystem& fs, const std::vector<Text>& args, Console& console, SignatureVerifier* verifier) {
   try {
     if (args.empty()) throw UsageError("no command");
     const Text& cmd = args[0];
     std::vector<Text> rest(args.begin() + 1, args.end());
-    if (cmd == "list") return Read(fs, console, ReadJob::kList, rest);
-    if (cmd == "test") return Read(fs, console, ReadJob::kTest, rest);
-    if (cmd == "extract") return Read(fs, console, ReadJob::kExtract, rest);
+    if (cmd == "list") return Read(fs, console, verifier, ReadJob::kList, rest);
+    if (cmd == "test") return Read(fs, console, verifier, ReadJob::kTest, rest);
+    if (cmd == "extract") return Read(fs, console, verifier, ReadJob::kExtract, rest);
     if (cmd == "create") return Create(fs, console, rest);
     if (cmd == "--help" || cmd == "-h" || cmd == "help") {
       console.Out(kUsage);

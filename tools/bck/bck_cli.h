@@ -12,7 +12,10 @@
 // first one; on a terminal bck waits for a missing one to be put in place,
 // otherwise it stops. `create` also writes the checksum list <name>.SUM,
 // which `test` and `extract` verify when it is there (`extract` as it reads,
-// or each volume whole first with --verify-first).
+// or each volume whole first with --verify-first), with the vendor's
+// signature of it, <name>.SUM.p7s, when that is there: they say whether the
+// set is signed and by whom, and refuse a list its signature does not hold
+// for. `create` removes an earlier list's signature.
 #ifndef QS_TOOLS_BCK_BCK_CLI_H_
 #define QS_TOOLS_BCK_BCK_CLI_H_
 
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "common/fs.h"
+#include "common/signatures.h"
 #include "common/text.h"
 
 namespace qs::bck {
@@ -49,8 +53,10 @@ class Console {
   virtual std::optional<std::string> ReadLine() { return std::nullopt; }
 };
 
-// Runs one command; `args` without the program name.
-int RunBck(FileSystem& fs, const std::vector<Text>& args, Console& console);
+// Runs one command; `args` without the program name. `verifier` checks a
+// checksum list's signature (X.SUM.p7s); without one a signature found is
+// refused as one that cannot be checked.
+int RunBck(FileSystem& fs, const std::vector<Text>& args, Console& console, SignatureVerifier* verifier = nullptr);
 
 }  // namespace qs::bck
 

@@ -1,6 +1,7 @@
 // Entry of the bck tool: the command line and the console in the platform's
 // encoding, everything else in the bck library.
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 
 #include "common/cp1252.h"
 #include "common/fs.h"
+#include "common/signatures.h"
 #include "tools/bck/bck_cli.h"
 
 namespace {
@@ -55,7 +57,8 @@ int Run(const std::vector<qs::Text>& args, const std::vector<size_t>& unfit, con
     }
     return qs::bck::kExitDamaged;
   }
-  return qs::bck::RunBck(qs::RealFileSystem(), args, console);
+  const std::unique_ptr<qs::SignatureVerifier> verifier = qs::NewSignatureVerifier();
+  return qs::bck::RunBck(qs::RealFileSystem(), args, console, verifier.get());
 }
 
 }  // namespace
