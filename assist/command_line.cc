@@ -35,6 +35,7 @@ enum class Switch {
   kNoRestartApplications,
   kLanguage,
   kDir,
+  kCloseWait,
 };
 
 struct SwitchInfo {
@@ -60,6 +61,7 @@ constexpr SwitchInfo kSwitches[] = {
     {"CURRENTUSER", Switch::kCurrentUser, ValueUse::kNone, true, "/CURRENTUSER", texts::kHelpCurrentUser},
     {"LOG", Switch::kLog, ValueUse::kOptional, false, texts::kUsageLog, texts::kHelpLog},
     {"NOCANCEL", Switch::kNoCancel, ValueUse::kNone, true, "/NOCANCEL", texts::kHelpNoCancel},
+    {"CLOSEWAIT", Switch::kCloseWait, ValueUse::kRequired, true, texts::kUsageCloseWait, texts::kHelpCloseWait},
     // Taken for the deployment tools that add them; the help names them on one line.
     {"CLOSEAPPLICATIONS", Switch::kCloseApplications, ValueUse::kNone, false, nullptr, nullptr},
     {"NOCLOSEAPPLICATIONS", Switch::kNoCloseApplications, ValueUse::kNone, false, nullptr, nullptr},
@@ -275,6 +277,22 @@ CommandLineResult ParseArguments(const std::vector<std::u16string>& arguments, C
       case Switch::kRestartApplications:
       case Switch::kNoRestartApplications: options.restart_applications_given = true; break;
       case Switch::kLanguage: options.language = TrimSpaces(value); break;
+      case Switch::kCloseWait: {
+        // Whole seconds, 1 to kMaxCloseWaitSeconds.
+        const Text digits = TrimSpaces(value);
+        bool number = digits.size() <= 4;
+        uint32_t seconds = 0;
+        for (char c : digits) {
+          number = number && c >= '0' && c <= '9';
+          seconds = seconds * 10 + static_cast<uint32_t>(c - '0');
+        }
+        if (!number || seconds < 1 || seconds > kMaxCloseWaitSeconds) {
+          fail(CommandLineErrorKind::kBadValue, argument, texts::kBadCloseWait);
+          continue;
+        }
+        options.close_wait_seconds = seconds;
+        break;
+      }
       case Switch::kDir: break;
     }
   }

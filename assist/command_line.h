@@ -72,6 +72,8 @@ struct CommandLineOptions {
   // "/NOCANCEL": no "Cancelar" once the installation runs.
   bool no_cancel = false;
   CloseApplications close_applications = CloseApplications::kDefault;
+  // "/CLOSEWAIT=": how long programs asked to close are waited for.
+  uint32_t close_wait_seconds = 30;
   // "/RESTARTAPPLICATIONS" or "/NORESTARTAPPLICATIONS" as given: programs
   // closed are never started again (they would start in the installer's
   // session), so both end the same.
@@ -127,6 +129,9 @@ CommandLineResult ParseCommandLine(const std::u16string& line,
 // The text "/?" shows: every switch the program takes, one per line, and
 // the exit codes (Windows-1252, lines separated by CR LF).
 Text HelpText(CommandLineProgram program = CommandLineProgram::kSetup);
+
+// The longest "/CLOSEWAIT=" takes, in seconds (an hour).
+inline constexpr uint32_t kMaxCloseWaitSeconds = 3600;
 
 // The company name's column in the record holds this many characters.
 inline constexpr size_t kCompanyNameWidth = 40;

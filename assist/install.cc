@@ -36,13 +36,22 @@ Text FillIn(const char* text, const Text& value) {
   return filled.replace(filled.find("%1"), 2, value);
 }
 
+// "arquivo danificado", with what of it did not decode when the restore says
+// (by bck::Damage's numbers).
+const char* const kDamageTexts[] = {nullptr, kDamageBlock, kDamageLayout, kDamageNotAsListed, kVolumeForeign,
+                                    kDamageWrongTotal};
+Text DamageText(bck::Damage damage) {
+  const char* why = kDamageTexts[static_cast<size_t>(damage)];
+  return why == nullptr ? Text(kFileDamaged) : FillIn(kFileDamagedBecause, why);
+}
+
 // The restore's reason for a failed entry or archive, in the wizard's words:
 // by the error's kind, with the system's own text where a call of the system
 // failed (the restore's own texts are for its command-line tool).
 Text RestoreFailureText(const bck::RestoreError& error) {
   switch (error.kind) {
-    case bck::ErrorKind::kUnreadableHeader:
-    case bck::ErrorKind::kDamagedData: return kFileDamaged;
+    case bck::ErrorKind::kUnreadableHeader: return FillIn(kFileDamagedBecause, kDamageHeader);
+    case bck::ErrorKind::kDamagedData: return DamageText(error.damage);
     case bck::ErrorKind::kWriteFailed:
       if (error.system_text.empty()) return kNotWritten;
       return FillIn(kNotWrittenBecause, error.system_text);
@@ -52,6 +61,18 @@ Text RestoreFailureText(const bck::RestoreError& error) {
     case bck::ErrorKind::kCancelled: break;
   }
   return kInstallationCancelled;
+}
+
+// The ordering tool's end into the log: its exit code and how long it ran
+// (tenths of a second, with a decimal comma). A tool that reports an error is
+// a warning: what it does is the system's own business, and the installation
+// stands.
+void LogOrderingToolEnd(StepLog& log, std::optional<uint32_t> exit_code, uint64_t ran_ms) {
+  Text seconds = std::to_string(ran_ms / 1000);
+  seconds += ',';
+  seconds += static_cast<char>('0' + ran_ms / 100 % 10);
+  LogLine(log, !exit_code || *exit_code == 0 ? kLogOrderingToolEnded : kLogOrderingToolFailed,
+          {exit_code ? std::to_string(uint64_t{*exit_code}) : Text("?"), seconds});
 }
 
 // The kinds of drive as the log names them, by Medium's numbers; null when
@@ -103,7 +124,9 @@ Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processe
     if (result.outcome == bck::EntryOutcome::kWritten) {
       record_->Written(result.target, result.size, result.dated ? result.date : kNoDosTime);
       LogLine(run_.host->Log(), kLogFileWritten, {result.target, std::to_string(result.size)});
-    } else if (result.outcome == bck::EntryOutcome::kFailed && result.error && !run_.outcome->cancelled()) {
+    } else if (result.outcome == bck::EntryOutcome::kFailed && result.error && !run_.outcome->cancelled() &&
+               result.error->kind == bck::ErrorKind::kCancelled) {
+      // A failure is logged as one (below); an entry dropped otherwise is told here.
       LogLine(run_.host->Log(), kLogFileNotWritten, {result.error->subject, RestoreFailureText(*result.error)});
     }
     // Entries dropped because the user cancelled are no failures.
@@ -340,7 +363,7 @@ bool Installer::RestoreArchives() {
   progress_before_ = 0;
   run_.host->ShowProgress(0, progress_total_);
   Restore(set_.system.path, set_.system);
-  if (Failed()) return false;
+  if (Failed() || !BringBackFirstDisk()) return false;
   if (set_.engine.present) Restore(set_.engine.path, set_.engine);
   if (Failed()) return false;
   run_.host->ShowProgress(progress_total_, progress_total_);
@@ -503,14 +526,20 @@ void Installer::ReleaseFieldList() {
 
 void Installer::RunOrderingTool() {
   const Text& target = values_->target_folder;
+  StepLog& log = run_.host->Log();
   fs_.SetCurrentDir(target);
   // While the tool runs the installation cannot be cancelled: nothing may be
   // taken back under a running program of the system.
   run_.host->HoldCancel(true);
   ordering_tool_ = shell_.StartHidden("Ordem.exe", target);
+  const Text program = JoinPath(target, "Ordem.exe");
+  LogLine(log, ordering_tool_ ? kLogOrderingToolStarted : kLogOrderingToolNotStarted, {program, target});
   ordering_tool_running_ = true;
+  ordering_tool_exit_.reset();
+  const bool started = ordering_tool_ != nullptr;
   WaitForOrderingTool(true);
   run_.host->HoldCancel(false);
+  if (started) LogOrderingToolEnd(log, ordering_tool_exit_, ordering_tool_ran_ms_);
 }
 
 void Installer::WaitForOrderingTool(bool pump) {
@@ -520,7 +549,11 @@ void Installer::WaitForOrderingTool(bool pump) {
   // is left, pausing between the counts.
   for (;;) {
     if (ordering_tool_) {
-      if (shell_.Wait(ordering_tool_.get(), wait_slice_ms)) ordering_tool_.reset();
+      if (shell_.Wait(ordering_tool_.get(), wait_slice_ms)) {
+        ordering_tool_exit_ = ordering_tool_->ExitStatus();
+        ordering_tool_ran_ms_ = ordering_tool_->RunTimeMs();
+        ordering_tool_.reset();
+      }
       if (pump) run_.host->ProcessMessages();
       continue;
     }
@@ -529,6 +562,22 @@ void Installer::WaitForOrderingTool(bool pump) {
     if (pump) run_.host->ProcessMessages();
   }
   ordering_tool_running_ = false;
+}
+
+// After a restore over floppies the drive holds the disk of the system
+// archive's last volume, while what comes next (the engine's archive, the
+// field list) lies on disk 1: disk 1 is asked for by its name before any of
+// it is looked for. A cancel there takes the installation back, as at every
+// disk prompt of the restore.
+bool Installer::BringBackFirstDisk() {
+  archive_ = set_.system.path;
+  restoring_list_ = &set_.system;
+  bool coming = true;
+  while (coming && !FirstDiskInDrive(fs_, set_.system)) coming = AskForDisk(1, archive_);
+  if (!coming && !run_.outcome->cancelled()) Fail(InstallStep::kRestoreArchive, archive_, kVolumeMissing);
+  archive_.clear();
+  restoring_list_ = nullptr;
+  return coming;
 }
 
 // Once every file is in place, the last prompt for disk 1 only asks for the
@@ -660,21 +709,23 @@ bool Installer::OnNeedVolume(uint16_t disk) {
       wrong = OtherDiskInDrive(disk);
     }
     if (!wrong.empty()) run_.host->ShowInformation(wrong);
-    const Text prompt = FillPlaceholders(kInsertVolume, {DiskName(disk), SourceDrive()});
-    if (run_.host->Ask(Question::kNextDisk, prompt, kInstallationCaption)) {
-      continue;
-    }
-    if (!run_.host->AsksQuestions()) {
-      // Nobody to bring the disk: the volume is missing, a failure of the
-      // restore (it stops and names the volume); the installation is taken back.
-      LogLine(run_.host->Log(), kLogVolumeMissing, {volume});
-      return false;
-    }
-    // The user cancelled: the restore stops and the installation is taken back.
+    // Nobody to bring the disk: the volume is missing, a failure of the
+    // restore (it stops and names the volume). Either way the installation
+    // is taken back.
+    if (!AskForDisk(disk, volume)) return false;
+  }
+}
+
+bool Installer::AskForDisk(int disk, const Text& volume) {
+  const Text prompt = FillPlaceholders(kInsertVolume, {DiskName(disk), SourceDrive()});
+  if (run_.host->Ask(Question::kNextDisk, prompt, kInstallationCaption)) return true;
+  if (!run_.host->AsksQuestions()) {
+    LogLine(run_.host->Log(), kLogVolumeMissing, {volume});
+  } else {
     LogLine(run_.host->Log(), kLogCancelledAtDiskPrompt, {volume});
     run_.outcome->Cancelled();
-    return false;
   }
+  return false;
 }
 
 // With a checksum list, a file that does not decode to what the list holds

@@ -18,6 +18,11 @@
 // ordering tool runs and put back afterwards; the record of the changes
 // names it too, so that a run cut short is recovered by the next one.
 //
+// A set on floppies is read disk by disk: after the system archive's last
+// volume disk 1 is asked for again, by name, until its first volume is in the
+// drive, before the engine's archive and the field list (which lie on it)
+// are looked for.
+//
 // Before anything on the target is touched the set is checked
 // (assist/set_check.h). A failed check changes nothing.
 //
@@ -151,6 +156,12 @@ class Installer : public InstallSequence {
   bool HoldFieldList(bool wait);
   void ReleaseFieldList();
   void AskForDisk1();
+  // Disk 1 back in the drive after the system archive's last volume.
+  bool BringBackFirstDisk();
+  // Asks for disk `disk` (its file `volume`) of the archive being restored.
+  // False when it is not coming: the user cancelled (the outcome says so),
+  // or nobody is asked.
+  bool AskForDisk(int disk, const Text& volume);
   // The Program Manager group, its items and the desktop shortcut, unless
   // they are not wanted (/NOICONS).
   void CreateShellEntries();
@@ -218,6 +229,8 @@ class Installer : public InstallSequence {
   // taken back under it.
   std::unique_ptr<StartedProgram> ordering_tool_;
   bool ordering_tool_running_ = false;
+  std::optional<uint32_t> ordering_tool_exit_;  // once it has ended, when told
+  uint64_t ordering_tool_ran_ms_ = 0;
   // The customer's own campos.txt at the drive root while ours is there.
   Text customer_field_list_;
   bool our_field_list_ = false;

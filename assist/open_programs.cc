@@ -58,8 +58,10 @@ void CloseAndWait(ProgramControl& control, InstallHost& host, const std::vector<
                   const OpenProgramsPolicy& policy, Text& closed) {
   std::vector<RunningProgram> running = control.List();
   int stage = 0;  // 1: the end-session messages were sent; 2: ended by force
+  // The close message has a third of a shorter wait.
+  const uint32_t end_session_at = std::min(kEndSessionAfterMs, policy.limit_ms / 3);
   for (uint32_t waited = 0;; waited += policy.slice_ms) {
-    const int next = waited >= policy.limit_ms ? 2 : waited >= kEndSessionAfterMs ? 1 : 0;
+    const int next = waited >= policy.limit_ms ? 2 : waited >= end_session_at ? 1 : 0;
     bool any = false;
     for (const RunningProgram& p : programs) {
       if (!Running(running, p)) continue;
@@ -115,7 +117,8 @@ bool SettleOpenPrograms(ProgramControl& control, InstallHost& host, InstallOutco
     if (policy.close == CloseApplications::kNoClose || asked_to_close) {
       for (const RunningProgram& p : open) {
         outcome.Failed(InstallStep::kOpenPrograms, p.path,
-                       asked_to_close ? kProgramDidNotClose : policy.texts->not_closed);
+                       asked_to_close ? FillText(kProgramDidNotClose, std::to_string(policy.limit_ms / 1000))
+                                      : Text(policy.texts->not_closed));
       }
       break;
     }

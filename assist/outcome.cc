@@ -85,6 +85,11 @@ Text StepName(InstallStep step) {
 
 void InstallOutcome::Failed(InstallStep step, Text subject, Text error) {
   if (!ended_by_) ended_by_ = FailureExitCode(step);
+  // One failure met twice (by the entry, then by the restore that stops on
+  // it) is listed once.
+  for (const StepFailure& f : failures_) {
+    if (f.step == step && f.subject == subject && f.error == error) return;
+  }
   failures_.push_back({step, std::move(subject), std::move(error)});
   if (on_failure) on_failure(failures_.back());
 }

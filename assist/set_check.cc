@@ -139,6 +139,12 @@ void CheckArchive(FileSystem& fs, bool required, ArchiveCheck& checked, std::vec
 
 }  // namespace
 
+bool FirstDiskInDrive(FileSystem& fs, const ArchiveCheck& system) {
+  if (!fs.FileExists(system.path)) return false;
+  return system.volumes.empty() ||
+         bck::MatchVolume(fs, system.path, system.volumes.front(), bck::VolumeRead::kSize) == bck::VolumeMatch::kMatches;
+}
+
 SetCheck CheckInstallationSet(FileSystem& fs, const InstallValues& v, const SetSigning& signing) {
   SetCheck set;
   set.system.path = JoinPath(v.source_folder, TrimRightSpaces(v.system_name) + ".BCK");

@@ -74,6 +74,12 @@ struct SetSigning {
 // looked at only when the archives are good.
 SetCheck CheckInstallationSet(FileSystem& fs, const InstallValues& values, const SetSigning& signing = {});
 
+// Whether the drive holds disk 1 of a set on floppies again: the first
+// volume of `system` (as the set check found it) lies there, of the size its
+// checksum list gives. What disk 1 alone holds (the engine's archive and its
+// list, the field list, setup.exe) is looked for only then.
+bool FirstDiskInDrive(FileSystem& fs, const ArchiveCheck& system);
+
 }  // namespace qs
 
 #endif  // QS_ASSIST_SET_CHECK_H_

@@ -57,7 +57,8 @@ Text AddItemCommand(const Text& command_line, const Text& title) {
 bool FitsCommandBuffer(const Text& command) { return command.size() < kCommandBufferSize; }
 
 Text SystemTitle(const Text& scrambled_record) {
-  return ScrambleText(Columns(scrambled_record, RecordColumns::kTitleFirst, RecordColumns::kTitleLast));
+  return TrimRightSpaces(
+      ScrambleText(Columns(scrambled_record, RecordColumns::kTitleFirst, RecordColumns::kTitleLast)));
 }
 
 std::vector<GroupItem> GroupItems(FileSystem& fs, const InstallValues& values) {

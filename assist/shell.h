@@ -53,8 +53,9 @@ Text AddItemCommand(const Text& command_line, const Text& title);
 // Whether a command fits the command buffer with its terminating zero.
 bool FitsCommandBuffer(const Text& command);
 
-// The system's title: columns 66-105 of the (scrambled) record, unscrambled,
-// 40 characters with their trailing blanks.
+// The system's title for the shell: columns 66-105 of the (scrambled) record,
+// unscrambled, without the blanks that fill the columns on the right (items
+// and shortcuts are named by it; the wizard's caption keeps the 40 columns).
 Text SystemTitle(const Text& scrambled_record);
 
 struct GroupItem {

@@ -123,6 +123,13 @@ alignas(1) inline constexpr char kPendingInstallation[] =
 // What failed, as the closing message and the log name it (after the file).
 alignas(1) inline constexpr char kFileMissing[] = "arquivo n\xE3o encontrado";
 alignas(1) inline constexpr char kFileDamaged[] = "arquivo danificado";
+// The same with what of it did not decode (%1: one of kDamage...).
+alignas(1) inline constexpr char kFileDamagedBecause[] = "arquivo danificado (%1)";
+alignas(1) inline constexpr char kDamageHeader[] = "cabe\xE7" "alho ileg\xEDvel";
+alignas(1) inline constexpr char kDamageBlock[] = "bloco comprimido inv\xE1lido";
+alignas(1) inline constexpr char kDamageLayout[] = "estrutura ileg\xEDvel ou incompleta";
+alignas(1) inline constexpr char kDamageNotAsListed[] = "diferente da lista de verifica\xE7\xE3o";
+alignas(1) inline constexpr char kDamageWrongTotal[] = "tamanho total diferente do cabe\xE7" "alho";
 alignas(1) inline constexpr char kVolumeMissing[] = "volume n\xE3o encontrado";
 alignas(1) inline constexpr char kVolumeForeign[] = "volume danificado ou de outro conjunto";
 alignas(1) inline constexpr char kChecksumListBad[] = "lista de verifica\xE7\xE3o inv\xE1lida";
@@ -226,7 +233,8 @@ alignas(1) inline constexpr char kUninstallProgramNotClosed[] =
 alignas(1) inline constexpr char kProgramNotClosed[] =
     "programa aberto; a instala\xE7\xE3o n\xE3o fecha programas (/NOCLOSEAPPLICATIONS)";
 // After the time limit (assist/open_programs.h).
-alignas(1) inline constexpr char kProgramDidNotClose[] = "programa aberto; n\xE3o fechou em 30 segundos";
+// %1: the seconds waited.
+alignas(1) inline constexpr char kProgramDidNotClose[] = "programa aberto; n\xE3o fechou em %1 segundos";
 alignas(1) inline constexpr char kSeeLog[] = "Veja os detalhes no log da instala\xE7\xE3o: ";  // + path
 
 // What each exit code of a run means (the log's result line, the command
@@ -280,6 +288,7 @@ alignas(1) inline constexpr char kControlCharacter[] = "Valor com caracteres de 
 alignas(1) inline constexpr char kBadPath[] = "Caminho com caracteres inv\xE1lidos: ";
 alignas(1) inline constexpr char kFixedTarget[] =
     "A pasta de destino \xE9 fixa (C:\\Quentaro\\<sistema>) e n\xE3o pode ser escolhida: ";
+alignas(1) inline constexpr char kBadCloseWait[] = "Tempo inv\xE1lido (de 1 a 3600 segundos): ";
 alignas(1) inline constexpr char kCompanyTooLong[] = "Raz\xE3o Social com mais de 40 caracteres: ";
 alignas(1) inline constexpr char kMissingCompany[] =
     "Raz\xE3o Social em branco: informe-a com /COMPANY=\"Raz\xE3o Social\"";
@@ -310,6 +319,9 @@ alignas(1) inline constexpr char kHelpCurrentUser[] =
     "Cria o grupo e o atalho para o usu\xE1rio atual (padr\xE3o nas demais contas)";
 alignas(1) inline constexpr char kHelpLog[] =
     "Grava o log neste arquivo (padr\xE3o: na pasta tempor\xE1ria do usu\xE1rio)";
+alignas(1) inline constexpr char kUsageCloseWait[] = "/CLOSEWAIT=segundos";
+alignas(1) inline constexpr char kHelpCloseWait[] =
+    "Quanto os programas abertos t\xEAm para fechar (padr\xE3o: 30 segundos)";
 alignas(1) inline constexpr char kHelpNoCancel[] = "N\xE3o permite cancelar a instala\xE7\xE3o em andamento";
 alignas(1) inline constexpr char kHelpHelp[] = "Mostra esta ajuda";
 alignas(1) inline constexpr char kHelpCloseSwitches[] =
@@ -476,6 +488,14 @@ alignas(1) inline constexpr char kLogFileKept[] = "Arquivo guardado: %1";
 alignas(1) inline constexpr char kLogFileNotKept[] = "Arquivo n\xE3o guardado: %1";
 alignas(1) inline constexpr char kLogKeptFolderNotMade[] =
     "N\xE3o foi poss\xEDvel criar a pasta dos arquivos anteriores; eles ficam em %1";
+// The ordering tool's run. %1: the program, %2: its folder; %1 of the end:
+// its exit code ("?" when the system does not tell), %2: how long it ran ("2,1").
+alignas(1) inline constexpr char kLogOrderingToolStarted[] = "Programa de ordena\xE7\xE3o iniciado: %1 (pasta %2)";
+alignas(1) inline constexpr char kLogOrderingToolNotStarted[] = "Programa de ordena\xE7\xE3o n\xE3o iniciado: %1 (pasta %2)";
+alignas(1) inline constexpr char kLogOrderingToolEnded[] =
+    "Programa de ordena\xE7\xE3o terminou: c\xF3" "digo de sa\xED" "da %1, %2 s";
+alignas(1) inline constexpr char kLogOrderingToolFailed[] =
+    "AVISO Programa de ordena\xE7\xE3o terminou com o c\xF3" "digo de sa\xED" "da %1 (%2 s); a instala\xE7\xE3o continua";
 alignas(1) inline constexpr char kLogUndoing[] = "Desfazendo a instala\xE7\xE3o em %1";
 alignas(1) inline constexpr char kLogWaitingForOrderingTool[] =
     "Aguardando o t\xE9rmino de Ordem.exe antes de desfazer a instala\xE7\xE3o";

@@ -72,7 +72,7 @@ void WizardController::OnBack() {
 }
 
 void WizardController::OnCancel() {
-  if (view_.AskConfirmation(texts::kAskCancel, texts::kInstallationCaption)) {
+  if (view_.Ask(Question::kAbandon, texts::kAskCancel, texts::kInstallationCaption)) {
     view_.CloseWindow();
   }
 }

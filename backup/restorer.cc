@@ -216,6 +216,13 @@ Text WithReason(const char* what, const Text& system_text) {
 
 // A file or folder of the destination that cannot be written: `what`, and
 // the system's text of the call that failed.
+// Damaged data, with what did not decode.
+RestoreError Damaged(ErrorKind kind, Text subject, Text reason, Damage damage) {
+  RestoreError error{kind, std::move(subject), std::move(reason)};
+  error.damage = damage;
+  return error;
+}
+
 RestoreError WriteFailure(const Text& target, const char* what, const Text& system_text, const Text& after = Text()) {
   return {ErrorKind::kWriteFailed, target, WithReason(what, system_text) + after, system_text};
 }
@@ -237,13 +244,13 @@ class ArchiveRestorer::Run final : public SectionListener {
     } catch (const ArchiveError& e) {
       // The archive cannot be read any further: the entry being written is
       // dropped, and nothing after it is read.
-      Discard(RestoreError{e.kind(), PendingName(), e.what()});
+      Discard(Damaged(e.kind(), PendingName(), e.what(), Damage::kBadLayout));
       ReportHeld(false);
       GiveBack();
       StopReading();
       volume_.reset();
       summary_.decoded = r_.done_size_;
-      summary_.stop = RestoreError{e.kind(), first_volume_, e.what()};
+      summary_.stop = Damaged(e.kind(), first_volume_, e.what(), Damage::kBadLayout);
       summary_.unreadable = true;
       summary_.succeeded = false;
     } catch (...) {
@@ -331,18 +338,20 @@ class ArchiveRestorer::Run final : public SectionListener {
     if (ended && !summary_.stop && r_.expected_entries != nullptr &&
         static_cast<size_t>(summary_.entries) < r_.expected_entries->size()) {
       // Every entry was checked, and some that the checksum list holds never came.
-      summary_.stop = RestoreError{summary_.volumes > 1 ? ErrorKind::kForeignVolume : ErrorKind::kDamagedData,
-                                   first_volume_, "the archive ends before the last entry of its checksum list"};
+      summary_.stop = Damaged(summary_.volumes > 1 ? ErrorKind::kForeignVolume : ErrorKind::kDamagedData,
+                              first_volume_, "the archive ends before the last entry of its checksum list",
+                              Damage::kWrongTotal);
     }
     if (ended && !summary_.stop && r_.total_size_ != 0 && summary_.written == summary_.entries &&
         !MatchesTotalSize(r_.done_size_, r_.total_size_)) {
       // Everything was decoded, and it is not what the header promised: a
       // volume of another archive, volumes out of order, or damage.
-      summary_.stop = RestoreError{summary_.volumes > 1 ? ErrorKind::kForeignVolume : ErrorKind::kDamagedData,
-                                   first_volume_,
-                                   "the files add up to " + std::to_string(r_.done_size_) +
-                                       " bytes; the archive's header says " +
-                                       std::to_string(TotalSizeAsStored(r_.total_size_))};
+      summary_.stop = Damaged(summary_.volumes > 1 ? ErrorKind::kForeignVolume : ErrorKind::kDamagedData,
+                              first_volume_,
+                              "the files add up to " + std::to_string(r_.done_size_) +
+                                  " bytes; the archive's header says " +
+                                  std::to_string(TotalSizeAsStored(r_.total_size_)),
+                              Damage::kWrongTotal);
     }
     summary_.succeeded = ended && go_on_ && summary_.failed == 0 && !summary_.stop;
     if (r_.on_progress) r_.on_progress(Text(), 100);
@@ -429,7 +438,7 @@ class ArchiveRestorer::Run final : public SectionListener {
     if (const EntryDigest* want = Expected(result.index); want != nullptr && !want->stored_name.empty() &&
                                                             want->stored_name != name) {
       Text subject = result.target;
-      PassOver(std::move(result), RestoreError{ErrorKind::kDamagedData, subject, kNotAsListed});
+      PassOver(std::move(result), Damaged(ErrorKind::kDamagedData, subject, kNotAsListed, Damage::kNotAsListed));
       return;
     }
 
@@ -445,7 +454,7 @@ class ArchiveRestorer::Run final : public SectionListener {
       framing = SectionReader::ReadSignature(*input_);
     } catch (const ArchiveError& e) {
       // Nothing after this can be framed.
-      Fail(RestoreError{ErrorKind::kDamagedData, target, e.what()}, true);
+      Fail(Damaged(ErrorKind::kDamagedData, target, e.what(), Damage::kBadLayout), true);
       return;
     }
     Text why;
@@ -467,7 +476,7 @@ class ArchiveRestorer::Run final : public SectionListener {
       if (target == nullptr || continuing_) throw;
       // A record cut short in the entry being written: the entry fails and
       // the restore stops there.
-      Fail(RestoreError{ErrorKind::kDamagedData, pending_->result.target, e.what()}, true);
+      Fail(Damaged(ErrorKind::kDamagedData, pending_->result.target, e.what(), Damage::kBadLayout), true);
       return;
     }
     if (pending_) pending_->result.size += decoded;
@@ -478,7 +487,7 @@ class ArchiveRestorer::Run final : public SectionListener {
         break;
       case SectionStatus::kDecodingFailed:
       case SectionStatus::kBroken:
-        Fail(RestoreError{ErrorKind::kDamagedData, subject, kCompressionError},
+        Fail(Damaged(ErrorKind::kDamagedData, subject, kCompressionError, Damage::kBadBlock),
              !r_.keep_going || status == SectionStatus::kBroken);
         break;
       case SectionStatus::kWriteFailed:
@@ -496,7 +505,7 @@ class ArchiveRestorer::Run final : public SectionListener {
     int64_t decoded = 0;
     SectionStatus status = sections_.ReadBody(*this, framing, *input_, nullptr, false, false, &decoded);
     if (status == SectionStatus::kBroken) {
-      Fail(RestoreError{ErrorKind::kDamagedData, p.result.target, kCompressionError}, true);
+      Fail(Damaged(ErrorKind::kDamagedData, p.result.target, kCompressionError, Damage::kBadBlock), true);
     }
   }
 
@@ -600,9 +609,9 @@ class ArchiveRestorer::Run final : public SectionListener {
       if (r_.expected_entries != nullptr) {
         const EntryDigest* want = Expected(p.result.index);
         if (want == nullptr) {
-          p.result.error = RestoreError{ErrorKind::kForeignVolume, p.result.target, "not in the checksum list"};
+          p.result.error = Damaged(ErrorKind::kForeignVolume, p.result.target, "not in the checksum list", Damage::kNotListed);
         } else if (want->size != p.file->size() || (!by_volumes && want->digest != p.file->Digest())) {
-          p.result.error = RestoreError{ErrorKind::kDamagedData, p.result.target, kNotAsListed};
+          p.result.error = Damaged(ErrorKind::kDamagedData, p.result.target, kNotAsListed, Damage::kNotAsListed);
         }
       }
     }
@@ -624,11 +633,11 @@ class ArchiveRestorer::Run final : public SectionListener {
       if (!summary_.stop) {
         const Text name = volume_number_ == 1 ? first_volume_ : VolumeName(first_volume_, volume_number_);
         if (!got) {
-          summary_.stop = RestoreError{ErrorKind::kDamagedData, name, kCannotReadArchive};
+          summary_.stop = Damaged(ErrorKind::kDamagedData, name, kCannotReadArchive, Damage::kBadLayout);
         } else if (want == nullptr || got->size != want->size) {
-          summary_.stop = RestoreError{ErrorKind::kForeignVolume, name, kNotAsListed};
+          summary_.stop = Damaged(ErrorKind::kForeignVolume, name, kNotAsListed, Damage::kNotAsListed);
         } else {
-          summary_.stop = RestoreError{ErrorKind::kDamagedData, name, kNotAsListed};
+          summary_.stop = Damaged(ErrorKind::kDamagedData, name, kNotAsListed, Damage::kNotAsListed);
         }
         summary_.volume_not_as_listed = true;
       }
@@ -649,7 +658,7 @@ class ArchiveRestorer::Run final : public SectionListener {
         if (!want || !got || got->size != want->size || got->digest != want->digest) {
           fs_.RemoveFile(h.result.target);
           h.written = false;
-          h.result.error = RestoreError{ErrorKind::kDamagedData, h.result.target, kNotAsListed};
+          h.result.error = Damaged(ErrorKind::kDamagedData, h.result.target, kNotAsListed, Damage::kNotAsListed);
         }
       }
       Report(std::move(h.result), h.written);
@@ -768,7 +777,7 @@ class ArchiveRestorer::Run final : public SectionListener {
       int64_t decoded = 0;
       SectionStatus status = sections_.ReadBody(*this, framing, *input_, nullptr, false, false, &decoded);
       if (status == SectionStatus::kBroken) {
-        Fail(RestoreError{ErrorKind::kDamagedData, PendingName(), kCompressionError}, true);
+        Fail(Damaged(ErrorKind::kDamagedData, PendingName(), kCompressionError, Damage::kBadBlock), true);
       }
     }
   }

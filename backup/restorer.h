@@ -53,6 +53,17 @@ enum class ErrorKind {
   kCancelled,         // the caller stopped the restore
 };
 
+// What of the archive did not decode, for damaged data (kDamagedData,
+// kForeignVolume): the reason in a form callers can put in their own words.
+enum class Damage {
+  kUnknown,
+  kBadBlock,      // a coded block does not decode
+  kBadLayout,     // the archive's records cannot be read (cut short, garbled)
+  kNotAsListed,   // a file or volume is not what the checksum list holds
+  kNotListed,     // an entry that the checksum list does not hold
+  kWrongTotal,    // the files do not add up to the header's total, or end early
+};
+
 struct RestoreError {
   ErrorKind kind = ErrorKind::kDamagedData;
   Text subject;  // the entry's target (or stored name), or the archive's or volume's file
@@ -60,6 +71,7 @@ struct RestoreError {
   // The system's own text of the call that failed (in the user's language),
   // when one did: "Access denied".
   Text system_text{};
+  Damage damage = Damage::kUnknown;
 };
 
 // The reasons of the archive's own faults (RestoreError::reason).

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "common/error.h"
@@ -36,6 +37,11 @@ enum class ShortcutScope { kCurrentUser, kAllUsers };
 class StartedProgram {
  public:
   virtual ~StartedProgram() = default;
+  // The program's exit code once it has ended; none while it runs or when
+  // the system cannot tell.
+  virtual std::optional<uint32_t> ExitStatus() const { return std::nullopt; }
+  // How long it ran, in milliseconds, once it has ended; 0 when not told.
+  virtual uint64_t RunTimeMs() const { return 0; }
 };
 
 class ShellPlatform {

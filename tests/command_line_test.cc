@@ -52,6 +52,24 @@ TEST(SplitCommandLine, FollowsTheRuntimeRules) {
   }
 }
 
+// How long programs asked to close are waited for: 30 seconds unless
+// /CLOSEWAIT= says, from 1 to 3600.
+TEST(ParseArguments, CloseWait) {
+  const std::pair<Args, uint32_t> cases[] = {
+      {{}, 30}, {{u"/CLOSEWAIT=1"}, 1}, {{u"/closewait=\"120\""}, 120}, {{u"/CLOSEWAIT=0005"}, 5},
+      {{u"/CLOSEWAIT=3600"}, 3600}, {{u"/CLOSEWAIT=5", u"/CLOSEWAIT=7"}, 7},
+  };
+  for (const auto& [args, seconds] : cases) {
+    SCOPED_TRACE(Show(args));
+    CommandLineResult result = ParseArguments(args);
+    ASSERT_TRUE(std::holds_alternative<CommandLineOptions>(result));
+    EXPECT_EQ(std::get<CommandLineOptions>(result).close_wait_seconds, seconds);
+  }
+  // The uninstaller closes nothing.
+  EXPECT_TRUE(std::holds_alternative<CommandLineError>(
+      ParseArguments({u"/CLOSEWAIT=5"}, CommandLineProgram::kUninstaller)));
+}
+
 TEST(ParseArguments, TakesTheSwitches) {
   struct Case {
     Args args;
@@ -187,6 +205,12 @@ TEST(ParseArguments, RefusesTheFirstFaultyArgument) {
       {{u"/LANG"}, K::kMissingValue, "/LANG", texts::kMissingValue},
       {{u"/SP"}, K::kUnknownSwitch, "/SP", texts::kUnknownSwitch},
       {{u"/NOCLOSEAPPS"}, K::kUnknownSwitch, "/NOCLOSEAPPS", texts::kUnknownSwitch},
+      {{u"/CLOSEWAIT"}, K::kMissingValue, "/CLOSEWAIT", texts::kMissingValue},
+      {{u"/CLOSEWAIT=0"}, K::kBadValue, "/CLOSEWAIT=0", texts::kBadCloseWait},
+      {{u"/CLOSEWAIT=3601"}, K::kBadValue, "/CLOSEWAIT=3601", texts::kBadCloseWait},
+      {{u"/CLOSEWAIT=99999999999"}, K::kBadValue, "/CLOSEWAIT=99999999999", texts::kBadCloseWait},
+      {{u"/CLOSEWAIT=-5"}, K::kBadValue, "/CLOSEWAIT=-5", texts::kBadCloseWait},
+      {{u"/CLOSEWAIT=10s"}, K::kBadValue, "/CLOSEWAIT=10s", texts::kBadCloseWait},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Show(c.args));

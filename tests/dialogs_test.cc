@@ -6,7 +6,10 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
+#include "assist/outcome.h"
+#include "assist/texts.h"
 #include "win32/control_ids.h"
 #include "win32/dialogs.h"
 #include "win32/ui.h"
@@ -92,6 +95,100 @@ TEST_F(DialogsTest, ALongMessageGrowsTheInformationDialog) {
   EXPECT_GE(client.bottom, button.bottom);
   EXPECT_GE(client.right, frame.right);
   EXPECT_FALSE(GetWindowLongPtrW(informa.message, GWL_STYLE) & SS_CENTER);
+}
+
+// Every message a dialog shows, with the longest values it takes, shows
+// whole: word-wrapped in its label with the label's font, as the label draws
+// it, it takes no more than the label's height; the label lies in its frame,
+// the buttons below it, and the dialog in the work area. Run at 96 and 144 dpi.
+TEST_F(DialogsTest, EveryMessageShowsWhole) {
+  using namespace texts;
+  const Text target = "C:\\Quentaro\\SISCOMERCI";
+  const Text title = "Sistema Comercial de Demonstra\xE7\xE3o Integrado";  // 40 columns and more
+  const Text file = target + "\\dados\\cadastro de clientes antigos.dat";
+  const Text log = "C:\\Users\\Administrador\\AppData\\Local\\Temp\\Setup SISCOMERCI 2027-01-02 22.35.15.log";
+  InstallOutcome failed;
+  failed.Installed();
+  for (const char* why : {kFileDamaged, kVolumeForeign, kFileInUse, kNotWritten}) {
+    failed.Failed(InstallStep::kRestoreArchive, file + why, FillPlaceholders(kFileDamagedBecause, {kDamageLayout}));
+  }
+  failed.kept_folder = target + "\\Arquivos anteriores 2027-01-02 22.35";
+  const Text programs = target + "\\SISCOMERCI.exe\r\n" + target + "\\config.exe\r\n" + target + "\\Ordem.exe";
+  const struct {
+    bool question;
+    Text text;
+  } cases[] = {
+      {true, kAskCancel},
+      {true, FillPlaceholders(kReinstall, {target})},
+      {true, FillPlaceholders(kInsertVolume, {FillPlaceholders(kDiskNameOfCount, {"12", "12", "SISCOMERCI.012"}), "A:"})},
+      {true, FillPlaceholders(kInsertDisk1, {"A"})},
+      {true, FillPlaceholders(kAskUninstall, {title})},
+      {false, kBadTargetDrive},
+      {false, kBadSystemName},
+      {false, kRecordTooLong + target + "\\SYSARQ.DB"},
+      {false, kRecordTooShort + target + "\\SYSARQ.DB"},
+      {false, kBlankCompany},
+      {false, kUnrecordableCompany + Text("\x81")},
+      {false, kInstallationCancelled},
+      {false, kSucceeded},
+      {false, kSucceeded + ("\r\n\r\n" + Text(kKeptPrevious)) + failed.kept_folder},
+      {false, failed.ClosingMessage(log)},
+      {false, FillPlaceholders(kDiskNotOfThisSet, {"A:", "SISCOMERCI.012"})},
+      {false, FillPlaceholders(kOtherDiskOfThisSet, {"A:", FillPlaceholders(kDiskNameOfCount, {"11", "12", "SISCOMERCI.011"}), "12"})},
+      {false, kRecoveredPrevious + target},
+      {false, kRecoveredCompleted + target},
+      {false, kRecoveryIncomplete + target},
+      {false, kPendingInstallation},
+      {false, kAnotherInstallationRunning},
+      {false, kCannotCreateGroup},
+      {false, kCannotCreateItem + (kMaintenancePrefix + title)},
+      {false, kCannotCreateFile + file},
+      {false, kCannotReadFile + file},
+      {false, kCannotWriteFile + file},
+      {false, FillPlaceholders(kOpenProgramsAsk, {target, programs})},
+      {false, FillPlaceholders(kProgramsClosed, {programs})},
+      {false, Text(kUninstalled) + "\r\n\r\n" + FillPlaceholders(kKeptIn, {target}) + "\r\n- " + file + kCreatedSince},
+      {false, Text(kNotRemoved) + "\r\n- " + file},
+      {false, file + ": " + kFileInUse},
+      {false, kUnknownSwitch + Text("/DESCONHECIDA=\"valor muito longo de uma op\xE7\xE3o\"")},
+      {false, kFixedTarget + Text("/DIR=\"C:\\Arquivos de Programas\\Quentaro\"")},
+      {false, kMissingCompany},
+  };
+  RECT work;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ConfirmDialog confirma;
+    InfoDialog informa;
+    HWND label, dialog;
+    std::vector<HWND> buttons;
+    if (c.question) {
+      confirma.SetMessage(c.text, "Instala\xE7\xE3o");
+      label = confirma.question;
+      dialog = confirma.hwnd;
+      buttons = {confirma.confirm_button, confirma.cancel_button};
+    } else {
+      informa.SetMessage(c.text);
+      label = informa.message;
+      dialog = informa.hwnd;
+      buttons = {informa.cancel_button};
+    }
+    const RECT box = ClientRectOf(label), frame = ClientRectOf(c.question ? confirma.frame : informa.frame);
+    const HFONT font = reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0));
+    EXPECT_LE(WrappedTextHeight(label, font, c.text, box.right - box.left), box.bottom - box.top);
+    EXPECT_TRUE(frame.left <= box.left && frame.top <= box.top && box.right <= frame.right && box.bottom <= frame.bottom);
+    RECT client, window;
+    GetClientRect(dialog, &client);
+    GetWindowRect(dialog, &window);
+    for (HWND b : buttons) {
+      const RECT r = ClientRectOf(b);
+      EXPECT_GE(r.top, frame.bottom);
+      EXPECT_LE(r.bottom, client.bottom);
+      EXPECT_LE(r.right, client.right);
+    }
+    EXPECT_LE(window.right - window.left, work.right - work.left);
+    EXPECT_LE(window.bottom - window.top, work.bottom - work.top);
+  }
 }
 
 TEST_F(DialogsTest, ControlsSitWhereTheLayoutPutsThem) {

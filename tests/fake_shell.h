@@ -52,12 +52,19 @@ class FakeShell : public ShellPlatform {
   }
 
   // The started program ends after `ordem_runs_for` waits on it.
-  class Program : public StartedProgram {};
+  class Program : public StartedProgram {
+   public:
+    explicit Program(uint32_t code) : code_(code) {}
+    std::optional<uint32_t> ExitStatus() const override { return code_; }
+
+   private:
+    uint32_t code_;
+  };
   std::unique_ptr<StartedProgram> StartHidden(const Text& file, const Text& folder) override {
     started.push_back(folder + "|" + file);
     if (on_start) on_start();
     if (!program_starts) return nullptr;
-    return std::make_unique<Program>();
+    return std::make_unique<Program>(program_exit_code);
   }
   bool Wait(StartedProgram* program, uint32_t ms) override {
     waits.push_back({program != nullptr, ms});
@@ -79,6 +86,7 @@ class FakeShell : public ShellPlatform {
   FileSystem* saves_into = nullptr;
   std::map<Text, Text> link_targets;  // shortcut file -> the program it starts
   bool program_starts = true;
+  uint32_t program_exit_code = 0;  // what the started program ends with
   int program_ends_after_waits = 1;
   std::function<void()> on_start;
   std::function<void()> on_wait;

@@ -409,6 +409,41 @@ TEST_F(InstallTest, WaitsForTheOrderingTool) {
   }
 }
 
+// The log tells the ordering tool's run: its start (program and folder) and
+// its end with the exit code and how long it ran. An exit code other than 0
+// is a warning; the installation's outcome stands.
+TEST_F(InstallTest, TheLogTellsTheOrderingToolsRun) {
+  struct Case {
+    const char* name;
+    bool starts;
+    uint32_t exit_code;
+    std::vector<std::string> lines;  // beginnings, in order
+  };
+  const std::string started = "Programa de ordena\xE7\xE3o iniciado: C:\\Quentaro\\SIS\\Ordem.exe (pasta C:\\Quentaro\\SIS)";
+  const Case cases[] = {
+      {"ends well", true, 0, {started, "Programa de ordena\xE7\xE3o terminou: c\xF3" "digo de sa\xED" "da 0, "}},
+      {"exits 7", true, 7, {started, "AVISO Programa de ordena\xE7\xE3o terminou com o c\xF3" "digo de sa\xED" "da 7 ("}},
+      {"does not start", false, 0, {"Programa de ordena\xE7\xE3o n\xE3o iniciado: C:\\Quentaro\\SIS\\Ordem.exe"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartOver();
+    WriteArchives();
+    shell_.program_starts = c.starts;
+    shell_.program_exit_code = c.exit_code;
+    EXPECT_EQ(Run(), static_cast<int>(ExitCode::kSuccess));
+    std::vector<std::string> found;
+    for (const Text& line : host_.step_log.lines) {
+      if (line.find("Programa de ordena\xE7\xE3o") == Text::npos) continue;
+      for (const std::string& want : c.lines) {
+        if (line.starts_with(want)) found.push_back(want);
+      }
+    }
+    EXPECT_EQ(found, c.lines);
+    EXPECT_EQ(Infos(), std::vector<std::string>{kSucceeded});
+  }
+}
+
 // While the ordering tool runs the installation cannot be cancelled. A
 // window that goes all the same (the session ends) takes the installation
 // back only once the tool has ended: nothing is removed under it.
@@ -601,7 +636,9 @@ TEST_F(InstallTest, FloppiesAskForTheVolumeTheRestoreNeeds) {
 // it is read: a disk 2 of another set, then disk 3 of this set in place of
 // disk 2, are named as such and the disk is asked for again; the right disks
 // then install the system whole. Disks are swapped as in a floppy drive: the
-// files of the disk taken out leave the drive.
+// files of the disk taken out leave the drive. Disk 1 holds what the README
+// puts on it (the engine's archive, campos.txt, setup.exe...): after the last
+// volume it is asked for by its name before any of them is looked for.
 TEST_F(InstallTest, DisksOfAnotherSetOrOutOfTurnAreRefused) {
   WriteArchives(2500);
   ASSERT_EQ(volumes_, 4);
@@ -612,17 +649,18 @@ TEST_F(InstallTest, DisksOfAnotherSetOrOutOfTurnAreRefused) {
   other_files[0].contents = Pattern(6000, 9);
   ASSERT_EQ(WriteArchive(other, "", "SIS", other_files, 2500), 4);
   const MemoryTree away(fs_, "D:\\floppies");
+  // Each disk's files wait outside the drive as "<disk>_<file>".
   std::map<std::string, std::vector<std::string>> disks = {
-      {"1", {"SIS.BCK", "setup.exe"}}, {"2", {"SIS.002"}}, {"3", {"SIS.003"}}, {"4", {"SIS.004"}}};
-  for (const char* v : {"SIS.002", "SIS.003", "SIS.004"}) src_.MoveTo(v, away.Path(v));
-  other.MoveTo("SIS.002", away.Path("alien.002"));
+      {"2", {"SIS.002"}}, {"3", {"SIS.003"}}, {"4", {"SIS.004"}}, {"foreign", {"SIS.002"}}};
+  for (const char* v : {"SIS.002", "SIS.003", "SIS.004"}) src_.MoveTo(v, away.Path(v[6] + std::string("_") + v));
+  other.MoveTo("SIS.002", away.Path("foreign_SIS.002"));
   std::string in_drive = "1";
   auto insert = [&](const std::string& disk) {
-    for (const auto& f : disks[in_drive]) src_.MoveTo(f, away.Path(in_drive == "foreign" ? "alien.002" : f));
-    for (const auto& f : disks[disk]) away.MoveTo(disk == "foreign" ? "alien.002" : f, src_.Path(f));
+    disks[in_drive] = src_.Files();
+    for (const auto& f : disks[in_drive]) src_.MoveTo(f, away.Path(in_drive + "_" + f));
+    for (const auto& f : disks[disk]) away.MoveTo(disk + "_" + f, src_.Path(f));
     in_drive = disk;
   };
-  disks["foreign"] = {"SIS.002"};
   const std::vector<std::string> inserted = {"foreign", "3", "2", "3", "4", "1"};
   size_t next = 0;
   host_.answers = {true, true, true, true, true, true};
@@ -644,7 +682,7 @@ TEST_F(InstallTest, DisksOfAnotherSetOrOutOfTurnAreRefused) {
                        prompt + "2 de 4 (SIS.002)" + end,
                        prompt + "3 de 4 (SIS.003)" + end,
                        prompt + "4 de 4 (SIS.004)" + end,
-                       "ask: Instala\xE7\xE3o | Coloque novamente o disco 1 da Instala\xE7\xE3o no drive <D> -> yes",
+                       prompt + "1 de 4 (SIS.BCK)" + end,
                        std::string("info: ") + kSucceeded}));
   for (const auto& f : system_files_) EXPECT_EQ(c_.Read("Quentaro/SIS/" + f.name), f.contents) << f.name;
 }
@@ -786,6 +824,44 @@ TEST_F(InstallTest, CancelAtAVolumePromptTakesTheInstallationBack) {
       EXPECT_FALSE(c_.IsDir("Quentaro"));
     }
     src_.Write("SIS.002", held);
+  }
+}
+
+// Disk 1 asked for after the last volume comes before the engine's archive
+// and the field list are read: a cancel there takes the installation back;
+// with nobody to ask (a silent run) disk 1 is a missing volume, a failure.
+TEST_F(InstallTest, CancelWhenDiskOneIsAskedForAfterTheLastVolume) {
+  for (bool silent : {false, true}) {
+    SCOPED_TRACE(silent ? "nobody asked" : "cancelled");
+    StartOver();
+    WriteArchives(2500);
+    const MemoryTree away(fs_, "D:\\floppies");
+    // Disk 2 comes in: every file of disk 1 leaves the drive.
+    host_.answers = {true, false};
+    host_.asks_questions = !silent;
+    for (const char* v : {"SIS.003", "SIS.004"}) {
+      if (src_.Exists(v)) src_.MoveTo(v, away.Path(v));
+    }
+    src_.MoveTo("SIS.002", away.Path("SIS.002"));
+    host_.on_question = [&, first = true](const Text&) mutable {
+      if (!first) return;
+      first = false;
+      for (const auto& f : src_.Files()) src_.MoveTo(f, away.Path(f));
+      for (const char* v : {"SIS.002", "SIS.003", "SIS.004"}) {
+        if (away.Exists(v)) away.MoveTo(v, src_.Path(v));
+      }
+    };
+    Run();
+    if (silent) {
+      EXPECT_EQ(outcome_.exit_code(), ExitCode::kInstallationFailed);
+    } else {
+      EXPECT_EQ(outcome_.exit_code(), ExitCode::kCancelledDuringInstallation);
+      ASSERT_EQ(Questions().size(), 2u);
+      EXPECT_NE(Questions().back().find("Coloque o disco 1 (SIS.BCK) no drive D: e clique em Confirma."), Text::npos)
+          << Questions().back();
+    }
+    EXPECT_FALSE(c_.IsDir("Quentaro"));
+    EXPECT_TRUE(shell_.started.empty());
   }
 }
 
@@ -1431,6 +1507,14 @@ TEST_F(InstallTest, FailuresTakeTheInstallationBack) {
       ASSERT_FALSE(Infos().empty());
       EXPECT_TRUE(Infos().back().starts_with(kInstallationFailed)) << Infos().back();
       EXPECT_NE(Infos().back().find(first.subject), std::string::npos);
+      // Each failure is listed once.
+      for (size_t i = 0; i < outcome_.failures().size(); ++i) {
+        for (size_t j = i + 1; j < outcome_.failures().size(); ++j) {
+          EXPECT_FALSE(outcome_.failures()[i].subject == outcome_.failures()[j].subject &&
+                       outcome_.failures()[i].error == outcome_.failures()[j].error)
+              << outcome_.failures()[i].subject << ": " << outcome_.failures()[i].error;
+        }
+      }
       EXPECT_TRUE(shell_.commands.empty());
       EXPECT_TRUE(shell_.shortcuts.empty());
       EXPECT_FALSE(c_.Exists("campos.txt"));
@@ -2020,14 +2104,14 @@ TEST_F(InstallTest, RestoreFailuresAreToldInTheWizardsWords) {
          archive[archive.size() - 40] ^= 0x55;  // inside the last block of SIS.exe's coded data
          t.src_.Write("SIS.BCK", archive);
        },
-       "\\SIS\\SIS.exe", kFileDamaged},
+       "\\SIS\\SIS.exe", "arquivo danificado (bloco comprimido inv\xE1lido)"},
       {"an entry that does not match its checksum list",
        [](InstallTest& t, FaultInjectingFileSystem&) {
          std::vector<ArchiveFile> listed = t.system_files_;
          listed[3].contents += "x";
          t.WriteChecksumList("SIS", listed);
        },
-       "\\SIS\\dados.dat", kFileDamaged},
+       "\\SIS\\dados.dat", "arquivo danificado (diferente da lista de verifica\xE7\xE3o)"},
       {"an entry the disk refuses, the system saying why",
        [](InstallTest&, FaultInjectingFileSystem& fs) {
          fs.short_write = "SIS\\dados.dat";  // a full disk
@@ -2058,8 +2142,13 @@ TEST_F(InstallTest, RestoreFailuresAreToldInTheWizardsWords) {
     const StepFailure& first = outcome_.failures().front();
     EXPECT_TRUE(testing::EndsWith(first.subject, c.subject_end)) << first.subject;
     EXPECT_EQ(first.error, c.reason);
-    EXPECT_TRUE(InOrder(host_.step_log.lines, {"Arquivo n\xE3o gravado: " + first.subject + ": " + c.reason}));
+    // The failure is in the log once, as a failure.
+    EXPECT_EQ(std::count(host_.step_log.lines.begin(), host_.step_log.lines.end(), "ERRO " + c.reason), 1);
+    EXPECT_EQ(std::count_if(outcome_.failures().begin(), outcome_.failures().end(),
+                            [&](const StepFailure& f) { return f.subject == first.subject; }),
+              1);
     for (const Text& line : host_.step_log.lines) {
+      EXPECT_FALSE(line.starts_with("Arquivo n\xE3o gravado: ")) << line;
       for (const char* word : english) EXPECT_EQ(line.find(word), Text::npos) << line;
     }
   }

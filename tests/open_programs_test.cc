@@ -32,9 +32,10 @@ bool HasLine(const std::vector<Text>& lines, const Text& start) {
 
 class OpenProgramsTest : public ::testing::Test {
  protected:
-  bool Settle(C close = C::kDefault) {
+  bool Settle(C close = C::kDefault, uint32_t limit_ms = kCloseTimeLimitMs) {
     OpenProgramsPolicy policy;
     policy.close = close;
+    policy.limit_ms = limit_ms;
     return SettleOpenPrograms(programs_, host_, outcome_, kFolder, policy);
   }
   const std::vector<Text>& Log() const { return host_.step_log.lines; }
@@ -85,6 +86,7 @@ TEST_F(OpenProgramsTest, SilentRunClosesWaitsRefusesOrForces) {
     ExitCode code;
     std::vector<std::string> calls;
     Text failure;  // the error of the failure, when the run ends
+    uint32_t limit_ms = kCloseTimeLimitMs;  // /CLOSEWAIT=
   } cases[] = {
       {"closes on the close message", C::kDefault, 1000, {}, true, true, ExitCode::kSuccess, {"close 1 at 0"}, ""},
       {"/CLOSEAPPLICATIONS", C::kClose, 0, {}, true, true, ExitCode::kSuccess, {"close 1 at 0"}, ""},
@@ -100,6 +102,11 @@ TEST_F(OpenProgramsTest, SilentRunClosesWaitsRefusesOrForces) {
        {"close 1 at 0", "end session 1 at 10000", "end 1 at 30000"}, ""},
       {"/FORCECLOSEAPPLICATIONS, cannot be ended", C::kForce, {}, {}, false, false, ExitCode::kTargetNotPrepared,
        {"close 1 at 0", "end session 1 at 10000", "end 1 at 30000"}, "programa aberto; n\xE3o fechou em 30 segundos"},
+      // /CLOSEWAIT=3: the end-session messages after a third of the wait.
+      {"a shorter wait, never closes", C::kDefault, {}, {}, true, false, ExitCode::kTargetNotPrepared,
+       {"close 1 at 0", "end session 1 at 1000"}, "programa aberto; n\xE3o fechou em 3 segundos", 3000},
+      {"a shorter wait, ended", C::kForce, {}, {}, true, true, ExitCode::kSuccess,
+       {"close 1 at 0", "end session 1 at 1000", "end 1 at 3000"}, "", 3000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,7 +118,7 @@ TEST_F(OpenProgramsTest, SilentRunClosesWaitsRefusesOrForces) {
     programs_.At(1).closes_after = c.closes_after;
     programs_.At(1).ends_session_after = c.ends_session_after;
     programs_.At(1).can_be_ended = c.can_be_ended;
-    EXPECT_EQ(Settle(c.close), c.settled);
+    EXPECT_EQ(Settle(c.close, c.limit_ms), c.settled);
     EXPECT_EQ(outcome_.exit_code(), c.code);
     EXPECT_EQ(programs_.calls, c.calls);
     EXPECT_TRUE(HasLine(Log(), "Programa aberto: C:\\Quentaro\\DEMO\\DEMO.exe"));

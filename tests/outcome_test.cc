@@ -112,5 +112,20 @@ TEST(InstallOutcome, ClosingMessage) {
   EXPECT_EQ(many.failures().size(), 5u);
 }
 
+// A failure met twice (the entry's, then the restore's stop on that entry)
+// is listed once; the same file failing otherwise is listed again.
+TEST(InstallOutcome, EachFailureIsListedOnce) {
+  InstallOutcome outcome;
+  int told = 0;
+  outcome.on_failure = [&told](const StepFailure&) { ++told; };
+  outcome.Failed(InstallStep::kRestoreArchive, "C:\\Q\\a.dat", "arquivo danificado");
+  outcome.Failed(InstallStep::kRestoreArchive, "C:\\Q\\a.dat", "arquivo danificado");
+  outcome.Failed(InstallStep::kRestoreArchive, "C:\\Q\\a.dat", "volume danificado ou de outro conjunto");
+  EXPECT_EQ(outcome.failures().size(), 2u);
+  EXPECT_EQ(told, 2);
+  const Text message = outcome.ClosingMessage("");
+  EXPECT_EQ(message.find("a.dat: arquivo danificado"), message.rfind("a.dat: arquivo danificado"));
+}
+
 }  // namespace
 }  // namespace qs

@@ -70,14 +70,14 @@ TEST(ProgramGroup, SendsTheGroupAndItemsInOrder) {
     const std::vector<Text> made = CreateProgramGroup(host, shell, fs, v, outcome, Plan(true, {}, 123));
 
     std::vector<Text> want = {"[CreateGroup(\"Quentaro Ltda.\")]\r\n",
-                              "[AddItem(\"C:\\Quentaro\\SIS\\SIS.exe\",\"" + kTitle40 + "\")]\r\n"};
+                              "[AddItem(\"C:\\Quentaro\\SIS\\SIS.exe\",\"" + kTitle17 + "\")]\r\n"};
     std::vector<std::string> status = {kCreatingGroup, kSystemItem};
     if (with_help) {
-      want.push_back("[AddItem(\"C:\\Quentaro\\SIS\\SIS.hlp\",\"Ajuda de " + kTitle40 + "\")]\r\n");
+      want.push_back("[AddItem(\"C:\\Quentaro\\SIS\\SIS.hlp\",\"Ajuda de " + kTitle17 + "\")]\r\n");
       status.push_back(kHelpItem);
     }
-    want.push_back("[AddItem(\"C:\\Quentaro\\SIS\\config.exe\" SIS,\"Manuten\xE7\xE3o " + kTitle40 + "\")]\r\n");
-    want.push_back("[AddItem(\"C:\\Quentaro\\SIS\\Ordem.exe\",\"Ordena\xE7\xE3o " + kTitle40 + "\")]\r\n");
+    want.push_back("[AddItem(\"C:\\Quentaro\\SIS\\config.exe\" SIS,\"Manuten\xE7\xE3o " + kTitle17 + "\")]\r\n");
+    want.push_back("[AddItem(\"C:\\Quentaro\\SIS\\Ordem.exe\",\"Ordena\xE7\xE3o " + kTitle17 + "\")]\r\n");
     status.push_back(kMaintenanceItem);
     status.push_back(kOrderingItem);
     EXPECT_EQ(shell.commands, want);
@@ -94,7 +94,7 @@ TEST(ProgramGroup, SendsTheGroupAndItemsInOrder) {
 // the group's folder; only what neither way makes is a failure.
 TEST(ProgramGroup, ItemsProgramManagerDoesNotMakeAreMadeDirectly) {
   const Text group = "C:\\users\\u\\Start Menu\\Programs\\Quentaro Ltda";
-  const Text long_target = "C:\\" + Text(175, 'L');
+  const Text long_target = "C:\\" + Text(198, 'L');
   struct Case {
     const char* name;
     bool use_progman;
@@ -156,7 +156,7 @@ TEST(ProgramGroup, AnItemMadeDirectlyCarriesWhatTheItemWouldHave) {
   EXPECT_EQ(link.arguments, "SIS");
   EXPECT_EQ(link.working_folder, "C:\\Quentaro\\SIS");
   EXPECT_EQ(link.icon, "C:\\Quentaro\\SIS\\config.exe");
-  EXPECT_EQ(link.description, "Manuten\xE7\xE3o " + kTitle40);
+  EXPECT_EQ(link.description, "Manuten\xE7\xE3o " + kTitle17);
   EXPECT_EQ(link.file, "C:\\users\\u\\Start Menu\\Programs\\Quentaro Ltda\\Manuten\xE7\xE3o Sistema Comercial.lnk");
 
   // A help file is a document: no icon of its own.
@@ -173,7 +173,7 @@ TEST(ProgramGroup, WhatNeitherWayMakesIsToldAndTheRestGoesOn) {
     bool shortcut_saves;
     std::vector<std::string> infos;
   };
-  const Text maintenance = "Manuten\xE7\xE3o " + kTitle40;
+  const Text maintenance = "Manuten\xE7\xE3o " + kTitle17;
   const Case cases[] = {
       // No Program Manager and no Start menu folder: the group, once.
       {"no group either way", false, "", false, true, {kCannotCreateGroup}},
@@ -234,7 +234,7 @@ TEST(ShortcutScope, AllUsersGoToTheCommonStartMenuAndThePublicDesktop) {
 TEST(DesktopShortcut, SettingsAndFileName) {
   InstallValues v = Values("C:\\Quentaro\\SIS");
   ShortcutSettings link = DesktopShortcut(v, "C:\\users\\u\\Desktop");
-  EXPECT_EQ(link.description, kTitle40);
+  EXPECT_EQ(link.description, kTitle17);
   EXPECT_EQ(link.arguments, "");
   EXPECT_EQ(link.path, "C:\\Quentaro\\SIS\\SIS.EXE");
   EXPECT_EQ(link.working_folder, "C:\\Quentaro\\SIS");

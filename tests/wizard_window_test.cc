@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "assist/texts.h"
 #include "win32/control_ids.h"
+#include "win32/dialogs.h"
 #include "win32/ui.h"
 #include "win32/wizard_window.h"
 
@@ -133,6 +135,32 @@ TEST_F(WizardWindowTest, ControlsSitWhereTheLayoutPutsThem) {
     EXPECT_NEAR(r.left, ui::Scale(200), slack);
     EXPECT_NEAR(r.top, ui::Scale(d.top), slack);
     EXPECT_EQ(r.right - r.left, ui::Scale(280));
+  }
+}
+
+// The status line's texts, the longest of each kind, wrap within the status
+// label as it draws them, and the label's lines end above the progress bar
+// (at 96 and 144 dpi).
+TEST_F(WizardWindowTest, StatusLinesStayClearOfTheProgressBar) {
+  using namespace texts;
+  const Text name = "arquivo de dados dos clientes antigos.dat";  // a long file name
+  const Text texts[] = {
+      Text(kChecking) + Text(10, '.'),
+      Text(kChecking) + Text(12, '.'),
+      Text(kUpdatingConfig) + "........",
+      kInstallingFile + name,
+      kDeletingFile + name,
+      kSettingAside + name,
+      kKeepingFile + name,
+      kMaintenanceItem,
+      kCreatingFolder + Text("C:\\Quentaro\\SISCOMERCI"),
+  };
+  const RECT label = InClient(IDC_STATUS), bar = InClient(IDC_PROGRESS);
+  EXPECT_LE(label.bottom, bar.top);
+  const HFONT font = reinterpret_cast<HFONT>(SendMessageW(window_.status_text, WM_GETFONT, 0, 0));
+  for (const Text& text : texts) {
+    SCOPED_TRACE(text);
+    EXPECT_LE(WrappedTextHeight(window_.status_text, font, text, label.right - label.left), label.bottom - label.top);
   }
 }
 

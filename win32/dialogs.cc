@@ -22,6 +22,70 @@ HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 const DWORD kLabelStyle = WS_VISIBLE | SS_CENTER | SS_NOPREFIX;
 const DWORD kButtonStyle = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 
+RECT PlaceIn(HWND control) {
+  RECT r;
+  GetWindowRect(control, &r);
+  MapWindowPoints(HWND_DESKTOP, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// Moves `control` by dx, dy and makes it dw, dh larger.
+void Shift(HWND control, int dx, int dy, int dw, int dh) {
+  const RECT r = PlaceIn(control);
+  SetWindowPos(control, nullptr, r.left + dx, r.top + dy, r.right - r.left + dw, r.bottom - r.top + dh,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+int WrappedTextHeight(HWND label, HFONT font, const Text& text, int width) {
+  const std::wstring wide = ToWide(text);
+  win::WindowDc dc(label);
+  win::SelectedObject chosen(dc.get(), font);
+  RECT r{0, 0, width, 0};
+  DrawTextW(dc.get(), wide.c_str(), -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+  return static_cast<int>(r.bottom);
+}
+
+namespace {
+
+// How much `label` (in `font`) must grow for `text` to show whole: first as
+// wide as `widen_to`, then taller, and wider again only when the work area
+// has no more height to give; the dialog around it grows as much, and stays
+// within the work area.
+SIZE GrowthFor(HWND dialog, HWND label, HFONT font, const Text& text, int widen_to) {
+  const RECT box = PlaceIn(label);
+  const int w = box.right - box.left, h = box.bottom - box.top;
+  int width = w;
+  int need = WrappedTextHeight(label, font, text, width);
+  if (need <= h) return SIZE{0, 0};
+  RECT window, work;
+  GetWindowRect(dialog, &window);
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+    work = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  }
+  const int max_w = std::max(w, static_cast<int>(work.right - work.left - (window.right - window.left - w)));
+  const int max_h = std::max(h, static_cast<int>(work.bottom - work.top - (window.bottom - window.top - h)));
+  if (widen_to > width) {
+    width = std::min(widen_to, max_w);
+    need = WrappedTextHeight(label, font, text, width);
+  }
+  while (need > max_h && width < max_w) {
+    width = std::min(max_w, width + std::max(1, width / 4));
+    need = WrappedTextHeight(label, font, text, width);
+  }
+  return SIZE{width - w, std::max(0, std::min(need, max_h) - h)};
+}
+
+// The dialog's window grown by `growth`, centred in the work area again.
+void GrowWindow(HWND dialog, SIZE growth) {
+  RECT window;
+  GetWindowRect(dialog, &window);
+  SetWindowPos(dialog, nullptr, 0, 0, window.right - window.left + growth.cx, window.bottom - window.top + growth.cy,
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+  ui::CenterOnScreen(dialog);
+}
+
 }  // namespace
 
 void RegisterDialogClasses(HINSTANCE instance) {
@@ -114,6 +178,16 @@ void ConfirmDialog::SetMessage(const Text& text, const Text& caption) {
     small_font_ = ui::MakeFont(L"Verdana", 7, true, ui::FontUnit::kPoints);
     SendMessageW(question, WM_SETFONT, reinterpret_cast<WPARAM>(small_font_.get()), TRUE);
   }
+  // A question taller than its box makes the dialog taller (wider only when
+  // the screen has no more height), the buttons below it: every line shows.
+  const HFONT shown = small_font_ ? small_font_.get() : label_font_.get();
+  const SIZE growth = GrowthFor(hwnd, question, shown, text, 0);
+  if (growth.cx == 0 && growth.cy == 0) return;
+  Shift(question, 0, 0, growth.cx, growth.cy);
+  Shift(frame, 0, 0, growth.cx, growth.cy);
+  Shift(confirm_button, 0, growth.cy, 0, 0);
+  Shift(cancel_button, growth.cx, growth.cy, 0, 0);
+  GrowWindow(hwnd, growth);
 }
 
 int ConfirmDialog::DefaultButton() const { return IDC_CONFIRM; }
@@ -140,37 +214,22 @@ void InfoDialog::SetMessage(const Text& text) {
   if (text.size() > kShortMessage) {
     small_font_ = ui::MakeFont(L"Verdana", 7, true, ui::FontUnit::kPoints);
     SendMessageW(message, WM_SETFONT, reinterpret_cast<WPARAM>(small_font_.get()), TRUE);
-    FitMessage(text);
   }
+  FitMessage(text);
 }
 
 void InfoDialog::FitMessage(const Text& text) {
   // A message taller than the box (a list of files) widens and lengthens
-  // the dialog, up to most of the screen, and reads from the left; every
-  // other message keeps the dialog as it is.
-  const std::wstring wide = ToWide(text);
-  win::WindowDc dc(message);
-  win::SelectedObject chosen(dc.get(), small_font_.get());
-  auto height_at = [&](int width) {
-    RECT r{0, 0, width, 0};
-    DrawTextW(dc.get(), wide.c_str(), -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
-    return static_cast<int>(r.bottom);
-  };
-  const int box_w = ui::Scale(245), box_h = ui::Scale(58);
-  if (height_at(box_w) <= box_h) return;
-  const int width = std::max(box_w, std::min(ui::Scale(560), GetSystemMetrics(SM_CXSCREEN) * 3 / 4));
-  const int height = std::min(height_at(width), GetSystemMetrics(SM_CYSCREEN) * 3 / 4);
-  const int grow_w = width - box_w, grow_h = std::max(0, height - box_h);
-  const UINT keep = SWP_NOZORDER | SWP_NOACTIVATE;
+  // the dialog, within the work area, and reads from the left; every other
+  // message keeps the dialog as it is.
+  const HFONT shown = small_font_ ? small_font_.get() : label_font_.get();
+  const SIZE growth = GrowthFor(hwnd, message, shown, text, ui::Scale(560));
+  if (growth.cx == 0 && growth.cy == 0) return;
   SetWindowLongPtrW(message, GWL_STYLE, (GetWindowLongPtrW(message, GWL_STYLE) & ~SS_CENTER) | SS_LEFT);
-  SetWindowPos(message, nullptr, 0, 0, width, box_h + grow_h, keep | SWP_NOMOVE);
-  SetWindowPos(frame, nullptr, 0, 0, ui::Scale(257) + grow_w, ui::Scale(73) + grow_h, keep | SWP_NOMOVE);
-  SetWindowPos(cancel_button, nullptr, ui::Scale(88) + grow_w / 2, ui::Scale(90) + grow_h, 0, 0, keep | SWP_NOSIZE);
-  RECT window;
-  GetWindowRect(hwnd, &window);
-  SetWindowPos(hwnd, nullptr, 0, 0, window.right - window.left + grow_w, window.bottom - window.top + grow_h,
-               keep | SWP_NOMOVE);
-  ui::CenterOnScreen(hwnd);
+  Shift(message, 0, 0, growth.cx, growth.cy);
+  Shift(frame, 0, 0, growth.cx, growth.cy);
+  Shift(cancel_button, growth.cx / 2, growth.cy, 0, 0);
+  GrowWindow(hwnd, growth);
 }
 
 int InfoDialog::DefaultButton() const { return IDC_DIALOG_CANCEL; }

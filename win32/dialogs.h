@@ -95,6 +95,10 @@ void ShowInformationDialog(HWND owner, const Text& text);
 // Esc and the close box).
 OpenProgramsChoice AskOpenProgramsDialog(HWND owner, const Text& text);
 
+// The height `text` takes in `label` with `font`, word-wrapped at `width`
+// pixels, as the label draws it.
+int WrappedTextHeight(HWND label, HFONT font, const Text& text, int width);
+
 // Registers the dialogs' window classes.
 void RegisterDialogClasses(HINSTANCE instance);
 

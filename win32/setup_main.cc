@@ -133,6 +133,7 @@ int RunSetup(HINSTANCE instance) {
   // installation changes anything there.
   sequence.open_programs = &MachinePrograms();
   sequence.open_programs_policy.close = options.close_applications;
+  sequence.open_programs_policy.limit_ms = options.close_wait_seconds * 1000;
   // One ordering step at a time on the machine, whichever the system.
   const std::unique_ptr<InstallationLock> field_list_lock = NewInstallationLock();
   sequence.field_list_lock = field_list_lock.get();

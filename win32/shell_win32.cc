@@ -108,6 +108,17 @@ class ProcessHandle final : public StartedProgram {
  public:
   explicit ProcessHandle(HANDLE h) : h_(h) {}
   HANDLE handle() const { return h_.get(); }
+  std::optional<uint32_t> ExitStatus() const override {
+    DWORD code = 0;
+    if (!GetExitCodeProcess(h_.get(), &code) || code == STILL_ACTIVE) return std::nullopt;
+    return code;
+  }
+  uint64_t RunTimeMs() const override {
+    FILETIME created, ended, kernel, user;
+    if (!GetProcessTimes(h_.get(), &created, &ended, &kernel, &user)) return 0;
+    auto ticks = [](const FILETIME& t) { return (uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime; };
+    return ticks(ended) > ticks(created) ? (ticks(ended) - ticks(created)) / 10000 : 0;
+  }
 
  private:
   win::UniqueHandle h_;

@@ -24,7 +24,7 @@ group="$START_MENU/Quentaro Ltda"
 ls -la "$group"
 title="Sistema de Demonstracao"
 for lnk in "$title" "Ajuda de $title" "Manutenção $title" "Ordenação $title"; do
-  ls "$group" | grep -q "^$lnk *\.lnk\$" || fail "no item \"$lnk\" in the group"
+  ls "$group" | grep -q "^$lnk\.lnk\$" || fail "no item \"$lnk\" (without blanks) in the group"
 done
 maintenance="$group/Manutenção $title.lnk"
 lnkinfo "$maintenance" | tee "$work/maintenance.txt"

@@ -1,7 +1,8 @@
 # The recorder got exactly these texts, each ending in CR LF.
 stop_progman_recorder "$work/progman.log"
-# The 40 title columns with the two double quotes and "]" dropped.
-t="Vendas (Loja 1), Matriz$(printf '%14s' '')"
+# The title with the two double quotes and "]" dropped, without the blanks
+# that fill its 40 columns.
+t="Vendas (Loja 1), Matriz"
 printf '%s\r\n' \
   '[CreateGroup("Quentaro Ltda.")]' \
   "[AddItem(\"C:\\Quentaro\\DEMO\\DEMO.exe\",\"$t\")]" \

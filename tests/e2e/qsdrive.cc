@@ -55,6 +55,11 @@
 //   list                   print the current window's controls
 //   sleep MS
 //   move FROM TO           move a file (a disk put into the drive); FROM has no blanks
+//   no-process EXE         wait (30 s) until no process of file name EXE runs
+//   disk DRIVE DISKS N     swap floppies: every file of folder DRIVE goes back
+//                          to DISKS\<the disk put in last; 1 at the start>,
+//                          then every file of DISKS\N comes into DRIVE (no blanks
+//                          in DRIVE or DISKS)
 //
 // Exit status 0 when every line passed; 1 with a message naming the line
 // otherwise. A started program still running at the end is stopped and fails
@@ -62,6 +67,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -185,10 +191,46 @@ class Driver {
   // The visible top-level windows of every program when `run` started one.
   std::vector<HWND> visible_before_run_;
   HWND current_ = nullptr;
+  // The floppy in the drive (`disk`).
+  std::wstring disk_in_drive_ = L"1";
   // Where expect-advanced last saw a progress bar.
   DWORD_PTR last_progress_ = 0;
   PROCESS_INFORMATION process_{};
 };
+
+// Whether a process whose file is named `exe` runs (any case).
+bool ProcessRuns(const std::wstring& exe) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  bool found = false;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more && !found; more = Process32NextW(snapshot, &entry)) {
+    found = lstrcmpiW(entry.szExeFile, exe.c_str()) == 0;
+  }
+  CloseHandle(snapshot);
+  return found;
+}
+
+// Moves every file of folder `from` into folder `to` (made when missing).
+void MoveFolderFiles(const std::wstring& from, const std::wstring& to) {
+  CreateDirectoryW(to.c_str(), nullptr);
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW((from + L"\\*").c_str(), &found);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+  }
+  for (const std::wstring& name : names) {
+    const std::wstring a = from + L"\\" + name, b = to + L"\\" + name;
+    if (!MoveFileExW(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
+      throw Failure{"cannot move " + ToUtf8(a) + " to " + ToUtf8(b)};
+    }
+  }
+}
 
 HWND Driver::FindWindowByTitle(const std::wstring& title) {
   struct Search {
@@ -552,6 +594,18 @@ void Driver::Do(const std::wstring& raw) {
         reinterpret_cast<LPARAM>(current_));
   } else if (cmd == L"sleep") {
     Sleep(static_cast<DWORD>(_wtoi(word().c_str())));
+  } else if (cmd == L"no-process") {
+    const std::wstring exe = rest();
+    for (int waited = 0;; waited += 50) {
+      if (!ProcessRuns(exe)) break;
+      if (waited >= 30000) throw Failure{ToUtf8(exe) + " still runs after 30 s"};
+      Sleep(50);
+    }
+  } else if (cmd == L"disk") {
+    const std::wstring drive = word(), disks = word(), disk = rest();
+    MoveFolderFiles(drive, disks + L"\\" + disk_in_drive_);
+    MoveFolderFiles(disks + L"\\" + disk, drive);
+    disk_in_drive_ = disk;
   } else if (cmd == L"move") {
     std::wstring from = word();
     std::wstring to = rest();

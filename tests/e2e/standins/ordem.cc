@@ -1,5 +1,6 @@
 // A stand-in for the file-ordering tool Ordem.exe. It runs for about two
-// seconds (QS_ORDEM_SECONDS in its environment: that many) and then writes "ordem.marker" into its current folder, saying
+// seconds (QS_ORDEM_SECONDS in its environment: that many), ends with exit
+// code 0 (QS_ORDEM_EXIT: that one) and writes "ordem.marker" into its current folder, saying
 // whether the field list campos.txt lay at the root of the current drive
 // while it ran, which folder it was started in, and the field list's first
 // line when it started and when it ended ("campos_inicio=", "campos_fim=").
@@ -41,5 +42,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   DWORD written = 0;
   WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
   CloseHandle(f);
-  return 0;
+  wchar_t code[16];
+  DWORD n_code = GetEnvironmentVariableW(L"QS_ORDEM_EXIT", code, 16);
+  return n_code > 0 && n_code < 16 ? _wtoi(code) : 0;
 }
