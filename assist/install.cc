@@ -122,7 +122,7 @@ Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processe
   restorer_.on_entry_done = [this](const bck::EntryResult& result) {
     if (run_.outcome == nullptr || run_.host == nullptr) return;
     if (result.outcome == bck::EntryOutcome::kWritten) {
-      record_->Written(result.target);
+      record_->Written(result.target, result.size, result.dated ? result.date : kNoDosTime);
       LogLine(run_.host->Log(), kLogFileWritten, {result.target, std::to_string(result.size)});
     } else if (result.outcome == bck::EntryOutcome::kFailed && result.error && !run_.outcome->cancelled() &&
                result.error->kind == bck::ErrorKind::kCancelled) {
@@ -393,6 +393,8 @@ void Installer::Restore(const Text& archive, const ArchiveCheck& list) {
   LogVolumeOpened(archive);
   restorer_.expected_entries = list.entries.empty() ? nullptr : &list.entries;
   restorer_.expected_volumes = list.entries.empty() ? nullptr : &list.volumes;
+  // The log takes a line a file.
+  HeldLog held(run_.host->Log());
   bck::RestoreSummary summary = restorer_.Restore(archive, values_->target_folder);
   // A volume the user declined to insert is a cancel, not a failure.
   if (summary.stop && summary.stop->kind != bck::ErrorKind::kCancelled && !run_.outcome->cancelled() &&

@@ -103,6 +103,7 @@ bool InstallLog::StartInFolder(const Text& folder) {
 }
 
 bool InstallLog::Open(const Text& file, const LocalTime& now) {
+  held_.reset();
   started_at_ = now;
   started_ = false;
   complete_ = true;
@@ -126,8 +127,20 @@ void InstallLog::NameAfterSystem(const Text& system_name) {
   default_name_ = false;
 }
 
+void InstallLog::HoldOpen(bool held) {
+  if (held_ && !held_->Close()) complete_ = false;
+  held_ = held && started_ ? fs_.OpenAppend(path_) : nullptr;
+}
+
 bool InstallLog::Append(const std::string& bytes) {
   if (!started_) return false;
+  if (held_) {
+    const size_t put = held_->Write(bytes.data(), bytes.size());
+    if (put == bytes.size()) return true;
+    // Written as any other line: the file opened again, or started again.
+    held_.reset();
+    if (put != 0) complete_ = false;
+  }
   std::unique_ptr<File> out = fs_.OpenWrite(path_);
   std::string text = bytes;
   if (!out && !fs_.FileExists(path_)) {

@@ -5,7 +5,10 @@
 // to and closed again, so a crash loses nothing written before it and other
 // programs can read the log while the installer runs). A line that cannot be
 // written does not stop the installation; complete() tells afterwards. A
-// log file removed while the run goes on is started again.
+// log file removed while the run goes on is started again. While the log is
+// held open (HoldOpen: the many lines of a restore), each line goes straight
+// to the system through one handle that others may read through meanwhile;
+// a line that cannot be written that way is written as any other.
 // The log goes through the FileSystem it is given, which must outlive it; it
 // never shows anything.
 #ifndef QS_ASSIST_INSTALL_LOG_H_
@@ -70,6 +73,7 @@ class InstallLog final : public StepLog {
   // "<timestamp> ERRO <step name>: <subject>: <error>".
   void Failure(const StepFailure& failure) override;
   Text FilePath() const override { return path_; }
+  void HoldOpen(bool held) override;
   // The last lines: the outcome and the exit code.
   void Finish(const InstallOutcome& outcome);
   // Copies the log as it is now into `folder` under the same file name (the
@@ -90,6 +94,7 @@ class InstallLog final : public StepLog {
   FileSystem& fs_;
   Clock clock_;
   Text path_;
+  std::unique_ptr<File> held_;  // while held open
   LocalTime started_at_;
   bool started_ = false;
   bool complete_ = true;

@@ -413,9 +413,14 @@ Text PathBelow(const Text& folder, const Text& file) {
   return PathFault(relative) == nullptr ? relative : Text();
 }
 
-void InstallationRecord::Written(const Text& file) {
+void InstallationRecord::Written(const Text& file, int64_t size, DosTime date) {
   const Text relative = PathBelow(target_, file);
-  if (!relative.empty()) list_.AddWritten(fs_, target_, relative);
+  if (relative.empty()) return;
+  if (size < 0 || date == kNoDosTime) {
+    list_.AddWritten(fs_, target_, relative);
+  } else {
+    list_.Add({relative, size, date});
+  }
 }
 
 void InstallationRecord::Removed(const Text& file) {

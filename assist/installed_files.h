@@ -184,8 +184,9 @@ class InstallationRecord {
  public:
   InstallationRecord(FileSystem& fs, Text target) : fs_(fs), target_(std::move(target)) {}
   // `file` (a full path) was written: listed as it is now. A file that
-  // cannot be looked at afterwards is not listed.
-  void Written(const Text& file);
+  // cannot be looked at afterwards is not listed. Given its `size` and the
+  // `date` it was given, it is listed so, without looking at it again.
+  void Written(const Text& file, int64_t size = -1, DosTime date = kNoDosTime);
   // `file` was removed or moved away by the installation itself.
   void Removed(const Text& file);
   // The shortcut file `file` (a full path, outside the target) was made.

@@ -40,6 +40,7 @@ class RunLog final : public StepLog {
   void Failure(const StepFailure& failure) override { log_.Failure(failure); }
   void SystemKnown(const Text& system_name) override;
   Text FilePath() const override { return log_.path(); }
+  void HoldOpen(bool held) override { log_.HoldOpen(held); }
 
  private:
   InstallLog& log_;

@@ -23,6 +23,21 @@ class StepLog {
   virtual void SystemKnown(const Text& system_name) { (void)system_name; }
   // The log's file, which the closing message names; empty without one.
   virtual Text FilePath() const { return Text(); }
+  // With `held`, the lines that follow go to the log's file held open (many
+  // lines in a row: the files of a restore); without it, as before.
+  virtual void HoldOpen(bool held) { (void)held; }
+};
+
+// Holds a log's file open for its scope (StepLog::HoldOpen).
+class HeldLog {
+ public:
+  explicit HeldLog(StepLog& log) : log_(log) { log_.HoldOpen(true); }
+  ~HeldLog() { log_.HoldOpen(false); }
+  HeldLog(const HeldLog&) = delete;
+  HeldLog& operator=(const HeldLog&) = delete;
+
+ private:
+  StepLog& log_;
 };
 
 // One line of `log`: `pattern`, a text of the message table, with its values

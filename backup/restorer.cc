@@ -114,32 +114,45 @@ Text UncheckedTargetPath(const Text& stored, const Text& dest, bool full_path) {
 }
 
 // A target being written: counts and, when asked, hashes what goes through,
-// and keeps the system's text of a failed write.
+// and keeps the system's text of a failed write. Small blocks are gathered
+// into writes of kGathered bytes: a file of many blocks takes few writes.
 class TargetFile final : public File {
  public:
+  static constexpr size_t kGathered = 256 * 1024;
+
   TargetFile(std::unique_ptr<File> file, FileSystem& fs, bool hash)
       : file_(std::move(file)), fs_(fs), hash_(hash) {}
   bool hashing() const { return hash_; }
-  int64_t Read(void* buf, size_t n) override { return file_->Read(buf, n); }
+  int64_t Read(void* buf, size_t n) override { return Drain() ? file_->Read(buf, n) : -1; }
   size_t Write(const void* buf, size_t n) override {
-    size_t done = file_->Write(buf, n);
-    if (done < n && failure_.empty()) failure_ = fs_.LastErrorText();
+    size_t done = 0;
+    if (gathered_.empty() && n >= kGathered) {
+      done = Put(buf, n);
+    } else if (gathered_.size() + n <= kGathered) {
+      gathered_.append(static_cast<const char*>(buf), n);
+      done = n;
+      if (gathered_.size() == kGathered && !Drain()) done = 0;
+    } else {
+      done = Drain() ? Write(buf, n) : 0;
+      return done;
+    }
     if (hash_) sha_.Update(buf, done);
     size_ += static_cast<int64_t>(done);
     return done;
   }
-  bool Seek(int64_t pos) override { return file_->Seek(pos); }
-  bool SeekEnd() override { return file_->SeekEnd(); }
-  int64_t Position() override { return file_->Position(); }
-  int64_t Size() override { return file_->Size(); }
-  bool SetDosTime(DosTime when) override { return file_->SetDosTime(when); }
+  bool Seek(int64_t pos) override { return Drain() && file_->Seek(pos); }
+  bool SeekEnd() override { return Drain() && file_->SeekEnd(); }
+  int64_t Position() override { return Drain() ? file_->Position() : -1; }
+  int64_t Size() override { return Drain() ? file_->Size() : -1; }
+  bool SetDosTime(DosTime when) override { return Drain() && file_->SetDosTime(when); }
   bool Flush() override {
-    bool ok = file_->Flush();
+    bool ok = Drain() && !failed_ && file_->Flush();
     if (!ok && failure_.empty()) failure_ = fs_.LastErrorText();
     return ok;
   }
   bool Close() override {
-    bool ok = file_->Close();
+    bool ok = Drain() && !failed_;
+    ok = file_->Close() && ok;
     if (!ok && failure_.empty()) failure_ = fs_.LastErrorText();
     return ok;
   }
@@ -149,7 +162,24 @@ class TargetFile final : public File {
   const Text& failure() const { return failure_; }
 
  private:
+  // Writes through to the file; the count it took.
+  size_t Put(const void* buf, size_t n) {
+    size_t done = file_->Write(buf, n);
+    if (done < n && failure_.empty()) failure_ = fs_.LastErrorText();
+    return done;
+  }
+  // The gathered bytes go to the file; false when they did not all (they
+  // are dropped: the entry fails).
+  bool Drain() {
+    if (gathered_.empty()) return true;
+    if (Put(gathered_.data(), gathered_.size()) != gathered_.size()) failed_ = true;
+    gathered_.clear();
+    return !failed_;
+  }
+
   std::unique_ptr<File> file_;
+  std::string gathered_;
+  bool failed_ = false;  // gathered bytes did not reach the file
   FileSystem& fs_;
   bool hash_;
   Sha256 sha_;
@@ -646,7 +676,7 @@ class ArchiveRestorer::Run final : public SectionListener {
   // Closes the pending file and puts it in place, or removes it.
   void Close(Pending* p, bool keep) {
     if (!p->file) return;
-    p->file->SetDosTime(p->result.date);
+    p->result.dated = p->file->SetDosTime(p->result.date);
     bool closed = (!keep || !r_.flush_files || p->file->Flush()) && p->file->Close();
     Text failure = p->file->failure();
     p->file.reset();

@@ -119,6 +119,7 @@ struct EntryResult {
   DosTime date = 0;
   EntryOutcome outcome = EntryOutcome::kPassedOver;
   int64_t size = 0;  // bytes decoded
+  bool dated = false;  // a file written was given `date`
   std::optional<RestoreError> error;
 };
 

@@ -1,6 +1,6 @@
 # libdeflate for the Windows builds: Debian's source package, compiled here with
 # the cross compiler into a static library of its decompression side (the
-# programs only decode). scripts/install-deps.sh puts the source at the default
+# programs only decode) and one of its compression side for bck. scripts/install-deps.sh puts the source at the default
 # place; QS_LIBDEFLATE_SOURCE points elsewhere. Without the source the build
 # goes on with zlib alone.
 #
@@ -23,6 +23,15 @@ if(EXISTS ${QS_LIBDEFLATE_SOURCE}/libdeflate.h AND EXISTS ${QS_LIBDEFLATE_SOURCE
   # The library's own flags; speed over size: it is the archive decoder's inner loop.
   target_compile_options(qs_libdeflate PRIVATE -O2 -fomit-frame-pointer)
   target_compile_definitions(qs_libdeflate PRIVATE _ANSI_SOURCE)
+  # Its compression side, for bck alone (setup.exe only decodes).
+  add_library(qs_libdeflate_compress STATIC
+    ${src}/deflate_compress.c
+    ${src}/zlib_compress.c
+  )
+  target_link_libraries(qs_libdeflate_compress PUBLIC qs_libdeflate)
+  set_target_properties(qs_libdeflate_compress PROPERTIES C_STANDARD 99 C_EXTENSIONS OFF C_VISIBILITY_PRESET hidden)
+  target_compile_options(qs_libdeflate_compress PRIVATE -O2 -fomit-frame-pointer)
+  target_compile_definitions(qs_libdeflate_compress PRIVATE _ANSI_SOURCE)
   set(QS_HAVE_LIBDEFLATE ON)
   set(LIBDEFLATE_INCLUDE_DIR ${QS_LIBDEFLATE_SOURCE})
   set(LIBDEFLATE_LIBRARY qs_libdeflate)

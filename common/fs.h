@@ -90,6 +90,13 @@ class FileSystem {
   virtual std::unique_ptr<File> Create(const Text& path) = 0;
   // Opens an existing file for writing without emptying it; null on failure.
   virtual std::unique_ptr<File> OpenWrite(const Text& path) = 0;
+  // Opens an existing file for writing at its end, held for many writes:
+  // others may read it meanwhile, and move or remove it. Null on failure.
+  virtual std::unique_ptr<File> OpenAppend(const Text& path) {
+    std::unique_ptr<File> file = OpenWrite(path);
+    if (file && !file->SeekEnd()) return nullptr;
+    return file;
+  }
   // Creates a file that must not exist yet, not even as a link (which is not
   // followed); null when something stands under the name or on failure.
   virtual std::unique_ptr<File> CreateNew(const Text& path) {

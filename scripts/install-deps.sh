@@ -16,6 +16,7 @@ packages=(
   liblnk-utils zip unzip time imagemagick
   osslsigncode openssl
   libarchive-tools p7zip-full zstd
+  nsis strace
 )
 
 # Where the Windows builds find libdeflate's source (CMake's QS_LIBDEFLATE_SOURCE).

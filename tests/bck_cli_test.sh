@@ -293,8 +293,11 @@ expect "usage: first volume size alone" 2 "needs --volume-size" create "$(p f2.b
 
 # --- The checksum list: swapped, foreign or damaged volumes are named before
 # anything is written; damage in stored data is caught.
-for f in rt-ec2-60000.*; do cp "$f" "swap.${f##*.}"; done
-cp rt-ec2-60000.002 swap.003 && cp rt-ec2-60000.003 swap.002
+# Volumes of 40,000 bytes: one.txt lies in the first, two.txt goes on into
+# the two that are swapped.
+run create "$(p sw.bck)" --coding=ec2 --title=Teste --volume-size=40000 "${inputs[@]}"
+for f in sw.*; do cp "$f" "swap.${f##*.}"; done
+cp sw.002 swap.003 && cp sw.003 swap.002
 expect "checksum list: swapped volumes" 1 "swap.002: does not match the checksum list" test "$(p swap.bck)"
 expect "checksum list: swapped volumes, extract --verify-first" 1 "nothing was written" \
   extract "$(p swap.bck)" "$(p out-swap)" --verify-first

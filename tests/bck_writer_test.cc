@@ -305,6 +305,37 @@ TEST_P(WriterRoundTrip, EveryEntryReadsBackWithinTheLimits) {
     EXPECT_EQ(p.entries[i].date, SampleFiles()[i].date);
     EXPECT_TRUE(p.entries[i].data == *SampleFiles()[i].contents);
   }
+  // Blocks coded on several threads make the same bytes.
+  opt.jobs = 8;
+  EXPECT_TRUE(WriteArchiveToMemory(SampleFiles(), opt) == volumes);
+}
+
+// Many inputs of every size around the block sizes, codings mixed, over
+// volumes: batches of blocks coded ahead on threads end inside inputs and
+// between them, and the archive is the same bytes for any number of jobs.
+TEST(ArchiveWriter, SameBytesWhateverTheNumberOfJobs) {
+  std::vector<Input> files;
+  const size_t sizes[] = {0, 1, 16383, 16384, 16385, 32768, 32769, 50000, 7};
+  for (int i = 0; i < 120; ++i) {
+    const size_t n = sizes[i % 9] + static_cast<size_t>(i / 9);
+    Input in = Mem("C:\\f" + std::to_string(i), i % 2 ? TextLike(n, i) : RandomBytes(n, i), 0x2A3B4C5D);
+    if (i % 7 == 3) in.coding = Coding::kEcs;
+    if (i % 11 == 5) in.coding = Coding::kEc2Stored;
+    files.push_back(std::move(in));
+  }
+  for (int64_t volume_size : {int64_t{0}, int64_t{100000}}) {
+    WriterOptions opt;
+    opt.volume_size = volume_size;
+    opt.jobs = 1;
+    const std::vector<std::string> one = WriteArchiveToMemory(files, opt);
+    for (int jobs : {2, 3, 8}) {
+      opt.jobs = jobs;
+      EXPECT_TRUE(WriteArchiveToMemory(files, opt) == one) << jobs << " jobs, volumes of " << volume_size;
+    }
+    Parsed p = Walker(one).Walk();
+    ASSERT_EQ(p.entries.size(), files.size());
+    for (size_t i = 0; i < files.size(); ++i) EXPECT_TRUE(p.entries[i].data == *files[i].contents) << i;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -190,5 +190,29 @@ TEST(InstallLog, ALogInsideTheTargetFolder) {
   EXPECT_EQ(tree.Read("target/setup.log"), std::string(kBom) + "2026-12-16 08:22:18 two\r\n");
 }
 
+// Held open for a restore's many lines: each line is in the file as soon as
+// it is made, others read it meanwhile, and a rename or a copy works as it
+// does between lines.
+TEST(InstallLog, HeldOpenWritesEachLineAsItComes) {
+  TempTree tree("log");
+  tree.MakeDir("target");
+  InstallLog log(RealFileSystem(), TickingClock());
+  ASSERT_TRUE(log.StartInFolder(tree.Path("")));
+  log.HoldOpen(true);
+  log.Line("one");
+  const std::string name = FileNamePart(log.path());
+  EXPECT_EQ(tree.Read(name), std::string(kBom) + "2026-12-16 08:22:17 one\r\n");
+  log.NameAfterSystem("SISCOM");
+  log.Line("two");
+  EXPECT_TRUE(log.CopyInto(tree.Path("target")));
+  log.HoldOpen(false);
+  log.Line("three");
+  const std::string expected = std::string(kBom) + "2026-12-16 08:22:17 one\r\n2026-12-16 08:22:18 two\r\n" +
+                               "2026-12-16 08:22:19 three\r\n";
+  EXPECT_EQ(tree.Read(FileNamePart(log.path())), expected);
+  EXPECT_NE(FileNamePart(log.path()), name);
+  EXPECT_TRUE(log.complete());
+}
+
 }  // namespace
 }  // namespace qs

@@ -126,10 +126,14 @@ bool IsLinkPath(const std::wstring& path) {
   DWORD a = GetFileAttributesW(path.c_str());
   if (a == INVALID_FILE_ATTRIBUTES) return false;
   if (a & FILE_ATTRIBUTE_REPARSE_POINT) return true;
+  // Reached under its own full name: neither it nor a folder above it leads
+  // elsewhere (one that did would lead the name there too).
+  const std::wstring reached = ReachedPath(path);
+  if (!reached.empty() && SameName(reached, path)) return false;
   const Text text = FromWide(path);
   const Text folder = DirPart(text), name = FileNamePart(text);
   if (folder.empty() || name.empty() || name == "." || name == "..") return false;
-  const std::wstring reached = ReachedPath(path), reached_folder = ReachedPath(ToWide(folder));
+  const std::wstring reached_folder = ReachedPath(ToWide(folder));
   if (reached.empty() || reached_folder.empty()) return false;
   const size_t cut = reached.find_last_of(L'\\');
   if (cut == std::wstring::npos) return false;
@@ -169,6 +173,11 @@ class Win32FileSystem final : public FileSystem {
   }
   std::unique_ptr<File> OpenWrite(const Text& path) override {
     return OpenHandle(path, GENERIC_WRITE, 0, OPEN_EXISTING);
+  }
+  std::unique_ptr<File> OpenAppend(const Text& path) override {
+    std::unique_ptr<File> file = OpenHandle(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING);
+    if (file && !file->SeekEnd()) return nullptr;
+    return file;
   }
   // CREATE_NEW fails on any existing name, a link among them.
   std::unique_ptr<File> CreateNew(const Text& path) override {

@@ -3,12 +3,18 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
 
+#ifdef QS_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
+
 #include "backup/format.h"
+#include "common/threads.h"
 #include "tools/bck/lzrw1kh_encoder.h"
 
 namespace qs::bck {
@@ -124,6 +130,156 @@ class Source {
   size_t offset_ = 0;
 };
 
+#ifdef QS_HAVE_LIBDEFLATE
+constexpr int kDefaultLevel = 10;
+#else
+constexpr int kDefaultLevel = 9;
+#endif
+
+constexpr size_t kCodedRoom = std::max<size_t>(kEc2BlockMax + kEc2BlockMax / 8 + 64, kLzrwOutputRoom);
+
+// Codes one block at a time: the same bytes always give the same block.
+// libdeflate where the build has it (its stronger levels within the format's
+// small blocks), zlib otherwise.
+class BlockCoder {
+ public:
+  explicit BlockCoder(int level) : level_(level > 0 ? level : kDefaultLevel) {
+#ifdef QS_HAVE_LIBDEFLATE
+    deflate_ = libdeflate_alloc_compressor(std::clamp(level_, 1, 12));
+    if (deflate_ == nullptr) throw std::bad_alloc();
+#endif
+  }
+  ~BlockCoder() {
+#ifdef QS_HAVE_LIBDEFLATE
+    libdeflate_free_compressor(deflate_);
+#endif
+  }
+  BlockCoder(const BlockCoder&) = delete;
+  BlockCoder& operator=(const BlockCoder&) = delete;
+
+  // Codes data[0..n) into out (kCodedRoom bytes) and returns the block's
+  // length; for an EC2 block that is better stored, `stored` is set and the
+  // length is n (the bytes are then taken from `data`).
+  size_t Encode(Coding coding, const uint8_t* data, size_t n, uint8_t* out, bool* stored) {
+    *stored = false;
+    if (coding == Coding::kEcs) return Lzrw1KHCompress(data, n, out);
+    if (coding == Coding::kEc2) {
+#ifdef QS_HAVE_LIBDEFLATE
+      size_t len = libdeflate_zlib_compress(deflate_, data, n, out, kCodedRoom);
+      if (len != 0 && len < n && len <= kEc2BlockMax) return len;
+#else
+      uLongf len = static_cast<uLongf>(kCodedRoom);
+      int rc = compress2(out, &len, data, static_cast<uLong>(n), std::clamp(level_, 1, 9));
+      if (rc == Z_OK && len < n && len <= kEc2BlockMax) return len;
+#endif
+    }
+    *stored = true;
+    return n;
+  }
+
+ private:
+  int level_;
+#ifdef QS_HAVE_LIBDEFLATE
+  libdeflate_compressor* deflate_ = nullptr;
+#endif
+};
+
+// One piece of an input as the writer takes it: its bytes and their block.
+struct Piece {
+  std::vector<uint8_t> data;
+  size_t n = 0;
+  std::vector<uint8_t> coded;
+  size_t coded_n = 0;
+  bool stored = false;
+  bool last = false;  // the input's last piece (shorter than a whole one)
+};
+
+// Reads the inputs ahead, a batch of pieces at a time, and codes each batch
+// on `jobs` threads; the writer takes the pieces in order. Each block is
+// coded on its own, so the archive is the same whatever the number of jobs.
+class Packer {
+ public:
+  Packer(FileSystem& fs, const std::vector<Input>& files, const WriterOptions& options)
+      : fs_(fs), files_(files), options_(options), jobs_(std::max(1, options.jobs)),
+        batch_(static_cast<size_t>(jobs_) * 16) {
+    pieces_.resize(batch_);
+    for (Piece& p : pieces_) {
+      p.data.resize(kLzrwBlockInput);
+      p.coded.resize(kCodedRoom);
+    }
+    for (int i = 0; i < jobs_; ++i) coders_.push_back(std::make_unique<BlockCoder>(options.zlib_level));
+  }
+
+  // The next piece of input `file` (its pieces come in order, inputs one
+  // after another).
+  const Piece& Next(size_t file) {
+    if (next_ == filled_) Fill(file);
+    return pieces_[next_++];
+  }
+
+ private:
+  Coding CodingOf(size_t file) const { return files_[file].coding.value_or(options_.coding); }
+
+  void Fill(size_t file) {
+    next_ = filled_ = 0;
+    // The batch starts where the writer is: at `file`, or further into it.
+    if (!source_ || file != file_) {
+      file_ = file;
+      source_ = std::make_unique<Source>(fs_, files_[file_]);
+    }
+    while (filled_ < batch_ && file_ < files_.size()) {
+      if (!source_) source_ = std::make_unique<Source>(fs_, files_[file_]);
+      const size_t piece = CodingOf(file_) == Coding::kEcs ? kLzrwBlockInput : kEc2BlockMax;
+      Piece& p = pieces_[filled_];
+      coding_[filled_] = CodingOf(file_);
+      ++filled_;
+      p.n = source_->Read(p.data.data(), piece);
+      p.last = p.n < piece;
+      if (p.last) {
+        source_.reset();
+        ++file_;
+      }
+    }
+    // A piece of one byte or more is coded; the coders take them in turn.
+    std::atomic<size_t> at{0};
+    struct Work {
+      Packer* packer;
+      std::atomic<size_t>* at;
+      int coder;
+    };
+    auto run = [](void* arg) {
+      auto* w = static_cast<Work*>(arg);
+      for (size_t i; (i = w->at->fetch_add(1)) < w->packer->filled_;) w->packer->Code(i, w->coder);
+    };
+    std::vector<Work> work;
+    for (int i = 0; i < jobs_; ++i) work.push_back({this, &at, i});
+    {
+      std::vector<std::unique_ptr<Thread>> threads;
+      const size_t helpers = std::min<size_t>(static_cast<size_t>(jobs_) - 1, filled_ / 2);
+      for (size_t i = 0; i < helpers; ++i) threads.push_back(std::make_unique<Thread>(+run, &work[i + 1]));
+      run(&work[0]);
+    }
+  }
+
+  void Code(size_t i, int coder) {
+    Piece& p = pieces_[i];
+    p.coded_n = p.n == 0 ? 0 : coders_[static_cast<size_t>(coder)]->Encode(coding_[i], p.data.data(), p.n,
+                                                                              p.coded.data(), &p.stored);
+  }
+
+  FileSystem& fs_;
+  const std::vector<Input>& files_;
+  const WriterOptions& options_;
+  const int jobs_;
+  const size_t batch_;
+  std::vector<Piece> pieces_;
+  std::vector<Coding> coding_ = std::vector<Coding>(batch_);
+  std::vector<std::unique_ptr<BlockCoder>> coders_;
+  size_t next_ = 0, filled_ = 0;
+  size_t file_ = 0;  // the input being read ahead
+  std::unique_ptr<Source> source_;
+};
+
 int64_t SectionHead(Coding c) { return c == Coding::kEcs ? 8 : 4; }
 int64_t SectionTail(Coding c) { return c == Coding::kEcs ? 0 : 4; }
 // Bytes a stored block adds to its data: the length, and for ECS the flag.
@@ -137,8 +293,8 @@ class Writer {
         limit_(options.first_volume_size > 0 ? options.first_volume_size
                : options.volume_size > 0     ? options.volume_size
                                              : std::numeric_limits<int64_t>::max()),
-        in_(kLzrwBlockInput),
-        out_(std::max<size_t>(compressBound(kEc2BlockMax), kLzrwOutputRoom)) {}
+        coder_(options.zlib_level),
+        out_(kCodedRoom) {}
 
   void Header(int64_t total_size) {
     if (pos_ + 12 + static_cast<int64_t>(options_.title.size()) + kMarkerRecord > limit_) {
@@ -151,7 +307,7 @@ class Writer {
     Put32(options_.header_extra);
   }
 
-  EntryDigest Entry(const Text& name, DosTime date, Coding coding, Source& source) {
+  EntryDigest Entry(const Text& name, DosTime date, Coding coding, Packer& packer, size_t file) {
     // Room for the entry, a first block of at least one byte, and the marker.
     const int64_t need = 8 + static_cast<int64_t>(name.size()) + SectionHead(coding) +
                          StoredOverhead(coding) + 1 + SectionTail(coding) + kMarkerRecord;
@@ -170,16 +326,16 @@ class Writer {
     Put32(date);
     OpenSection(coding);
 
-    const size_t piece = coding == Coding::kEcs ? kLzrwBlockInput : kEc2BlockMax;
     EntryDigest digest;
     Sha256 sha;
     for (;;) {
-      size_t got = source.Read(in_.data(), piece);
-      sha.Update(in_.data(), got);
+      const Piece& piece = packer.Next(file);
+      const size_t got = piece.n;
+      sha.Update(piece.data.data(), got);
       digest.size += static_cast<int64_t>(got);
       size_t done = 0;
-      while (done < got) done += PutData(in_.data() + done, got - done);
-      if (got < piece) break;
+      while (done < got) done += PutData(piece.data.data() + done, got - done, done == 0 ? &piece : nullptr);
+      if (piece.last) break;
     }
     CloseSection();
     digest.digest = sha.Finish();
@@ -240,13 +396,22 @@ class Writer {
   // Writes one block made from the start of data[0..n) and returns how many of
   // the bytes it took: all of them when the coded block fits the volume, a
   // stored prefix when only that fits, none when the volume was full and the
-  // section goes on in the next volume.
-  size_t PutData(const uint8_t* data, size_t n) {
+  // section goes on in the next volume. `whole`: the piece data[0..n) is,
+  // with its block already coded.
+  size_t PutData(const uint8_t* data, size_t n, const Piece* whole) {
     const int64_t room = limit_ - pos_ - SectionTail(coding_) - kMarkerRecord;
     bool stored = false;
-    size_t m = Encode(data, n, &stored);
+    const uint8_t* block = out_.data();
+    size_t m;
+    if (whole != nullptr) {
+      m = whole->coded_n;
+      stored = whole->stored;
+      block = whole->coded.data();
+    } else {
+      m = coder_.Encode(coding_, data, n, out_.data(), &stored);
+    }
     if (static_cast<int64_t>(m) + 4 <= room) {
-      PutBlock(stored ? data : out_.data(), m, stored);
+      PutBlock(stored ? data : block, m, stored);
       return n;
     }
     int64_t fits = room - StoredOverhead(coding_);
@@ -259,21 +424,6 @@ class Writer {
     NextVolume();
     OpenSection(coding_);
     return 0;
-  }
-
-  // Codes data[0..n) into out_ and returns the block's length. For an EC2
-  // block that is better stored, `stored` is set and the length is n (the
-  // bytes are then taken from `data`).
-  size_t Encode(const uint8_t* data, size_t n, bool* stored) {
-    *stored = false;
-    if (coding_ == Coding::kEcs) return Lzrw1KHCompress(data, n, out_.data());
-    if (coding_ == Coding::kEc2) {
-      uLongf len = static_cast<uLongf>(out_.size());
-      int rc = compress2(out_.data(), &len, data, static_cast<uLong>(n), options_.zlib_level);
-      if (rc == Z_OK && len < n && len <= kEc2BlockMax) return len;
-    }
-    *stored = true;
-    return n;
   }
 
   void PutBlock(const uint8_t* block, size_t m, bool ec2_stored) {
@@ -306,7 +456,7 @@ class Writer {
   Coding coding_ = Coding::kEc2;
   int64_t section_size_at_ = 0;
   int64_t section_size_ = 0;
-  std::vector<uint8_t> in_;
+  BlockCoder coder_;
   std::vector<uint8_t> out_;
 };
 
@@ -351,11 +501,11 @@ void Run(FileSystem& fs, Sink& sink, const std::vector<Input>& files, const Writ
 
   Writer writer(sink, options);
   writer.Header(total);
+  Packer packer(fs, files, options);
   for (size_t i = 0; i < files.size(); ++i) {
     const Input& input = files[i];
     DosTime date = input.contents ? input.date : fs.FileAge(input.path);
-    Source source(fs, input);
-    summary->entries.push_back(writer.Entry(names[i], date, input.coding.value_or(options.coding), source));
+    summary->entries.push_back(writer.Entry(names[i], date, input.coding.value_or(options.coding), packer, i));
     if (summary->entries.back().size != sizes[i]) {
       // The header's total would not match what the archive holds.
       throw ArchiveWriteError("the file changed while it was archived: " + input.path);

@@ -52,7 +52,13 @@ struct WriterOptions {
   // Largest size of the first volume, when it differs (disk 1 of a floppy
   // set also holds the set's other files); 0: volume_size.
   int64_t first_volume_size = 0;
-  int zlib_level = 6;  // 1..9
+  // The deflate level of EC2 blocks: 1..12 where the build codes them with
+  // libdeflate, 1..9 (higher ones taken as 9) where it uses zlib; 0: the
+  // level that beats `zip -9` within the format's blocks (libdeflate's 10,
+  // zlib's 9).
+  int zlib_level = 0;
+  // Threads that code blocks; the archive is the same for any number.
+  int jobs = 1;
 };
 
 struct WriteSummary {

@@ -20,6 +20,7 @@
 #include "common/cp1252.h"
 #include "common/dostime.h"
 #include "common/fs.h"
+#include "common/threads.h"
 #include "tools/bck/archive_writer.h"
 
 namespace qs::bck {
@@ -31,7 +32,8 @@ constexpr char kUsage[] =
     "       bck extract ARCHIVE DEST [--full-path] [--verify-first]\n"
     "                   [--mode=all|no-overwrite|newer|existing|existing-newer]\n"
     "       bck create ARCHIVE [--coding=ec2|ecs|stored] [--volume-size=BYTES]\n"
-    "                  [--first-volume-size=BYTES] [--title=TEXT] FILE...\n";
+    "                  [--first-volume-size=BYTES] [--title=TEXT] [--level=1..12] [--jobs=N]\n"
+    "                  FILE...\n";
 
 class UsageError : public std::exception {
  public:
@@ -432,6 +434,18 @@ int64_t ParseSize(const Text& text) {
   return v;
 }
 
+// A whole number from `low` to `high` given to `option`.
+int ParseCount(const Text& option, const Text& text, int low, int high) {
+  int v = 0;
+  size_t i = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && v <= high; ++i) v = v * 10 + (text[i] - '0');
+  if (i == 0 || i != text.size() || v < low || v > high) {
+    throw UsageError(option + " takes a number from " + std::to_string(low) + " to " + std::to_string(high) + ": " +
+                     text);
+  }
+  return v;
+}
+
 RestoreMode ParseMode(const Text& text) {
   const std::pair<const char*, RestoreMode> modes[] = {{"all", RestoreMode::kAll},
                                                        {"no-overwrite", RestoreMode::kNoOverwrite},
@@ -514,6 +528,7 @@ struct CreateJob {
 CreateJob ReadCreateOptions(const std::vector<Text>& args) {
   CreateJob job;
   WriterOptions& opt = job.opt;
+  opt.jobs = static_cast<int>(std::min(ProcessorCount(), 256u));
   Text value;
   for (const Text& a : args) {
     if (TakeOption(a, "--coding", &value)) {
@@ -533,6 +548,10 @@ CreateJob ReadCreateOptions(const std::vector<Text>& args) {
       }
     } else if (TakeOption(a, "--title", &value)) {
       opt.title = value;
+    } else if (TakeOption(a, "--jobs", &value)) {
+      opt.jobs = ParseCount("--jobs", value, 1, 256);
+    } else if (TakeOption(a, "--level", &value)) {
+      opt.zlib_level = ParseCount("--level", value, 1, 12);
     } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
       throw UsageError("unknown option: " + a);
     } else if (job.archive.empty()) {
