@@ -152,9 +152,12 @@ SetCheck CheckInstallationSet(FileSystem& fs, const InstallValues& v, const SetS
   SignatureRule signature;
   signature.verifier = signing.verifier;
   std::optional<Certificate> own;
-  const bool program_signed = signing.verifier != nullptr && CarriesProgramSignature(fs, signing.program);
-  if (program_signed) {
-    own = signing.verifier->ProgramSigner(signing.program);
+  const ProgramSignature program = signing.verifier != nullptr ? CarriesProgramSignature(fs, signing.program)
+                                                                 : ProgramSignature::kNone;
+  if (program != ProgramSignature::kNone) {
+    // A setup.exe that cannot read itself does not know whether it is signed:
+    // the set is refused as for a signature it cannot read.
+    if (program == ProgramSignature::kCarried) own = signing.verifier->ProgramSigner(signing.program);
     if (own) {
       signature.required = &*own;
     } else {

@@ -58,8 +58,11 @@ std::unique_ptr<SignatureVerifier> NewSignatureVerifier();
 
 // Whether the Windows program `path` carries an Authenticode signature: its
 // PE header names a certificate table. Read as plain bytes: a file that is
-// not a Windows program carries none.
-bool CarriesProgramSignature(FileSystem& fs, const Text& path);
+// not a Windows program carries none. A program that cannot be opened at all
+// (no path, missing, locked by another program) is unreadable: setup.exe
+// cannot tell then whether it is signed, and must not take it as unsigned.
+enum class ProgramSignature { kNone, kCarried, kUnreadable };
+ProgramSignature CarriesProgramSignature(FileSystem& fs, const Text& path);
 
 }  // namespace qs
 

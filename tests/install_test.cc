@@ -1419,9 +1419,9 @@ TEST_F(InstallTest, WhatTheCommitNamesIsOnTheDisk) {
     if (!state.committed || committed) return;
     committed = true;
     for (const Text& relative : state.written) {
-      const Text path = JoinPath(target, relative);
-      EXPECT_TRUE(flushed.count(path) || flushed.count(path + ".new") || flushed.count(path + ".~new") ||
-                  flushed.count(path + ".~cp"))
+      const Text file = JoinPath(target, relative);
+      EXPECT_TRUE(flushed.count(file) || flushed.count(file + ".new") || flushed.count(file + ".~new") ||
+                  flushed.count(file + ".~cp"))
           << relative;
     }
   };

@@ -30,30 +30,32 @@ TEST(ProgramSignature, TheCertificateTableTellsWhetherAProgramIsSigned) {
   struct Case {
     const char* name;
     std::string bytes;
-    bool is_signed;
+    ProgramSignature expected;
   };
   std::string moved = ProgramImage(0x10B, 16, 0x180, 0x40);
   moved[0x3C] = static_cast<char>(0xF0);
   moved[0x3D] = 0x01;  // the PE header would run past the end
   const Case cases[] = {
-      {"PE32 with a certificate table", ProgramImage(0x10B, 16, 0x180, 0x40), true},
-      {"PE32+ with a certificate table", ProgramImage(0x20B, 16, 0x180, 0x40), true},
-      {"PE32 without one", ProgramImage(0x10B, 16, 0, 0), false},
-      {"PE32+ whose table has no size", ProgramImage(0x20B, 16, 0x180, 0), false},
-      {"too few data directories to hold it", ProgramImage(0x10B, 4, 0x180, 0x40), false},
-      {"an unknown optional header", ProgramImage(0x107, 16, 0x180, 0x40), false},
-      {"not a program", std::string(0x200, 'x'), false},
-      {"cut short", ProgramImage(0x20B, 16, 0x180, 0x40).substr(0, 0x110), false},
-      {"a PE header past the end", moved, false},
+      {"PE32 with a certificate table", ProgramImage(0x10B, 16, 0x180, 0x40), ProgramSignature::kCarried},
+      {"PE32+ with a certificate table", ProgramImage(0x20B, 16, 0x180, 0x40), ProgramSignature::kCarried},
+      {"PE32 without one", ProgramImage(0x10B, 16, 0, 0), ProgramSignature::kNone},
+      {"PE32+ whose table has no size", ProgramImage(0x20B, 16, 0x180, 0), ProgramSignature::kNone},
+      {"too few data directories to hold it", ProgramImage(0x10B, 4, 0x180, 0x40), ProgramSignature::kNone},
+      {"an unknown optional header", ProgramImage(0x107, 16, 0x180, 0x40), ProgramSignature::kNone},
+      {"not a program", std::string(0x200, 'x'), ProgramSignature::kNone},
+      {"cut short", ProgramImage(0x20B, 16, 0x180, 0x40).substr(0, 0x110), ProgramSignature::kNone},
+      {"a PE header past the end", moved, ProgramSignature::kNone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryFileSystem fs("D");
     ASSERT_TRUE(fs.AddFile("D:\\setup.exe", c.bytes));
-    EXPECT_EQ(CarriesProgramSignature(fs, "D:\\setup.exe"), c.is_signed);
+    EXPECT_EQ(CarriesProgramSignature(fs, "D:\\setup.exe"), c.expected);
   }
+  // A program that cannot be opened is not taken for an unsigned one.
   MemoryFileSystem fs("D");
-  EXPECT_FALSE(CarriesProgramSignature(fs, "D:\\missing.exe"));
+  EXPECT_EQ(CarriesProgramSignature(fs, "D:\\missing.exe"), ProgramSignature::kUnreadable);
+  EXPECT_EQ(CarriesProgramSignature(fs, ""), ProgramSignature::kUnreadable);
 }
 
 const Certificate kVendor{"vendor certificate bytes", "CN=Quentaro Setup"};
@@ -166,6 +168,8 @@ TEST_F(SetSignatureTest, ASignedSetupInstallsOnlyWhatItsVendorSigned) {
       {"the platform cannot check signatures", [](SetSignatureTest& t) { t.platform_.available = false; },
        "D:\\set\\setup.exe", kProgramSignatureUnread},
       {"setup.exe's signature cannot be read", [](SetSignatureTest& t) { t.platform_.programs.clear(); },
+       "D:\\set\\setup.exe", kProgramSignatureUnread},
+      {"setup.exe cannot be opened (locked, gone)", [](SetSignatureTest& t) { t.src_.Remove("setup.exe"); },
        "D:\\set\\setup.exe", kProgramSignatureUnread},
   };
   for (const Case& c : cases) {
