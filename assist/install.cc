@@ -185,7 +185,9 @@ void Installer::Install(InstallValues& values, InstallHost& host, InstallOutcome
     if (!WriteUninstallData()) Finish();
     Commit();
     // The installation is in place: what fails from here is told, and
-    // takes nothing back.
+    // takes nothing back. Its uninstaller leaves the target, where every
+    // user may write, before anything waits for the user or the shell.
+    MoveUninstallData();
     AskForDisk1();
     WriteRecordBack();
     CreateShellEntries();
@@ -642,26 +644,37 @@ bool Installer::WriteUninstallData() {
   return true;
 }
 
-void Installer::CompleteUninstallData() {
+void Installer::MoveUninstallData() {
   step_ = InstallStep::kUninstallData;
   if (registry_ == nullptr) return;
-  // The shortcuts made after the commit join the list.
-  if (!record_->list().shortcuts().empty() && !WriteFileList(fs_, values_->target_folder, record_->list())) {
-    const Text list = JoinPath(values_->target_folder, kFileListName);
-    const Text error = fs_.LastErrorText();
-    Fail(InstallStep::kUninstallData, list, error.empty() ? Text(kCannotWriteFile) + list : error);
-  }
   if (entry_existed_) {
     if (auto failure = RegisterUninstall(fs_, *registry_, *values_, record_->list(), run_.host->Log(), InstallDate())) {
       Fail(failure->step, failure->subject, failure->error);
     }
   }
-  // The installation is in place: its uninstaller and list leave the target,
-  // where every user may write, for the uninstall folder.
+  // The uninstaller and its list go where only administrators write; the
+  // entry's commands follow them.
   const Text& target = values_->target_folder;
   uninstall_folder_ = fs_.FileExists(JoinPath(target, kFileListName)) ? target : Text();
   if (MoveUninstaller(fs_, *registry_, uninstaller_program_, target, target_->uninstall_folder, run_.host->Log())) {
     uninstall_folder_ = target_->uninstall_folder;
+  }
+}
+
+void Installer::CompleteUninstallData() {
+  step_ = InstallStep::kUninstallData;
+  if (registry_ == nullptr || record_->list().shortcuts().empty()) return;
+  // The shortcuts made after the commit join the list, wherever it is now.
+  const Text folder = uninstall_folder_.empty() ? values_->target_folder : uninstall_folder_;
+  auto read = ReadFileList(fs_, folder);
+  FileList* list = std::get_if<FileList>(&read);
+  if (list != nullptr) {
+    for (const Text& shortcut : record_->list().shortcuts()) list->AddShortcut(shortcut);
+  }
+  if (list == nullptr || !WriteFileList(fs_, folder, *list)) {
+    const Text path = JoinPath(folder, kFileListName);
+    const Text error = fs_.LastErrorText();
+    Fail(InstallStep::kUninstallData, path, error.empty() ? Text(kCannotWriteFile) + path : error);
   }
 }
 

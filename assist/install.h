@@ -180,8 +180,10 @@ class Installer : public InstallSequence {
   // none yet. False when the files cannot be written (the installation is
   // then taken back).
   bool WriteUninstallData();
-  // After the commit: the shortcuts into the list, an entry that was there
-  // already brought up to date.
+  // Right after the commit: an entry that was there already brought up to
+  // date, then the uninstaller and its list moved to the uninstall folder.
+  void MoveUninstallData();
+  // After the shortcuts: they join the list.
   void CompleteUninstallData();
   // The system's key below the root, and today as the entry's InstallDate.
   Text EntryKey() const;

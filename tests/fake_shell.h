@@ -27,6 +27,7 @@ class FakeShell : public ShellPlatform {
     return true;
   }
   bool SaveShortcut(const ShortcutSettings& link) override {
+    if (on_save) on_save();
     if (!shell_link_available) throw Error("no shell link");
     if (!shortcut_saves) return false;
     if (saves_into != nullptr) {
@@ -88,6 +89,7 @@ class FakeShell : public ShellPlatform {
   bool program_starts = true;
   uint32_t program_exit_code = 0;  // what the started program ends with
   int program_ends_after_waits = 1;
+  std::function<void()> on_save;  // before each shortcut is saved
   std::function<void()> on_start;
   std::function<void()> on_wait;
 

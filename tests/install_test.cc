@@ -145,7 +145,7 @@ class InstallTest : public ::testing::Test {
     installer_->wait_slice_ms = 50;
     installer_->progman_timeout_ms = 70;
     installer_->clock = [] { return LocalTime{2026, 12, 16, 8, 22, 16}; };
-    if (registry_ != nullptr) installer_->EnableUninstall(*registry_, "uninstaller program");
+    if (registry_ != nullptr) installer_->EnableUninstall(*registry_, "uninstaller program", program_files_);
     installer_->field_list_lock = field_list_lock_;
     installer_->field_list_wait_ms = 400;
     try {
@@ -249,6 +249,7 @@ class InstallTest : public ::testing::Test {
   InstallOutcome outcome_;
   std::map<std::string, DosTime> previous_dates_;
   RegistryWriter* registry_ = nullptr;  // set: the installation leaves its uninstall data
+  Text program_files_;                  // set: it leaves them under this folder
   InstallationLock* field_list_lock_ = nullptr;
   std::vector<ArchiveFile> system_files_;
   std::vector<ArchiveFile> engine_files_;
@@ -1826,6 +1827,34 @@ TEST_F(InstallTest, WindowClosedDuringTheRestore) {
 // one leaves nothing, not even its entry. A failure after the commit (the
 // shortcut not saved) leaves the new installation with its uninstaller,
 // list and entry, and names what failed.
+// Once the installation is in place its uninstaller leaves the target, where
+// every user may write, before anything waits for the shell or the user: a
+// cut while the shortcuts are made finds it where only administrators write.
+// The shortcuts then join its list there.
+TEST_F(InstallTest, TheUninstallerLeavesTheTargetRightAfterTheCommit) {
+  MemoryRegistry registry;
+  registry_ = &registry;
+  program_files_ = "C:\\Program Files";
+  WriteArchives();
+  int saves = 0;
+  shell_.on_save = [&] {
+    ++saves;
+    EXPECT_FALSE(c_.Exists("Quentaro/SIS/Desinstalar.exe"));
+    EXPECT_FALSE(c_.Exists("Quentaro/SIS/Desinstalar.lst"));
+    EXPECT_EQ(c_.Read("Program Files/Quentaro/SIS/Desinstalar.exe"), "uninstaller program");
+    EXPECT_NE(registry.ReadText(RegistryRoot::kLocalMachine, UninstallKeyPath("Quentaro SIS"), "QuietUninstallString")
+                  .value_or("")
+                  .find("C:\\Program Files\\Quentaro\\SIS\\Desinstalar.exe"),
+              Text::npos);
+  };
+  EXPECT_EQ(Run(), 0);
+  EXPECT_GT(saves, 0);
+  auto read = ReadFileList(fs_, "C:\\Program Files\\Quentaro\\SIS");
+  ASSERT_TRUE(std::holds_alternative<FileList>(read));
+  EXPECT_EQ(std::get<FileList>(read).shortcuts().size(), shell_.shortcuts.size());
+  EXPECT_EQ(std::get<FileList>(read).target(), values_.target_folder);
+}
+
 TEST_F(InstallTest, TheUninstallDataIsPartOfTheInstallation) {
   const Text key = UninstallKeyPath("Quentaro SIS");
   const struct {
