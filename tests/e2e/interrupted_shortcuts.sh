@@ -1,7 +1,8 @@
 # A new installation ended by its process id once it is committed, while the
 # shortcuts are made: its uninstaller, its list and its entry are in place
-# already. The driver's run (no /REINSTALL) finds it whole; the entry's quiet
-# uninstall then removes the system.
+# already, the first two moved out of the target to the uninstall folder. The
+# driver's run (no /REINSTALL) finds it whole; the entry's quiet uninstall
+# then removes the system.
 source "$here/uninstall_set.sh"
 make_install_set
 cp "$build/win32/setup.exe" "$SET/setup.exe"
@@ -17,7 +18,7 @@ for attempt in 1 2 3 4 5; do
     >"$work/run-cut.log" 2>&1 </dev/null &
   cut=0
   for i in $(seq 200000); do
-    if [ -f "$target/Desinstalar.lst" ] && [ ! -e "$record" ]; then
+    if [ -f "$UNINSTALL_DIR/Desinstalar.lst" ] && [ ! -e "$record" ]; then
       for pid in $(setup_pids); do kill -9 "$pid" 2>/dev/null && cut=1; done
       break
     fi
@@ -37,6 +38,7 @@ for attempt in 1 2 3 4 5; do
   rm -rf "$target"
 done
 [ $cut = 1 ] || fail "no run was cut while its shortcuts were made"
-[ -f "$target/Desinstalar.exe" ] || fail "no uninstaller after the cut"
+[ -f "$UNINSTALL_DIR/Desinstalar.exe" ] || fail "no uninstaller in the uninstall folder after the cut"
+[ ! -e "$target/Desinstalar.exe" ] || fail "the uninstaller is still in the target after the cut"
 grep -q 'Programa registrado para desinstala' "$WINEPREFIX/drive_c/cortada.log" || fail "the log does not say the entry was made before the cut"
 "$QS_WINE_LOADER" reg query "$(uninstall_key)" >/dev/null 2>&1 </dev/null || fail "no entry after the cut"
