@@ -145,19 +145,26 @@ bool FirstDiskInDrive(FileSystem& fs, const ArchiveCheck& system) {
          bck::MatchVolume(fs, system.path, system.volumes.front(), bck::VolumeRead::kSize) == bck::VolumeMatch::kMatches;
 }
 
+SetSigning ReadProgramSigning(FileSystem& fs, SignatureVerifier* verifier, const Text& program) {
+  SetSigning signing;
+  signing.verifier = verifier;
+  signing.program = program;
+  if (verifier == nullptr) return signing;
+  signing.program_signature = CarriesProgramSignature(fs, program);
+  if (signing.program_signature == ProgramSignature::kCarried) signing.signer = verifier->ProgramSigner(program);
+  return signing;
+}
+
 SetCheck CheckInstallationSet(FileSystem& fs, const InstallValues& v, const SetSigning& signing) {
   SetCheck set;
   set.system.path = JoinPath(v.source_folder, TrimRightSpaces(v.system_name) + ".BCK");
   set.engine.path = JoinPath(v.source_folder, kEngineArchive);
   SignatureRule signature;
   signature.verifier = signing.verifier;
-  std::optional<Certificate> own;
-  const ProgramSignature program = signing.verifier != nullptr ? CarriesProgramSignature(fs, signing.program)
-                                                                 : ProgramSignature::kNone;
-  if (program != ProgramSignature::kNone) {
-    // A setup.exe that cannot read itself does not know whether it is signed:
-    // the set is refused as for a signature it cannot read.
-    if (program == ProgramSignature::kCarried) own = signing.verifier->ProgramSigner(signing.program);
+  const std::optional<Certificate>& own = signing.signer;
+  if (signing.verifier != nullptr && signing.program_signature != ProgramSignature::kNone) {
+    // A setup.exe that could not read itself does not know whether it is
+    // signed: the set is refused as for a signature it cannot read.
     if (own) {
       signature.required = &*own;
     } else {

@@ -16,6 +16,7 @@
 #define QS_ASSIST_SET_CHECK_H_
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "assist/outcome.h"
@@ -65,7 +66,15 @@ struct SetCheck {
 struct SetSigning {
   SignatureVerifier* verifier = nullptr;
   Text program;  // setup.exe's own file
+  // What that file showed as the program started, and its signer.
+  ProgramSignature program_signature = ProgramSignature::kNone;
+  std::optional<Certificate> signer;
 };
+
+// Reads setup.exe's own signature, once, as the program starts: its file is
+// at hand then, where later a floppy or a share may be gone. Nothing is read
+// without a verifier.
+SetSigning ReadProgramSigning(FileSystem& fs, SignatureVerifier* verifier, const Text& program);
 
 // Checks the set in `values.source_folder` for the installation into
 // `values.target_folder`. An engine archive that is missing is a failure

@@ -2290,7 +2290,7 @@ TEST_F(InstallTest, ASignedSetupRefusesAnUnsignedSetBeforeAnythingChanges) {
     outcome_ = InstallOutcome();
     installer_ = std::make_unique<Installer>(fs_, shell_, processes_);
     installer_->wait_slice_ms = 50;
-    installer_->signing = {&platform, src_.Path("setup.exe")};
+    installer_->signing = ReadProgramSigning(fs_, &platform, src_.Path("setup.exe"));
     int code = -1;
     try {
       installer_->Install(values_, host_, outcome_);

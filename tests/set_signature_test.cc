@@ -108,7 +108,9 @@ class SetSignatureTest : public ::testing::Test {
     src_.Write(stem + ".SUM.p7s", FakeSignatures::Sign(signer, src_.Read(stem + ".SUM")));
   }
 
-  SetCheck Check() { return CheckInstallationSet(fs_, values_, signing_); }
+  SetCheck Check() {
+    return CheckInstallationSet(fs_, values_, ReadProgramSigning(fs_, signing_.verifier, signing_.program));
+  }
 
   MemoryFileSystem fs_{"CD"};
   MemoryTree src_;
@@ -201,6 +203,19 @@ TEST_F(SetSignatureTest, ASignedSetupInstallsOnlyWhatItsVendorSigned) {
 
 // An unsigned setup.exe installs the set as it finds it, and says in one
 // line that nothing was checked.
+// setup.exe's signature is read as the program starts: a setup.exe that has
+// left the drive since (a floppy swapped, a share gone) still checks the set
+// against its own certificate.
+TEST_F(SetSignatureTest, TheProgramsSignatureIsReadAsItStarts) {
+  const SetSigning at_start = ReadProgramSigning(fs_, &platform_, signing_.program);
+  src_.Remove("setup.exe");
+  const SetCheck set = CheckInstallationSet(fs_, values_, at_start);
+  EXPECT_TRUE(set.failures.empty()) << set.failures[0].error;
+  SignList("SIS", kOther);
+  EXPECT_EQ(CheckInstallationSet(fs_, values_, at_start).failures.at(0).error,
+            Text(kSetSignatureFails) + kListSignedByOther);
+}
+
 TEST_F(SetSignatureTest, AnUnsignedSetupSaysThatNothingWasChecked) {
   UnsignSetup();
   EXPECT_TRUE(Check().failures.empty());

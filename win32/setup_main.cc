@@ -151,7 +151,8 @@ int RunSetup(HINSTANCE instance) {
   sequence.field_list_lock = field_list_lock.get();
   // A signed setup.exe installs only a set signed with its own certificate.
   const std::unique_ptr<SignatureVerifier> signatures = NewSignatureVerifier();
-  sequence.signing = {signatures.get(), ProgramPath()};
+  // setup.exe's own signature, read while its file is surely at hand.
+  sequence.signing = ReadProgramSigning(fs, signatures.get(), ProgramPath());
   auto registry = NewRegistryWriter();
   // The uninstaller and its list go where only administrators write.
   sequence.EnableUninstall(*registry, UninstallerProgram(fs), ProgramFilesFolder());
