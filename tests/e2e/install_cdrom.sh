@@ -16,6 +16,9 @@ set_drive_d_type() {  # set_drive_d_type cdrom|"" (none: the type Wine finds its
   # The mount manager reads the drives' types when Wine starts.
   timeout -k 5 20 wineserver -k >/dev/null 2>&1
   timeout -k 5 20 wineserver -w >/dev/null 2>&1
+  # One persistent server again, as the prefix was made: one that exits
+  # between two short programs races with the next ("Connection reset by peer").
+  timeout -k 5 20 wineserver -p >/dev/null 2>&1 </dev/null
 }
 set_drive_d_type cdrom
 # The other scenarios share the prefix: D: is a plain drive again at the end.

@@ -113,6 +113,9 @@ set_drive_d_type() {  # set_drive_d_type floppy|cdrom|""
   fi
   timeout -k 5 20 wineserver -k >/dev/null 2>&1
   timeout -k 5 20 wineserver -w >/dev/null 2>&1
+  # One persistent server again, as the prefix was made: one that exits
+  # between two short programs races with the next ("Connection reset by peer").
+  timeout -k 5 20 wineserver -p >/dev/null 2>&1 </dev/null
 }
 
 bck_create() {  # bck_create ARCHIVE [--options] FILE...

@@ -84,5 +84,6 @@ fi
 if [ $rc -ne 0 ]; then
   timeout -k 5 20 wineserver -k >/dev/null 2>&1
   timeout -k 5 20 wineserver -w >/dev/null 2>&1
+  timeout -k 5 20 wineserver -p >/dev/null 2>&1 </dev/null
 fi
 exit $rc
