@@ -155,24 +155,34 @@ bool Journal::Begin(const std::vector<std::pair<Fact, Text>>& facts) {
     text += Line(fact, value);
     ApplyFact(state, fact, value);
   }
+  out_.reset();
   if (!WriteFileReplacing(fs_, Path(), text)) return false;
   state_ = std::move(state);
   return true;
 }
 
 bool Journal::Note(Fact fact, const Text& value) {
-  const Text path = Path();
-  if (!PlainFile(fs_, path)) return false;
-  std::unique_ptr<File> out = fs_.OpenWrite(path);
-  if (!out || !out->SeekEnd()) return false;
+  if (!out_) {
+    const Text path = Path();
+    if (!PlainFile(fs_, path)) return false;
+    out_ = fs_.OpenWrite(path);
+    if (!out_ || !out_->SeekEnd()) {
+      out_.reset();
+      return false;
+    }
+  }
   const Text line = Line(fact, value);
-  bool ok = out->Write(line.data(), line.size()) == line.size() && out->Flush();
-  ok = out->Close() && ok;
-  if (ok) ApplyFact(state_, fact, value);
-  return ok;
+  if (out_->Write(line.data(), line.size()) != line.size() || !out_->Flush()) {
+    // The next fact opens the record again.
+    out_.reset();
+    return false;
+  }
+  ApplyFact(state_, fact, value);
+  return true;
 }
 
 void Journal::Remove() {
+  out_.reset();
   const Text path = Path();
   if (PlainFile(fs_, path)) fs_.RemoveFile(path);
   state_ = JournalState();

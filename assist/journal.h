@@ -31,6 +31,7 @@
 #define QS_ASSIST_JOURNAL_H_
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -115,11 +116,14 @@ class Journal {
   // Reads the record there, to go on with it (a recovery); see ReadJournal.
   JournalRead Read(JournalError& error);
   // Appends one fact and flushes it to the disk; only then may the change
-  // it announces be made. False when it cannot be written.
+  // it announces be made. False when it cannot be written. The record stays
+  // open from its first fact to its removal: one handle for the run.
   bool Note(Fact fact, const Text& value);
   bool Note(Fact fact) { return Note(fact, kFactYes); }
   // The installation committed or was taken back.
   void Remove();
+  // Lets go of the record, which stays (a later run reads it).
+  void Close() { out_.reset(); }
   Text Path() const;
   const JournalState& state() const { return state_; }
   const Text& target() const { return target_; }
@@ -128,6 +132,9 @@ class Journal {
   FileSystem& fs_;
   Text target_;
   JournalState state_;
+  // The record, open for appending; null until the first fact after Begin
+  // or Read, and after a failed write (the next fact opens it again).
+  std::unique_ptr<File> out_;
 };
 
 // Reads the record of `target` into `state`; kRefused (with `error`) when
