@@ -101,6 +101,9 @@ class QuietCopy : public Messages {
   FileSystem& fs_;
 };
 
+// The most files whose facts go into the record in one flush, ahead of the restore.
+constexpr size_t kFilesAnnouncedTogether = 1000;
+
 }  // namespace
 
 Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processes)
@@ -117,7 +120,19 @@ Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processe
     if (run_.outcome == nullptr || !target_ || !entry.restore) return;
     // A file may be reported only once its volume checked out: it goes into
     // the record before its first byte, what stood under its name set aside.
-    if (!target_->WillWrite(entry.target)) entry.restore = false;
+    // With a checksum list the files that come next go in with it, so that
+    // one flush of the record covers many files.
+    std::vector<Text> files{entry.target};
+    const std::vector<bck::EntryDigest>* list = restoring_list_ ? &restoring_list_->entries : nullptr;
+    const auto index = static_cast<size_t>(entry.index);
+    if (list != nullptr && index < list->size() && (*list)[index].stored_name == entry.stored_name &&
+        !Wrote(target_->journal().state(), PathBelow(values_->target_folder, entry.target))) {
+      for (size_t i = index + 1; i < list->size() && files.size() < kFilesAnnouncedTogether; ++i) {
+        Text next = restorer_.TargetOf((*list)[i].stored_name, values_->target_folder);
+        if (!next.empty()) files.push_back(std::move(next));
+      }
+    }
+    if (!target_->WillWrite(files)) entry.restore = false;
   };
   restorer_.on_entry_done = [this](const bck::EntryResult& result) {
     if (run_.outcome == nullptr || run_.host == nullptr) return;

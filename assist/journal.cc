@@ -86,7 +86,9 @@ void ApplyFact(JournalState& state, Fact fact, const Text& value) {
     case Fact::kAsideFolder: state.aside = value; break;
     case Fact::kSetAsideKept: add(state.customers); [[fallthrough]];
     case Fact::kSetAside: add(state.set_aside); break;
-    case Fact::kWritten: add(state.written); break;
+    case Fact::kWritten:
+      if (state.written_names.insert(WindowsUpperCase(value)).second) state.written.push_back(value);
+      break;
     case Fact::kKeepFolder: state.keep_folder = value; break;
     case Fact::kFieldListAside: state.field_list_aside = value; break;
     case Fact::kOurFieldList: state.our_field_list = true; break;
@@ -161,7 +163,9 @@ bool Journal::Begin(const std::vector<std::pair<Fact, Text>>& facts) {
   return true;
 }
 
-bool Journal::Note(Fact fact, const Text& value) {
+bool Journal::Note(Fact fact, const Text& value) { return Note({{fact, value}}); }
+
+bool Journal::Note(const std::vector<std::pair<Fact, Text>>& facts) {
   if (!out_) {
     const Text path = Path();
     if (!PlainFile(fs_, path)) return false;
@@ -171,13 +175,14 @@ bool Journal::Note(Fact fact, const Text& value) {
       return false;
     }
   }
-  const Text line = Line(fact, value);
-  if (out_->Write(line.data(), line.size()) != line.size() || !out_->Flush()) {
+  Text lines;
+  for (const auto& [fact, value] : facts) lines += Line(fact, value);
+  if (out_->Write(lines.data(), lines.size()) != lines.size() || !out_->Flush()) {
     // The next fact opens the record again.
     out_.reset();
     return false;
   }
-  ApplyFact(state_, fact, value);
+  for (const auto& [fact, value] : facts) ApplyFact(state_, fact, value);
   return true;
 }
 

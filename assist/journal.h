@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "assist/step_log.h"
@@ -81,6 +82,8 @@ struct JournalState {
   std::vector<Text> set_aside;  // every file set aside, in order
   std::vector<Text> customers;  // of set_aside: the customer's
   std::vector<Text> written;
+  // Of written: each name upper-cased, to tell a name in it at once.
+  std::unordered_set<Text> written_names;
   Text keep_folder;
   Text field_list_aside;  // full path
   bool our_field_list = false;
@@ -92,6 +95,12 @@ struct JournalState {
 // Whether `names` holds `name`, letters compared without case as Windows
 // compares names.
 bool NamesFile(const std::vector<Text>& names, const Text& name);
+
+// Whether `state` says the installation wrote `relative` (letters compared
+// without case).
+inline bool Wrote(const JournalState& state, const Text& relative) {
+  return state.written_names.count(WindowsUpperCase(relative)) > 0;
+}
 
 // Applies one fact to `state`.
 void ApplyFact(JournalState& state, Fact fact, const Text& value);
@@ -120,6 +129,9 @@ class Journal {
   // open from its first fact to its removal: one handle for the run.
   bool Note(Fact fact, const Text& value);
   bool Note(Fact fact) { return Note(fact, kFactYes); }
+  // Appends `facts` in one write and one flush: each may be undone once it
+  // returns true. False when they cannot be written (none counts then).
+  bool Note(const std::vector<std::pair<Fact, Text>>& facts);
   // The installation committed or was taken back.
   void Remove();
   // Lets go of the record, which stays (a later run reads it).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "assist/texts.h"
@@ -179,18 +180,27 @@ bool TargetTransaction::SetAsidePreviousFiles(InstallationRecord& record) {
   return true;
 }
 
-bool TargetTransaction::WillWrite(const Text& file) {
-  const Text relative = PathBelow(target_, file);
-  if (relative.empty()) return true;
+bool TargetTransaction::WillWrite(const Text& file) { return WillWrite(std::vector<Text>{file}); }
+
+bool TargetTransaction::WillWrite(const std::vector<Text>& files) {
   const JournalState& state = journal_.state();
-  if (NamesFile(state.written, relative)) return true;
-  // What stands under the name and is no installation's: kept whole, put
-  // back if the installation is taken back, kept at the commit.
-  if (!state.aside.empty() && fs_.FileExists(file) && !fs_.DirExists(file) && !fs_.IsLink(file) &&
-      !NamesFile(state.set_aside, relative) && !SetAside(relative, Fact::kSetAsideKept)) {
-    return false;
+  std::vector<std::pair<Fact, Text>> facts;
+  std::unordered_set<Text> noted;
+  for (const Text& file : files) {
+    const Text relative = PathBelow(target_, file);
+    if (relative.empty() || Wrote(state, relative) || !noted.insert(WindowsUpperCase(relative)).second) continue;
+    // What stands under the name and is no installation's: kept whole, put
+    // back if the installation is taken back, kept at the commit.
+    if (!state.aside.empty() && fs_.FileExists(file) && !fs_.DirExists(file) && !fs_.IsLink(file) &&
+        !NamesFile(state.set_aside, relative) && !SetAside(relative, Fact::kSetAsideKept)) {
+      return false;
+    }
+    facts.emplace_back(Fact::kWritten, relative);
   }
-  return Note(Fact::kWritten, relative, file);
+  if (facts.empty() || journal_.Note(facts)) return true;
+  run_.Fail(InstallStep::kPrepareTarget, JoinPath(target_, facts.front().second),
+            Explained(kJournalNotWritten, fs_.LastErrorText()));
+  return false;
 }
 
 std::vector<Text> TargetTransaction::CustomerFiles() const { return journal_.state().customers; }

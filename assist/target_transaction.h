@@ -88,6 +88,12 @@ class TargetTransaction {
   // outcome, when it may not be written. Once per file; a file outside the
   // target is not the transaction's.
   bool WillWrite(const Text& file);
+  // The same for each of `files`, which the installation is about to write
+  // in this order: their facts go into the record in one flush, after
+  // the customer's files under their names are set aside. A file of them
+  // that is not written after all is one the record names and the disk
+  // does not hold, which undoing passes over.
+  bool WillWrite(const std::vector<Text>& files);
   // For the facts of the installation's other changes (the field list, the
   // entry in the list of installed programs).
   Journal& journal() { return journal_; }

@@ -229,6 +229,13 @@ RestoreError WriteFailure(const Text& target, const char* what, const Text& syst
 
 }  // namespace
 
+Text ArchiveRestorer::TargetOf(const Text& stored_name, const Text& dest) const {
+  if (stored_name.empty() || stored_name == kFileListName) return Text();
+  const Text folder = dest.empty() || dest.back() == '\\' ? dest : dest + '\\';
+  auto path = TargetPath(stored_name, folder, full_path);
+  return path.index() == 0 ? std::get<0>(path) : Text();
+}
+
 // One call of Restore: the state that lives as long as it.
 class ArchiveRestorer::Run final : public SectionListener {
  public:
@@ -239,8 +246,10 @@ class ArchiveRestorer::Run final : public SectionListener {
   }
 
   RestoreSummary Go() {
+    flush_volume_ = r_.flush_files && !dest_.empty() && fs_.FlushVolume(dest_);
     try {
       Read();
+      FlushWritten();
     } catch (const ArchiveError& e) {
       // The archive cannot be read any further: the entry being written is
       // dropped, and nothing after it is read.
@@ -599,6 +608,21 @@ class ArchiveRestorer::Run final : public SectionListener {
     return std::nullopt;
   }
 
+  // The files written under their own names are on the disk: one flush of
+  // their volume covers them all, or failing that each is flushed on its own.
+  void FlushWritten() {
+    std::vector<Text> written = std::move(written_);
+    written_.clear();
+    if (written.empty() || fs_.FlushVolume(dest_)) return;
+    for (const Text& path : written) {
+      std::unique_ptr<File> file = fs_.OpenWrite(path);
+      if (file && file->Flush() && file->Close()) continue;
+      if (!summary_.stop) summary_.stop = WriteFailure(path, "cannot write the file to the disk", fs_.LastErrorText());
+      summary_.succeeded = false;
+      return;
+    }
+  }
+
   // The pending entry is complete: checked, dated and moved into place.
   void Commit() {
     if (!pending_) return;
@@ -677,7 +701,12 @@ class ArchiveRestorer::Run final : public SectionListener {
   void Close(Pending* p, bool keep) {
     if (!p->file) return;
     p->result.dated = p->file->SetDosTime(p->result.date);
-    bool closed = (!keep || !r_.flush_files || p->file->Flush()) && p->file->Close();
+    // Each file is flushed before it is closed, unless one flush of its
+    // volume at the end covers them all (FlushWritten); one written under a
+    // temporary name is on the disk before it takes the name of the one it
+    // replaces.
+    const bool flush = keep && r_.flush_files && (!p->in_place || !flush_volume_);
+    bool closed = (!flush || p->file->Flush()) && p->file->Close();
     Text failure = p->file->failure();
     p->file.reset();
     if (keep && !closed) {
@@ -715,6 +744,7 @@ class ArchiveRestorer::Run final : public SectionListener {
     } else if (written) {
       result.outcome = EntryOutcome::kWritten;
       ++summary_.written;
+      if (flush_volume_) written_.push_back(result.target);
     } else {
       result.outcome = EntryOutcome::kPassedOver;
       ++summary_.passed_over;
@@ -825,6 +855,10 @@ class ArchiveRestorer::Run final : public SectionListener {
   BlockSource* input_ = nullptr;
   std::optional<Pending> pending_;
   std::vector<Held> held_;  // results that wait, in archive order
+  // With flush_files: the volume of the destination could be flushed as the
+  // restore began; the files written under their own names, to flush it for.
+  bool flush_volume_ = false;
+  std::vector<Text> written_;
   std::set<Text> folders_;  // folders known to stand, made or checked in this restore
 };
 

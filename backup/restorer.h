@@ -175,9 +175,13 @@ class ArchiveRestorer {
   // cannot be decoded, a file that cannot be written), go on with the next
   // entry instead of stopping.
   bool keep_going = false;
-  // Each file written is made durable (flushed to the disk) before it is
-  // closed and put in place: a caller that records what it wrote may then
-  // count on it after a power cut.
+  // Every file written is durable (flushed to the disk) when Restore
+  // returns: each flushed before it is closed and put in place, or, where
+  // the destination's volume can be flushed (FileSystem::FlushVolume), all
+  // of them at once by one flush of it at the end (a file that replaces one
+  // is still flushed before it takes that one's name). A caller that records
+  // what it wrote may then count on it after a power cut; a flush at the end
+  // that fails is the summary's stop (kWriteFailed).
   bool flush_files = false;
   // When set, entry i must decode to expected_entries[i] and bear its name;
   // one that does not fails as damaged data and is not put in place, and an
@@ -195,6 +199,11 @@ class ArchiveRestorer {
   // digest, and removed when it does not match.
   const std::vector<EntryDigest>* expected_volumes = nullptr;
   Threading threading = DefaultThreading();
+
+  // Where Restore(..., dest) writes an entry stored as `stored_name`, with
+  // the settings as they are (the caller's on_entry aside); empty for one
+  // it does not write under any name (refused, the writer's own list).
+  Text TargetOf(const Text& stored_name, const Text& dest) const;
 
   // Progress after data blocks and once at the end ("" and 100); false stops
   // the restore after the current block.

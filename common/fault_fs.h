@@ -77,6 +77,15 @@ class FaultInjectingFileSystem : public FileSystem {
   std::string read_only_medium;  // paths holding this lie on a read-only medium
   Medium MediumOf(const Text& path) override { return medium != Medium::kUnknown ? medium : base_.MediumOf(path); }
   Medium medium = Medium::kUnknown;  // when set, what MediumOf answers
+  // What FlushVolume answers for a path (unset: false, no volume to flush);
+  // each call is reported as a flush of that path.
+  std::function<bool(const Text& path)> flush_volume;
+  bool FlushVolume(const Text& path) override {
+    if (!flush_volume) return false;
+    const bool ok = flush_volume(path);
+    Changing(Change::kFlushed, path);
+    return ok;
+  }
   bool SetCurrentDir(const Text& path) override { return base_.SetCurrentDir(path); }
   Text CurrentDir() override { return base_.CurrentDir(); }
 

@@ -103,6 +103,11 @@ class FileSystem {
     if (NameTaken(path)) return nullptr;
     return Create(path);
   }
+  // Makes everything written on the volume that holds `path` durable (on
+  // the disk, not only in the system's cache), files closed since among it.
+  // False when the system does not let this run flush a volume, or cannot:
+  // each file is then flushed on its own.
+  virtual bool FlushVolume(const Text&) { return false; }
   // Something stands under `path`: a file, a folder or a link (to anything,
   // or to nothing).
   bool NameTaken(const Text& path) { return FileExists(path) || DirExists(path) || IsLink(path); }

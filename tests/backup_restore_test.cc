@@ -503,6 +503,58 @@ TEST_F(RestoreTest, FolderThatCannotBeMadeFailsTheEntry) {
   EXPECT_EQ(log_.back(), "progress  100");
 }
 
+// With flush_files every file written is on the disk when the restore
+// ends: each flushed before it is closed, or, where the destination's volume
+// can be flushed, all by one flush of it at the end; when that one fails,
+// each is opened again and flushed. A file that cannot be flushed then
+// stops the restore.
+TEST_F(RestoreTest, FilesWrittenAreFlushedOneByOneOrByTheirVolume) {
+  using Change = FaultInjectingFileSystem::Change;
+  const Text volume = out_ + "\\";
+  struct Case {
+    const char* name;
+    std::vector<bool> volume_flushes;  // the answers, in turn (none: no volume to flush)
+    std::vector<Text> flushed;
+    bool succeeded = true;
+  };
+  const Case cases[] = {
+      {"no volume", {}, {Out("A.txt"), Out("B.txt")}},
+      {"the volume", {true, true}, {volume, volume}},
+      {"the volume's last flush fails", {true, false}, {volume, volume, Out("A.txt"), Out("B.txt")}},
+      {"then a file cannot be opened", {true, false}, {volume, volume}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearOut();
+    bf_.flush_files = true;
+    size_t answer = 0;
+    fs_.flush_volume = [&](const Text&) { return answer < c.volume_flushes.size() && c.volume_flushes[answer++]; };
+    if (c.volume_flushes.empty()) fs_.flush_volume = nullptr;
+    std::vector<Text> flushed;
+    fs_.before_change = [&](Change change, const Text& path) {
+      if (change == Change::kFlushed) flushed.push_back(path);
+    };
+    // Opening a file again for its flush fails: it was removed meanwhile.
+    if (!c.succeeded) {
+      bf_.on_entry_done = [this](const EntryResult& r) {
+        results_.push_back(r);
+        if (r.target.ends_with("A.txt")) disk_.RemoveFile(r.target);
+      };
+    }
+    Archive a;
+    a.Header().Entry("C:\\s\\A.txt", Stored("aaaa")).Entry("C:\\s\\B.txt", Stored("bb")).End();
+    EXPECT_EQ(Restore(a), c.succeeded);
+    EXPECT_EQ(flushed, c.flushed);
+    if (!c.succeeded) {
+      ASSERT_TRUE(summary_.stop);
+      EXPECT_EQ(summary_.stop->kind, ErrorKind::kWriteFailed);
+      EXPECT_EQ(summary_.stop->subject, Out("A.txt"));
+    }
+    fs_.before_change = nullptr;
+  }
+  fs_.flush_volume = nullptr;
+}
+
 // ---- Volumes ----
 
 // A.txt whole, B.txt split over three volumes, C.txt in the last.

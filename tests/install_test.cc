@@ -1260,13 +1260,15 @@ DriveTree SnapshotOfC(MemoryFileSystem& fs) {
 // customer's files, its field list at the root, its uninstaller and entry),
 // or the whole new one with its own. For a reinstallation over customer
 // files (data, a changed file of the set, a file the set writes over) and
-// for a new installation.
+// for a new installation; with a set that has checksum lists (the record
+// then announces the files ahead, many in one flush) and one without.
 TEST_F(InstallTest, CutAtEveryStepAndAgainDuringTheRecovery) {
   MemoryRegistry registry;
   const Text key = UninstallKeyPath("Quentaro SIS");
   const Text target = values_.target_folder;
   DriveTree before, after;
   const InstallValues values = values_;
+  bool listed = false;
   auto arrange = [&](bool reinstall) {
     StartOver();
     values_ = values;
@@ -1276,6 +1278,10 @@ TEST_F(InstallTest, CutAtEveryStepAndAgainDuringTheRecovery) {
     c_.Remove("campos.txt");
     c_.Write("campos.txt", "the customer's own", PackDosTime({2022, 2, 2, 2, 2, 2}));
     WriteArchives();
+    if (listed) {
+      WriteChecksumList("SIS", system_files_);
+      WriteChecksumList("fire2", engine_files_);
+    }
     if (!reinstall) return;
     MakePreviousInstallation();
     c_.Write("Quentaro/SIS/Desinstalar.exe", "old uninstaller", PackDosTime({2023, 10, 2, 9, 30, 0}));
@@ -1333,8 +1339,10 @@ TEST_F(InstallTest, CutAtEveryStepAndAgainDuringTheRecovery) {
   };
   using Change = FaultInjectingFileSystem::Change;
   const Text record_path = JoinPath(target, kJournalName);
-  for (bool reinstall : {true, false}) {
+  for (const auto& [with_list, reinstall] : {std::pair{false, true}, {false, false}, {true, true}, {true, false}}) {
     SCOPED_TRACE(reinstall ? "a reinstallation" : "a new installation");
+    SCOPED_TRACE(with_list ? "with checksum lists" : "without checksum lists");
+    listed = with_list;
     arrange(reinstall);
     before = SnapshotOfC(fs_);
     // An uncut run: its changes, and those right after a fact of its record
@@ -1429,6 +1437,34 @@ TEST_F(InstallTest, WhatTheCommitNamesIsOnTheDisk) {
   EXPECT_EQ(Run(fs), 0);
   EXPECT_TRUE(committed);
   registry_ = nullptr;
+}
+
+// With the set's checksum lists the record announces the files of an
+// archive ahead of its restore, many in one flush: a reinstallation over the
+// customer's files flushes the record once for them all, not once a file.
+TEST_F(InstallTest, WithChecksumListsOneFlushOfTheRecordAnnouncesManyFiles) {
+  using Change = FaultInjectingFileSystem::Change;
+  const Text record = JoinPath(values_.target_folder, kJournalName);
+  const InstallValues values = values_;
+  auto record_flushes = [&](bool listed) {
+    StartOver();
+    values_ = values;
+    src_.Write("SYSARQ.DB", ScrambleText(PlainRecord()) + "\r\n");
+    MakePreviousInstallation();
+    WriteArchives();
+    if (listed) {
+      WriteChecksumList("SIS", system_files_);
+      WriteChecksumList("fire2", engine_files_);
+    }
+    int flushes = 0;
+    FaultInjectingFileSystem fs(fs_);
+    fs.before_change = [&](Change change, const Text& path) { flushes += change == Change::kFlushed && path == record; };
+    EXPECT_EQ(Run(fs), 0);
+    return flushes;
+  };
+  const int one_a_file = record_flushes(false);
+  const int listed = record_flushes(true);
+  EXPECT_EQ(listed + static_cast<int>(system_files_.size() + engine_files_.size()) - 2, one_a_file);
 }
 
 // Whatever fails before the files are all in place takes the installation

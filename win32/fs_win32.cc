@@ -209,6 +209,18 @@ class Win32FileSystem final : public FileSystem {
     return type >= DRIVE_REMOVABLE && type <= DRIVE_RAMDISK ? static_cast<Medium>(type) : Medium::kUnknown;
   }
 
+  // An administrator's run may open the volume and flush it; not a user's,
+  // nor a network share or a drive made with subst (no volume of its own).
+  // Wine opens a volume but does not flush it.
+  bool FlushVolume(const Text& path) override {
+    wchar_t root[MAX_PATH + 1], volume[MAX_PATH + 1];
+    if (!VolumeRoot(path, root) || !GetVolumeNameForVolumeMountPointW(root, volume, MAX_PATH + 1)) return false;
+    std::wstring name = volume;
+    if (!name.empty() && name.back() == L'\\') name.pop_back();
+    win::UniqueHandle h(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr));
+    return h && FlushFileBuffers(h.get());
+  }
   bool FileExists(const Text& path) override {
     DWORD a = GetFileAttributesW(ToWide(path).c_str());
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
