@@ -33,7 +33,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_set>
+#include <set>
 #include <vector>
 
 #include "assist/step_log.h"
@@ -83,7 +83,7 @@ struct JournalState {
   std::vector<Text> customers;  // of set_aside: the customer's
   std::vector<Text> written;
   // Of written: each name upper-cased, to tell a name in it at once.
-  std::unordered_set<Text> written_names;
+  std::set<Text> written_names;
   Text keep_folder;
   Text field_list_aside;  // full path
   bool our_field_list = false;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
-#include <unordered_set>
+#include <set>
 #include <utility>
 
 #include "assist/texts.h"
@@ -185,7 +185,7 @@ bool TargetTransaction::WillWrite(const Text& file) { return WillWrite(std::vect
 bool TargetTransaction::WillWrite(const std::vector<Text>& files) {
   const JournalState& state = journal_.state();
   std::vector<std::pair<Fact, Text>> facts;
-  std::unordered_set<Text> noted;
+  std::set<Text> noted;
   for (const Text& file : files) {
     const Text relative = PathBelow(target_, file);
     if (relative.empty() || Wrote(state, relative) || !noted.insert(WindowsUpperCase(relative)).second) continue;
