@@ -1,6 +1,8 @@
 #include "backup/restorer.h"
 
+#include <algorithm>
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <set>
 #include <variant>
@@ -157,6 +159,13 @@ class TargetFile final : public File {
     return ok;
   }
 
+  // The file itself, every byte handed to it; null (and the file kept) when
+  // some did not reach it.
+  std::unique_ptr<File> Release() {
+    if (!Drain() || failed_) return nullptr;
+    return std::move(file_);
+  }
+
   int64_t size() const { return size_; }
   Sha256Digest Digest() { return sha_.Finish(); }
   const Text& failure() const { return failure_; }
@@ -185,6 +194,86 @@ class TargetFile final : public File {
   Sha256 sha_;
   int64_t size_ = 0;
   Text failure_;
+};
+
+// Flushes and closes the files handed to it on threads of its own, while
+// the restore goes on with the next ones: the restore does not wait for the
+// disk file by file, and the disk takes several files at once. At most
+// kWaiting files wait (each an open handle): Add waits for room. Finish
+// waits for all of them.
+class Flusher {
+ public:
+  static constexpr int kThreads = 4;
+  static constexpr size_t kWaiting = 64;
+
+  explicit Flusher(FileSystem& fs) : fs_(fs), work_(mutex_), room_(mutex_) {
+    try {
+      for (int i = 0; i < kThreads; ++i) threads_.push_back(std::make_unique<Thread>(&Flusher::Work, this));
+    } catch (const std::bad_alloc&) {
+      // Fewer threads, or none: the files are then flushed as they come.
+    }
+  }
+  ~Flusher() { Finish(); }
+  Flusher(const Flusher&) = delete;
+  Flusher& operator=(const Flusher&) = delete;
+
+  void Add(std::unique_ptr<File> file, const Text& path) {
+    if (threads_.empty()) {
+      FlushAndClose(*file, path);
+      return;
+    }
+    MutexLock lock(mutex_);
+    room_.WaitUntil([this] { return waiting_.size() < kWaiting; });
+    waiting_.push_back({std::move(file), path});
+    work_.Signal();
+  }
+  // Once every file handed over is flushed and closed: the first that could
+  // not be (its path and the system's text), if any.
+  std::optional<std::pair<Text, Text>> Finish() {
+    {
+      MutexLock lock(mutex_);
+      ending_ = true;
+      work_.SignalAll();
+    }
+    threads_.clear();  // each waits for its thread to end
+    return failure_;
+  }
+
+ private:
+  struct Waiting {
+    std::unique_ptr<File> file;
+    Text path;
+  };
+  static void Work(void* self) { static_cast<Flusher*>(self)->Run(); }
+  void Run() {
+    for (;;) {
+      Waiting next;
+      {
+        MutexLock lock(mutex_);
+        work_.WaitUntil([this] { return !waiting_.empty() || ending_; });
+        if (waiting_.empty()) return;
+        next = std::move(waiting_.front());
+        waiting_.pop_front();
+        room_.Signal();
+      }
+      FlushAndClose(*next.file, next.path);
+    }
+  }
+  void FlushAndClose(File& file, const Text& path) {
+    const bool ok = file.Flush() && file.Close();
+    if (ok) return;
+    const Text why = fs_.LastErrorText();
+    MutexLock lock(mutex_);
+    if (!failure_) failure_.emplace(path, why);
+  }
+
+  FileSystem& fs_;
+  Mutex mutex_;
+  CondVar work_, room_;
+  std::deque<Waiting> waiting_;
+  bool ending_ = false;
+  std::optional<std::pair<Text, Text>> failure_;
+  std::vector<std::unique_ptr<Thread>> threads_;
 };
 
 // The file entry last met, while what it decodes to is not yet in place.
@@ -327,6 +416,7 @@ class ArchiveRestorer::Run final : public SectionListener {
     if (ReadsAhead(*stream)) {
       ahead_ = std::make_unique<ReadAhead>(std::move(reader_), sections_, hash_volumes_);
       input_ = ahead_.get();
+      if (r_.flush_files && !flush_volume_ && fs_.FilesOnAnyThread()) flusher_ = std::make_unique<Flusher>(fs_);
     } else {
       input_ = &source_.emplace(*reader_, sections_);
     }
@@ -611,6 +701,14 @@ class ArchiveRestorer::Run final : public SectionListener {
   // The files written under their own names are on the disk: one flush of
   // their volume covers them all, or failing that each is flushed on its own.
   void FlushWritten() {
+    if (flusher_) {
+      const auto failure = flusher_->Finish();
+      flusher_.reset();
+      if (failure) {
+        if (!summary_.stop) summary_.stop = WriteFailure(failure->first, "cannot write the file", failure->second);
+        summary_.succeeded = false;
+      }
+    }
     std::vector<Text> written = std::move(written_);
     written_.clear();
     if (written.empty() || fs_.FlushVolume(dest_)) return;
@@ -675,6 +773,11 @@ class ArchiveRestorer::Run final : public SectionListener {
   void ReportHeld(bool volumes_match) {
     std::vector<Held> held = std::move(held_);
     held_.clear();
+    // A file read back, or removed, is one the flusher closed.
+    if (flusher_ && std::any_of(held.begin(), held.end(),
+                                [&](const Held& h) { return h.unchecked && (!volumes_match || h.check_back); })) {
+      FlushWritten();
+    }
     for (Held& h : held) {
       if (h.unchecked && (!volumes_match || h.check_back)) {
         const EntryDigest* want = Expected(h.result.index);
@@ -706,6 +809,15 @@ class ArchiveRestorer::Run final : public SectionListener {
     // temporary name is on the disk before it takes the name of the one it
     // replaces.
     const bool flush = keep && r_.flush_files && (!p->in_place || !flush_volume_);
+    if (flush && p->in_place && flusher_) {
+      // Flushed and closed on the flusher's threads; the restore's end waits for it.
+      if (std::unique_ptr<File> file = p->file->Release()) {
+        flusher_->Add(std::move(file), p->temp);
+        p->file.reset();
+        p->written = true;
+        return;
+      }
+    }
     bool closed = (!flush || p->file->Flush()) && p->file->Close();
     Text failure = p->file->failure();
     p->file.reset();
@@ -859,6 +971,8 @@ class ArchiveRestorer::Run final : public SectionListener {
   // restore began; the files written under their own names, to flush it for.
   bool flush_volume_ = false;
   std::vector<Text> written_;
+  // Otherwise, when reading ahead: what flushes and closes the files written.
+  std::unique_ptr<Flusher> flusher_;
   std::set<Text> folders_;  // folders known to stand, made or checked in this restore
 };
 

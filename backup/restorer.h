@@ -176,12 +176,14 @@ class ArchiveRestorer {
   // entry instead of stopping.
   bool keep_going = false;
   // Every file written is durable (flushed to the disk) when Restore
-  // returns: each flushed before it is closed and put in place, or, where
-  // the destination's volume can be flushed (FileSystem::FlushVolume), all
-  // of them at once by one flush of it at the end (a file that replaces one
-  // is still flushed before it takes that one's name). A caller that records
-  // what it wrote may then count on it after a power cut; a flush at the end
-  // that fails is the summary's stop (kWriteFailed).
+  // returns: where the destination's volume can be flushed
+  // (FileSystem::FlushVolume), all of them at once by one flush of it at the
+  // end; otherwise each flushed before it is closed, on threads of their own
+  // while the restore reads ahead (FileSystem::FilesOnAnyThread), which it
+  // waits for at its end. A file that replaces one is flushed before it
+  // takes that one's name. A caller that records what it wrote may then
+  // count on it after a power cut; a flush that fails once the file was
+  // reported is the summary's stop (kWriteFailed).
   bool flush_files = false;
   // When set, entry i must decode to expected_entries[i] and bear its name;
   // one that does not fails as damaged data and is not put in place, and an

@@ -11,9 +11,9 @@ class FaultyFile final : public File {
  public:
   using Cut = std::function<void(FaultInjectingFileSystem::Change, const Text&)>;
   FaultyFile(std::unique_ptr<File> base, int64_t read_limit, bool short_write, bool fail_close,
-             const Cut* cut = nullptr, Text path = Text())
+             const Cut* cut = nullptr, Text path = Text(), bool fail_flush = false)
       : base_(std::move(base)), read_limit_(read_limit), short_write_(short_write), fail_close_(fail_close),
-        cut_(cut), path_(std::move(path)) {}
+        fail_flush_(fail_flush), cut_(cut), path_(std::move(path)) {}
   int64_t Read(void* buf, size_t n) override {
     if (read_limit_ >= 0 && read_ + static_cast<int64_t>(n) > read_limit_) return -1;
     int64_t got = base_->Read(buf, n);
@@ -31,7 +31,7 @@ class FaultyFile final : public File {
   int64_t Size() override { return base_->Size(); }
   bool SetDosTime(DosTime when) override { return base_->SetDosTime(when); }
   bool Flush() override {
-    const bool ok = base_->Flush();
+    const bool ok = base_->Flush() && !fail_flush_;
     if (cut_ != nullptr && *cut_) (*cut_)(FaultInjectingFileSystem::Change::kFlushed, path_);
     return ok;
   }
@@ -43,6 +43,7 @@ class FaultyFile final : public File {
   int64_t read_ = 0;
   bool short_write_;
   bool fail_close_;
+  bool fail_flush_;
   const Cut* cut_;
   Text path_;
 };
@@ -78,8 +79,9 @@ std::unique_ptr<File> FaultInjectingFileSystem::WithWriteFaults(const Text& path
                                                                bool rules) {
   if (!f) return f;
   bool shorten = rules && Matches(short_write, path), close_fails = rules && Matches(fail_close, path);
-  if (!shorten && !close_fails && !before_change) return f;
-  return std::make_unique<FaultyFile>(std::move(f), -1, shorten, close_fails, &before_change, path);
+  const bool flush_fails = rules && Matches(fail_flush, path);
+  if (!shorten && !close_fails && !flush_fails && !before_change) return f;
+  return std::make_unique<FaultyFile>(std::move(f), -1, shorten, close_fails, &before_change, path, flush_fails);
 }
 
 std::unique_ptr<File> FaultInjectingFileSystem::OpenWrite(const Text& path) {

@@ -26,6 +26,7 @@ class FaultInjectingFileSystem : public FileSystem {
   size_t fail_read_bytes = 0;
   std::string short_write;      // writes to files created so store one byte less
   std::string fail_close;       // closing files created so reports failure
+  std::string fail_flush;       // flushing files created so fails
   std::string fail_create;      // creating files so fails
   std::string fail_replace;     // replacing files so (the target) fails
   std::string fail_create_dir;  // creating folders so fails
@@ -77,6 +78,8 @@ class FaultInjectingFileSystem : public FileSystem {
   std::string read_only_medium;  // paths holding this lie on a read-only medium
   Medium MediumOf(const Text& path) override { return medium != Medium::kUnknown ? medium : base_.MediumOf(path); }
   Medium medium = Medium::kUnknown;  // when set, what MediumOf answers
+  // Its files report to before_change, which is the test's: one thread.
+  bool FilesOnAnyThread() override { return !before_change && base_.FilesOnAnyThread(); }
   // What FlushVolume answers for a path (unset: false, no volume to flush);
   // each call is reported as a flush of that path.
   std::function<bool(const Text& path)> flush_volume;

@@ -103,6 +103,9 @@ class FileSystem {
     if (NameTaken(path)) return nullptr;
     return Create(path);
   }
+  // Whether files of this layer may be flushed and closed on other threads
+  // than the one that opened them while it goes on with other files.
+  virtual bool FilesOnAnyThread() { return true; }
   // Makes everything written on the volume that holds `path` durable (on
   // the disk, not only in the system's cache), files closed since among it.
   // False when the system does not let this run flush a volume, or cannot:

@@ -555,6 +555,31 @@ TEST_F(RestoreTest, FilesWrittenAreFlushedOneByOneOrByTheirVolume) {
   fs_.flush_volume = nullptr;
 }
 
+// Reading ahead, the files written are flushed and closed on threads of
+// their own while the restore goes on: when it ends every one is whole and
+// closed, and one that could not be flushed stops it, named.
+TEST_F(RestoreTest, FilesFlushedBesideTheRestoreAreAllInPlaceWhenItEnds) {
+  bf_.threading = Threading::kReadAhead;
+  bf_.flush_files = true;
+  for (const char* failing : {"", "f7.txt"}) {
+    SCOPED_TRACE(failing);
+    ClearOut();
+    fs_.fail_flush = failing;
+    Archive a;
+    a.Header();
+    for (int i = 0; i < 200; ++i) a.Entry("C:\\s\\f" + std::to_string(i) + ".txt", Stored(std::string(i * 7 + 1, 'a' + i % 26)));
+    a.End();
+    EXPECT_EQ(Restore(a), *failing == '\0');
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(Get(Out("f" + std::to_string(i) + ".txt")), std::string(i * 7 + 1, 'a' + i % 26));
+    if (*failing != '\0') {
+      ASSERT_TRUE(summary_.stop);
+      EXPECT_EQ(summary_.stop->kind, ErrorKind::kWriteFailed);
+      EXPECT_EQ(summary_.stop->subject, Out(failing));
+    }
+  }
+  fs_.fail_flush.clear();
+}
+
 // ---- Volumes ----
 
 // A.txt whole, B.txt split over three volumes, C.txt in the last.
