@@ -623,7 +623,10 @@ class ArchiveRestorer::Run final : public SectionListener {
   // link there), otherwise a temporary file beside it, moved over it once
   // the entry is whole and checked.
   bool CreateTarget(const Text& target, Pending* p, Text* why) {
-    if (std::unique_ptr<File> f = fs_.CreateNew(target)) {
+    // Flushed one by one, the files are written through where the system can:
+    // their flush then costs nothing.
+    const bool through = r_.flush_files && !flush_volume_;
+    if (std::unique_ptr<File> f = through ? fs_.CreateNewWrittenThrough(target) : fs_.CreateNew(target)) {
       p->temp = target;
       p->in_place = true;
       // Checked by its volumes when they are hashed.

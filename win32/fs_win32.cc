@@ -13,7 +13,10 @@ namespace {
 
 class Win32File final : public File {
  public:
-  explicit Win32File(win::UniqueHandle h) : h_(std::move(h)) {}
+  // `written_through`: opened so that each write is on the disk when it
+  // returns (FILE_FLAG_WRITE_THROUGH), its metadata with it.
+  explicit Win32File(win::UniqueHandle h, bool written_through = false)
+      : h_(std::move(h)), written_through_(written_through) {}
 
   int64_t Read(void* buf, size_t n) override {
     size_t done = 0;
@@ -67,18 +70,20 @@ class Win32File final : public File {
     return SetFileTime(h_.get(), nullptr, nullptr, &utc);
   }
 
-  bool Flush() override { return h_.valid() && FlushFileBuffers(h_.get()); }
+  // A file written through has nothing left in the cache to flush.
+  bool Flush() override { return h_.valid() && (written_through_ || FlushFileBuffers(h_.get())); }
   bool Close() override { return !h_.valid() || CloseHandle(h_.Release()); }
 
  private:
   win::UniqueHandle h_;
+  bool written_through_;
 };
 
-std::unique_ptr<File> OpenHandle(const Text& path, DWORD access, DWORD share, DWORD disposition) {
-  win::UniqueHandle h(
-      CreateFileW(ToWide(path).c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+std::unique_ptr<File> OpenHandle(const Text& path, DWORD access, DWORD share, DWORD disposition, DWORD flags = 0) {
+  win::UniqueHandle h(CreateFileW(ToWide(path).c_str(), access, share, nullptr, disposition,
+                                  FILE_ATTRIBUTE_NORMAL | flags, nullptr));
   if (!h) return nullptr;
-  return std::make_unique<Win32File>(std::move(h));
+  return std::make_unique<Win32File>(std::move(h), (flags & FILE_FLAG_WRITE_THROUGH) != 0);
 }
 
 DWORD ShareFlags(Share share) {
@@ -182,6 +187,11 @@ class Win32FileSystem final : public FileSystem {
   // CREATE_NEW fails on any existing name, a link among them.
   std::unique_ptr<File> CreateNew(const Text& path) override {
     return OpenHandle(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);
+  }
+  // NTFS writes each write through, and the metadata it changes (Wine
+  // opens the file without it: its writes stay in the host's cache).
+  std::unique_ptr<File> CreateNewWrittenThrough(const Text& path) override {
+    return OpenHandle(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW, FILE_FLAG_WRITE_THROUGH);
   }
   bool IsLink(const Text& path) override { return IsLinkPath(ToWide(path)); }
   Text LastErrorText() override { return FromWide(win::SystemMessage(GetLastError())); }
