@@ -15,6 +15,8 @@
 
 #include "assist/file_version.h"
 #include "assist/record.h"
+#include "assist/uninstall_entry.h"
+#include "assist/uninstall_plan.h"
 #include "common/dostime.h"
 #include "common/fault_fs.h"
 #include "common/memory_fs.h"
