@@ -80,21 +80,22 @@ void ReadAhead::Walk() {
   ready_.SignalAll();
 }
 
-// The records as the restore reads them: a name length (0 ends the list, a
-// negative one is passed over), a name, then a volume marker's next volume or
-// a file entry's date, each followed by a section.
+// The records as the restore reads them (RecordOf, IsVolumeMarker), each
+// of a file entry or a volume marker followed by a section.
 void ReadAhead::WalkEntryList() {
   for (;;) {
     int32_t name_length = Int32Piece();
-    if (name_length == 0) {
-      VolumeEndPiece();
-      return;
+    switch (RecordOf(name_length)) {
+      case Record::kEnd:
+        VolumeEndPiece();
+        return;
+      case Record::kPassedOver: continue;
+      case Record::kDamaged: return;  // the restore stops there
+      case Record::kNamed: break;
     }
-    if (name_length < 0) continue;
-    if (name_length > kMaxNameLength) return;  // the restore stops there
     std::string name(static_cast<size_t>(name_length), '\0');
     BytesPiece(name.size(), reinterpret_cast<uint8_t*>(name.data()));
-    if (name.compare(0, kVolumeMarkerPrefix, kVolumeMarker) == 0) {
+    if (IsVolumeMarker(name)) {
       VolumeEndPiece();
       reader_.reset();
       File* next = nullptr;

@@ -189,9 +189,12 @@ class ArchiveRestorer::Run final : public SectionListener {
       Text name;
       try {
         name_length = input_->ReadInt32();
-        if (name_length == 0) return true;
-        if (name_length < 0) continue;
-        if (name_length > kMaxNameLength) throw ArchiveError(ErrorKind::kDamagedData, kStreamReadError);
+        switch (RecordOf(name_length)) {
+          case Record::kEnd: return true;
+          case Record::kPassedOver: continue;
+          case Record::kDamaged: throw ArchiveError(ErrorKind::kDamagedData, kStreamReadError);
+          case Record::kNamed: break;
+        }
         name.resize(static_cast<size_t>(name_length));
         input_->Read(name.data(), name.size());
       } catch (const ArchiveError&) {
@@ -199,7 +202,7 @@ class ArchiveRestorer::Run final : public SectionListener {
         Commit();
         throw;
       }
-      if (name.compare(0, kVolumeMarkerPrefix, kVolumeMarker) == 0) {
+      if (IsVolumeMarker(name)) {
         ChangeVolume(name);
       } else {
         Commit();
