@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 namespace qs::bck {
 
@@ -56,28 +55,6 @@ inline constexpr void StoreInt32(uint8_t* b, int32_t v) {
 
 // Names and titles longer than this mark a damaged archive.
 inline constexpr int32_t kMaxNameLength = 32 * 1024;
-
-// The records of the entry list as every walk of it follows them (the
-// restore's, and the reading thread's ahead of it): what the NameLength that
-// opens a record makes of it.
-enum class Record {
-  kEnd,         // 0: the list ends
-  kPassedOver,  // negative: nothing else; the next record's NameLength follows
-  kDamaged,     // over kMaxNameLength: the list cannot be followed from here
-  kNamed,       // a name of that many bytes follows
-};
-inline constexpr Record RecordOf(int32_t name_length) {
-  if (name_length == 0) return Record::kEnd;
-  if (name_length < 0) return Record::kPassedOver;
-  if (name_length > kMaxNameLength) return Record::kDamaged;
-  return Record::kNamed;
-}
-// After its name, a volume marker's record goes on in the next volume with
-// the data section that continues the last file entry; a file entry's goes
-// on with its int32 FileDate, then its data section.
-inline constexpr bool IsVolumeMarker(std::string_view name) {
-  return name.substr(0, kVolumeMarkerPrefix) == std::string_view(kVolumeMarker);
-}
 
 // The in-memory archive's name for Restore.
 inline constexpr char kStreamArchiveName[] = ":STREAM";

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "backup/checksum_list.h"
+#include "backup/entry_list.h"
 #include "backup/entry_writer.h"
 #include "backup/format.h"
 #include "backup/read_ahead.h"
@@ -182,34 +183,48 @@ class ArchiveRestorer::Run final : public SectionListener {
     if (r_.on_progress) r_.on_progress(Text(), 100);
   }
 
-  // True when the list ended with its closing record; false when the restore stopped.
-  bool ReadEntryList() {
-    while (go_on_) {
-      int32_t name_length = 0;
-      Text name;
+  // The entry list as WalkEntryList follows it, read on this thread.
+  struct Records {
+    Run& run;
+    bool GoOn() const { return run.go_on_; }
+    int32_t NameLength() {
       try {
-        name_length = input_->ReadInt32();
-        switch (RecordOf(name_length)) {
-          case Record::kEnd: return true;
-          case Record::kPassedOver: continue;
-          case Record::kDamaged: throw ArchiveError(ErrorKind::kDamagedData, kStreamReadError);
-          case Record::kNamed: break;
-        }
-        name.resize(static_cast<size_t>(name_length));
-        input_->Read(name.data(), name.size());
+        return run.input_->ReadInt32();
       } catch (const ArchiveError&) {
         // The entry before is whole: its section ended.
-        Commit();
+        run.Commit();
         throw;
       }
-      if (IsVolumeMarker(name)) {
-        ChangeVolume(name);
-      } else {
-        Commit();
-        FileEntry(name);
-      }
     }
-    return false;
+    Text Name(size_t n) {
+      Text name(n, '\0');
+      try {
+        run.input_->Read(name.data(), name.size());
+      } catch (const ArchiveError&) {
+        run.Commit();
+        throw;
+      }
+      return name;
+    }
+    void Damaged() {
+      run.Commit();
+      throw ArchiveError(ErrorKind::kDamagedData, kStreamReadError);
+    }
+    bool VolumeMarker(const Text& name) {
+      run.ChangeVolume(name);
+      return true;
+    }
+    bool FileEntry(const Text& name) {
+      run.Commit();
+      run.FileEntry(name);
+      return true;
+    }
+  };
+
+  // True when the list ended with its closing record; false when the restore stopped.
+  bool ReadEntryList() {
+    Records records{*this};
+    return WalkEntryList(records);
   }
 
   void FileEntry(const Text& name) {

@@ -13,6 +13,7 @@
 #include <libdeflate.h>
 #endif
 
+#include "backup/entry_list.h"
 #include "backup/format.h"
 #include "common/threads.h"
 #include "tools/bck/lzrw1kh_encoder.h"
