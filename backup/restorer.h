@@ -19,6 +19,8 @@
 // instead of writing through it (a new file is never made through one); a link among
 // the folders of a full path refuses the entry, as do names that lead outside
 // the destination and device names (CON, NUL, COM1, ...).
+// The restorer walks the archive; putting its entries on the disk is the
+// entry writer's (entry_writer.h).
 //
 // Restore owns the archive volume and the target file that it opens, for the
 // duration of the call. archive_stream is the caller's: read, never closed.
@@ -176,14 +178,11 @@ class ArchiveRestorer {
   // entry instead of stopping.
   bool keep_going = false;
   // Every file written is durable (flushed to the disk) when Restore
-  // returns: where the destination's volume can be flushed
-  // (FileSystem::FlushVolume), all of them at once by one flush of it at the
-  // end; otherwise each flushed before it is closed, on threads of their own
-  // while the restore reads ahead (FileSystem::FilesOnAnyThread), which it
-  // waits for at its end. A file that replaces one is flushed before it
-  // takes that one's name. A caller that records what it wrote may then
-  // count on it after a power cut; a flush that fails once the file was
-  // reported is the summary's stop (kWriteFailed).
+  // returns, by one flush of the destination's volume or file by file, on
+  // threads of their own while the restore reads ahead
+  // (EntryWriter::StartFlushing). A caller that records what it wrote may
+  // then count on it after a power cut; a file that could not be flushed
+  // once it was reported is the summary's stop (kWriteFailed).
   bool flush_files = false;
   // When set, entry i must decode to expected_entries[i] and bear its name;
   // one that does not fails as damaged data and is not put in place, and an
