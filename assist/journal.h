@@ -9,10 +9,12 @@
 // which is kept at the commit), each file about to be written, the folder
 // that keeps the customer's files, the customer's field list moved aside at
 // the drive's root, a new entry in Windows' list of installed programs, and
-// the commit. A later batching of facts must keep that rule: the fact on the
-// disk first, then the change. Undoing reads nothing else: the take-back of a
-// failed run, the recovery after a cut and a recovery cut in its turn all
-// come from the record (UndoInstallation). The undoing is itself recorded:
+// the commit. Facts written together (the files a restore writes next,
+// announced ahead) keep that rule: all of them on the disk first, then the
+// changes. The record is held open from its first fact to its removal.
+// Undoing reads nothing else: the take-back of a failed run, the recovery
+// after a cut and a recovery cut in its turn all come from the record
+// (UndoInstallation). The undoing is itself recorded:
 // before a file is removed or put back, a fact says so, so that a second cut
 // never takes a file put back for one the new installation wrote. The record
 // goes when the installation committed and the set-aside folder is gone, or
