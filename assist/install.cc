@@ -19,16 +19,6 @@ using namespace texts;
 namespace {
 
 const char kRecordCopy[] = "sysarq.db";
-const char kFieldList[] = "campos.txt";
-
-// A name in `dir` that nothing stands under yet: `name`, then `name (2)`...
-Text FreeName(FileSystem& fs, const Text& dir, const Text& name) {
-  Text candidate = JoinPath(dir, name);
-  for (int n = 2; fs.NameTaken(candidate); ++n) {
-    candidate = JoinPath(dir, name + " (" + std::to_string(n) + ")");
-  }
-  return candidate;
-}
 
 // `text` with `value` in place of its "%1".
 Text FillIn(const char* text, const Text& value) {
@@ -181,7 +171,8 @@ ExitCode Installer::Install(InstallValues& values, InstallHost& host, InstallOut
   WatchedHost watched(host, run_, ending_);
   run_ = InstallRun{&watched, &outcome, &host};
   if (!outcome.on_failure) outcome.on_failure = [&host](const StepFailure& f) { host.Log().Failure(f); };
-  field_list_ = FieldListAtRoot{values.target_folder.substr(0, 3)};
+  field_list_.emplace(fs_, shell_, run_, values.target_folder.substr(0, 3), field_list_lock, field_list_wait_ms,
+                      wait_slice_ms);
   record_ = std::make_unique<InstallationRecord>(fs_, values.target_folder);
   target_.emplace(fs_, run_, values.target_folder);
   target_->uninstall_folder = UninstallFolder(uninstall_.program_files, values.system_name);
@@ -200,8 +191,8 @@ ExitCode Installer::Install(InstallValues& values, InstallHost& host, InstallOut
     // installation ran: take it back, unseen.
     ending_ = true;
     if (!committed_ && outcome.changes_started()) Undo();
-    PutBackFieldList();
-    ReleaseFieldList();
+    field_list_->PutBack();
+    field_list_->Release();
     return End();
   } catch (const std::exception& e) {
     // What no step expected (memory, an error of the platform): a failure
@@ -263,14 +254,7 @@ void Installer::CreateShellEntries() {
 ExitCode Installer::Finish() {
   ending_ = true;
   if (!committed_ && run_.outcome->changes_started()) Undo();
-  PutBackFieldList();
-  // The field list may have turned up at the root again meanwhile; it is
-  // ours unless the customer had one there.
-  const Text field_list = field_list_.root + kFieldList;
-  if (field_list_.aside.empty() && field_list_.ours && fs_.FileExists(field_list) && HoldFieldList(false)) {
-    fs_.RemoveFile(field_list);
-  }
-  ReleaseFieldList();
+  field_list_->Finish();
   if (!run_.window_gone) {
     const InstallOutcome& outcome = *run_.outcome;
     Text message = outcome.ClosingMessage(outcome.log_path.empty() ? run_.host->Log().FilePath() : outcome.log_path);
@@ -466,82 +450,16 @@ bool Installer::MoveLanguageFiles() {
 
 bool Installer::RunOrderingToolWithFieldList() {
   step_ = InstallStep::kOrderingTool;
-  if (!HoldFieldList(true)) return false;
+  if (!field_list_->Hold(true)) return false;
   run_.host->ShowOccurrence(Text(kChecking) + Text(10, '.'));
-  const Text field_list = field_list_.root + kFieldList;
-  if (fs_.FileExists(field_list) || fs_.IsLink(field_list)) {
-    // The customer's own field list waits beside it until the tool is done.
-    const Text aside = FreeName(fs_, field_list_.root, Text(kFieldList) + ".~setup");
-    if (!target_->journal().Note(Fact::kFieldListAside, aside)) {
-      Fail(InstallStep::kOrderingTool, field_list, Explained(kJournalNotWritten, fs_.LastErrorText()));
-      return false;
-    }
-    if (!fs_.ReplaceFile(field_list, aside)) {
-      Fail(InstallStep::kOrderingTool, field_list, Explained(kFileInUse, fs_.LastErrorText()));
-      return false;
-    }
-    field_list_.aside = aside;
-  }
-  Text why;
-  field_list_.ours = true;
-  if (!target_->journal().Note(Fact::kOurFieldList)) {
-    Fail(InstallStep::kOrderingTool, field_list, Explained(kJournalNotWritten, fs_.LastErrorText()));
-    return false;
-  }
-  if (!CopyFileKeepDate(*run_.host, fs_, kFieldList, values_->source_folder, field_list_.root, &why)) {
-    Fail(InstallStep::kCopyFile, JoinPath(values_->source_folder, kFieldList), why);
-    return false;
-  }
+  if (!field_list_->Place(target_->journal(), values_->source_folder)) return false;
   ordering_tool_.Run(fs_, values_->target_folder, *run_.host);
-  PutBackFieldList();
+  field_list_->PutBack();
   // The root is the next installation's once the customer's list is back.
-  if (field_list_.aside.empty()) ReleaseFieldList();
-  fs_.SetCurrentDir(field_list_.root);
+  if (!field_list_->customer_aside()) field_list_->Release();
+  fs_.SetCurrentDir(field_list_->root());
   run_.host->ShowOccurrence(Text(kChecking) + Text(12, '.'));
   return !Failed();
-}
-
-void Installer::PutBackFieldList() {
-  // Once the lock went, what lies at the root may be another installation's.
-  if ((!field_list_.ours && field_list_.aside.empty()) || !HoldFieldList(false)) return;
-  const Text field_list = field_list_.root + kFieldList;
-  if (field_list_.ours && fs_.FileExists(field_list)) fs_.RemoveFile(field_list);
-  if (!field_list_.aside.empty() && PutBackFile(fs_, run_.host->Log(), field_list_.aside, field_list)) {
-    field_list_.aside.clear();
-    field_list_.ours = false;
-  }
-}
-
-bool Installer::HoldFieldList(bool wait) {
-  if (field_list_lock == nullptr) return true;
-  bool told = false;
-  for (uint32_t waited = 0;; waited += wait_slice_ms) {
-    Text reason;
-    switch (field_list_lock->Take(kFieldListLockName, reason)) {
-      case LockResult::kTaken: return true;
-      case LockResult::kUnavailable:
-        // Nothing tells whether another installation is at this step.
-        if (wait) LogLine(run_.host->Log(), kLogLockUnavailable, {reason});
-        return true;
-      case LockResult::kHeldElsewhere: break;
-    }
-    if (!wait) return false;
-    if (waited >= field_list_wait_ms) {
-      Fail(InstallStep::kFieldListLock, field_list_.root + kFieldList, kFieldListBusy);
-      return false;
-    }
-    if (!told) {
-      LogLine(run_.host->Log(), kLogWaitingForFieldList, {field_list_.root + kFieldList});
-      run_.host->ShowOccurrence(kWaitingForFieldList);
-      told = true;
-    }
-    shell_.Wait(nullptr, wait_slice_ms);
-    run_.host->ProcessMessages();
-  }
-}
-
-void Installer::ReleaseFieldList() {
-  if (field_list_lock != nullptr) field_list_lock->Release();
 }
 
 // Once every file is in place, the last prompt for disk 1 only asks for the
@@ -577,8 +495,8 @@ void Installer::Undo() {
     ordering_tool_.Wait(nullptr);
   }
   // Windows removes no folder that is a process's current folder.
-  fs_.SetCurrentDir(field_list_.root);
-  PutBackFieldList();
+  fs_.SetCurrentDir(field_list_->root());
+  field_list_->PutBack();
   target_->TakeBack(uninstall_.registry, EntryKey());
   // The previous installation is back; its uninstaller, when an earlier
   // version left it in the target, goes where only administrators write.

@@ -36,6 +36,7 @@
 #include <optional>
 #include <vector>
 
+#include "assist/field_list_at_root.h"
 #include "assist/install_host.h"
 #include "assist/install_log.h"
 #include "assist/installed_files.h"
@@ -58,9 +59,6 @@
 
 namespace qs {
 
-// The machine-wide lock of the ordering step (Installer::field_list_lock).
-inline constexpr char kFieldListLockName[] = "Quentaro Setup campos.txt";
-
 // Where the uninstaller goes and what it registers (Installer::EnableUninstall).
 struct UninstallSetup {
   RegistryWriter* registry = nullptr;  // null: no uninstall data at all
@@ -70,14 +68,6 @@ struct UninstallSetup {
   Text folder;
   // The system's entry was in the list of installed programs before.
   bool entry_existed = false;
-};
-
-// The field list campos.txt at the target drive's root while the ordering
-// tool runs.
-struct FieldListAtRoot {
-  Text root;   // "C:\"
-  Text aside;  // the customer's own campos.txt, set aside while ours is there
-  bool ours = false;
 };
 
 class Installer : public InstallSequence {
@@ -161,11 +151,6 @@ class Installer : public InstallSequence {
   bool OnRestoreProgress(const Text& file_name, bck::Percentage percent);
   bool MoveLanguageFiles();
   bool RunOrderingToolWithFieldList();
-  void PutBackFieldList();
-  // The machine's field list lock: waited for (up to field_list_wait_ms),
-  // or only tried (`wait` false). False when another installation holds it.
-  bool HoldFieldList(bool wait);
-  void ReleaseFieldList();
   void AskForDisk1();
   // The Program Manager group, its items and the desktop shortcut, unless
   // they are not wanted (/NOICONS).
@@ -225,7 +210,8 @@ class Installer : public InstallSequence {
   } progress_;
   // The ordering tool: nothing is taken back while it may still run.
   OrderingToolRun ordering_tool_;
-  FieldListAtRoot field_list_;
+  // The field list at the drive's root (assist/field_list_at_root.h).
+  std::optional<FieldListAtRoot> field_list_;
   // A language file that the engine's archive did not hold (in intl, where it
   // belongs): a failure told once the installation is in place, which it
   // does not take back.
