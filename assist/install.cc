@@ -186,6 +186,7 @@ ExitCode Installer::Install(InstallValues& values, InstallHost& host, InstallOut
   try {
     watched.ShowOccurrence(kStarting);
     RunSteps();
+    return Finish();
   } catch (const WindowWentAway&) {
     // The window was closed ("Cancelar" confirmed, the close box) while the
     // installation ran: take it back, unseen.
@@ -198,8 +199,8 @@ ExitCode Installer::Install(InstallValues& values, InstallHost& host, InstallOut
     // What no step expected (memory, an error of the platform): a failure
     // of the step under way, told like every other.
     Fail(step_, Text(), e.what());
+    return Finish();
   }
-  return Finish();
 }
 
 void Installer::RunSteps() {
