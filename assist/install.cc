@@ -183,8 +183,14 @@ ExitCode Installer::Install(InstallValues& values, InstallHost& host, InstallOut
   ordering_tool_.Reset();
 
   host.DisableNavigation();
+  host.ShowOccurrence(kStarting);
+  if (host.WindowGone()) {
+    // Gone before the first step: nothing was done, and the program ends
+    // with the code the window's pass of the message loop gives.
+    End();
+    return ExitCode::kCancelledDuringInstallation;
+  }
   try {
-    watched.ShowOccurrence(kStarting);
     RunSteps();
     return Finish();
   } catch (const WindowWentAway&) {
