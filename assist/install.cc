@@ -80,26 +80,12 @@ void LogOrderingToolEnd(StepLog& log, std::optional<uint32_t> exit_code, uint64_
 const char* const kMediumNames[] = {nullptr,         nullptr,      kMediumRemovable, kMediumFixed,
                                     kMediumNetwork, kMediumOptical, kMediumRamDisk};
 
-// What a copy tells the user goes to its caller instead: the copy's message
-// and the system's reason, kept for the log.
-class QuietCopy : public Messages {
- public:
-  QuietCopy(Messages& host, FileSystem& fs) : host_(host), fs_(fs) {}
-  bool AskConfirmation(const Text& text, const Text& caption) override { return host_.AskConfirmation(text, caption); }
-  void ShowInformation(const Text& text) override {
-    failure = text;
-    reason = fs_.LastErrorText();
-  }
-  void ShowOccurrence(const Text& text) override { host_.ShowOccurrence(text); }
-  void ProcessMessages() override { host_.ProcessMessages(); }
-  StepLog& Log() override { return host_.Log(); }
-
-  Text failure, reason;
-
- private:
-  Messages& host_;
-  FileSystem& fs_;
-};
+// A copy of the installation's own files: a failure is shown to the user.
+CopyResult CopyShown(Messages& host, FileSystem& fs, const Text& name, const Text& from, const Text& to) {
+  CopyResult copy = CopyFileKeepDate(fs, host.Log(), name, from, to);
+  if (!copy) host.ShowInformation(copy.message);
+  return copy;
+}
 
 }  // namespace
 
@@ -290,7 +276,7 @@ bool Installer::WriteRecord() {
   host.ShowOccurrence(Text(kUpdatingConfig) + "....");
   const Text path = JoinPath(v.target_folder, kRecordFileName);
   if (!target_->WillWrite(path)) return false;
-  bool created = false;
+  Status created;
   try {
     created = WriteConfigRecord(fs_, path, v.config_record, [&host](RecordWriteStep step) {
       host.ShowOccurrence(Text(kUpdatingConfig) + (step == RecordWriteStep::kCreated ? "......" : "........"));
@@ -301,8 +287,7 @@ bool Installer::WriteRecord() {
   }
   if (!created) {
     // The source's record in its place would lose the company name.
-    const Text why = fs_.LastErrorText();
-    Fail(InstallStep::kWriteRecord, path, Explained(kRecordNotWritten, why));
+    Fail(InstallStep::kWriteRecord, path, Explained(kRecordNotWritten, created.text()));
     return false;
   }
   RecordIfThere(path);
@@ -336,9 +321,9 @@ void Installer::WriteRecordBack() {
     LogLine(log, kLogSetRecordUnchanged, {back});
     return;
   }
-  QuietCopy quiet(*run_.host, fs_);
-  if (!CopyFileKeepDate(quiet, fs_, kRecordCopy, v.target_folder, v.source_folder)) {
-    log.Line(Explained(kRecordNotWrittenBack + quiet.failure, quiet.reason));
+  // Not one to stop for: the log tells it, no dialog.
+  if (CopyResult copy = CopyFileKeepDate(fs_, log, kRecordCopy, v.target_folder, v.source_folder); !copy) {
+    log.Line(Explained(kRecordNotWrittenBack + copy.message, copy.status.text()));
   }
 }
 
@@ -346,12 +331,11 @@ bool Installer::CopyMaintenanceProgram() {
   step_ = InstallStep::kCopyFile;
   const InstallValues& v = *values_;
   const Text name = "config.exe";
-  Text why;
   if (!target_->WillWrite(JoinPath(v.target_folder, name))) return false;
-  if (CopyFileKeepDate(*run_.host, fs_, name, v.source_folder, v.target_folder, &why)) {
+  if (const CopyResult copy = CopyShown(*run_.host, fs_, name, v.source_folder, v.target_folder)) {
     RecordIfThere(JoinPath(v.target_folder, name));
   } else {
-    Fail(InstallStep::kCopyFile, JoinPath(v.source_folder, name), why);
+    Fail(InstallStep::kCopyFile, JoinPath(v.source_folder, name), copy.Explained());
   }
   if (Failed()) return false;
   fs_.SetCurrentDir(v.target_folder);
@@ -429,12 +413,11 @@ bool Installer::MoveLanguageFiles() {
       LogLine(run_.host->Log(), kLogNotInArchive, {missing_language_file_});
       continue;
     }
-    Text why;
     if (!target_->WillWrite(JoinPath(intl, name))) return false;
-    if (CopyFileKeepDate(*run_.host, fs_, name, target, intl, &why)) {
+    if (const CopyResult copy = CopyShown(*run_.host, fs_, name, target, intl)) {
       RecordIfThere(JoinPath(intl, name));
     } else {
-      Fail(InstallStep::kMoveLanguageFiles, JoinPath(intl, name), why);
+      Fail(InstallStep::kMoveLanguageFiles, JoinPath(intl, name), copy.Explained());
       copied = false;
     }
   }
@@ -456,24 +439,23 @@ bool Installer::RunOrderingToolWithFieldList() {
   if (fs_.FileExists(field_list) || fs_.IsLink(field_list)) {
     // The customer's own field list waits beside it until the tool is done.
     const Text aside = FreeName(fs_, root_, Text(kFieldList) + ".~setup");
-    if (!target_->journal().Note(Fact::kFieldListAside, aside)) {
-      Fail(InstallStep::kOrderingTool, field_list, Explained(kJournalNotWritten, fs_.LastErrorText()));
+    if (Status noted = target_->journal().Note(Fact::kFieldListAside, aside); !noted) {
+      Fail(InstallStep::kOrderingTool, field_list, Explained(kJournalNotWritten, noted.text()));
       return false;
     }
-    if (!fs_.ReplaceFile(field_list, aside)) {
-      Fail(InstallStep::kOrderingTool, field_list, Explained(kFileInUse, fs_.LastErrorText()));
+    if (Status moved = fs_.ReplaceFile(field_list, aside); !moved) {
+      Fail(InstallStep::kOrderingTool, field_list, Explained(kFileInUse, moved.text()));
       return false;
     }
     customer_field_list_ = aside;
   }
-  Text why;
   our_field_list_ = true;
-  if (!target_->journal().Note(Fact::kOurFieldList)) {
-    Fail(InstallStep::kOrderingTool, field_list, Explained(kJournalNotWritten, fs_.LastErrorText()));
+  if (Status noted = target_->journal().Note(Fact::kOurFieldList); !noted) {
+    Fail(InstallStep::kOrderingTool, field_list, Explained(kJournalNotWritten, noted.text()));
     return false;
   }
-  if (!CopyFileKeepDate(*run_.host, fs_, kFieldList, values_->source_folder, root_, &why)) {
-    Fail(InstallStep::kCopyFile, JoinPath(values_->source_folder, kFieldList), why);
+  if (const CopyResult copy = CopyShown(*run_.host, fs_, kFieldList, values_->source_folder, root_); !copy) {
+    Fail(InstallStep::kCopyFile, JoinPath(values_->source_folder, kFieldList), copy.Explained());
     return false;
   }
   RunOrderingTool();
@@ -633,8 +615,8 @@ bool Installer::WriteUninstallData() {
   entry_existed_ = registry_->KeyExists(RegistryRoot::kLocalMachine, key) ||
                    registry_->KeyExists(RegistryRoot::kCurrentUser, key);
   if (entry_existed_) return true;
-  if (!target_->journal().Note(Fact::kNewEntry)) {
-    Fail(InstallStep::kUninstallEntry, key, Explained(kJournalNotWritten, fs_.LastErrorText()));
+  if (Status noted = target_->journal().Note(Fact::kNewEntry); !noted) {
+    Fail(InstallStep::kUninstallEntry, key, Explained(kJournalNotWritten, noted.text()));
     return false;
   }
   // An entry that cannot be written leaves the installation whole: told.
@@ -671,9 +653,10 @@ void Installer::CompleteUninstallData() {
   if (list != nullptr) {
     for (const Text& shortcut : record_->list().shortcuts()) list->AddShortcut(shortcut);
   }
-  if (list == nullptr || !WriteFileList(fs_, folder, *list)) {
+  const Status written = list == nullptr ? std::get<FileListError>(read).status : WriteFileList(fs_, folder, *list);
+  if (list == nullptr || !written) {
     const Text path = JoinPath(folder, kFileListName);
-    const Text error = fs_.LastErrorText();
+    const Text& error = written.text();
     Fail(InstallStep::kUninstallData, path, error.empty() ? Text(kCannotWriteFile) + path : error);
   }
 }

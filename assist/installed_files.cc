@@ -240,9 +240,10 @@ std::variant<FileList, FileListError> ParseFileList(const Text& bytes) {
 std::variant<FileList, FileListError> ReadFileList(FileSystem& fs, const Text& folder) {
   Text bytes;
   // Far beyond any real list.
-  switch (ReadWholeFile(fs, JoinPath(folder, kFileListName), 64u << 20, bytes)) {
-    case WholeRead::kCannotOpen: return FileListError{0, Text(texts::kCannotOpen) + kFileListName};
-    case WholeRead::kCannotRead: return FileListError{0, Text(texts::kCannotRead) + kFileListName};
+  Status why;
+  switch (ReadWholeFile(fs, JoinPath(folder, kFileListName), 64u << 20, bytes, &why)) {
+    case WholeRead::kCannotOpen: return FileListError{0, Text(texts::kCannotOpen) + kFileListName, why};
+    case WholeRead::kCannotRead: return FileListError{0, Text(texts::kCannotRead) + kFileListName, why};
     case WholeRead::kTooLarge: return FileListError{0, texts::kFileListTooLarge};
     case WholeRead::kRead: break;
   }
@@ -259,7 +260,7 @@ std::variant<FileList, FileListError> ReadInstallationList(FileSystem& fs, const
   return ReadFileList(fs, target);
 }
 
-bool WriteFileList(FileSystem& fs, const Text& folder, const FileList& list) {
+Status WriteFileList(FileSystem& fs, const Text& folder, const FileList& list) {
   // Written beside the list and moved over it when complete: a failure
   // leaves the earlier list as it was.
   return WriteFileReplacing(fs, JoinPath(folder, kFileListName), FormatFileList(list));
@@ -446,9 +447,11 @@ bool MoveUninstaller(FileSystem& fs, RegistryWriter& registry, const Text& progr
   list->Remove(kUninstallerName);
   list->SetTarget(target);
   const Text uninstaller = JoinPath(folder, kUninstallerName);
-  if (program.empty() || !ForceDirectories(fs, folder) || !WriteFileReplacing(fs, uninstaller, program) ||
-      !WriteFileList(fs, folder, *list)) {
-    const Text why = fs.LastErrorText();
+  Status status = program.empty() ? Status(Status::Kind::kOther, uninstaller, Text()) : ForceDirectories(fs, folder);
+  if (status) status = WriteFileReplacing(fs, uninstaller, program);
+  if (status) status = WriteFileList(fs, folder, *list);
+  if (!status) {
+    const Text& why = status.text();
     LogLine(log, texts::kLogUninstallerInTarget, {folder, why.empty() ? Text(texts::kCannotWriteFile) : why, target});
     fs.RemoveFile(uninstaller);
     return false;
@@ -522,8 +525,10 @@ std::vector<StepFailure> WriteUninstallFiles(FileSystem& fs, const Text& program
   // The uninstaller, written beside its place and moved there when whole.
   const Text uninstaller = JoinPath(target, kUninstallerName);
   if (will_write && !will_write(uninstaller)) return failures;
-  Text why;
-  if (program.empty() || !WriteFileReplacing(fs, uninstaller, program, &why)) {
+  const Status written = program.empty() ? Status(Status::Kind::kOther, uninstaller, Text())
+                                         : WriteFileReplacing(fs, uninstaller, program);
+  if (!written) {
+    const Text& why = written.text();
     failed(uninstaller, why.empty() ? Text(texts::kCannotWriteFile) + uninstaller : why);
     return failures;
   }
@@ -532,8 +537,8 @@ std::vector<StepFailure> WriteUninstallFiles(FileSystem& fs, const Text& program
 
   const Text list = JoinPath(target, kFileListName);
   if (will_write && !will_write(list)) return failures;
-  if (!WriteFileList(fs, target, record.list())) {
-    const Text error = fs.LastErrorText();
+  if (Status written_list = WriteFileList(fs, target, record.list()); !written_list) {
+    const Text& error = written_list.text();
     failed(list, error.empty() ? Text(texts::kCannotWriteFile) + list : error);
     return failures;
   }

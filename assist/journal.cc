@@ -50,7 +50,7 @@ bool RemoveEmptyFolders(FileSystem& fs, const Text& dir) {
   for (const DirEntry& entry : fs.List(dir)) {
     if (entry.is_dir) RemoveEmptyFolders(fs, JoinPath(dir, entry.name));
   }
-  return fs.RemoveDir(dir);
+  return fs.RemoveDir(dir).ok();
 }
 
 // Makes the folders of `relative`'s path below `base` that are missing.
@@ -148,28 +148,34 @@ Text FactFault(const Text& target, const JournalState& state, Fact fact, const T
 
 Text Journal::Path() const { return JoinPath(target_, kJournalName); }
 
-bool Journal::Begin(const std::vector<std::pair<Fact, Text>>& facts) {
+Status Journal::Begin(const std::vector<std::pair<Fact, Text>>& facts) {
   Text text = Text(kJournalHeader) + "\r\n";
   JournalState state;
   for (const auto& [fact, value] : facts) {
     text += Line(fact, value);
     ApplyFact(state, fact, value);
   }
-  if (!WriteFileReplacing(fs_, Path(), text)) return false;
+  if (Status written = WriteFileReplacing(fs_, Path(), text); !written) return written;
   state_ = std::move(state);
-  return true;
+  return Status();
 }
 
-bool Journal::Note(Fact fact, const Text& value) {
+Status Journal::Note(Fact fact, const Text& value) {
   const Text path = Path();
-  if (!PlainFile(fs_, path)) return false;
-  std::unique_ptr<File> out = fs_.OpenWrite(path);
-  if (!out || !out->SeekEnd()) return false;
+  if (!PlainFile(fs_, path)) {
+    return Status(fs_.IsLink(path) ? Status::Kind::kLinkInTheWay : Status::Kind::kNotFound, path, Text());
+  }
+  OpenResult out = fs_.OpenWrite(path);
+  if (!out) return out.status();
+  Status status = out->SeekEnd();
   const Text line = Line(fact, value);
-  bool ok = out->Write(line.data(), line.size()) == line.size() && out->Flush();
-  ok = out->Close() && ok;
-  if (ok) ApplyFact(state_, fact, value);
-  return ok;
+  if (status) status = out->Write(line.data(), line.size());
+  if (status) status = out->Flush();
+  Status closed = out->Close();
+  if (status) status = closed;
+  if (!status) return Status(status.kind(), path, status.text());
+  ApplyFact(state_, fact, value);
+  return Status();
 }
 
 void Journal::Remove() {
@@ -250,8 +256,8 @@ bool PutBackFieldList(FileSystem& fs, const Text& target, const JournalState& st
   const Text field_list = target.substr(0, 3) + kFieldList;
   if (!state.field_list_aside.empty() && PlainFile(fs, state.field_list_aside)) {
     if (PlainFile(fs, field_list)) fs.RemoveFile(field_list);
-    if (!fs.ReplaceFile(state.field_list_aside, field_list)) {
-      LogLine(log, texts::kLogFileNotPutBackBecause, {field_list, fs.LastErrorText()});
+    if (Status moved = fs.ReplaceFile(state.field_list_aside, field_list); !moved) {
+      LogLine(log, texts::kLogFileNotPutBackBecause, {field_list, moved.text()});
       return false;
     }
     LogLine(log, texts::kLogFilePutBack, {field_list});
@@ -285,17 +291,17 @@ bool UndoInstallation(FileSystem& fs, Journal& journal, UndoContext& context) {
     for (const char* suffix : {"", kWritingSuffixes[0], kWritingSuffixes[1], kWritingSuffixes[2]}) {
       const Text candidate = path + suffix;
       if (!PlainFile(fs, candidate)) continue;
-      if (!noted && !(noted = journal.Note(Fact::kRemoved, relative))) {
+      if (!noted && !(noted = journal.Note(Fact::kRemoved, relative).ok())) {
         LogLine(log, texts::kLogFileNotRemovedBecause, {path, texts::kJournalNotWritten});
         whole = false;
         break;
       }
       status(texts::kRemovingFile + FileNamePart(candidate));
-      if (fs.RemoveFile(candidate)) {
+      if (Status removed = fs.RemoveFile(candidate)) {
         LogLine(log, texts::kLogFileRemoved, {candidate});
       } else {
         // A program of the system still running: the record stays for a later run.
-        LogLine(log, texts::kLogFileNotRemovedBecause, {candidate, fs.LastErrorText()});
+        LogLine(log, texts::kLogFileNotRemovedBecause, {candidate, removed.text()});
         whole = false;
       }
     }
@@ -323,10 +329,10 @@ bool UndoInstallation(FileSystem& fs, Journal& journal, UndoContext& context) {
     }
     status(texts::kPuttingBack + relative);
     MakeFoldersFor(fs, target, relative);
-    if (fs.ReplaceFile(from, to)) {
+    if (Status moved = fs.ReplaceFile(from, to)) {
       LogLine(log, texts::kLogFilePutBack, {to});
     } else {
-      LogLine(log, texts::kLogFileNotPutBackStillIn, {to, WithReason(fs.LastErrorText()), from});
+      LogLine(log, texts::kLogFileNotPutBackStillIn, {to, WithReason(moved.text()), from});
       whole = false;
     }
   }

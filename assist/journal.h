@@ -110,14 +110,14 @@ class Journal {
  public:
   Journal(FileSystem& fs, Text target) : fs_(fs), target_(std::move(target)) {}
   // Starts the record anew with `facts` (written whole, flushed, then moved
-  // into place). False when it cannot be written.
-  bool Begin(const std::vector<std::pair<Fact, Text>>& facts);
+  // into place). The failure when it cannot be written.
+  Status Begin(const std::vector<std::pair<Fact, Text>>& facts);
   // Reads the record there, to go on with it (a recovery); see ReadJournal.
   JournalRead Read(JournalError& error);
   // Appends one fact and flushes it to the disk; only then may the change
-  // it announces be made. False when it cannot be written.
-  bool Note(Fact fact, const Text& value);
-  bool Note(Fact fact) { return Note(fact, kFactYes); }
+  // it announces be made. The failure when it cannot be written.
+  Status Note(Fact fact, const Text& value);
+  Status Note(Fact fact) { return Note(fact, kFactYes); }
   // The installation committed or was taken back.
   void Remove();
   Text Path() const;

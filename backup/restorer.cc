@@ -120,59 +120,61 @@ class TargetFile final : public File {
  public:
   static constexpr size_t kGathered = 256 * 1024;
 
-  TargetFile(std::unique_ptr<File> file, FileSystem& fs, bool hash)
-      : file_(std::move(file)), fs_(fs), hash_(hash) {}
+  TargetFile(std::unique_ptr<File> file, bool hash) : file_(std::move(file)), hash_(hash) {}
   bool hashing() const { return hash_; }
-  int64_t Read(void* buf, size_t n) override { return Drain() ? file_->Read(buf, n) : -1; }
-  size_t Write(const void* buf, size_t n) override {
-    size_t done = 0;
+  using File::Read;
+  int64_t Read(void* buf, size_t n, Status* why) override {
+    if (Drain()) return file_->Read(buf, n, why);
+    if (why) *why = failure_;
+    return -1;
+  }
+  Status Write(const void* buf, size_t n) override {
     if (gathered_.empty() && n >= kGathered) {
-      done = Put(buf, n);
+      if (Status put = Put(buf, n); !put) return put;
     } else if (gathered_.size() + n <= kGathered) {
       gathered_.append(static_cast<const char*>(buf), n);
-      done = n;
-      if (gathered_.size() == kGathered && !Drain()) done = 0;
+      if (gathered_.size() == kGathered && !Drain()) return failure_;
     } else {
-      done = Drain() ? Write(buf, n) : 0;
-      return done;
+      return Drain() ? Write(buf, n) : failure_;
     }
-    if (hash_) sha_.Update(buf, done);
-    size_ += static_cast<int64_t>(done);
-    return done;
+    if (hash_) sha_.Update(buf, n);
+    size_ += static_cast<int64_t>(n);
+    return Status();
   }
-  bool Seek(int64_t pos) override { return Drain() && file_->Seek(pos); }
-  bool SeekEnd() override { return Drain() && file_->SeekEnd(); }
+  Status Seek(int64_t pos) override { return Drain() ? file_->Seek(pos) : failure_; }
+  Status SeekEnd() override { return Drain() ? file_->SeekEnd() : failure_; }
   int64_t Position() override { return Drain() ? file_->Position() : -1; }
   int64_t Size() override { return Drain() ? file_->Size() : -1; }
-  bool SetDosTime(DosTime when) override { return Drain() && file_->SetDosTime(when); }
-  bool Flush() override {
-    bool ok = Drain() && !failed_ && file_->Flush();
-    if (!ok && failure_.empty()) failure_ = fs_.LastErrorText();
-    return ok;
+  Status SetDosTime(DosTime when) override { return Drain() ? file_->SetDosTime(when) : failure_; }
+  Status Flush() override {
+    if (!Drain() || failed_) return failure_;
+    return Noted(file_->Flush());
   }
-  bool Close() override {
-    bool ok = Drain() && !failed_;
-    ok = file_->Close() && ok;
-    if (!ok && failure_.empty()) failure_ = fs_.LastErrorText();
-    return ok;
+  Status Close() override {
+    const bool ok = Drain() && !failed_;
+    Status closed = Noted(file_->Close());
+    return ok ? closed : failure_;
   }
 
   int64_t size() const { return size_; }
   Sha256Digest Digest() { return sha_.Finish(); }
-  const Text& failure() const { return failure_; }
+  // The system's text of the first failure met, empty when none was (or the
+  // system gave no text).
+  const Text& failure() const { return failure_.text(); }
 
  private:
-  // Writes through to the file; the count it took.
-  size_t Put(const void* buf, size_t n) {
-    size_t done = file_->Write(buf, n);
-    if (done < n && failure_.empty()) failure_ = fs_.LastErrorText();
-    return done;
+  // Keeps the first failure.
+  Status Noted(Status status) {
+    if (!status && failure_) failure_ = status;
+    return status;
   }
+  // Writes through to the file.
+  Status Put(const void* buf, size_t n) { return Noted(file_->Write(buf, n)); }
   // The gathered bytes go to the file; false when they did not all (they
   // are dropped: the entry fails).
   bool Drain() {
     if (gathered_.empty()) return true;
-    if (Put(gathered_.data(), gathered_.size()) != gathered_.size()) failed_ = true;
+    if (!Put(gathered_.data(), gathered_.size())) failed_ = true;
     gathered_.clear();
     return !failed_;
   }
@@ -180,11 +182,10 @@ class TargetFile final : public File {
   std::unique_ptr<File> file_;
   std::string gathered_;
   bool failed_ = false;  // gathered bytes did not reach the file
-  FileSystem& fs_;
   bool hash_;
   Sha256 sha_;
   int64_t size_ = 0;
-  Text failure_;
+  Status failure_;
 };
 
 // The file entry last met, while what it decodes to is not yet in place.
@@ -528,7 +529,7 @@ class ArchiveRestorer::Run final : public SectionListener {
       p->temp = target;
       p->in_place = true;
       // Checked by its volumes when they are hashed.
-      p->file = std::make_unique<TargetFile>(std::move(f), fs_, Expected(p->result.index) != nullptr && !hash_volumes_);
+      p->file = std::make_unique<TargetFile>(std::move(f), Expected(p->result.index) != nullptr && !hash_volumes_);
       return true;
     }
     return CreateTemp(target, p, why);
@@ -539,13 +540,13 @@ class ArchiveRestorer::Run final : public SectionListener {
     for (int i = 0; i < 1000; ++i) {
       Text name = "~bck" + std::to_string(i) + ".tmp";
       Text temp = dir.empty() ? name : JoinPath(dir, name);
-      std::unique_ptr<File> f = fs_.CreateNew(temp);
+      OpenResult f = fs_.CreateNew(temp);
       if (f) {
         p->temp = temp;
-        p->file = std::make_unique<TargetFile>(std::move(f), fs_, Expected(p->result.index) != nullptr);
+        p->file = std::make_unique<TargetFile>(f.Take(), Expected(p->result.index) != nullptr);
         return true;
       }
-      *why = fs_.LastErrorText();
+      *why = f.status().text();
       if (!fs_.NameTaken(temp)) return false;
     }
     return false;
@@ -567,14 +568,16 @@ class ArchiveRestorer::Run final : public SectionListener {
     size_t start = 0;
     if (!dest_.empty() && target.compare(0, dest_.size(), dest_) == 0) {
       Text root = dest_.substr(0, dest_.size() - 1);
-      if (!folders_.count(root) && !fs_.DirExists(root) && !ForceDirectories(fs_, root)) {
-        return WriteFailure(target, "the folder could not be made", fs_.LastErrorText(), ": " + root);
+      if (!folders_.count(root) && !fs_.DirExists(root)) {
+        if (Status made = ForceDirectories(fs_, root); !made) {
+          return WriteFailure(target, "the folder could not be made", made.text(), ": " + root);
+        }
       }
       folders_.insert(root);
       start = dest_.size();
     } else {
-      if (!ForceDirectories(fs_, dir)) {
-        return WriteFailure(target, "the folder could not be made", fs_.LastErrorText(), ": " + dir);
+      if (Status made = ForceDirectories(fs_, dir); !made) {
+        return WriteFailure(target, "the folder could not be made", made.text(), ": " + dir);
       }
       folders_.insert(dir);
       return std::nullopt;
@@ -588,11 +591,15 @@ class ArchiveRestorer::Run final : public SectionListener {
       if (fs_.IsLink(folder)) {
         return RestoreError{ErrorKind::kRefusedPath, target, "name refused: a link stands in its path: " + folder};
       }
-      if (!fs_.DirExists(folder) && !fs_.CreateDir(folder)) {
+      if (fs_.DirExists(folder)) {
+        folders_.insert(folder);
+        continue;
+      }
+      if (Status made = fs_.CreateDir(folder); !made) {
         if (fs_.FileExists(folder)) {
           return WriteFailure(target, "the folder could not be made: a file stands in the way", Text(), ": " + folder);
         }
-        return WriteFailure(target, "the folder could not be made", fs_.LastErrorText(), ": " + folder);
+        return WriteFailure(target, "the folder could not be made", made.text(), ": " + folder);
       }
       folders_.insert(folder);
     }
@@ -676,7 +683,7 @@ class ArchiveRestorer::Run final : public SectionListener {
   // Closes the pending file and puts it in place, or removes it.
   void Close(Pending* p, bool keep) {
     if (!p->file) return;
-    p->result.dated = p->file->SetDosTime(p->result.date);
+    p->result.dated = p->file->SetDosTime(p->result.date).ok();
     bool closed = (!keep || !r_.flush_files || p->file->Flush()) && p->file->Close();
     Text failure = p->file->failure();
     p->file.reset();
@@ -684,13 +691,14 @@ class ArchiveRestorer::Run final : public SectionListener {
       p->result.error = WriteFailure(p->result.target, "cannot write the file", failure);
       keep = false;
     }
-    if (keep && !p->in_place && !fs_.ReplaceFile(p->temp, p->result.target)) {
-      const Text why = fs_.LastErrorText();
-      p->result.error =
-          fs_.DirExists(p->result.target)
-              ? WriteFailure(p->result.target, "cannot replace the file: a folder stands in the way", Text())
-              : WriteFailure(p->result.target, "cannot replace the file", why);
-      keep = false;
+    if (keep && !p->in_place) {
+      if (Status moved = fs_.ReplaceFile(p->temp, p->result.target); !moved) {
+        p->result.error =
+            fs_.DirExists(p->result.target)
+                ? WriteFailure(p->result.target, "cannot replace the file: a folder stands in the way", Text())
+                : WriteFailure(p->result.target, "cannot replace the file", moved.text());
+        keep = false;
+      }
     }
     if (!keep) fs_.RemoveFile(p->temp);
     p->written = keep;

@@ -38,7 +38,7 @@ std::vector<std::string> LowerNames(const std::vector<std::string>& names) {
 void WriteThrough(FileSystem& fs, const Text& path, const std::string& bytes) {
   auto f = fs.Create(path);
   ASSERT_TRUE(f) << path;
-  ASSERT_EQ(f->Write(bytes.data(), bytes.size()), bytes.size());
+  ASSERT_TRUE(f->Write(bytes.data(), bytes.size()));
   ASSERT_TRUE(f->Close());
 }
 
@@ -103,7 +103,7 @@ TEST(FileLayerCase, TheSpellingAsWrittenComesFirst) {
     SCOPED_TRACE(name);
     auto made = fs.CreateNew(t.Path("P\\x.tmp"));
     ASSERT_TRUE(made);
-    ASSERT_EQ(made->Write(name, 4), 4u);
+    ASSERT_TRUE(made->Write(name, 4));
     ASSERT_TRUE(made->Close());
     made.reset();
     EXPECT_FALSE(fs.CreateNew(t.Path(std::string("P\\") + name))) << "it stands";

@@ -115,7 +115,7 @@ int Make(FileSystem& fs, const std::vector<Text>& args, Io& io) {
                PadRight(values["--title"], 40, " ") + Spaces(20) + PadRight(values["--serial"], 11, " ") +
                Spaces(4) + values["--field141"];
   const Text& path = args[1];
-  bool created;
+  Status created;
   try {
     created = WriteConfigRecord(fs, path, ScrambleText(plain));
   } catch (const std::exception& e) {
