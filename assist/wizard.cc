@@ -90,10 +90,16 @@ void WizardController::OnNext() {
   }
 }
 
-bool WizardController::ReadRecord(const Text& path, Text& record) {
+bool WizardController::ReadRecord(const Text& path, Text& record, bool must_read) {
   try {
-    record = ReadConfigRecord(fs_, path);
-    return true;
+    Status why;
+    record = ReadConfigRecord(fs_, path, &why);
+    if (why || !must_read) return true;
+    // Not a bad record: one the system would not give (locked, a read error).
+    const Text message = texts::kCannotReadFile + path;
+    view_.Log().Line(why.text().empty() ? message : message + " (" + why.text() + ")");
+    view_.ShowInformation(message);
+    return false;
   } catch (const RecordError&) {
     view_.ShowInformation(texts::kRecordTooLong + path);
     return false;
@@ -139,7 +145,7 @@ void WizardController::NextOnSourcePage() {
 
   // The record and the name are checked before any folder work.
   Text record;
-  if (!ReadRecord(config_path, record)) return;
+  if (!ReadRecord(config_path, record, true)) return;
   Text system_name = TrimSpaces(Columns(record, RecordColumns::kSystemFirst, RecordColumns::kSystemLast));
   if (!IsUsableSystemName(system_name)) {
     view_.ShowInformation(texts::kBadSystemName);

@@ -92,8 +92,10 @@ class WizardController {
   void SetPage(WizardPage page);
   void NextOnSourcePage();
   void NextOnCompanyPage();
-  // Reads a record; on a record outside the format tells the user and returns false.
-  bool ReadRecord(const Text& path, Text& record);
+  // Reads a record; on a record outside the format, or with `must_read` on
+  // one that cannot be read, tells the user and returns false. A record
+  // that cannot be read is otherwise an empty one.
+  bool ReadRecord(const Text& path, Text& record, bool must_read = false);
   // Takes `lock` for the system; ends the program when another run holds it.
   void TakeInstallationLock(const Text& system_name);
 

@@ -30,22 +30,35 @@ class Status {
 
   // Ok.
   Status() = default;
-  Status(Kind kind, Text path, Text text) : kind_(kind), path_(std::move(path)), text_(std::move(text)) {}
+  // A failure; kOk makes an ok Status.
+  Status(Kind kind, Text path, Text text);
+  Status(const Status& other);
+  Status& operator=(const Status& other);
+  Status(Status&& other) noexcept : rep_(std::exchange(other.rep_, nullptr)) {}
+  Status& operator=(Status&& other) noexcept {
+    std::swap(rep_, other.rep_);
+    return *this;
+  }
+  ~Status() {
+    if (rep_ != nullptr) Free();
+  }
 
-  bool ok() const { return kind_ == Kind::kOk; }
+  bool ok() const { return rep_ == nullptr; }
   explicit operator bool() const { return ok(); }
-  Kind kind() const { return kind_; }
+  Kind kind() const;
   // The path the failure concerns; empty for an open file's operations
   // (whoever holds the file knows its name) and for ok.
-  const Text& path() const { return path_; }
+  const Text& path() const;
   // The system's text, as it gave it; empty when it gave none (ok, or a
   // layer with no system behind it).
-  const Text& text() const { return text_; }
+  const Text& text() const;
 
  private:
-  Kind kind_ = Kind::kOk;
-  Text path_;
-  Text text_;
+  // Held apart, so that an ok Status, the one most calls give, is one null
+  // pointer.
+  struct Rep;
+  void Free();
+  Rep* rep_ = nullptr;
 };
 
 }  // namespace qs

@@ -35,10 +35,15 @@ int Show(FileSystem& fs, const Text& path, Io& io) {
     return kBadInput;
   }
   Text plain;
+  Status read;
   try {
-    plain = ReadConfigRecord(fs, path);
+    plain = ReadConfigRecord(fs, path, &read);
   } catch (const RecordError& e) {
     io.err += "sysarq: " + path + ": " + e.what() + "\n";
+    return kBadInput;
+  }
+  if (!read) {
+    io.err += "sysarq: cannot read " + path + (read.text().empty() ? Text() : ": " + read.text()) + "\n";
     return kBadInput;
   }
   using C = RecordColumns;
