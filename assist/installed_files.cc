@@ -447,7 +447,7 @@ bool MoveUninstaller(FileSystem& fs, RegistryWriter& registry, const Text& progr
   list->Remove(kUninstallerName);
   list->SetTarget(target);
   const Text uninstaller = JoinPath(folder, kUninstallerName);
-  Status status = program.empty() ? Status(Status::Kind::kOther, uninstaller, Text()) : ForceDirectories(fs, folder);
+  Status status = program.empty() ? Status(Status::Kind::kOther, uninstaller) : ForceDirectories(fs, folder);
   if (status) status = WriteFileReplacing(fs, uninstaller, program);
   if (status) status = WriteFileList(fs, folder, *list);
   if (!status) {
@@ -525,7 +525,7 @@ std::vector<StepFailure> WriteUninstallFiles(FileSystem& fs, const Text& program
   // The uninstaller, written beside its place and moved there when whole.
   const Text uninstaller = JoinPath(target, kUninstallerName);
   if (will_write && !will_write(uninstaller)) return failures;
-  const Status written = program.empty() ? Status(Status::Kind::kOther, uninstaller, Text())
+  const Status written = program.empty() ? Status(Status::Kind::kOther, uninstaller)
                                          : WriteFileReplacing(fs, uninstaller, program);
   if (!written) {
     const Text& why = written.text();

@@ -163,7 +163,7 @@ Status Journal::Begin(const std::vector<std::pair<Fact, Text>>& facts) {
 Status Journal::Note(Fact fact, const Text& value) {
   const Text path = Path();
   if (!PlainFile(fs_, path)) {
-    return Status(fs_.IsLink(path) ? Status::Kind::kLinkInTheWay : Status::Kind::kNotFound, path, Text());
+    return Status(fs_.IsLink(path) ? Status::Kind::kLinkInTheWay : Status::Kind::kNotFound, path);
   }
   OpenResult out = fs_.OpenWrite(path);
   if (!out) return out.status();
@@ -173,9 +173,8 @@ Status Journal::Note(Fact fact, const Text& value) {
   if (status) status = out->Flush();
   Status closed = out->Close();
   if (status) status = closed;
-  if (!status) return Status(status.kind(), path, status.text());
-  ApplyFact(state_, fact, value);
-  return Status();
+  if (status) ApplyFact(state_, fact, value);
+  return status;
 }
 
 void Journal::Remove() {

@@ -58,13 +58,9 @@ Text ReadConfigRecord(FileSystem& fs, const Text& path, Status* why) {
   }
   Text line;
   char buf[4096];
-  Status failure;
   for (;;) {
-    int64_t got = file->Read(buf, sizeof buf, &failure);
-    if (got < 0) {  // an unreadable file reads as an empty record
-      if (why) *why = Status(failure.kind(), path, failure.text());
-      return Text();
-    }
+    int64_t got = file->Read(buf, sizeof buf, why);
+    if (got < 0) return Text();  // an unreadable file reads as an empty record
     if (got == 0) break;
     const char* end = buf + got;
     const char* stop = buf;

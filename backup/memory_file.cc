@@ -22,7 +22,7 @@ Status MemoryFile::Write(const void* buf, size_t n) {
 }
 
 Status MemoryFile::Seek(int64_t pos) {
-  if (pos < 0) return Status(Status::Kind::kOther, Text(), Text());
+  if (pos < 0) return Status(Status::Kind::kOther, Text());
   pos_ = pos;
   return Status();
 }

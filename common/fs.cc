@@ -57,7 +57,6 @@ Status WriteFileReplacing(FileSystem& fs, const Text& path, std::string_view byt
     if (status) status = out->Flush();
     Status closed = out->Close();
     if (status) status = std::move(closed);
-    if (!status) status = Status(status.kind(), fresh, status.text());
     out.reset();
   }
   if (status) status = fs.ReplaceFile(fresh, path);
@@ -73,12 +72,8 @@ WholeRead ReadWholeFile(FileSystem& fs, const Text& path, size_t limit, std::str
     return WholeRead::kCannotOpen;
   }
   char buf[16384];
-  Status failure;
-  for (int64_t got; (got = in->Read(buf, sizeof buf, &failure)) != 0;) {
-    if (got < 0) {
-      if (why) *why = Status(failure.kind(), path, failure.text());
-      return WholeRead::kCannotRead;
-    }
+  for (int64_t got; (got = in->Read(buf, sizeof buf, why)) != 0;) {
+    if (got < 0) return WholeRead::kCannotRead;
     bytes.append(buf, static_cast<size_t>(got));
     if (bytes.size() > limit) return WholeRead::kTooLarge;
   }
@@ -123,7 +118,7 @@ Status ForceDirectories(FileSystem& fs, const Text& dir) {
   // Made meanwhile by someone else is made.
   if (fs.DirExists(d)) return Status();
   if (!above) return above;
-  return made ? Status(Status::Kind::kOther, d, Text()) : made;
+  return made ? Status(Status::Kind::kOther, d) : made;
 }
 
 }  // namespace qs

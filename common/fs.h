@@ -76,7 +76,7 @@ class OpenResult {
   // A null file is a failure without a known reason.
   template <class F>
   OpenResult(std::unique_ptr<F> file)  // NOLINT: a file is a result
-      : file_(std::move(file)), status_(file_ ? Status() : Status(Status::Kind::kOther, Text(), Text())) {}
+      : file_(std::move(file)), status_(file_ ? Status() : Status(Status::Kind::kOther, Text())) {}
   OpenResult(Status failure) : status_(std::move(failure)) {}  // NOLINT: so is a failure
   explicit operator bool() const { return file_ != nullptr; }
   File* operator->() const { return file_.get(); }
@@ -134,7 +134,7 @@ class FileSystem {
   // Creates a file that must not exist yet, not even as a link (which is not
   // followed); kExists when something stands under the name.
   virtual OpenResult CreateNew(const Text& path) {
-    if (NameTaken(path)) return Status(Status::Kind::kExists, path, Text());
+    if (NameTaken(path)) return Status(Status::Kind::kExists, path);
     return Create(path);
   }
   // Something stands under `path`: a file, a folder or a link (to anything,
@@ -155,7 +155,7 @@ class FileSystem {
   virtual Status RemoveFile(const Text& path) = 0;
   // Removes an empty folder; a failure when it is not empty, missing, or
   // cannot be removed (a link is never followed).
-  virtual Status RemoveDir(const Text& path) { return Status(Status::Kind::kOther, path, Text()); }
+  virtual Status RemoveDir(const Text& path) { return Status(Status::Kind::kOther, path); }
   // Moves `from` over `to`, replacing `to` when it exists. A failure names `to`.
   virtual Status ReplaceFile(const Text& from, const Text& to) = 0;
   // Every entry directly inside a folder, hidden and system files included.

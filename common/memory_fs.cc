@@ -43,7 +43,7 @@ class MemoryFile final : public File {
   Status Write(const void* buf, size_t n) override {
     std::string& bytes = node_->bytes;
     const uint64_t end = std::max<uint64_t>(pos_ + n, static_cast<uint64_t>(node_->size()));
-    if (end > bytes.max_size()) return Status(Status::Kind::kDiskFull, Text(), Text());
+    if (end > bytes.max_size()) return Status(Status::Kind::kDiskFull, Text());
     if (bytes.size() < end) bytes.resize(static_cast<size_t>(end));
     node_->hole = 0;
     std::memcpy(bytes.data() + pos_, buf, n);
@@ -52,7 +52,7 @@ class MemoryFile final : public File {
     return Status();
   }
   Status Seek(int64_t pos) override {
-    if (pos < 0) return Status(Status::Kind::kOther, Text(), Text());
+    if (pos < 0) return Status(Status::Kind::kOther, Text());
     pos_ = static_cast<uint64_t>(pos);
     return Status();
   }
@@ -77,7 +77,7 @@ class MemoryFile final : public File {
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // The layer's failures carry their kind and path; no system gives a text.
-Status Failed(Status::Kind kind, const Text& path) { return Status(kind, path, Text()); }
+Status Failed(Status::Kind kind, const Text& path) { return Status(kind, path); }
 constexpr Status::Kind kNotFound = Status::Kind::kNotFound;
 
 }  // namespace

@@ -17,8 +17,10 @@ const Text& NoText() {
 }
 }  // namespace
 
-Status::Status(Kind kind, Text path, Text text)
-    : rep_(kind == Kind::kOk ? nullptr : new Rep{kind, std::move(path), std::move(text)}) {}
+Status::Status(Kind kind, const Text& path, const Text& text)
+    : rep_(kind == Kind::kOk ? nullptr : new Rep{kind, path, text}) {}
+
+Status::Status(Kind kind, const Text& path) : Status(kind, path, NoText()) {}
 
 Status::Status(const Status& other) : rep_(other.rep_ == nullptr ? nullptr : new Rep(*other.rep_)) {}
 

@@ -31,7 +31,9 @@ class Status {
   // Ok.
   Status() = default;
   // A failure; kOk makes an ok Status.
-  Status(Kind kind, Text path, Text text);
+  Status(Kind kind, const Text& path, const Text& text);
+  // A failure without the system's text.
+  Status(Kind kind, const Text& path);
   Status(const Status& other);
   Status& operator=(const Status& other);
   Status(Status&& other) noexcept : rep_(std::exchange(other.rep_, nullptr)) {}

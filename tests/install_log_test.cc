@@ -27,7 +27,7 @@ class RefusingFileSystem : public FaultInjectingFileSystem {
  public:
   using FaultInjectingFileSystem::FaultInjectingFileSystem;
   OpenResult OpenWrite(const Text& path) override {
-    if (refuse_appends) return Status(Status::Kind::kNotFound, path, Text());
+    if (refuse_appends) return Status(Status::Kind::kNotFound, path);
     return FaultInjectingFileSystem::OpenWrite(path);
   }
   bool refuse_appends = false;

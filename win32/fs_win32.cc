@@ -33,16 +33,20 @@ Status::Kind KindOf(DWORD error) {
   }
 }
 
-// The failure `error` of the call on `path`, with the system's text for it.
-Status Failure(DWORD error, const Text& path = Text()) {
+// The failure `error` of the call on `path` (none for an open file's), with
+// the system's text for it.
+Status Failure(DWORD error, const Text& path) {
   return Status(KindOf(error), path, FromWide(win::SystemMessage(error)));
 }
+Status Failure(DWORD error) { return Failure(error, Text()); }
 
 // The failure the last call left in GetLastError().
-Status LastFailure(const Text& path = Text()) { return Failure(GetLastError(), path); }
+Status LastFailure(const Text& path) { return Failure(GetLastError(), path); }
+Status LastFailure() { return Failure(GetLastError()); }
 
 // `ok` when a call succeeded, else its failure from GetLastError().
-Status Checked(BOOL ok, const Text& path = Text()) { return ok ? Status() : LastFailure(path); }
+Status Checked(BOOL ok, const Text& path) { return ok ? Status() : LastFailure(path); }
+Status Checked(BOOL ok) { return ok ? Status() : LastFailure(); }
 
 class Win32File final : public File {
  public:
