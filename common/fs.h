@@ -6,8 +6,10 @@
 // "/", names to UTF-8; it knows no drive letter) so that the whole core
 // builds, runs and is tested natively. MemoryFileSystem (common/memory_fs.h) keeps a whole tree in
 // memory, FaultInjectingFileSystem (common/fault_fs.h) wraps a layer to fail
-// chosen calls. Nothing here shows a message: callers decide what a failure
-// means.
+// chosen calls. Every call that can fail gives back its own failure (a
+// Status, common/status.h: its kind, the path, the system's text), filled
+// by the call that met it. Nothing here shows a message: callers decide what
+// a failure means.
 #ifndef QS_COMMON_FS_H_
 #define QS_COMMON_FS_H_
 
