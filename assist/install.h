@@ -38,6 +38,7 @@
 #include "assist/install_host.h"
 #include "assist/install_log.h"
 #include "assist/installed_files.h"
+#include "assist/uninstall_entry.h"
 #include "assist/journal.h"
 #include "assist/open_programs.h"
 #include "assist/outcome.h"

@@ -1,17 +1,10 @@
 #include "assist/installed_files.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
-#include <limits>
 #include <memory>
-#include <set>
 #include <string>
 
-
-#include "assist/file_version.h"
-#include "assist/shell.h"
 #include "assist/texts.h"
 #include "common/dostime.h"
 
@@ -96,44 +89,12 @@ bool ParseSize(const Text& text, int64_t& out) {
   return true;
 }
 
-// Seconds since 1980-01-01 of a DosTime, for comparing two of them.
-int64_t DosSeconds(DosTime t) {
-  DosFields f = UnpackDosTime(t);
-  // Days from the civil date (proleptic Gregorian calendar).
-  int y = f.year - (f.month <= 2 ? 1 : 0);
-  int era = y / 400;
-  int yoe = y - era * 400;
-  int doy = (153 * (f.month + (f.month > 2 ? -3 : 9)) + 2) / 5 + f.day - 1;
-  int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  int64_t days = int64_t{era} * 146097 + doe;
-  return days * 86400 + f.hour * 3600 + f.minute * 60 + f.second;
-}
+}  // namespace
 
 int64_t SizeOf(FileSystem& fs, const Text& path) {
   std::unique_ptr<File> file = fs.OpenRead(path, Share::kReadWrite);
   return file ? file->Size() : -1;
 }
-
-size_t Depth(const Text& path) { return static_cast<size_t>(std::count(path.begin(), path.end(), '\\')); }
-
-// Every file under `folder` (relative to the target, "" for the target
-// itself). Folders deeper than this are not looked into: a link that loops
-// back cannot keep the walk going.
-constexpr int kMaxDepth = 32;
-void ListFiles(FileSystem& fs, const Text& target, const Text& folder, int depth, std::vector<Text>& out) {
-  if (depth > kMaxDepth) return;
-  for (const DirEntry& entry : fs.List(folder.empty() ? target : JoinPath(target, folder))) {
-    Text relative = JoinPath(folder, entry.name);
-    // A linked folder is not looked into: its files are not the system's.
-    if (entry.is_dir && !fs.IsLink(JoinPath(target, relative))) {
-      ListFiles(fs, target, relative, depth + 1, out);
-    } else {
-      out.push_back(relative);
-    }
-  }
-}
-
-}  // namespace
 
 void FileList::Add(const InstalledFile& file) {
   auto [at, added] = index_.emplace(WindowsUpperCase(file.path), files_.size());
@@ -266,139 +227,7 @@ Status WriteFileList(FileSystem& fs, const Text& folder, const FileList& list) {
   return WriteFileReplacing(fs, JoinPath(folder, kFileListName), FormatFileList(list));
 }
 
-bool StillAsWritten(const InstalledFile& written, int64_t size_now, DosTime date_now) {
-  if (size_now != written.size || date_now == kNoDosTime || written.written == kNoDosTime) return false;
-  int64_t apart = std::llabs(DosSeconds(date_now) - DosSeconds(written.written));
-  return apart == 0 || apart == 3600;
-}
-
-UninstallPlan PlanUninstall(FileSystem& fs, const Text& target, const FileList& list) {
-  UninstallPlan plan;
-  // The list, and what is left of it written again after the commit and
-  // cut short: the installation's own.
-  std::set<Text> listed{WindowsUpperCase(kFileListName), WindowsUpperCase(Text(kFileListName) + ".new")};
-  std::set<Text> folders;
-  for (const InstalledFile& file : list.files()) {
-    listed.insert(WindowsUpperCase(file.path));
-    for (size_t cut = file.path.find('\\'); cut != Text::npos; cut = file.path.find('\\', cut + 1)) {
-      folders.insert(file.path.substr(0, cut));
-    }
-    const Text full = JoinPath(target, file.path);
-    // A link in the file's place, or on its way below the target, is kept:
-    // removing through it would remove what it points at.
-    if (ReachedThroughLink(fs, target, file.path)) {
-      plan.changed.push_back(file.path);
-      continue;
-    }
-    if (!fs.FileExists(full)) {
-      plan.gone.push_back(file.path);
-      continue;
-    }
-    // A file that cannot be opened (in use) is judged by its date alone;
-    // removing it will then fail and be reported.
-    int64_t size_now = SizeOf(fs, full);
-    if (size_now < 0) size_now = file.size;
-    if (StillAsWritten(file, size_now, fs.FileAge(full))) {
-      plan.remove.push_back(file.path);
-    } else {
-      plan.changed.push_back(file.path);
-    }
-  }
-
-  std::vector<Text> present;
-  ListFiles(fs, target, "", 0, present);
-  for (const Text& path : present) {
-    if (!listed.count(WindowsUpperCase(path))) plan.kept.push_back(path);
-  }
-
-  // The deepest folders first, those of one depth in name order.
-  size_t deepest = 0;
-  for (const Text& folder : folders) deepest = std::max(deepest, Depth(folder));
-  for (size_t depth = deepest + 1; depth-- > 0;) {
-    for (const Text& folder : folders) {
-      if (Depth(folder) == depth) plan.folders.push_back(folder);
-    }
-  }
-  plan.folders.push_back("");
-  return plan;
-}
-
-std::vector<UninstallFailure> RemoveListedFiles(FileSystem& fs, const Text& target, const UninstallPlan& plan) {
-  std::vector<UninstallFailure> failures;
-  for (const Text& path : plan.remove) {
-    if (!fs.RemoveFile(JoinPath(target, path))) {
-      failures.push_back({path, Text(texts::kCannotDeleteFile) + JoinPath(target, path)});
-    }
-  }
-  return failures;
-}
-
-Text UninstallMessage(const UninstallPlan& plan, const std::vector<UninstallFailure>& failures, const Text& target) {
-  using namespace texts;
-  Text message = kUninstalled;
-  auto list = [&message](const std::vector<Text>& lines) {
-    size_t shown = std::min(lines.size(), kMessageFiles);
-    for (size_t i = 0; i < shown; ++i) message += "\r\n- " + lines[i];
-    if (lines.size() > shown) message += "\r\n" + FillPlaceholders(kMoreFiles, {std::to_string(lines.size() - shown)});
-  };
-  std::vector<Text> kept;
-  for (const Text& path : plan.changed) kept.push_back(path + kChangedSince);
-  for (const Text& path : plan.kept) kept.push_back(path + kCreatedSince);
-  if (!kept.empty()) {
-    message += "\r\n\r\n" + FillPlaceholders(kKeptIn, {target});
-    list(kept);
-  }
-  if (!failures.empty()) {
-    std::vector<Text> reasons;
-    for (const UninstallFailure& failure : failures) reasons.push_back(failure.reason);
-    message += "\r\n\r\n" + Text(kNotRemoved);
-    list(reasons);
-  }
-  return message;
-}
-
-UninstallRegistration MakeUninstallRegistration(const InstallValues& values, const FileList& list,
-                                                DosTime program_date, const Text& program_version) {
-  UninstallRegistration entry;
-  entry.key_name = "Quentaro " + values.system_name;
-  Text title = SystemTitle(values.config_record);
-  for (char& c : title) {
-    auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) c = ' ';
-  }
-  title = TrimSpaces(title);
-  entry.display_name = title.empty() ? values.system_name : title;
-  entry.publisher = texts::kGroupName;
-  entry.install_location = values.target_folder;
-  entry.display_icon = JoinPath(values.target_folder, values.system_name + ".exe") + ",0";
-  if (!program_version.empty()) {
-    entry.display_version = program_version;
-  } else if (program_date != kNoDosTime) {
-    DosFields f = UnpackDosTime(program_date);
-    entry.display_version =
-        PadNumberLeft(f.year, 4, "0") + "." + PadNumberLeft(f.month, 2, "0") + "." + PadNumberLeft(f.day, 2, "0");
-  }
-  SetUninstaller(entry, JoinPath(values.target_folder, kUninstallerName));
-  const int64_t kib = (list.TotalSize() + 1023) / 1024;
-  entry.estimated_size_kib =
-      static_cast<uint32_t>(std::min<int64_t>(kib, std::numeric_limits<uint32_t>::max()));
-  return entry;
-}
-
 bool IsSafeRelativePath(const Text& path) { return PathFault(path) == nullptr; }
-
-bool ReachedThroughLink(FileSystem& fs, const Text& target, const Text& relative) {
-  for (Text part = relative; !part.empty(); part = DirPart(part)) {
-    if (fs.IsLink(JoinPath(target, part))) return true;
-    if (DirPart(part).size() >= part.size()) break;
-  }
-  return false;
-}
-
-void SetUninstaller(UninstallRegistration& entry, const Text& uninstaller) {
-  entry.uninstall_string = "\"" + uninstaller + "\"";
-  entry.quiet_uninstall_string = entry.uninstall_string + " /VERYSILENT /SUPPRESSMSGBOXES";
-}
 
 Text PathBelow(const Text& folder, const Text& file) {
   Text base = folder;
@@ -429,153 +258,10 @@ void InstallationRecord::Removed(const Text& file) {
   if (!relative.empty()) list_.Remove(relative);
 }
 
-bool RunsAsUninstaller(const Text& program_file) {
-  const Text name = WindowsUpperCase(FileNamePart(program_file));
-  if (name == WindowsUpperCase(kUninstallerName)) return true;
-  const size_t prefix = sizeof kRemovalCopyPrefix - 1;
-  return name.size() > prefix + 4 && name.substr(0, prefix) == WindowsUpperCase(kRemovalCopyPrefix) &&
-         name.substr(name.size() - 4) == ".TMP";
-}
-
-bool MoveUninstaller(FileSystem& fs, RegistryWriter& registry, const Text& program, const Text& target,
-                     const Text& folder, StepLog& log) {
-  const Text earlier = JoinPath(target, kUninstallerName);
-  if (folder.empty() || WindowsUpperCase(folder) == WindowsUpperCase(target) || !fs.FileExists(earlier)) return false;
-  auto read = ReadFileList(fs, target);
-  FileList* list = std::get_if<FileList>(&read);
-  if (list == nullptr) return false;
-  list->Remove(kUninstallerName);
-  list->SetTarget(target);
-  const Text uninstaller = JoinPath(folder, kUninstallerName);
-  Status status = program.empty() ? Status(Status::Kind::kOther, uninstaller) : ForceDirectories(fs, folder);
-  if (status) status = WriteFileReplacing(fs, uninstaller, program);
-  if (status) status = WriteFileList(fs, folder, *list);
-  if (!status) {
-    const Text& why = status.text();
-    LogLine(log, texts::kLogUninstallerInTarget, {folder, why.empty() ? Text(texts::kCannotWriteFile) : why, target});
-    fs.RemoveFile(uninstaller);
-    return false;
-  }
-  UninstallRegistration entry;
-  SetUninstaller(entry, uninstaller);
-  const Text key = UninstallKeyPath("Quentaro " + FileNamePart(target));
-  for (RegistryRoot root : {RegistryRoot::kLocalMachine, RegistryRoot::kCurrentUser}) {
-    const auto location = registry.KeyExists(root, key) ? registry.ReadText(root, key, "InstallLocation") : std::nullopt;
-    if (!location || WindowsUpperCase(*location) != WindowsUpperCase(target)) continue;
-    if (auto error = registry.WriteValues(root, key, {{"UninstallString", entry.uninstall_string},
-                                                      {"QuietUninstallString", entry.quiet_uninstall_string}})) {
-      log.Failure({InstallStep::kUninstallEntry, error->key, error->text});
-    }
-  }
-  fs.RemoveFile(earlier);
-  fs.RemoveFile(JoinPath(target, kFileListName));
-  LogLine(log, texts::kLogUninstallerMoved, {earlier, uninstaller});
-  return true;
-}
-
 bool AddToFileList(FileSystem& fs, const Text& folder, const Text& name) {
   auto read = ReadFileList(fs, folder);
   FileList* list = std::get_if<FileList>(&read);
   return list != nullptr && list->AddWritten(fs, ListTarget(*list, folder), name) && WriteFileList(fs, folder, *list);
-}
-
-Text UninstallKeyPath(const Text& key_name) { return Text(kUninstallKeyParent) + "\\" + key_name; }
-
-std::vector<RegistryValue> UninstallValues(const UninstallRegistration& entry) {
-  std::vector<RegistryValue> values = {
-      {"DisplayName", entry.display_name},
-      {"Publisher", entry.publisher},
-      {"InstallLocation", entry.install_location},
-      {"DisplayIcon", entry.display_icon},
-  };
-  if (!entry.display_version.empty()) values.push_back({"DisplayVersion", entry.display_version});
-  if (!entry.install_date.empty()) values.push_back({"InstallDate", entry.install_date});
-  values.push_back({"UninstallString", entry.uninstall_string});
-  values.push_back({"QuietUninstallString", entry.quiet_uninstall_string});
-  values.push_back({"EstimatedSize", entry.estimated_size_kib});
-  values.push_back({"NoModify", uint32_t{entry.no_modify ? 1u : 0u}});
-  values.push_back({"NoRepair", uint32_t{entry.no_repair ? 1u : 0u}});
-  return values;
-}
-
-std::variant<RegistryRoot, RegistryError> RegisterUninstallEntry(RegistryWriter& registry,
-                                                                const UninstallRegistration& entry) {
-  const Text key = UninstallKeyPath(entry.key_name);
-  const std::vector<RegistryValue> values = UninstallValues(entry);
-  std::optional<RegistryError> error;
-  for (RegistryRoot root : {RegistryRoot::kLocalMachine, RegistryRoot::kCurrentUser}) {
-    error = registry.WriteValues(root, key, values);
-    if (!error) return root;
-    // Values written before the failure would make an entry without its
-    // uninstaller or name.
-    registry.RemoveKey(root, key);
-    if (error->kind != RegistryErrorKind::kAccessDenied) break;
-  }
-  return *error;
-}
-
-std::vector<StepFailure> WriteUninstallFiles(FileSystem& fs, const Text& program, const Text& target,
-                                             InstallationRecord& record, StepLog& log,
-                                             const std::function<bool(const Text&)>& will_write) {
-  std::vector<StepFailure> failures;
-  auto failed = [&](const Text& subject, const Text& error) {
-    failures.push_back({InstallStep::kUninstallData, subject, error});
-    log.Failure(failures.back());
-  };
-  // The uninstaller, written beside its place and moved there when whole.
-  const Text uninstaller = JoinPath(target, kUninstallerName);
-  if (will_write && !will_write(uninstaller)) return failures;
-  const Status written = program.empty() ? Status(Status::Kind::kOther, uninstaller)
-                                         : WriteFileReplacing(fs, uninstaller, program);
-  if (!written) {
-    const Text& why = written.text();
-    failed(uninstaller, why.empty() ? Text(texts::kCannotWriteFile) + uninstaller : why);
-    return failures;
-  }
-  record.Written(uninstaller);
-  log.Line(FillPlaceholders(texts::kLogUninstallerWritten, {uninstaller, std::to_string(program.size())}));
-
-  const Text list = JoinPath(target, kFileListName);
-  if (will_write && !will_write(list)) return failures;
-  if (Status written_list = WriteFileList(fs, target, record.list()); !written_list) {
-    const Text& error = written_list.text();
-    failed(list, error.empty() ? Text(texts::kCannotWriteFile) + list : error);
-    return failures;
-  }
-  log.Line(FillPlaceholders(texts::kLogFileListWritten, {list, std::to_string(record.list().files().size())}));
-  return failures;
-}
-
-std::optional<StepFailure> RegisterUninstall(FileSystem& fs, RegistryWriter& registry, const InstallValues& values,
-                                             const FileList& list, StepLog& log, const Text& install_date,
-                                             std::optional<RegistryRoot>* registered_under) {
-  const Text system_program = JoinPath(values.target_folder, values.system_name + ".exe");
-  UninstallRegistration entry =
-      MakeUninstallRegistration(values, list, fs.FileAge(system_program), ProgramFileVersion(fs, system_program));
-  entry.install_date = install_date;
-  auto registered = RegisterUninstallEntry(registry, entry);
-  if (const RegistryError* error = std::get_if<RegistryError>(&registered)) {
-    StepFailure failure{InstallStep::kUninstallEntry, error->key, error->text};
-    log.Failure(failure);
-    return failure;
-  }
-  const RegistryRoot root = std::get<RegistryRoot>(registered);
-  if (registered_under != nullptr) *registered_under = root;
-  log.Line(FillPlaceholders(texts::kLogUninstallRegistered, {RootName(root), UninstallKeyPath(entry.key_name)}));
-  return std::nullopt;
-}
-
-UninstallDataResult WriteUninstallData(FileSystem& fs, RegistryWriter& registry, const Text& program,
-                                       const InstallValues& values, InstallationRecord& record, StepLog& log,
-                                       const Text& install_date) {
-  UninstallDataResult result;
-  result.failures = WriteUninstallFiles(fs, program, values.target_folder, record, log);
-  if (!result.failures.empty()) return result;
-  if (auto failure =
-          RegisterUninstall(fs, registry, values, record.list(), log, install_date, &result.registered_under)) {
-    result.failures.push_back(*failure);
-  }
-  return result;
 }
 
 }  // namespace qs

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "assist/texts.h"
+#include "assist/uninstall_plan.h"
 
 namespace qs {
 

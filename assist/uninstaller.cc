@@ -9,6 +9,8 @@
 #include "assist/run_mode.h"
 #include "assist/shell.h"
 #include "assist/texts.h"
+#include "assist/uninstall_entry.h"
+#include "assist/uninstall_plan.h"
 
 namespace qs {
 

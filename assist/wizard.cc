@@ -1,6 +1,6 @@
 #include "assist/wizard.h"
 
-#include "assist/installed_files.h"
+#include "assist/uninstall_entry.h"
 #include "assist/journal.h"
 #include "assist/record.h"
 #include "assist/texts.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "backup/entry_list.h"
 #include "backup/format.h"
 #include "backup/restorer.h"
 
@@ -80,39 +81,49 @@ void ReadAhead::Walk() {
   ready_.SignalAll();
 }
 
-// The records as the restore reads them: a name length (0 ends the list, a
-// negative one is passed over), a name, then a volume marker's next volume or
-// a file entry's date, each followed by a section.
-void ReadAhead::WalkEntryList() {
-  for (;;) {
-    int32_t name_length = Int32Piece();
-    if (name_length == 0) {
-      VolumeEndPiece();
-      return;
-    }
-    if (name_length < 0) continue;
-    if (name_length > kMaxNameLength) return;  // the restore stops there
-    std::string name(static_cast<size_t>(name_length), '\0');
-    BytesPiece(name.size(), reinterpret_cast<uint8_t*>(name.data()));
-    if (name.compare(0, kVolumeMarkerPrefix, kVolumeMarker) == 0) {
-      VolumeEndPiece();
-      reader_.reset();
-      File* next = nullptr;
-      Stall();
-      {
-        MutexLock lock(mutex_);
-        room_.WaitUntil([this] { return stop_ || next_volume_ != nullptr; });
-        if (stop_) throw Stopped{};
-        next = std::exchange(next_volume_, nullptr);
-      }
-      Unstall();
-      reader_ = std::make_unique<VolumeReader>(*next);
-      if (hash_volumes_) reader_->HashEveryByte();
-    } else {
-      Int32Piece();  // the date
-    }
-    if (!WalkSection()) return;
+// The entry list as WalkEntryList follows it, the restore's way, read into
+// pieces.
+struct ReadAhead::Records {
+  ReadAhead& ahead;
+  bool GoOn() const { return true; }
+  int32_t NameLength() { return ahead.Int32Piece(); }
+  Text Name(size_t n) {
+    Text name(n, '\0');
+    ahead.BytesPiece(name.size(), reinterpret_cast<uint8_t*>(name.data()));
+    return name;
   }
+  void Damaged() {}  // the restore stops there
+  bool VolumeMarker(const Text&) {
+    ahead.NextVolumePiece();
+    return ahead.WalkSection();
+  }
+  bool FileEntry(const Text&) {
+    ahead.Int32Piece();  // the date
+    return ahead.WalkSection();
+  }
+};
+
+void ReadAhead::WalkEntryList() {
+  Records records{*this};
+  if (bck::WalkEntryList(records)) VolumeEndPiece();
+}
+
+// At a volume marker: the volume read so far ends, and reading waits for
+// the next one.
+void ReadAhead::NextVolumePiece() {
+  VolumeEndPiece();
+  reader_.reset();
+  File* next = nullptr;
+  Stall();
+  {
+    MutexLock lock(mutex_);
+    room_.WaitUntil([this] { return stop_ || next_volume_ != nullptr; });
+    if (stop_) throw Stopped{};
+    next = std::exchange(next_volume_, nullptr);
+  }
+  Unstall();
+  reader_ = std::make_unique<VolumeReader>(*next);
+  if (hash_volumes_) reader_->HashEveryByte();
 }
 
 bool ReadAhead::WalkSection() {

@@ -2,8 +2,10 @@
 // blocks ahead of the restore, which writes the files (and calls every
 // handler) on its own thread.
 //
-// The reading thread follows the archive's framing and decides nothing: what
-// it reads it hands over, in the order of the volume, as pieces through a
+// The reading thread follows the archive's framing as the restore does, by
+// the one description of it (WalkEntryList in entry_list.h, SectionFraming
+// in blocks.h), and decides nothing: what it reads it hands over, in the
+// order of the volume, as pieces through a
 // bounded queue (at most kQueueBytes of block data and kQueuePieces pieces,
 // and as much again that the restore took from it at once),
 // and the restore takes them through the BlockSource calls it would make on a
@@ -84,12 +86,14 @@ class ReadAhead final : public BlockSource {
 
  private:
   struct Piece;
+  struct Records;  // the entry list as the reading thread walks it
   struct Stopped {};
 
   // The reading thread.
   static void Run(void* self);
   void Walk();
   void WalkEntryList();
+  void NextVolumePiece();  // at a volume marker: waits for NextVolume
   bool WalkSection();  // false: nothing after it can be framed
   int32_t Int32Piece();
   void BytesPiece(size_t n, uint8_t* copy);

@@ -2,10 +2,11 @@
 
 #include <atomic>
 #include <memory>
-#include <set>
 #include <variant>
 
 #include "backup/checksum_list.h"
+#include "backup/entry_list.h"
+#include "backup/entry_writer.h"
 #include "backup/format.h"
 #include "backup/read_ahead.h"
 #include "backup/sections.h"
@@ -37,171 +38,6 @@ void SetDefaultThreading(Threading threading) { chosen_threading.store(static_ca
 
 namespace {
 
-bool IsSlash(char c) { return c == '\\' || c == '/'; }
-
-// A name that can stand as the last part of a path inside the destination.
-bool IsPlainName(const Text& name) { return !name.empty() && name != "." && name != ".."; }
-
-}  // namespace
-
-Text RestoredName(const Text& stored) {
-  size_t cut = stored.find_last_of("\\/:");
-  return cut == Text::npos ? stored : stored.substr(cut + 1);
-}
-
-Text NameFault(const Text& name) {
-  if (!IsPlainName(name)) return "names no file";
-  if (IsDeviceName(name)) return "is a device name";
-  for (char c : name) {
-    auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) return "holds a control character";
-    if (Text("<>:\"/\\|?*").find(c) != Text::npos) return "holds " + Text(1, c) + ", which Windows names cannot";
-  }
-  if (name.back() == '.' || name.back() == ' ') return "ends with a dot or a blank, which Windows drops";
-  return Text();
-}
-
-namespace {
-
-// A stored path without its drive prefix: "C:\a\b" and "C:a\b" -> "a\b"; a
-// relative one ("a\b", from `bck create` of relative paths) stays whole.
-Text WithoutDrive(const Text& stored) {
-  const bool drive = stored.size() >= 2 && stored[1] == ':' &&
-                     ((stored[0] >= 'A' && stored[0] <= 'Z') || (stored[0] >= 'a' && stored[0] <= 'z'));
-  if (!drive) return stored;
-  return stored.substr(stored.size() > 2 && IsSlash(stored[2]) ? 3 : 2);
-}
-
-// Where an entry stored as `stored` goes below `dest` (which ends with "\"),
-// or why it may not go there. An empty `dest` restores to the stored path
-// itself: that is what the mode is for.
-std::variant<Text, Text> TargetPath(const Text& stored, const Text& dest, bool full_path) {
-  using Result = std::variant<Text, Text>;
-  auto refused = [](const char* why) { return Result(std::in_place_index<1>, why); };
-  if (dest.empty()) return Result(std::in_place_index<0>, stored);
-  if (!full_path) {
-    Text name = RestoredName(stored);
-    if (!IsPlainName(name)) return refused("name refused: it names no file");
-    if (IsDeviceName(name)) return refused("name refused: a device name");
-    return Result(std::in_place_index<0>, dest + name);
-  }
-  // What is left without the drive must be a relative path going down only.
-  Text rest = WithoutDrive(stored);
-  if (rest.find(':') != Text::npos) return refused("name refused: another drive or a stream");
-  if (!rest.empty() && IsSlash(rest[0])) return refused("name refused: a path from the root");
-  size_t start = 0;
-  for (;;) {
-    size_t end = start;
-    while (end < rest.size() && !IsSlash(rest[end])) ++end;
-    Text part = rest.substr(start, end - start);
-    if (part == "..") return refused("name refused: it leads outside the destination");
-    if (IsDeviceName(part)) return refused("name refused: a device name");
-    if (end == rest.size()) {
-      if (!IsPlainName(part)) return refused("name refused: it names no file");
-      break;
-    }
-    start = end + 1;
-  }
-  return Result(std::in_place_index<0>, dest + rest);
-}
-
-// The target of the writer's own list, which is never written.
-Text UncheckedTargetPath(const Text& stored, const Text& dest, bool full_path) {
-  if (dest.empty()) return stored;
-  if (full_path) return dest + WithoutDrive(stored);
-  size_t cut = stored.find_last_of("\\/:");
-  return dest + (cut == Text::npos ? stored : stored.substr(cut + 1));
-}
-
-// A target being written: counts and, when asked, hashes what goes through,
-// and keeps the system's text of a failed write. Small blocks are gathered
-// into writes of kGathered bytes: a file of many blocks takes few writes.
-class TargetFile final : public File {
- public:
-  static constexpr size_t kGathered = 256 * 1024;
-
-  TargetFile(std::unique_ptr<File> file, bool hash) : file_(std::move(file)), hash_(hash) {}
-  bool hashing() const { return hash_; }
-  using File::Read;
-  int64_t Read(void* buf, size_t n, Status* why) override {
-    if (Drain()) return file_->Read(buf, n, why);
-    if (why) *why = failure_;
-    return -1;
-  }
-  Status Write(const void* buf, size_t n) override {
-    if (gathered_.empty() && n >= kGathered) {
-      if (Status put = Put(buf, n); !put) return put;
-    } else if (gathered_.size() + n <= kGathered) {
-      gathered_.append(static_cast<const char*>(buf), n);
-      if (gathered_.size() == kGathered && !Drain()) return failure_;
-    } else {
-      return Drain() ? Write(buf, n) : failure_;
-    }
-    if (hash_) sha_.Update(buf, n);
-    size_ += static_cast<int64_t>(n);
-    return Status();
-  }
-  Status Seek(int64_t pos) override { return Drain() ? file_->Seek(pos) : failure_; }
-  Status SeekEnd() override { return Drain() ? file_->SeekEnd() : failure_; }
-  int64_t Position() override { return Drain() ? file_->Position() : -1; }
-  int64_t Size() override { return Drain() ? file_->Size() : -1; }
-  Status SetDosTime(DosTime when) override { return Drain() ? file_->SetDosTime(when) : failure_; }
-  Status Flush() override {
-    if (!Drain() || failed_) return failure_;
-    return Noted(file_->Flush());
-  }
-  Status Close() override {
-    const bool ok = Drain() && !failed_;
-    Status closed = Noted(file_->Close());
-    return ok ? closed : failure_;
-  }
-
-  int64_t size() const { return size_; }
-  Sha256Digest Digest() { return sha_.Finish(); }
-  // The system's text of the first failure met, empty when none was (or the
-  // system gave no text).
-  const Text& failure() const { return failure_.text(); }
-
- private:
-  // Keeps the first failure.
-  Status Noted(Status status) {
-    if (!status && failure_) failure_ = status;
-    return status;
-  }
-  // Writes through to the file.
-  Status Put(const void* buf, size_t n) { return Noted(file_->Write(buf, n)); }
-  // The gathered bytes go to the file; false when they did not all (they
-  // are dropped: the entry fails).
-  bool Drain() {
-    if (gathered_.empty()) return true;
-    if (!Put(gathered_.data(), gathered_.size())) failed_ = true;
-    gathered_.clear();
-    return !failed_;
-  }
-
-  std::unique_ptr<File> file_;
-  std::string gathered_;
-  bool failed_ = false;  // gathered bytes did not reach the file
-  bool hash_;
-  Sha256 sha_;
-  int64_t size_ = 0;
-  Status failure_;
-};
-
-// The file entry last met, while what it decodes to is not yet in place.
-struct Pending {
-  EntryResult result;
-  // Where the file is being written: the target itself when its name was
-  // free, or a temporary name beside it when something stood there.
-  Text temp;
-  bool in_place = false;
-  std::unique_ptr<TargetFile> file;  // null when the entry is not being written
-  bool written = false;              // in place
-  // Written unhashed, and a volume it came from did not check out: it is
-  // read back and checked once whole.
-  bool check_back = false;
-};
-
 // An entry's result that waits to be reported: entries are reported in
 // archive order, and one written unhashed only once its volumes checked out.
 struct Held {
@@ -211,21 +47,11 @@ struct Held {
   bool check_back = false;  // a volume it came from did not check out
 };
 
-Text WithReason(const char* what, const Text& system_text) {
-  return system_text.empty() ? Text(what) : Text(what) + ": " + system_text;
-}
-
-// A file or folder of the destination that cannot be written: `what`, and
-// the system's text of the call that failed.
 // Damaged data, with what did not decode.
 RestoreError Damaged(ErrorKind kind, Text subject, Text reason, Damage damage) {
   RestoreError error{kind, std::move(subject), std::move(reason)};
   error.damage = damage;
   return error;
-}
-
-RestoreError WriteFailure(const Text& target, const char* what, const Text& system_text, const Text& after = Text()) {
-  return {ErrorKind::kWriteFailed, target, WithReason(what, system_text) + after, system_text};
 }
 
 }  // namespace
@@ -234,8 +60,7 @@ RestoreError WriteFailure(const Text& target, const char* what, const Text& syst
 class ArchiveRestorer::Run final : public SectionListener {
  public:
   Run(ArchiveRestorer& owner, const Text& archive, const Text& dest)
-      : r_(owner), fs_(owner.fs_), first_volume_(archive), dest_(dest) {
-    if (!dest_.empty() && dest_.back() != '\\') dest_ += '\\';
+      : r_(owner), fs_(owner.fs_), first_volume_(archive), dest_(DestinationFolder(dest)), writer_(fs_, dest_) {
     in_memory_ = archive == kStreamArchiveName;
   }
 
@@ -358,31 +183,48 @@ class ArchiveRestorer::Run final : public SectionListener {
     if (r_.on_progress) r_.on_progress(Text(), 100);
   }
 
-  // True when the list ended with its closing record; false when the restore stopped.
-  bool ReadEntryList() {
-    while (go_on_) {
-      int32_t name_length = 0;
-      Text name;
+  // The entry list as WalkEntryList follows it, read on this thread.
+  struct Records {
+    Run& run;
+    bool GoOn() const { return run.go_on_; }
+    int32_t NameLength() {
       try {
-        name_length = input_->ReadInt32();
-        if (name_length == 0) return true;
-        if (name_length < 0) continue;
-        if (name_length > kMaxNameLength) throw ArchiveError(ErrorKind::kDamagedData, kStreamReadError);
-        name.resize(static_cast<size_t>(name_length));
-        input_->Read(name.data(), name.size());
+        return run.input_->ReadInt32();
       } catch (const ArchiveError&) {
         // The entry before is whole: its section ended.
-        Commit();
+        run.Commit();
         throw;
       }
-      if (name.compare(0, kVolumeMarkerPrefix, kVolumeMarker) == 0) {
-        ChangeVolume(name);
-      } else {
-        Commit();
-        FileEntry(name);
-      }
     }
-    return false;
+    Text Name(size_t n) {
+      Text name(n, '\0');
+      try {
+        run.input_->Read(name.data(), name.size());
+      } catch (const ArchiveError&) {
+        run.Commit();
+        throw;
+      }
+      return name;
+    }
+    void Damaged() {
+      run.Commit();
+      throw ArchiveError(ErrorKind::kDamagedData, kStreamReadError);
+    }
+    bool VolumeMarker(const Text& name) {
+      run.ChangeVolume(name);
+      return true;
+    }
+    bool FileEntry(const Text& name) {
+      run.Commit();
+      run.FileEntry(name);
+      return true;
+    }
+  };
+
+  // True when the list ended with its closing record; false when the restore stopped.
+  bool ReadEntryList() {
+    Records records{*this};
+    return WalkEntryList(records);
   }
 
   void FileEntry(const Text& name) {
@@ -407,19 +249,7 @@ class ArchiveRestorer::Run final : public SectionListener {
     }
     current_file_ = target;
 
-    // Only the modes other than kAll look at what stands under the target.
-    bool decision = true;
-    if (r_.mode != RestoreMode::kAll) {
-      bool exists = fs_.FileExists(target);
-      bool older = exists && fs_.FileAge(target) < result.date;
-      switch (r_.mode) {
-        case RestoreMode::kAll: decision = true; break;
-        case RestoreMode::kNoOverwrite: decision = !exists; break;
-        case RestoreMode::kNewer: decision = !exists || older; break;
-        case RestoreMode::kExisting: decision = exists; break;
-        case RestoreMode::kExistingNewer: decision = older; break;
-      }
-    }
+    bool decision = writer_.ModeWants(r_.mode, target, result.date);
     if (file_list) {
       decision = false;
     } else if (r_.on_entry) {
@@ -443,12 +273,12 @@ class ArchiveRestorer::Run final : public SectionListener {
       return;
     }
 
-    if (auto error = PrepareFolders(target)) {
+    if (auto error = writer_.PrepareFolders(target)) {
       PassOver(std::move(result), *error);
       return;
     }
 
-    Pending& p = pending_.emplace();
+    PendingEntry& p = pending_.emplace();
     p.result = std::move(result);
     std::optional<SectionFraming> framing;
     try {
@@ -499,7 +329,7 @@ class ArchiveRestorer::Run final : public SectionListener {
 
   void PassOver(EntryResult result, std::optional<RestoreError> error) {
     // A passed-over entry has no pending file; its continuation is passed over too.
-    Pending& p = pending_.emplace();
+    PendingEntry& p = pending_.emplace();
     p.result = std::move(result);
     if (error) p.result.error = *error;
     SectionFraming framing = SectionReader::ReadSignature(*input_);
@@ -520,37 +350,17 @@ class ArchiveRestorer::Run final : public SectionListener {
     }
   }
 
-  // Opens what the pending entry is written to: the target itself when
-  // nothing stands under its name (CreateNew refuses any file, folder or
-  // link there), otherwise a temporary file beside it, moved over it once
-  // the entry is whole and checked.
-  bool CreateTarget(const Text& target, Pending* p, Text* why) {
-    if (std::unique_ptr<File> f = fs_.CreateNew(target)) {
-      p->temp = target;
-      p->in_place = true;
-      // Checked by its volumes when they are hashed.
-      p->file = std::make_unique<TargetFile>(std::move(f), Expected(p->result.index) != nullptr && !hash_volumes_);
-      return true;
-    }
-    return CreateTemp(target, p, why);
+
+
+  // Opens what the pending entry is written to. Checked by its volumes, when
+  // they are hashed, if it is written under its own name.
+  bool CreateTarget(const Text& target, PendingEntry* p, Text* why) {
+    const bool listed = Expected(p->result.index) != nullptr;
+    return writer_.Create(target, p, listed && !hash_volumes_, listed, why);
   }
 
-  bool CreateTemp(const Text& target, Pending* p, Text* why) {
-    Text dir = DirPart(target);
-    for (int i = 0; i < 1000; ++i) {
-      Text name = "~bck" + std::to_string(i) + ".tmp";
-      Text temp = dir.empty() ? name : JoinPath(dir, name);
-      OpenResult f = fs_.CreateNew(temp);
-      if (f) {
-        p->temp = temp;
-        p->file = std::make_unique<TargetFile>(f.Take(), Expected(p->result.index) != nullptr);
-        return true;
-      }
-      *why = f.status().text();
-      if (!fs_.NameTaken(temp)) return false;
-    }
-    return false;
-  }
+  // Closes the pending file and puts it in place, or removes it.
+  void Close(PendingEntry* p, bool keep) { writer_.Close(p, keep, r_.flush_files); }
 
   const EntryDigest* Expected(int index) const {
     if (r_.expected_entries == nullptr || index < 0 ||
@@ -560,56 +370,11 @@ class ArchiveRestorer::Run final : public SectionListener {
     return &(*r_.expected_entries)[static_cast<size_t>(index)];
   }
 
-  // Makes the folders of `target` below the destination, one level at a
-  // time; a link among them refuses the entry.
-  std::optional<RestoreError> PrepareFolders(const Text& target) {
-    Text dir = DirPart(target);
-    if (dir.empty() || folders_.count(dir)) return std::nullopt;
-    size_t start = 0;
-    if (!dest_.empty() && target.compare(0, dest_.size(), dest_) == 0) {
-      Text root = dest_.substr(0, dest_.size() - 1);
-      if (!folders_.count(root) && !fs_.DirExists(root)) {
-        if (Status made = ForceDirectories(fs_, root); !made) {
-          return WriteFailure(target, "the folder could not be made", made.text(), ": " + root);
-        }
-      }
-      folders_.insert(root);
-      start = dest_.size();
-    } else {
-      if (Status made = ForceDirectories(fs_, dir); !made) {
-        return WriteFailure(target, "the folder could not be made", made.text(), ": " + dir);
-      }
-      folders_.insert(dir);
-      return std::nullopt;
-    }
-    while (start < dir.size()) {
-      size_t end = start;
-      while (end < dir.size() && !IsSlash(dir[end])) ++end;
-      Text folder = dir.substr(0, end);
-      start = end + 1;
-      if (folders_.count(folder)) continue;
-      if (fs_.IsLink(folder)) {
-        return RestoreError{ErrorKind::kRefusedPath, target, "name refused: a link stands in its path: " + folder};
-      }
-      if (fs_.DirExists(folder)) {
-        folders_.insert(folder);
-        continue;
-      }
-      if (Status made = fs_.CreateDir(folder); !made) {
-        if (fs_.FileExists(folder)) {
-          return WriteFailure(target, "the folder could not be made: a file stands in the way", Text(), ": " + folder);
-        }
-        return WriteFailure(target, "the folder could not be made", made.text(), ": " + folder);
-      }
-      folders_.insert(folder);
-    }
-    return std::nullopt;
-  }
 
   // The pending entry is complete: checked, dated and moved into place.
   void Commit() {
     if (!pending_) return;
-    Pending& p = *pending_;
+    PendingEntry& p = *pending_;
     // Written unhashed, to be checked by the volumes it came from.
     const bool by_volumes = hash_volumes_ && p.file && !p.file->hashing();
     if (p.file && !p.result.error) {
@@ -680,29 +445,6 @@ class ArchiveRestorer::Run final : public SectionListener {
     Done();
   }
 
-  // Closes the pending file and puts it in place, or removes it.
-  void Close(Pending* p, bool keep) {
-    if (!p->file) return;
-    p->result.dated = p->file->SetDosTime(p->result.date).ok();
-    bool closed = (!keep || !r_.flush_files || p->file->Flush()) && p->file->Close();
-    Text failure = p->file->failure();
-    p->file.reset();
-    if (keep && !closed) {
-      p->result.error = WriteFailure(p->result.target, "cannot write the file", failure);
-      keep = false;
-    }
-    if (keep && !p->in_place) {
-      if (Status moved = fs_.ReplaceFile(p->temp, p->result.target); !moved) {
-        p->result.error =
-            fs_.DirExists(p->result.target)
-                ? WriteFailure(p->result.target, "cannot replace the file: a folder stands in the way", Text())
-                : WriteFailure(p->result.target, "cannot replace the file", moved.text());
-        keep = false;
-      }
-    }
-    if (!keep) fs_.RemoveFile(p->temp);
-    p->written = keep;
-  }
 
   // Reports the pending entry's result, or holds it: when it is `unchecked`
   // (written unhashed, its volumes decide) or entries before it wait.
@@ -831,9 +573,9 @@ class ArchiveRestorer::Run final : public SectionListener {
   std::optional<VolumeSource> source_;
   std::unique_ptr<ReadAhead> ahead_;
   BlockSource* input_ = nullptr;
-  std::optional<Pending> pending_;
+  std::optional<PendingEntry> pending_;
   std::vector<Held> held_;  // results that wait, in archive order
-  std::set<Text> folders_;  // folders known to stand, made or checked in this restore
+  EntryWriter writer_;  // puts the entries on the disk, below dest_
 };
 
 RestoreSummary ArchiveRestorer::Restore(const Text& archive, const Text& dest) {

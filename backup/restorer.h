@@ -19,6 +19,8 @@
 // instead of writing through it (a new file is never made through one); a link among
 // the folders of a full path refuses the entry, as do names that lead outside
 // the destination and device names (CON, NUL, COM1, ...).
+// The restorer walks the archive; putting its entries on the disk is the
+// entry writer's (entry_writer.h).
 //
 // Restore owns the archive volume and the target file that it opens, for the
 // duration of the call. archive_stream is the caller's: read, never closed.

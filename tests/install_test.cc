@@ -10,6 +10,7 @@
 
 #include "assist/journal.h"
 #include "assist/record.h"
+#include "assist/uninstall_plan.h"
 #include "common/fault_fs.h"
 #include "common/memory_fs.h"
 #include "backup/checksum_list.h"

@@ -8,6 +8,7 @@
 #include "assist/journal.h"
 #include "assist/record.h"
 #include "assist/shell.h"
+#include "assist/uninstall_entry.h"
 #include "common/cp1252.h"
 #include "common/fault_fs.h"
 #include "common/memory_fs.h"

@@ -13,6 +13,7 @@
 #include <libdeflate.h>
 #endif
 
+#include "backup/entry_list.h"
 #include "backup/format.h"
 #include "common/threads.h"
 #include "tools/bck/lzrw1kh_encoder.h"
@@ -466,7 +467,7 @@ Text NameOf(const Input& input) {
   if (name.size() > static_cast<size_t>(kMaxNameLength)) {
     throw ArchiveWriteError("name too long: " + name.substr(0, 64) + "...");
   }
-  if (name.compare(0, kVolumeMarkerPrefix, kVolumeMarker) == 0) {
+  if (IsVolumeMarker(name)) {
     throw ArchiveWriteError("a stored name may not begin with NEXT:DISK: " + name);
   }
   return name;
