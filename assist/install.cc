@@ -19,16 +19,6 @@ using namespace texts;
 namespace {
 
 const char kRecordCopy[] = "sysarq.db";
-const char kFieldList[] = "campos.txt";
-
-// A name in `dir` that nothing stands under yet: `name`, then `name (2)`...
-Text FreeName(FileSystem& fs, const Text& dir, const Text& name) {
-  Text candidate = JoinPath(dir, name);
-  for (int n = 2; fs.NameTaken(candidate); ++n) {
-    candidate = JoinPath(dir, name + " (" + std::to_string(n) + ")");
-  }
-  return candidate;
-}
 
 // `text` with `value` in place of its "%1".
 Text FillIn(const char* text, const Text& value) {
@@ -63,23 +53,6 @@ Text RestoreFailureText(const bck::RestoreError& error) {
   return kInstallationCancelled;
 }
 
-// The ordering tool's end into the log: its exit code and how long it ran
-// (tenths of a second, with a decimal comma). A tool that reports an error is
-// a warning: what it does is the system's own business, and the installation
-// stands.
-void LogOrderingToolEnd(StepLog& log, std::optional<uint32_t> exit_code, uint64_t ran_ms) {
-  Text seconds = std::to_string(ran_ms / 1000);
-  seconds += ',';
-  seconds += static_cast<char>('0' + ran_ms / 100 % 10);
-  LogLine(log, !exit_code || *exit_code == 0 ? kLogOrderingToolEnded : kLogOrderingToolFailed,
-          {exit_code ? std::to_string(uint64_t{*exit_code}) : Text("?"), seconds});
-}
-
-// The kinds of drive as the log names them, by Medium's numbers; null when
-// the system cannot tell.
-const char* const kMediumNames[] = {nullptr,         nullptr,      kMediumRemovable, kMediumFixed,
-                                    kMediumNetwork, kMediumOptical, kMediumRamDisk};
-
 // A copy of the installation's own files: a failure is shown to the user.
 CopyResult CopyShown(Messages& host, FileSystem& fs, const Text& name, const Text& from, const Text& to) {
   CopyResult copy = CopyFileKeepDate(fs, host.Log(), name, from, to);
@@ -87,10 +60,56 @@ CopyResult CopyShown(Messages& host, FileSystem& fs, const Text& name, const Tex
   return copy;
 }
 
+// Thrown when a pass of the message loop finds the window gone; caught by
+// Installer::Install alone, which takes the installation back. Not a
+// std::exception: the report of unexpected errors does not take it.
+struct WindowWentAway {};
+
+// The host as the installation's steps see it: once the window has gone
+// while its messages were processed, the run is a cancel with the window
+// gone, and the steps end there (WindowWentAway). From the moment the run
+// ends (`ending`) a window gone is only noted.
+class WatchedHost final : public InstallHost {
+ public:
+  WatchedHost(InstallHost& host, InstallRun& run, const bool& ending) : host_(host), run_(run), ending_(ending) {}
+  bool AskConfirmation(const Text& text, const Text& caption) override { return host_.AskConfirmation(text, caption); }
+  bool Ask(Question question, const Text& text, const Text& caption) override {
+    return host_.Ask(question, text, caption);
+  }
+  bool AsksQuestions() const override { return host_.AsksQuestions(); }
+  void ShowInformation(const Text& text) override { host_.ShowInformation(text); }
+  void ShowOccurrence(const Text& text) override {
+    host_.ShowOccurrence(text);
+    Check();
+  }
+  void ProcessMessages() override {
+    host_.ProcessMessages();
+    Check();
+  }
+  StepLog& Log() override { return host_.Log(); }
+  void ShowProgress(int64_t done, int64_t total) override { host_.ShowProgress(done, total); }
+  void DisableNavigation() override { host_.DisableNavigation(); }
+  void HoldCancel(bool held) override { host_.HoldCancel(held); }
+  OpenProgramsChoice AskOpenPrograms(const Text& text) override { return host_.AskOpenPrograms(text); }
+  bool WindowGone() const override { return host_.WindowGone(); }
+
+ private:
+  void Check() {
+    if (ending_ || !host_.WindowGone()) return;
+    run_.window_gone = true;
+    run_.outcome->Cancelled();
+    throw WindowWentAway{};
+  }
+
+  InstallHost& host_;
+  InstallRun& run_;
+  const bool& ending_;
+};
+
 }  // namespace
 
 Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processes)
-    : fs_(fs), shell_(shell), processes_(processes), restorer_(fs) {
+    : fs_(fs), shell_(shell), restorer_(fs), ordering_tool_(shell, processes, wait_slice_ms) {
   restorer_.mode = bck::RestoreMode::kAll;
   restorer_.full_path = false;
   // Every damaged entry is named, not only the first.
@@ -98,7 +117,7 @@ Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processe
   // The commit counts on every file written being on the disk.
   restorer_.flush_files = true;
   restorer_.on_progress = [this](const Text& name, bck::Percentage percent) { return OnRestoreProgress(name, percent); };
-  restorer_.on_need_disk = [this](uint16_t disk) { return OnNeedVolume(disk); };
+  restorer_.on_need_disk = [this](uint16_t disk) { return !volumes_ || volumes_->OnNeedVolume(disk); };
   restorer_.on_entry = [this](bck::EntryDecision& entry) {
     if (run_.outcome == nullptr || !target_ || !entry.restore) return;
     // A file may be reported only once its volume checked out: it goes into
@@ -122,79 +141,85 @@ Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processe
       Fail(InstallStep::kRestoreArchive, result.target.empty() ? result.stored_name : result.target,
            RestoreFailureText(*result.error));
       // With a checksum list the volume it came from is named too.
-      NamesVolume(*result.error);
+      if (volumes_) volumes_->NamesVolume(*result.error);
     }
   };
+  // A window gone here unwinds the restore (WindowWentAway), the run
+  // marked cancelled before the restore drops the entry it was writing.
   restorer_.process_messages = [this] {
-    if (run_.host == nullptr) return;
-    try {
-      run_.host->ProcessMessages();
-    } catch (const ProgramEnd&) {
-      // The window was closed: a cancel, before the restore drops the entry
-      // it was writing.
-      run_.window_gone = true;
-      run_.outcome->Cancelled();
-      throw;
-    }
+    if (run_.host != nullptr) run_.host->ProcessMessages();
   };
 }
 
-void Installer::Install(InstallValues& values, InstallHost& host, InstallOutcome& outcome) {
+ExitCode Installer::Install(InstallValues& values, InstallHost& host, InstallOutcome& outcome) {
   values_ = &values;
-  run_ = InstallRun{&host, &outcome};
+  ending_ = false;
+  WatchedHost watched(host, run_, ending_);
+  run_ = InstallRun{&watched, &outcome, &host};
   if (!outcome.on_failure) outcome.on_failure = [&host](const StepFailure& f) { host.Log().Failure(f); };
-  root_ = values.target_folder.substr(0, 3);
+  field_list_.emplace(fs_, shell_, run_, values.target_folder.substr(0, 3), field_list_lock, field_list_wait_ms,
+                      wait_slice_ms);
   record_ = std::make_unique<InstallationRecord>(fs_, values.target_folder);
   target_.emplace(fs_, run_, values.target_folder);
-  target_->uninstall_folder = UninstallFolder(program_files_, values.system_name);
-  uninstall_folder_.clear();
-  customer_field_list_.clear();
+  target_->uninstall_folder = UninstallFolder(uninstall_.program_files, values.system_name);
+  volumes_.emplace(fs_, run_, values.source_folder);
+  uninstall_.folder.clear();
   missing_language_file_.clear();
-  our_field_list_ = committed_ = finishing_ = ordering_tool_running_ = false;
-  ordering_tool_.reset();
+  committed_ = false;
+  ordering_tool_.Reset();
 
   host.DisableNavigation();
   host.ShowOccurrence(kStarting);
+  if (host.WindowGone()) {
+    // Gone before the first step: nothing was done, and the program ends
+    // with the code the window's pass of the message loop gives.
+    End();
+    return ExitCode::kCancelledDuringInstallation;
+  }
   try {
-    // Until the commit a step that fails (or is cancelled) ends the run,
-    // which takes back what the installation did.
-    if (!CheckSet()) Finish();
-    if (!SettleOpenPrograms()) Finish();
-    if (!PrepareTarget()) Finish();
-    if (!WriteRecord()) Finish();
-    if (!CopyMaintenanceProgram()) Finish();
-    if (!RestoreArchives()) Finish();
-    if (!MoveLanguageFiles()) Finish();
-    if (!RunOrderingToolWithFieldList()) Finish();
-    // The uninstaller and its list are in place before the commit: at every
-    // moment the previous installation or the new one stands with its own.
-    if (!WriteUninstallData()) Finish();
-    Commit();
-    // The installation is in place: what fails from here is told, and
-    // takes nothing back. Its uninstaller leaves the target, where every
-    // user may write, before anything waits for the user or the shell.
-    MoveUninstallData();
-    AskForDisk1();
-    WriteRecordBack();
-    CreateShellEntries();
-    CompleteUninstallData();
-    Finish();
-  } catch (const ProgramEnd&) {
-    if (finishing_) throw;
+    RunSteps();
+    return Finish();
+  } catch (const WindowWentAway&) {
     // The window was closed ("Cancelar" confirmed, the close box) while the
-    // installation ran: take it back, then end as the window asked.
-    run_.window_gone = true;
-    outcome.Cancelled();
+    // installation ran: take it back, unseen.
+    ending_ = true;
     if (!committed_ && outcome.changes_started()) Undo();
-    PutBackFieldList();
-    ReleaseFieldList();
-    throw ProgramEnd{static_cast<int>(outcome.exit_code())};
+    field_list_->PutBack();
+    field_list_->Release();
+    return End();
   } catch (const std::exception& e) {
     // What no step expected (memory, an error of the platform): a failure
     // of the step under way, told like every other.
     Fail(step_, Text(), e.what());
-    Finish();
+    return Finish();
   }
+}
+
+void Installer::RunSteps() {
+  // Until the commit a step that fails (or is cancelled) ends the run,
+  // which takes back what the installation did.
+  if (!CheckSet() || !SettleOpenPrograms() || !PrepareTarget() || !WriteRecord() || !CopyMaintenanceProgram() ||
+      !RestoreArchives() || !MoveLanguageFiles() || !RunOrderingToolWithFieldList()) {
+    return;
+  }
+  // The uninstaller and its list are in place before the commit: at every
+  // moment the previous installation or the new one stands with its own.
+  if (!WriteUninstallData()) return;
+  Commit();
+  // The installation is in place: what fails from here is told, and
+  // takes nothing back. Its uninstaller leaves the target, where every
+  // user may write, before anything waits for the user or the shell.
+  MoveUninstallData();
+  AskForDisk1();
+  WriteRecordBack();
+  CreateShellEntries();
+  CompleteUninstallData();
+}
+
+ExitCode Installer::End() {
+  // The steps' host lives as long as Install.
+  run_.host = run_.window;
+  return run_.outcome->exit_code();
 }
 
 void Installer::CreateShellEntries() {
@@ -219,26 +244,18 @@ void Installer::CreateShellEntries() {
   }
 }
 
-void Installer::Finish() {
-  finishing_ = true;
+ExitCode Installer::Finish() {
+  ending_ = true;
   if (!committed_ && run_.outcome->changes_started()) Undo();
-  PutBackFieldList();
-  // The field list may have turned up at the root again meanwhile; it is
-  // ours unless the customer had one there.
-  const Text field_list = root_ + kFieldList;
-  if (customer_field_list_.empty() && our_field_list_ && fs_.FileExists(field_list) && HoldFieldList(false)) {
-    fs_.RemoveFile(field_list);
-  }
-  ReleaseFieldList();
+  field_list_->Finish();
   if (!run_.window_gone) {
     const InstallOutcome& outcome = *run_.outcome;
     Text message = outcome.ClosingMessage(outcome.log_path.empty() ? run_.host->Log().FilePath() : outcome.log_path);
     // Closed programs are not started again: the user is told which to start.
     if (!run_.outcome->closed_programs.empty()) (message += "\r\n\r\n") += run_.outcome->closed_programs;
     run_.host->ShowInformation(message);
-    run_.host->EndProgram(run_.outcome->exit_code());
   }
-  throw ProgramEnd{static_cast<int>(run_.outcome->exit_code())};
+  return End();
 }
 
 bool Installer::CheckSet() {
@@ -347,14 +364,14 @@ bool Installer::RestoreArchives() {
   const InstallValues& v = *values_;
   run_.host->ShowOccurrence(kUpdatingProgram);
   // One bar for both archives, from their headers' totals.
-  progress_total_ = set_.system.size + set_.engine.size;
-  progress_before_ = 0;
-  run_.host->ShowProgress(0, progress_total_);
+  progress_.total = set_.system.size + set_.engine.size;
+  progress_.before = 0;
+  run_.host->ShowProgress(0, progress_.total);
   Restore(set_.system.path, set_.system);
-  if (Failed() || !BringBackFirstDisk()) return false;
+  if (Failed() || !volumes_->BringBackFirstDisk(set_.system)) return false;
   if (set_.engine.present) Restore(set_.engine.path, set_.engine);
   if (Failed()) return false;
-  run_.host->ShowProgress(progress_total_, progress_total_);
+  run_.host->ShowProgress(progress_.total, progress_.total);
   // The set's archive must have held the system's program and its ordering
   // tool: an archive of another system under this name holds neither.
   for (const Text& name : {TrimRightSpaces(v.system_name) + ".exe", Text("Ordem.exe")}) {
@@ -366,17 +383,10 @@ bool Installer::RestoreArchives() {
 }
 
 void Installer::Restore(const Text& archive, const ArchiveCheck& list) {
-  archive_ = archive;
-  restoring_list_ = &list;
-  restoring_volume_ = 1;
-  volume_named_ = false;
+  volumes_->Begin(archive, list);
   // A disk checked whole as it came in is restored from what was read then.
-  restorer_.open_volume = [this](uint16_t disk, const Text&) -> std::unique_ptr<File> {
-    if (disk != checked_disk_) return nullptr;
-    checked_disk_ = 0;
-    return std::make_unique<bck::MemoryFile>(std::move(checked_volume_));
-  };
-  LogVolumeOpened(archive);
+  restorer_.open_volume = [this](uint16_t disk, const Text&) { return volumes_->OpenChecked(disk); };
+  volumes_->LogVolumeOpened(archive);
   restorer_.expected_entries = list.entries.empty() ? nullptr : &list.entries;
   restorer_.expected_volumes = list.entries.empty() ? nullptr : &list.volumes;
   // The log takes a line a file.
@@ -384,18 +394,15 @@ void Installer::Restore(const Text& archive, const ArchiveCheck& list) {
   bck::RestoreSummary summary = restorer_.Restore(archive, values_->target_folder);
   // A volume the user declined to insert is a cancel, not a failure.
   if (summary.stop && summary.stop->kind != bck::ErrorKind::kCancelled && !run_.outcome->cancelled() &&
-      !NamesVolume(*summary.stop)) {
+      !volumes_->NamesVolume(*summary.stop)) {
     Fail(InstallStep::kRestoreArchive, summary.stop->subject.empty() ? archive : summary.stop->subject,
          RestoreFailureText(*summary.stop));
   }
   restorer_.expected_entries = nullptr;
   restorer_.expected_volumes = nullptr;
   restorer_.open_volume = nullptr;
-  checked_disk_ = 0;
-  checked_volume_ = std::string();
-  restoring_list_ = nullptr;
-  progress_before_ += restorer_.done_size();
-  archive_.clear();
+  volumes_->End();
+  progress_.before += restorer_.done_size();
 }
 
 bool Installer::MoveLanguageFiles() {
@@ -433,137 +440,16 @@ bool Installer::MoveLanguageFiles() {
 
 bool Installer::RunOrderingToolWithFieldList() {
   step_ = InstallStep::kOrderingTool;
-  if (!HoldFieldList(true)) return false;
+  if (!field_list_->Hold(true)) return false;
   run_.host->ShowOccurrence(Text(kChecking) + Text(10, '.'));
-  const Text field_list = root_ + kFieldList;
-  if (fs_.FileExists(field_list) || fs_.IsLink(field_list)) {
-    // The customer's own field list waits beside it until the tool is done.
-    const Text aside = FreeName(fs_, root_, Text(kFieldList) + ".~setup");
-    if (Status noted = target_->journal().Note(Fact::kFieldListAside, aside); !noted) {
-      Fail(InstallStep::kOrderingTool, field_list, Explained(kJournalNotWritten, noted.text()));
-      return false;
-    }
-    if (Status moved = fs_.ReplaceFile(field_list, aside); !moved) {
-      Fail(InstallStep::kOrderingTool, field_list, Explained(kFileInUse, moved.text()));
-      return false;
-    }
-    customer_field_list_ = aside;
-  }
-  our_field_list_ = true;
-  if (Status noted = target_->journal().Note(Fact::kOurFieldList); !noted) {
-    Fail(InstallStep::kOrderingTool, field_list, Explained(kJournalNotWritten, noted.text()));
-    return false;
-  }
-  if (const CopyResult copy = CopyShown(*run_.host, fs_, kFieldList, values_->source_folder, root_); !copy) {
-    Fail(InstallStep::kCopyFile, JoinPath(values_->source_folder, kFieldList), copy.Explained());
-    return false;
-  }
-  RunOrderingTool();
-  PutBackFieldList();
+  if (!field_list_->Place(target_->journal(), values_->source_folder)) return false;
+  ordering_tool_.Run(fs_, values_->target_folder, *run_.host);
+  field_list_->PutBack();
   // The root is the next installation's once the customer's list is back.
-  if (customer_field_list_.empty()) ReleaseFieldList();
-  fs_.SetCurrentDir(root_);
+  if (!field_list_->customer_aside()) field_list_->Release();
+  fs_.SetCurrentDir(field_list_->root());
   run_.host->ShowOccurrence(Text(kChecking) + Text(12, '.'));
   return !Failed();
-}
-
-void Installer::PutBackFieldList() {
-  // Once the lock went, what lies at the root may be another installation's.
-  if ((!our_field_list_ && customer_field_list_.empty()) || !HoldFieldList(false)) return;
-  const Text field_list = root_ + kFieldList;
-  if (our_field_list_ && fs_.FileExists(field_list)) fs_.RemoveFile(field_list);
-  if (!customer_field_list_.empty() && PutBackFile(fs_, run_.host->Log(), customer_field_list_, field_list)) {
-    customer_field_list_.clear();
-    our_field_list_ = false;
-  }
-}
-
-bool Installer::HoldFieldList(bool wait) {
-  if (field_list_lock == nullptr) return true;
-  bool told = false;
-  for (uint32_t waited = 0;; waited += wait_slice_ms) {
-    Text reason;
-    switch (field_list_lock->Take(kFieldListLockName, reason)) {
-      case LockResult::kTaken: return true;
-      case LockResult::kUnavailable:
-        // Nothing tells whether another installation is at this step.
-        if (wait) LogLine(run_.host->Log(), kLogLockUnavailable, {reason});
-        return true;
-      case LockResult::kHeldElsewhere: break;
-    }
-    if (!wait) return false;
-    if (waited >= field_list_wait_ms) {
-      Fail(InstallStep::kFieldListLock, root_ + kFieldList, kFieldListBusy);
-      return false;
-    }
-    if (!told) {
-      LogLine(run_.host->Log(), kLogWaitingForFieldList, {root_ + kFieldList});
-      run_.host->ShowOccurrence(kWaitingForFieldList);
-      told = true;
-    }
-    shell_.Wait(nullptr, wait_slice_ms);
-    run_.host->ProcessMessages();
-  }
-}
-
-void Installer::ReleaseFieldList() {
-  if (field_list_lock != nullptr) field_list_lock->Release();
-}
-
-void Installer::RunOrderingTool() {
-  const Text& target = values_->target_folder;
-  StepLog& log = run_.host->Log();
-  fs_.SetCurrentDir(target);
-  // While the tool runs the installation cannot be cancelled: nothing may be
-  // taken back under a running program of the system.
-  run_.host->HoldCancel(true);
-  ordering_tool_ = shell_.StartHidden("Ordem.exe", target);
-  const Text program = JoinPath(target, "Ordem.exe");
-  LogLine(log, ordering_tool_ ? kLogOrderingToolStarted : kLogOrderingToolNotStarted, {program, target});
-  ordering_tool_running_ = true;
-  ordering_tool_exit_.reset();
-  const bool started = ordering_tool_ != nullptr;
-  WaitForOrderingTool(true);
-  run_.host->HoldCancel(false);
-  if (started) LogOrderingToolEnd(log, ordering_tool_exit_, ordering_tool_ran_ms_);
-}
-
-void Installer::WaitForOrderingTool(bool pump) {
-  // While the started tool runs there is an Ordem process for sure: sleep on
-  // it and on the window's messages, and let the window paint. Then, or when
-  // the shell gave no process, count the Ordem processes by name until none
-  // is left, pausing between the counts.
-  for (;;) {
-    if (ordering_tool_) {
-      if (shell_.Wait(ordering_tool_.get(), wait_slice_ms)) {
-        ordering_tool_exit_ = ordering_tool_->ExitStatus();
-        ordering_tool_ran_ms_ = ordering_tool_->RunTimeMs();
-        ordering_tool_.reset();
-      }
-      if (pump) run_.host->ProcessMessages();
-      continue;
-    }
-    if (CountOrdemProcesses(processes_) == 0) break;
-    shell_.Wait(nullptr, wait_slice_ms);
-    if (pump) run_.host->ProcessMessages();
-  }
-  ordering_tool_running_ = false;
-}
-
-// After a restore over floppies the drive holds the disk of the system
-// archive's last volume, while what comes next (the engine's archive, the
-// field list) lies on disk 1: disk 1 is asked for by its name before any of
-// it is looked for. A cancel there takes the installation back, as at every
-// disk prompt of the restore.
-bool Installer::BringBackFirstDisk() {
-  archive_ = set_.system.path;
-  restoring_list_ = &set_.system;
-  bool coming = true;
-  while (coming && !FirstDiskInDrive(fs_, set_.system)) coming = AskForDisk(1, archive_);
-  if (!coming && !run_.outcome->cancelled()) Fail(InstallStep::kRestoreArchive, archive_, kVolumeMissing);
-  archive_.clear();
-  restoring_list_ = nullptr;
-  return coming;
 }
 
 // Once every file is in place, the last prompt for disk 1 only asks for the
@@ -576,89 +462,8 @@ void Installer::AskForDisk1() {
   }
 }
 
-void Installer::EnableUninstall(RegistryWriter& registry, Text uninstaller_program, Text program_files) {
-  registry_ = &registry;
-  uninstaller_program_ = std::move(uninstaller_program);
-  program_files_ = std::move(program_files);
-}
-
-void Installer::Recovered(const Text& target, StepLog& log) {
-  if (registry_ == nullptr) return;
-  MoveUninstaller(fs_, *registry_, uninstaller_program_, target, UninstallFolder(program_files_, FileNamePart(target)),
-                  log);
-}
-
 void Installer::RecordIfThere(const Text& file) {
   if (record_ && fs_.FileExists(file)) record_->Written(file);
-}
-
-Text Installer::EntryKey() const { return UninstallKeyPath("Quentaro " + values_->system_name); }
-
-Text Installer::InstallDate() const {
-  const LocalTime today = LocalTimeNow();
-  return PadNumberLeft(today.year, 4, "0") + PadNumberLeft(today.month, 2, "0") + PadNumberLeft(today.day, 2, "0");
-}
-
-bool Installer::WriteUninstallData() {
-  step_ = InstallStep::kUninstallData;
-  if (registry_ == nullptr) return true;
-  for (const StepFailure& failure :
-       qs::WriteUninstallFiles(fs_, uninstaller_program_, values_->target_folder, *record_, run_.host->Log(),
-                               [this](const Text& file) { return target_->WillWrite(file); })) {
-    Fail(failure.step, failure.subject, failure.error);
-  }
-  if (Failed()) return false;
-  // An entry of the system's that is there already names this uninstaller:
-  // it is brought up to date once the installation is in place. A new one
-  // is made now, in the record first, and taken back with the installation.
-  const Text key = EntryKey();
-  entry_existed_ = registry_->KeyExists(RegistryRoot::kLocalMachine, key) ||
-                   registry_->KeyExists(RegistryRoot::kCurrentUser, key);
-  if (entry_existed_) return true;
-  if (Status noted = target_->journal().Note(Fact::kNewEntry); !noted) {
-    Fail(InstallStep::kUninstallEntry, key, Explained(kJournalNotWritten, noted.text()));
-    return false;
-  }
-  // An entry that cannot be written leaves the installation whole: told.
-  if (auto failure = RegisterUninstall(fs_, *registry_, *values_, record_->list(), run_.host->Log(), InstallDate())) {
-    Fail(failure->step, failure->subject, failure->error);
-  }
-  return true;
-}
-
-void Installer::MoveUninstallData() {
-  step_ = InstallStep::kUninstallData;
-  if (registry_ == nullptr) return;
-  if (entry_existed_) {
-    if (auto failure = RegisterUninstall(fs_, *registry_, *values_, record_->list(), run_.host->Log(), InstallDate())) {
-      Fail(failure->step, failure->subject, failure->error);
-    }
-  }
-  // The uninstaller and its list go where only administrators write; the
-  // entry's commands follow them.
-  const Text& target = values_->target_folder;
-  uninstall_folder_ = fs_.FileExists(JoinPath(target, kFileListName)) ? target : Text();
-  if (MoveUninstaller(fs_, *registry_, uninstaller_program_, target, target_->uninstall_folder, run_.host->Log())) {
-    uninstall_folder_ = target_->uninstall_folder;
-  }
-}
-
-void Installer::CompleteUninstallData() {
-  step_ = InstallStep::kUninstallData;
-  if (registry_ == nullptr || record_->list().shortcuts().empty()) return;
-  // The shortcuts made after the commit join the list, wherever it is now.
-  const Text folder = uninstall_folder_.empty() ? values_->target_folder : uninstall_folder_;
-  auto read = ReadFileList(fs_, folder);
-  FileList* list = std::get_if<FileList>(&read);
-  if (list != nullptr) {
-    for (const Text& shortcut : record_->list().shortcuts()) list->AddShortcut(shortcut);
-  }
-  const Status written = list == nullptr ? std::get<FileListError>(read).status : WriteFileList(fs_, folder, *list);
-  if (list == nullptr || !written) {
-    const Text path = JoinPath(folder, kFileListName);
-    const Text& error = written.text();
-    Fail(InstallStep::kUninstallData, path, error.empty() ? Text(kCannotWriteFile) + path : error);
-  }
 }
 
 void Installer::Commit() {
@@ -675,18 +480,19 @@ void Installer::Undo() {
   LogLine(log, kLogUndoing, {values_->target_folder});
   // The window went while the ordering tool ran: it ends before anything
   // of its folder is removed.
-  if (ordering_tool_running_) {
+  if (ordering_tool_.running()) {
     log.Line(kLogWaitingForOrderingTool);
-    WaitForOrderingTool(false);
+    ordering_tool_.Wait(nullptr);
   }
   // Windows removes no folder that is a process's current folder.
-  fs_.SetCurrentDir(root_);
-  PutBackFieldList();
-  target_->TakeBack(registry_, EntryKey());
+  fs_.SetCurrentDir(field_list_->root());
+  field_list_->PutBack();
+  target_->TakeBack(uninstall_.registry, EntryKey());
   // The previous installation is back; its uninstaller, when an earlier
   // version left it in the target, goes where only administrators write.
-  if (registry_ != nullptr) {
-    MoveUninstaller(fs_, *registry_, uninstaller_program_, values_->target_folder, target_->uninstall_folder, log);
+  if (uninstall_.registry != nullptr) {
+    MoveUninstaller(fs_, *uninstall_.registry, uninstall_.program, values_->target_folder, target_->uninstall_folder,
+                    log);
   }
 }
 
@@ -695,7 +501,7 @@ void Installer::Undo() {
 bool Installer::OnRestoreProgress(const Text& file_name, bck::Percentage) {
   if (run_.host == nullptr) return true;
   run_.host->ShowOccurrence(kInstallingFile + file_name);
-  run_.host->ShowProgress(progress_before_ + restorer_.done_size(), progress_total_);
+  run_.host->ShowProgress(progress_.before + restorer_.done_size(), progress_.total);
   return true;
 }
 
@@ -703,146 +509,6 @@ bool Installer::OnRestoreProgress(const Text& file_name, bck::Percentage) {
 // disk 1 before anything of it is read: a disk of another set or version, or
 // another disk of this set, is named to the user and the disk asked for
 // again. The restore reads the volume only once this answers true.
-bool Installer::OnNeedVolume(uint16_t disk) {
-  if (run_.host == nullptr) return true;
-  // The volume this restore needs, of whichever archive it is.
-  const Text volume = bck::VolumeName(archive_, disk);
-  for (bool asked = false;; asked = true) {
-    Text wrong;
-    if (fs_.FileExists(volume)) {
-      if (IsExpectedVolume(volume, disk)) {
-        restoring_volume_ = disk;
-        LogVolumeOpened(volume);
-        return true;
-      }
-      LogLine(run_.host->Log(), kLogVolumeRefused, {volume, kVolumeForeign});
-      if (!run_.host->AsksQuestions()) {
-        // Nobody to bring the right disk: the restore stops at this volume.
-        Fail(InstallStep::kRestoreArchive, volume, kVolumeForeign);
-        return false;
-      }
-      wrong = FillPlaceholders(kDiskNotOfThisSet, {SourceDrive(), FileNamePart(volume)});
-    } else if (asked) {
-      // Confirmed with another disk in the drive: say which one it is.
-      wrong = OtherDiskInDrive(disk);
-    }
-    if (!wrong.empty()) run_.host->ShowInformation(wrong);
-    // Nobody to bring the disk: the volume is missing, a failure of the
-    // restore (it stops and names the volume). Either way the installation
-    // is taken back.
-    if (!AskForDisk(disk, volume)) return false;
-  }
-}
-
-bool Installer::AskForDisk(int disk, const Text& volume) {
-  const Text prompt = FillPlaceholders(kInsertVolume, {DiskName(disk), SourceDrive()});
-  if (run_.host->Ask(Question::kNextDisk, prompt, kInstallationCaption)) return true;
-  if (!run_.host->AsksQuestions()) {
-    LogLine(run_.host->Log(), kLogVolumeMissing, {volume});
-  } else {
-    LogLine(run_.host->Log(), kLogCancelledAtDiskPrompt, {volume});
-    run_.outcome->Cancelled();
-  }
-  return false;
-}
-
-// With a checksum list, a file that does not decode to what the list holds
-// came from a volume that is damaged or of another set: a failure names
-// that volume, once (the file's own failure comes before it). The volumes read before
-// the one being read that lie in the set are read against the list to find
-// it (a file can span volumes); when none of them differs, it is the one
-// being read.
-bool Installer::NamesVolume(const bck::RestoreError& error) {
-  if (run_.host == nullptr || restoring_list_ == nullptr || restoring_list_->entries.empty() || archive_.empty()) {
-    return false;
-  }
-  if (error.kind != bck::ErrorKind::kDamagedData && error.kind != bck::ErrorKind::kForeignVolume) return false;
-  if (!volume_named_) {
-    volume_named_ = true;
-    auto path = [this](int disk) { return disk == 1 ? archive_ : bck::VolumeName(archive_, disk); };
-    const int last = restoring_volume_;
-    int culprit = last;
-    for (int disk = 1; disk < last; ++disk) {
-      if (static_cast<size_t>(disk) > restoring_list_->volumes.size() || !fs_.FileExists(path(disk))) continue;
-      if (bck::MatchVolume(fs_, path(disk), restoring_list_->volumes[static_cast<size_t>(disk - 1)],
-                           bck::VolumeRead::kWhole) != bck::VolumeMatch::kMatches) {
-        culprit = disk;
-        break;
-      }
-    }
-    Fail(InstallStep::kRestoreArchive, path(culprit), kVolumeForeign);
-  }
-  return true;
-}
-
-void Installer::LogVolumeOpened(const Text& volume) {
-  const char* medium = kMediumNames[static_cast<size_t>(fs_.MediumOf(volume))];
-  run_.host->Log().Line(Explained(FillPlaceholders(kLogVolumeOpened, {volume}), medium != nullptr ? medium : ""));
-}
-
-bool Installer::IsExpectedVolume(const Text& volume, uint16_t disk) {
-  if (restoring_list_ == nullptr || restoring_list_->volumes.empty() || restoring_list_->volumes_checked) return true;
-  const std::vector<bck::EntryDigest>& volumes = restoring_list_->volumes;
-  if (disk < 1 || disk > volumes.size()) return false;
-  const bck::EntryDigest& want = volumes[disk - 1];
-  // A disk's volume is read once: checked here, and restored from memory.
-  std::string* held = want.size <= kVolumeHeldInMemory ? &checked_volume_ : nullptr;
-  if (bck::MatchVolume(fs_, volume, want, bck::VolumeRead::kWhole, held) != bck::VolumeMatch::kMatches) return false;
-  if (held != nullptr) checked_disk_ = disk;
-  return true;
-}
-
-Text Installer::OtherDiskInDrive(uint16_t disk) {
-  // The archive's volumes are numbered by their files' extensions: the
-  // first volume's own, then 002, 003...
-  const Text folder = DirPart(archive_);
-  const Text first = WindowsUpperCase(FileNamePart(archive_));
-  const Text stem = first.substr(0, first.rfind('.'));
-  // A disk holds one volume: a folder with several is a set of another
-  // kind (its volumes lying together), where no disk is to be named.
-  int found = 0, volumes = 0;
-  for (const DirEntry& entry : fs_.List(folder.empty() ? Text(".") : folder)) {
-    if (entry.is_dir) continue;
-    const Text name = WindowsUpperCase(entry.name);
-    int number = 0;
-    if (name == first) {
-      number = 1;
-    } else if (name.size() == stem.size() + 4 && name.starts_with(stem) && name[stem.size()] == '.') {
-      for (size_t i = stem.size() + 1; i < name.size(); ++i) {
-        number = name[i] >= '0' && name[i] <= '9' && number >= 0 ? number * 10 + (name[i] - '0') : -1;
-      }
-      if (number < 2) number = 0;
-    }
-    if (number > 0) {
-      ++volumes;
-      found = number;
-    }
-  }
-  if (volumes != 1 || found == disk) return Text();
-  const Text path = found == 1 ? archive_ : bck::VolumeName(archive_, found);
-  if (!IsExpectedVolume(path, static_cast<uint16_t>(found))) {
-    LogLine(run_.host->Log(), kLogDiskOfAnotherSet, {path});
-    return FillPlaceholders(kDiskNotOfThisSet, {SourceDrive(), FileNamePart(path)});
-  }
-  LogLine(run_.host->Log(), kLogOtherDiskOfThisSet, {path});
-  return FillPlaceholders(kOtherDiskOfThisSet, {SourceDrive(), DiskName(found), std::to_string(disk)});
-}
-
-Text Installer::DiskName(int disk) const {
-  const Text file = FileNamePart(disk == 1 ? archive_ : bck::VolumeName(archive_, disk));
-  if (restoring_list_ != nullptr && !restoring_list_->volumes.empty()) {
-    return FillPlaceholders(kDiskNameOfCount,
-                            {std::to_string(disk), std::to_string(restoring_list_->volumes.size()), file});
-  }
-  return FillPlaceholders(kDiskName, {std::to_string(disk), file});
-}
-
-Text Installer::SourceDrive() const {
-  const Text& source = values_->source_folder;
-  if (source.size() >= 2 && source[1] == ':') return source.substr(0, 2);
-  return source;
-}
-
 Text Installer::DriveLetter() const {
   const Text& source = values_->source_folder;
   return source.empty() ? Text() : source.substr(0, 1);

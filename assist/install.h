@@ -4,12 +4,13 @@
 // Install checks the installation set, prepares the target folder, writes the
 // record, copies the maintenance program, restores the system's and the
 // database engine's archives, moves the engine's language files, runs the
-// file-ordering tool and waits for it, asks for disk 1 again, registers the
-// system with the shell and ends the program. It reports each step on the
-// status line and every failure in the run's InstallOutcome, and never
-// returns to the wizard: it ends through InstallHost::EndProgram with the
-// outcome's exit code, after the closing message. Every step also writes its
-// line into the host's log.
+// file-ordering tool and waits for it, asks for disk 1 again and registers
+// the system with the shell. It reports each step on the status line and
+// every failure in the run's InstallOutcome, shows the closing message and
+// returns the outcome's exit code: the program then ends. Every step also
+// writes its line into the host's log. A window that goes away meanwhile
+// (InstallHost::WindowGone) ends the steps where they are: what was done is
+// taken back, nothing more is shown, and the exit code is returned the same.
 //
 // A reinstallation sets the previous installation aside and keeps the
 // customer's files (assist/target_transaction.h): their dated folder is named
@@ -18,10 +19,10 @@
 // ordering tool runs and put back afterwards; the record of the changes
 // names it too, so that a run cut short is recovered by the next one.
 //
-// A set on floppies is read disk by disk: after the system archive's last
-// volume disk 1 is asked for again, by name, until its first volume is in the
-// drive, before the engine's archive and the field list (which lie on it)
-// are looked for.
+// A set on floppies is read disk by disk (assist/volume_dialogue.h): after
+// the system archive's last volume disk 1 is asked for again, by name, until
+// its first volume is in the drive, before the engine's archive and the
+// field list (which lie on it) are looked for.
 //
 // Before anything on the target is touched the set is checked
 // (assist/set_check.h). A failed check changes nothing.
@@ -35,12 +36,14 @@
 #include <optional>
 #include <vector>
 
+#include "assist/field_list_at_root.h"
 #include "assist/install_host.h"
 #include "assist/install_log.h"
 #include "assist/installed_files.h"
 #include "assist/uninstall_entry.h"
 #include "assist/journal.h"
 #include "assist/open_programs.h"
+#include "assist/ordering_tool.h"
 #include "assist/outcome.h"
 #include "assist/process_watch.h"
 #include "assist/set_check.h"
@@ -48,6 +51,7 @@
 #include "assist/target_transaction.h"
 #include "assist/texts.h"
 #include "assist/values.h"
+#include "assist/volume_dialogue.h"
 #include "assist/wizard.h"
 #include "backup/restorer.h"
 #include "common/installation_lock.h"
@@ -56,14 +60,24 @@
 
 namespace qs {
 
-// The machine-wide lock of the ordering step (Installer::field_list_lock).
-inline constexpr char kFieldListLockName[] = "Quentaro Setup campos.txt";
+// Where the uninstaller goes and what it registers (Installer::EnableUninstall).
+struct UninstallSetup {
+  RegistryWriter* registry = nullptr;  // null: no uninstall data at all
+  Text program;                        // the uninstaller's bytes
+  Text program_files;
+  // Where the last installation left the uninstaller and the list.
+  Text folder;
+  // The system's entry was in the list of installed programs before.
+  bool entry_existed = false;
+};
 
 class Installer : public InstallSequence {
  public:
   Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processes);
 
-  void Install(InstallValues& values, InstallHost& host, InstallOutcome& outcome) override;
+  // The whole installation; returns the outcome's exit code once it has
+  // ended (after the closing message, unless the window went away).
+  ExitCode Install(InstallValues& values, InstallHost& host, InstallOutcome& outcome) override;
 
   // A successful installation leaves `uninstaller_program` (the
   // uninstaller's bytes) and the list of the files it wrote in the target
@@ -75,20 +89,15 @@ class Installer : public InstallSequence {
   // administrators write; they stay in the target when it is empty or
   // cannot be written.
   void EnableUninstall(RegistryWriter& registry, Text uninstaller_program, Text program_files = Text());
-  RegistryWriter* Registry() override { return registry_; }
+  RegistryWriter* Registry() override { return uninstall_.registry; }
   // An uninstaller in the target of an installation that a recovery put back
   // or finished goes to the uninstall folder, as after a take-back.
   void Recovered(const Text& target, StepLog& log) override;
   // Where the last installation left the uninstaller and the list; empty
   // when it left none.
-  const Text& uninstall_folder() const { return uninstall_folder_; }
+  const Text& uninstall_folder() const { return uninstall_.folder; }
   // The files written so far by the running or last installation.
   const InstallationRecord* written_files() const { return record_.get(); }
-
-  // The archive restorer's events while Install restores; both answer
-  // whether the restore goes on.
-  bool OnRestoreProgress(const Text& file_name, bck::Percentage percent);
-  bool OnNeedVolume(uint16_t disk);
 
   // The longest the wait for the ordering tool sleeps between two counts of
   // its processes; it wakes earlier when the tool ends or the window has
@@ -124,6 +133,8 @@ class Installer : public InstallSequence {
   SetSigning signing;
 
  private:
+  // The steps in their order, until one fails or all are done.
+  void RunSteps();
   // The set check (assist/set_check.h): its failures into the outcome.
   bool CheckSet();
   // The programs open in the target folder settled (assist/open_programs.h).
@@ -137,42 +148,11 @@ class Installer : public InstallSequence {
   bool CopyMaintenanceProgram();
   bool RestoreArchives();
   void Restore(const Text& archive, const ArchiveCheck& list);
-  // Whether `volume`, the file of volume `disk` of the archive being
-  // restored, is that volume by the archive's checksum list (true without a
-  // list, or when the set check found it already).
-  bool IsExpectedVolume(const Text& volume, uint16_t disk);
-  // Whether an entry's failure (or the archive's) is a volume's, named
-  // instead (once).
-  bool NamesVolume(const bck::RestoreError& error);
-  // "Volume aberto: <volume> (<the kind of drive>)" into the log.
-  void LogVolumeOpened(const Text& volume);
-  // The message for a disk in the drive that is not volume `disk`: the
-  // one volume file of the archive being restored that lies there, named as
-  // this set's disk or as one of another set; empty when none or several
-  // lie there (a folder with the volumes together holds no disk).
-  Text OtherDiskInDrive(uint16_t disk);
-  // "2 de 3 (DEMO.002)": volume `disk` of the archive being restored.
-  Text DiskName(int disk) const;
-  // "A:", or the source folder when it is not on a drive letter.
-  Text SourceDrive() const;
+  // The restorer's progress: the status line and the bar.
+  bool OnRestoreProgress(const Text& file_name, bck::Percentage percent);
   bool MoveLanguageFiles();
   bool RunOrderingToolWithFieldList();
-  void RunOrderingTool();
-  // Until the ordering tool (and every other Ordem process) has ended; with
-  // `pump` the window's messages are processed meanwhile.
-  void WaitForOrderingTool(bool pump);
-  void PutBackFieldList();
-  // The machine's field list lock: waited for (up to field_list_wait_ms),
-  // or only tried (`wait` false). False when another installation holds it.
-  bool HoldFieldList(bool wait);
-  void ReleaseFieldList();
   void AskForDisk1();
-  // Disk 1 back in the drive after the system archive's last volume.
-  bool BringBackFirstDisk();
-  // Asks for disk `disk` (its file `volume`) of the archive being restored.
-  // False when it is not coming: the user cancelled (the outcome says so),
-  // or nobody is asked.
-  bool AskForDisk(int disk, const Text& volume);
   // The Program Manager group, its items and the desktop shortcut, unless
   // they are not wanted (/NOICONS).
   void CreateShellEntries();
@@ -197,8 +177,10 @@ class Installer : public InstallSequence {
   // Takes back what the installation did (assist/target_transaction.h),
   // once the ordering tool has ended and the field list is back.
   void Undo();
-  // Undo unless committed, the closing message, the end of the program.
-  [[noreturn]] void Finish();
+  // Undo unless committed, the closing message; returns the exit code.
+  ExitCode Finish();
+  // The run is over: its exit code.
+  ExitCode End();
   void Fail(InstallStep step, const Text& subject, const Text& error) { run_.Fail(step, subject, error); }
   bool Failed() const { return !run_.outcome->succeeded(); }
   // The source drive's letter (empty without a source).
@@ -206,57 +188,38 @@ class Installer : public InstallSequence {
 
   FileSystem& fs_;
   ShellPlatform& shell_;
-  ProcessList& processes_;
   bck::ArchiveRestorer restorer_;
   // Set while Install runs.
   InstallValues* values_ = nullptr;
   InstallRun run_;
   InstallStep step_ = InstallStep::kCheckSet;
-  Text root_;
-  // The first volume of the archive being restored.
-  Text archive_;
   // What the set check learnt of the archives.
   SetCheck set_;
-  // That of the archive being restored.
-  const ArchiveCheck* restoring_list_ = nullptr;
-  uint16_t restoring_volume_ = 1;  // the volume the restore reads
-  bool volume_named_ = false;      // a failure named it as damaged or foreign
-  // The volume of the disk last checked whole (disk `checked_disk_`, 0: none),
-  // which the restore then reads instead of the disk.
-  std::string checked_volume_;
-  uint16_t checked_disk_ = 0;
-  // A disk's volume up to this size is read into memory to be checked.
-  static constexpr int64_t kVolumeHeldInMemory = 16 << 20;
+  // The disk prompts and volume checks of the restore.
+  std::optional<VolumeDialogue> volumes_;
   // What the installation changes in the target folder.
   std::optional<TargetTransaction> target_;
   // The files this installation wrote into the target folder, for the
   // uninstaller.
   std::unique_ptr<InstallationRecord> record_;
-  RegistryWriter* registry_ = nullptr;
-  Text uninstaller_program_;
-  Text program_files_;
-  Text uninstall_folder_;
+  UninstallSetup uninstall_;
   // The progress bar: both archives' total size, and what the archives
   // restored before the current one decoded.
-  int64_t progress_total_ = 0;
-  int64_t progress_before_ = 0;
-  // The ordering tool as started, and whether it may still run: nothing is
-  // taken back under it.
-  std::unique_ptr<StartedProgram> ordering_tool_;
-  bool ordering_tool_running_ = false;
-  std::optional<uint32_t> ordering_tool_exit_;  // once it has ended, when told
-  uint64_t ordering_tool_ran_ms_ = 0;
-  // The customer's own campos.txt at the drive root while ours is there.
-  Text customer_field_list_;
-  bool our_field_list_ = false;
+  struct {
+    int64_t total = 0;
+    int64_t before = 0;
+  } progress_;
+  // The ordering tool: nothing is taken back while it may still run.
+  OrderingToolRun ordering_tool_;
+  // The field list at the drive's root (assist/field_list_at_root.h).
+  std::optional<FieldListAtRoot> field_list_;
   // A language file that the engine's archive did not hold (in intl, where it
   // belongs): a failure told once the installation is in place, which it
   // does not take back.
   Text missing_language_file_;
   bool committed_ = false;
-  // The system's entry was in the list of installed programs before.
-  bool entry_existed_ = false;
-  bool finishing_ = false;
+  // The steps are over: a window gone from now on ends nothing.
+  bool ending_ = false;
 };
 
 }  // namespace qs

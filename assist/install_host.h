@@ -1,6 +1,11 @@
 // What the installation sequence needs from the wizard window that runs it.
 //
 // The window class implements this on Windows; tests use a recording fake.
+// Nothing here ends the program: the installation returns its exit code to
+// the page that started it, and the window (or the silent run) closes on it.
+// The one way a run ends early is the window going away while its messages
+// are processed (the user closed it): WindowGone then says so, and the
+// installation takes itself back as after a cancel.
 #ifndef QS_ASSIST_INSTALL_HOST_H_
 #define QS_ASSIST_INSTALL_HOST_H_
 
@@ -10,14 +15,6 @@
 #include "assist/outcome.h"
 
 namespace qs {
-
-// Thrown by EndProgram: it unwinds the handler that ends the program up to
-// the window's event loop, which closes the window and returns `exit_code`
-// from the program (every destructor on the way runs). Not a std::exception:
-// the wizard's general error report does not take it.
-struct ProgramEnd {
-  int exit_code = 0;
-};
 
 // The answers to the dialog that names the programs left open in the target
 // folder.
@@ -47,9 +44,11 @@ class InstallHost : public Messages {
     (void)text;
     return OpenProgramsChoice::kCancel;
   }
-  // Ends the program with exit status `code` without going back to the
-  // wizard: throws ProgramEnd. Test hosts record the call and throw it too.
-  [[noreturn]] virtual void EndProgram(ExitCode code) = 0;
+  // Whether the window has gone: closed by a handler that ran while its
+  // messages were processed ("Cancelar" confirmed, the close box), or the
+  // progress window's "Cancelar" in a silent run. Once true it stays true,
+  // and nothing more is shown. The default never goes.
+  virtual bool WindowGone() const { return false; }
 };
 
 }  // namespace qs

@@ -70,7 +70,7 @@ void CloseAndWait(ProgramControl& control, InstallHost& host, const std::vector<
       if (next < 2) {
         control.AskToClose(p.id, next == 1);
       } else if (policy.close == CloseApplications::kForce) {
-        LogLine(host.Log(), texts::kLogProgramEnded, {p.path});
+        LogLine(host.Log(), texts::kLogProgramTerminated, {p.path});
         control.End(p.id);
       }
     }

@@ -16,9 +16,9 @@ Text Explained(const Text& text, const Text& why) { return why.empty() ? text : 
 
 void InstallRun::Status(const Text& text) {
   if (window_gone) return;
-  try {
-    host->ShowOccurrence(text);
-  } catch (const ProgramEnd&) {
+  InstallHost& shown = window != nullptr ? *window : *host;
+  shown.ShowOccurrence(text);
+  if (shown.WindowGone()) {
     // Closed while it was being undone: the undoing goes on unseen.
     window_gone = true;
     outcome->Cancelled();

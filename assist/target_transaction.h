@@ -51,8 +51,12 @@ inline constexpr const char* kLanguageFiles[] = {"fbintl.dll", "fbintl.conf"};
 // installation's parts report to them. The window may close while the run
 // ends; from then on nothing more is shown.
 struct InstallRun {
+  // What the steps report to: a window gone there ends the steps.
   InstallHost* host = nullptr;
   InstallOutcome* outcome = nullptr;
+  // The window itself, which Status shows on without ending anything (null:
+  // `host`).
+  InstallHost* window = nullptr;
   // The window has gone (closed during the installation).
   bool window_gone = false;
 

@@ -476,7 +476,7 @@ alignas(1) inline constexpr char kLogDiskOfAnotherSet[] = "Disco de outro conjun
 alignas(1) inline constexpr char kLogOtherDiskOfThisSet[] = "Outro disco deste conjunto no drive: %1";
 // Programs left open in the target folder. %1: the program's path.
 alignas(1) inline constexpr char kLogProgramOpen[] = "Programa aberto: %1";
-alignas(1) inline constexpr char kLogProgramEnded[] = "Programa encerrado \xE0 for\xE7" "a: %1";
+alignas(1) inline constexpr char kLogProgramTerminated[] = "Programa encerrado \xE0 for\xE7" "a: %1";
 alignas(1) inline constexpr char kLogProgramClosed[] =
     "Programa fechado pela instala\xE7\xE3o (n\xE3o ser\xE1 aberto novamente): %1";
 alignas(1) inline constexpr char kLogUninstallProgramClosed[] = "Programa fechado pela desinstala\xE7\xE3o: %1";

@@ -24,15 +24,9 @@ bool UnattendedView::Ask(Question question, const Text& text, const Text& captio
   return answer;
 }
 
-void UnattendedView::ShowInformation(const Text& text) {
-  last_message_ = text;
-  LogLine(log_, texts::kLogMessage, {text});
-}
+void UnattendedView::ShowInformation(const Text& text) { LogLine(log_, texts::kLogMessage, {text}); }
 
-void UnattendedView::ShowPlainMessage(const Text& text) {
-  last_message_ = text;
-  LogLine(log_, texts::kLogMessage, {text});
-}
+void UnattendedView::ShowPlainMessage(const Text& text) { LogLine(log_, texts::kLogMessage, {text}); }
 
 void UnattendedView::ShowOccurrence(const Text& text) {
   if (display_ == nullptr) return;
@@ -43,17 +37,15 @@ void UnattendedView::ShowOccurrence(const Text& text) {
 void UnattendedView::ProcessMessages() {
   if (display_ == nullptr || display_->ProcessMessages()) return;
   // "Cancelar" in the progress window: nobody is asked, the press is the
-  // answer. The installation takes back what it did and ends the run.
+  // answer, as the window going away: the installation takes back what it
+  // did and ends the run.
   if (!cancelled_) log_.Line(texts::kLogCancelledInProgressWindow);
   cancelled_ = true;
-  EndProgram(ExitCode::kCancelledDuringInstallation);
 }
 
 void UnattendedView::ShowProgress(int64_t done, int64_t total) {
   if (display_ != nullptr) display_->SetProgress(done, total);
 }
-
-void UnattendedView::EndProgram(ExitCode code) { throw ProgramEnd{static_cast<int>(code)}; }
 
 void UnattendedView::SetCaption(const Text& caption) {
   if (display_ != nullptr) display_->SetCaption(caption);
@@ -89,18 +81,18 @@ ExitCode RunUnattended(WizardController& controller, UnattendedView& view, FileS
       } catch (const RecordError&) {
       }
     }
-    controller.OnNext();
-    if (controller.Page() != WizardPage::kCompanyPage) {
+    const PageResult source = controller.OnNext();
+    if (source.ends()) return source.exit_code;
+    if (source.kind == PageResult::Kind::kStay) {
       // Page 1 refused the set: no or an invalid SYSARQ.DB.
-      outcome.Failed(InstallStep::kReadRecord, record_path, view.last_message());
+      outcome.Failed(InstallStep::kReadRecord, record_path, source.refusal);
       return outcome.exit_code();
     }
-    controller.OnNext();
+    const PageResult company = controller.OnNext();
+    if (company.ends()) return company.exit_code;
     // Page 2 refused the company name.
-    outcome.Failed(InstallStep::kCommandLine, "/COMPANY", view.last_message());
+    outcome.Failed(InstallStep::kCommandLine, "/COMPANY", company.refusal);
     return outcome.exit_code();
-  } catch (const ProgramEnd& end) {
-    return static_cast<ExitCode>(end.exit_code);
   } catch (const std::exception& e) {
     outcome.Failed(outcome.changes_started() ? InstallStep::kRestoreArchive : InstallStep::kReadRecord, Text(),
                    e.what());

@@ -59,7 +59,8 @@ class UnattendedView final : public WizardView {
   void HoldCancel(bool held) override {
     if (display_ != nullptr) display_->HoldCancel(held);
   }
-  [[noreturn]] void EndProgram(ExitCode code) override;
+  // The progress window's "Cancelar" was pressed.
+  bool WindowGone() const override { return cancelled_; }
   // WizardView.
   void ShowPage(WizardPage) override {}
   void EnableButton(WizardButton, bool) override {}
@@ -75,9 +76,6 @@ class UnattendedView final : public WizardView {
   void ShowPlainMessage(const Text& text) override;
   void CloseWindow() override;
 
-  // The last message the run would have shown: what page 1 refused.
-  const Text& last_message() const { return last_message_; }
-
  private:
   const CommandLineOptions& options_;
   StepLog& log_;
@@ -85,7 +83,6 @@ class UnattendedView final : public WizardView {
   Text source_;
   char drive_ = 'C';
   Text record_company_;
-  Text last_message_;
   bool cancelled_ = false;
 };
 

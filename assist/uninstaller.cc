@@ -46,7 +46,6 @@ class UninstallHost final : public InstallHost {
   StepLog& Log() override { return run_.log; }
   OpenProgramsChoice AskOpenPrograms(const Text& text) override { return run_.messages.AskOpenPrograms(text); }
   void DisableNavigation() override {}
-  [[noreturn]] void EndProgram(ExitCode code) override { throw ProgramEnd{static_cast<int>(code)}; }
 
  private:
   UninstallRun& run_;

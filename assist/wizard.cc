@@ -82,54 +82,50 @@ ExitCode WizardController::OnWindowClosed() {
   return outcome.exit_code();
 }
 
-void WizardController::OnNext() {
-  if (page_ == WizardPage::kSourcePage) {
-    NextOnSourcePage();
-  } else {
-    NextOnCompanyPage();
-  }
+PageResult WizardController::OnNext() {
+  return page_ == WizardPage::kSourcePage ? NextOnSourcePage() : NextOnCompanyPage();
 }
 
-bool WizardController::ReadRecord(const Text& path, Text& record, bool must_read) {
+PageResult WizardController::Refuse(const Text& text) {
+  view_.ShowInformation(text);
+  return PageResult::Stay(text);
+}
+
+std::optional<PageResult> WizardController::ReadRecord(const Text& path, Text& record, bool must_read) {
   try {
     Status why;
     record = ReadConfigRecord(fs_, path, &why);
-    if (why || !must_read) return true;
+    if (why || !must_read) return std::nullopt;
     // Not a bad record: one the system would not give (locked, a read error).
     const Text message = texts::kCannotReadFile + path;
     view_.Log().Line(why.text().empty() ? message : message + " (" + why.text() + ")");
-    view_.ShowInformation(message);
-    return false;
+    return Refuse(message);
   } catch (const RecordError&) {
-    view_.ShowInformation(texts::kRecordTooLong + path);
-    return false;
+    return Refuse(texts::kRecordTooLong + path);
   }
 }
 
 Text InstallationLockName(const Text& system_name) { return "Quentaro Setup " + system_name; }
 
-void WizardController::TakeInstallationLock(const Text& system_name) {
-  if (lock == nullptr) return;
+bool WizardController::TakeInstallationLock(const Text& system_name) {
+  if (lock == nullptr) return true;
   Text reason;
   switch (lock->Take(InstallationLockName(system_name), reason)) {
-    case LockResult::kTaken: return;
+    case LockResult::kTaken: return true;
     case LockResult::kUnavailable:
       // Nothing tells whether another run is going on: this one goes on.
       LogLine(view_.Log(), texts::kLogLockUnavailable, {reason});
-      return;
+      return true;
     case LockResult::kHeldElsewhere: break;
   }
   outcome.Failed(InstallStep::kInstallationLock, system_name, texts::kAnotherInstallationRunning);
   view_.ShowInformation(texts::kAnotherInstallationRunning);
-  view_.EndProgram(outcome.exit_code());
+  return false;
 }
 
-void WizardController::NextOnSourcePage() {
+PageResult WizardController::NextOnSourcePage() {
   const char drive = WindowsUpperCase(Text(1, view_.TargetDrive()))[0];
-  if (drive < 'C') {
-    view_.ShowInformation(texts::kBadTargetDrive);
-    return;
-  }
+  if (drive < 'C') return Refuse(texts::kBadTargetDrive);
 
   Text source = view_.SelectedFolder();
   if (!source.empty() && source.back() == '\\') source.pop_back();
@@ -140,30 +136,26 @@ void WizardController::NextOnSourcePage() {
   if (!fs_.FileExists(config_path)) {
     view_.ShowPlainMessage(texts::kNoConfigFile);
     view_.Focus(WizardFocus::kSourceFolders);
-    return;
+    return PageResult::Stay(texts::kNoConfigFile);
   }
 
   // The record and the name are checked before any folder work.
   Text record;
-  if (!ReadRecord(config_path, record, true)) return;
+  if (auto refused = ReadRecord(config_path, record, true)) return *refused;
   Text system_name = TrimSpaces(Columns(record, RecordColumns::kSystemFirst, RecordColumns::kSystemLast));
-  if (!IsUsableSystemName(system_name)) {
-    view_.ShowInformation(texts::kBadSystemName);
-    return;
-  }
-  if (record.size() < kCompleteRecordLength) {
-    view_.ShowInformation(texts::kRecordTooShort + config_path);
-    return;
-  }
+  if (!IsUsableSystemName(system_name)) return Refuse(texts::kBadSystemName);
+  if (record.size() < kCompleteRecordLength) return Refuse(texts::kRecordTooShort + config_path);
   values.config_record = record;
   values.system_name = system_name;
   LogRecord(view_.Log(), config_path, record);
   view_.Log().SystemKnown(system_name);
-  TakeInstallationLock(system_name);
+  if (!TakeInstallationLock(system_name)) return PageResult::End(outcome.exit_code());
 
   view_.SetText(WizardText::kSerialNumber,
                 Columns(record, RecordColumns::kSerialFirst, RecordColumns::kSerialLast));
   view_.ProcessMessages();
+  // The window went away meanwhile (the close box): the program ends.
+  if (view_.WindowGone()) return PageResult::End(ExitCode::kCancelledDuringInstallation);
 
   values.target_folder = JoinPath(Text(1, drive) + ":\\Quentaro", values.system_name);
   const Text& target = values.target_folder;
@@ -183,10 +175,8 @@ void WizardController::NextOnSourcePage() {
       sequence_.Recovered(target, view_.Log());
       view_.ShowInformation(texts::kRecoveredCompleted + target);
       break;
-    case RecoveryResult::kIncomplete: view_.ShowInformation(texts::kRecoveryIncomplete + target); return;
-    case RecoveryResult::kRefused:
-      view_.ShowInformation(texts::kRecoveryRefused + JoinPath(target, kJournalName));
-      return;
+    case RecoveryResult::kIncomplete: return Refuse(texts::kRecoveryIncomplete + target);
+    case RecoveryResult::kRefused: return Refuse(texts::kRecoveryRefused + JoinPath(target, kJournalName));
   }
 
   // Nothing on the target changes here: the installation sequence creates
@@ -196,10 +186,10 @@ void WizardController::NextOnSourcePage() {
     const Text question = FillPlaceholders(texts::kReinstall, {target});
     if (!view_.Ask(Question::kReinstall, question, texts::kAttentionCaption)) {
       outcome.Cancelled();
-      view_.EndProgram(outcome.exit_code());
+      return PageResult::End(outcome.exit_code());
     }
     Text previous;
-    if (!ReadRecord(JoinPath(target, kRecordFileName), previous)) return;
+    if (auto refused = ReadRecord(JoinPath(target, kRecordFileName), previous)) return *refused;
     // A previous record that ends before the serial number is not one to
     // keep the columns of; one that lacks only the unused columns before
     // column 141 is completed with blanks so that column 141 stays in place.
@@ -212,25 +202,26 @@ void WizardController::NextOnSourcePage() {
       TrimRightSpaces(Columns(values.config_record, RecordColumns::kCompanyFirst, RecordColumns::kCompanyLast));
   if (!company_given.empty()) values.company_name = company_given;
   SetPage(WizardPage::kCompanyPage);
+  return PageResult::GoOn();
 }
 
-void WizardController::NextOnCompanyPage() {
+PageResult WizardController::NextOnCompanyPage() {
   Text typed = view_.CompanyNameText();
   if (TrimRightSpaces(typed).empty()) {
-    view_.ShowInformation(texts::kBlankCompany);
+    PageResult refused = Refuse(texts::kBlankCompany);
     view_.Focus(WizardFocus::kCompanyName);
-    return;
+    return refused;
   }
   // A character the record cannot hold would come back as another one: the
   // name is refused as typed, and stays in the box to be mended.
   if (FindUnrecordable(typed) != Text::npos) {
-    view_.ShowInformation(texts::kUnrecordableCompany + Text(1, UnrecordableCharacter()));
+    PageResult refused = Refuse(texts::kUnrecordableCompany + Text(1, UnrecordableCharacter()));
     view_.Focus(WizardFocus::kCompanyName);
-    return;
+    return refused;
   }
   values.company_name = typed;
   view_.ShowStatusGroup();
-  sequence_.Install(values, view_, outcome);
+  return PageResult::End(sequence_.Install(values, view_, outcome));
 }
 
 }  // namespace qs

@@ -5,10 +5,15 @@
 // check of the installation set, the reading of its SYSARQ.DB and the
 // preparation of the target folder. It talks to the window only through
 // WizardView and to the disk only through FileSystem, so it runs natively under
-// tests. The installation itself is handed to an InstallSequence, which never
-// returns to the wizard (it ends the program through InstallHost::EndProgram).
+// tests. The installation itself is handed to an InstallSequence, which
+// returns its exit code once it has ended. Each handler that can end the
+// program returns what happened (PageResult); the window, or the silent
+// run, closes on it.
 #ifndef QS_ASSIST_WIZARD_H_
 #define QS_ASSIST_WIZARD_H_
+
+#include <optional>
+#include <utility>
 
 #include "assist/install_host.h"
 #include "assist/outcome.h"
@@ -28,7 +33,8 @@ namespace qs {
 class InstallSequence {
  public:
   virtual ~InstallSequence() = default;
-  virtual void Install(InstallValues& values, InstallHost& host, InstallOutcome& outcome) = 0;
+  // Returns the exit code the program ends with.
+  virtual ExitCode Install(InstallValues& values, InstallHost& host, InstallOutcome& outcome) = 0;
   // The list of installed programs the sequence registers the system in,
   // for the recovery of an installation cut short; null when it has none.
   virtual RegistryWriter* Registry() { return nullptr; }
@@ -51,6 +57,21 @@ inline constexpr size_t kCompleteRecordLength = 136;
 // The lock of one system's installations: "Quentaro Setup <system name>".
 Text InstallationLockName(const Text& system_name);
 
+// What "Avançar" did: the wizard went on to the next page, stayed where it
+// was (the message shown says why: `refusal`), or the program ends with
+// `exit_code`.
+struct PageResult {
+  enum class Kind { kGoOn, kStay, kEnd };
+  Kind kind = Kind::kGoOn;
+  ExitCode exit_code = ExitCode::kSuccess;
+  Text refusal;
+
+  static PageResult GoOn() { return {}; }
+  static PageResult Stay(Text refusal) { return {Kind::kStay, ExitCode::kSuccess, std::move(refusal)}; }
+  static PageResult End(ExitCode code) { return {Kind::kEnd, code, Text()}; }
+  bool ends() const { return kind == Kind::kEnd; }
+};
+
 class WizardController {
  public:
   // `view`, `fs` and `sequence` must outlive the controller.
@@ -72,8 +93,9 @@ class WizardController {
   // close box, "Cancelar"): a cancel. Returns the exit code.
   ExitCode OnWindowClosed();
   // "Avançar": page 1 checks the source and prepares the target, page 2
-  // checks the company name and runs the installation sequence.
-  void OnNext();
+  // checks the company name and runs the installation sequence (which
+  // ends the program).
+  PageResult OnNext();
 
   WizardPage Page() const { return page_; }
   // The company name given on the command line: page 2 shows it in place
@@ -90,14 +112,17 @@ class WizardController {
 
  private:
   void SetPage(WizardPage page);
-  void NextOnSourcePage();
-  void NextOnCompanyPage();
+  PageResult NextOnSourcePage();
+  PageResult NextOnCompanyPage();
+  // Shows `text` in the information dialog: the page stays, and says why.
+  PageResult Refuse(const Text& text);
   // Reads a record; on a record outside the format, or with `must_read` on
-  // one that cannot be read, tells the user and returns false. A record
-  // that cannot be read is otherwise an empty one.
-  bool ReadRecord(const Text& path, Text& record, bool must_read = false);
-  // Takes `lock` for the system; ends the program when another run holds it.
-  void TakeInstallationLock(const Text& system_name);
+  // one that cannot be read, tells the user and returns the refusal. A
+  // record that cannot be read is otherwise an empty one.
+  std::optional<PageResult> ReadRecord(const Text& path, Text& record, bool must_read = false);
+  // Takes `lock` for the system; false (the user told) when another run
+  // holds it.
+  bool TakeInstallationLock(const Text& system_name);
 
   WizardView& view_;
   FileSystem& fs_;

@@ -149,14 +149,11 @@ class InstallTest : public ::testing::Test {
     if (registry_ != nullptr) installer_->EnableUninstall(*registry_, "uninstaller program", program_files_);
     installer_->field_list_lock = field_list_lock_;
     installer_->field_list_wait_ms = 400;
-    try {
-      installer_->Install(values_, host_, outcome_);
-      ADD_FAILURE() << "the sequence returned to the wizard";
-    } catch (const ProgramEnd& end) {
-      EXPECT_EQ(end.exit_code, static_cast<int>(outcome_.exit_code()));
-      return end.exit_code;
-    }
-    return -1;
+    const ExitCode code = installer_->Install(values_, host_, outcome_);
+    EXPECT_EQ(code, outcome_.exit_code());
+    // The host's record of the run ends with its end, as the window closes on it.
+    if (!host_.gone) host_.log.push_back("end " + std::to_string(static_cast<int>(code)));
+    return static_cast<int>(code);
   }
   int Run() { return Run(fs_); }
 
@@ -522,11 +519,7 @@ TEST_F(InstallTest, ReadOnlySetKeepsItsRecordQuietly) {
     Installer installer(fs, shell_, processes_);
     installer.wait_slice_ms = 50;
     int code = -1;
-    try {
-      installer.Install(values_, host, outcome_);
-    } catch (const ProgramEnd& e) {
-      code = e.exit_code;
-    }
+    code = static_cast<int>(installer.Install(values_, host, outcome_));
     EXPECT_EQ(code, 0);
     EXPECT_EQ(host.Lines("info: "), std::vector<std::string>{kSucceeded});
     EXPECT_EQ(src_.Read("SYSARQ.DB"), set_record);
@@ -740,11 +733,7 @@ TEST_F(InstallTest, DiskOfAnotherSetWithNobodyToAsk) {
   outcome_ = InstallOutcome();
   Installer installer(fs_, shell_, processes_);
   int code = -1;
-  try {
-    installer.Install(values_, silent, outcome_);
-  } catch (const ProgramEnd& e) {
-    code = e.exit_code;
-  }
+  code = static_cast<int>(installer.Install(values_, silent, outcome_));
   EXPECT_EQ(code, static_cast<int>(ExitCode::kInstallationFailed));
   ASSERT_FALSE(outcome_.failures().empty());
   EXPECT_EQ(outcome_.failures()[0].subject, src_.Path("SIS.002"));
@@ -1295,10 +1284,7 @@ TEST_F(InstallTest, CutAtEveryStepAndAgainDuringTheRecovery) {
     installer_->wait_slice_ms = 1;
     installer_->clock = [] { return LocalTime{2026, 12, 16, 8, 22, 16}; };
     installer_->EnableUninstall(registry, "uninstaller program");
-    try {
-      installer_->Install(values_, host_, outcome_);
-    } catch (const ProgramEnd&) {
-    }
+    installer_->Install(values_, host_, outcome_);
     installer_.reset();
     fs_.SetCurrentDir("C:\\");
   };
@@ -1987,11 +1973,7 @@ TEST_F(InstallTest, ShortcutsGoWhereTheAccountOrTheSwitchSays) {
     installer_->use_progman = c.use_progman;
     installer_->shortcut_scope = c.asked;
     installer_->EnableUninstall(registry, "uninstaller program");
-    try {
-      installer_->Install(values_, host_, outcome_);
-    } catch (const ProgramEnd& end) {
-      EXPECT_EQ(end.exit_code, 0);
-    }
+    EXPECT_EQ(installer_->Install(values_, host_, outcome_), ExitCode::kSuccess);
     // Program Manager keeps the current user's groups only.
     EXPECT_EQ(shell_.opens, 0);
     const Text programs = c.where == S::kAllUsers ? shell_.common_programs : shell_.programs;
@@ -2247,11 +2229,7 @@ TEST_F(InstallTest, ProgramOpenInTheTarget) {
     installer_->open_programs_policy.close = c.close;
     installer_->open_programs_policy.limit_ms = 2000;
     int code = -1;
-    try {
-      installer_->Install(values_, host_, outcome_);
-    } catch (const ProgramEnd& end) {
-      code = end.exit_code;
-    }
+    code = static_cast<int>(installer_->Install(values_, host_, outcome_));
     EXPECT_EQ(code, c.code);
     if (c.code != 0) {
       ExpectPreviousInstallation();
@@ -2293,11 +2271,7 @@ TEST_F(InstallTest, ASignedSetupRefusesAnUnsignedSetBeforeAnythingChanges) {
     installer_->wait_slice_ms = 50;
     installer_->signing = ReadProgramSigning(fs_, &platform, src_.Path("setup.exe"));
     int code = -1;
-    try {
-      installer_->Install(values_, host_, outcome_);
-    } catch (const ProgramEnd& end) {
-      code = end.exit_code;
-    }
+    code = static_cast<int>(installer_->Install(values_, host_, outcome_));
     if (lists_signed) {
       EXPECT_EQ(code, 0);
       EXPECT_EQ(c_.Read("Quentaro/SIS/SIS.exe"), system_files_[0].contents);

@@ -84,21 +84,22 @@ class RecordingHost : public InstallHost {
     log.push_back("status: " + text);
     if (on_status) on_status(text);
   }
-  // With end_at_pump set, every pass of the message loop finds the window
-  // closed, as the wizard's window does once "Cancelar" was confirmed.
+  // With end_at_pump set, a pass of the message loop finds the window
+  // closed, as the wizard's window does once "Cancelar" was confirmed; it
+  // stays gone.
   void ProcessMessages() override {
     ++pumps;
-    if (end_at_pump) EndProgram(ExitCode::kCancelledDuringInstallation);
+    if (end_at_pump && !gone) {
+      log.push_back("end " + std::to_string(static_cast<int>(ExitCode::kCancelledDuringInstallation)));
+      gone = true;
+    }
   }
+  bool WindowGone() const override { return gone; }
   bool AsksQuestions() const override { return asks_questions; }
   void DisableNavigation() override { log.push_back("disable navigation"); }
   void HoldCancel(bool held) override {
     cancel_held = held;
     log.push_back(held ? "hold cancel" : "release cancel");
-  }
-  [[noreturn]] void EndProgram(ExitCode code) override {
-    log.push_back("end " + std::to_string(static_cast<int>(code)));
-    throw ProgramEnd{static_cast<int>(code)};
   }
 
   // Lines starting with `prefix` ("info: ", "status: ", "ask: ").
@@ -112,6 +113,7 @@ class RecordingHost : public InstallHost {
   std::function<void(const Text& text)> on_status;
   int pumps = 0;
   bool end_at_pump = false;
+  bool gone = false;  // the window went away at a pump
   bool cancel_held = false;
   // False: a silent run, which asks nobody.
   bool asks_questions = true;

@@ -47,14 +47,14 @@ class RecordingDisplay final : public ProgressDisplay {
 // Stands for the installation: reports, asks for a disk, ends the program.
 class ScriptedSequence final : public InstallSequence {
  public:
-  void Install(InstallValues& values, InstallHost& host, InstallOutcome& outcome) override {
+  ExitCode Install(InstallValues& values, InstallHost& host, InstallOutcome& outcome) override {
     ++runs;
     seen = values;
     host.ShowOccurrence("Instalando arquivo X");
     host.ShowProgress(50, 100);
     next_disk_answer = host.Ask(Question::kNextDisk, "Coloque o disco", "Instala\xE7\xE3o");
     asks = host.AsksQuestions();
-    host.EndProgram(outcome.exit_code());
+    return outcome.exit_code();
   }
   int runs = 0;
   InstallValues seen;

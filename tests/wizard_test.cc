@@ -48,9 +48,10 @@ class FakeView final : public WizardView {
     next_enabled = back_enabled = false;
     log.push_back("disable navigation");
   }
-  [[noreturn]] void EndProgram(ExitCode code) override {
-    log.push_back("end " + std::to_string(static_cast<int>(code)));
-    throw ProgramEnd{static_cast<int>(code)};
+  // A page's handler that ended the program, logged as its end.
+  bool Ended(const PageResult& result) {
+    if (result.ends()) log.push_back("end " + std::to_string(static_cast<int>(result.exit_code)));
+    return result.ends();
   }
   void ShowPage(WizardPage page) override {
     shown = page;
@@ -98,9 +99,10 @@ class FakeSequence final : public InstallSequence {
  public:
   int runs = 0;
   InstallValues seen;
-  void Install(InstallValues& values, InstallHost&, InstallOutcome&) override {
+  ExitCode Install(InstallValues& values, InstallHost&, InstallOutcome& outcome) override {
     ++runs;
     seen = values;
+    return outcome.exit_code();
   }
   // The targets whose previous installation a recovery put back.
   std::vector<Text> put_back;
@@ -141,14 +143,7 @@ class WizardTest : public ::testing::Test {
   bool Exists(const Text& path) { return fs_.FileExists(path) || fs_.DirExists(path); }
 
   // Page 1's forward button, the program's end turned into a flag.
-  bool PressNext() {
-    try {
-      form_.OnNext();
-      return false;
-    } catch (const ProgramEnd&) {
-      return true;
-    }
-  }
+  bool PressNext() { return view_.Ended(form_.OnNext()); }
 
   MemoryFileSystem fs_{"CD"};
   FakeView view_;
@@ -412,13 +407,9 @@ TEST_F(WizardTest, OneInstallationOfASystemAtATime) {
     WizardController form(view, fs_, sequence_);
     form.lock = &lock;
     form.Start("D:\\set");
-    bool ended = false;
-    try {
-      form.OnNext();
-    } catch (const ProgramEnd& end) {
-      ended = true;
-      EXPECT_EQ(end.exit_code, 6);
-    }
+    const PageResult result = form.OnNext();
+    const bool ended = view.Ended(result);
+    if (ended) EXPECT_EQ(result.exit_code, ExitCode::kAnotherInstallationRunning);
     EXPECT_EQ(ended, c.ends);
     EXPECT_EQ(lock.asked, std::vector<Text>{"Quentaro Setup Vendas"});
     EXPECT_EQ(view.answers.empty(), !c.ends) << "the reinstallation's question";

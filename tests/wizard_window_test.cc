@@ -18,7 +18,7 @@ namespace {
 
 class NoSequence final : public InstallSequence {
  public:
-  void Install(InstallValues&, InstallHost&, InstallOutcome&) override {}
+  ExitCode Install(InstallValues&, InstallHost&, InstallOutcome& outcome) override { return outcome.exit_code(); }
 };
 
 class WizardWindowTest : public ::testing::Test {
@@ -304,13 +304,14 @@ TEST_F(WizardWindowTest, SerialLabelGrowsToItsText) {
 
 TEST_F(WizardWindowTest, ClosedWhileWorkPumpsMessagesEndsTheProgram) {
   // "Cancelar" or the close box handled inside the status line's pump: the
-  // work does not go on (the program's end unwinds it) and the event loop
+  // work does not go on (the window reports itself gone) and the event loop
   // returns the status of a cancel; no installation had begun here, so
   // nothing was changed (2).
   PostMessageW(window_.hwnd, WM_CLOSE, 0, 0);
   // The window catches up at most every ProgressPacer::kPumpIntervalMs.
   Sleep(static_cast<DWORD>(ProgressPacer::kPumpIntervalMs) + 30);
-  EXPECT_THROW(window_.ShowOccurrence("Atualizando"), ProgramEnd);
+  window_.ShowOccurrence("Atualizando");
+  EXPECT_TRUE(window_.WindowGone());
   EXPECT_EQ(window_.hwnd, nullptr);
   EXPECT_EQ(window_.Run(), static_cast<int>(ExitCode::kCancelledBeforeChanges));
 }

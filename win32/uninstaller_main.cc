@@ -54,7 +54,6 @@ class DialogMessages final : public InstallHost {
   void ProcessMessages() override {}
   OpenProgramsChoice AskOpenPrograms(const Text& text) override { return AskOpenProgramsDialog(nullptr, text); }
   void DisableNavigation() override {}
-  [[noreturn]] void EndProgram(ExitCode code) override { throw ProgramEnd{static_cast<int>(code)}; }
 };
 
 std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }

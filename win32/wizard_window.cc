@@ -176,17 +176,21 @@ template <typename F>
 void WizardWindow::Guarded(F handler) {
   try {
     handler();
-  } catch (const ProgramEnd& end) {
-    exit_code_ = end.exit_code;
-    ended_ = true;
-    if (hwnd != nullptr) DestroyWindow(hwnd);
   } catch (const std::exception& e) {
     MessageBoxW(hwnd, ToWide(e.what()).c_str(), ToWide(texts::kProgramTitle).c_str(), MB_OK | MB_ICONERROR);
   }
 }
 
 void WizardWindow::OnNext() {
-  Guarded([&] { controller_.OnNext(); });
+  Guarded([&] {
+    const PageResult result = controller_.OnNext();
+    if (!result.ends()) return;
+    // The program's end: the window closes with its exit code (a window
+    // already gone has posted its own).
+    exit_code_ = static_cast<int>(result.exit_code);
+    ended_ = true;
+    if (hwnd != nullptr) DestroyWindow(hwnd);
+  });
 }
 void WizardWindow::OnBack() {
   Guarded([&] { controller_.OnBack(); });
@@ -270,8 +274,9 @@ void WizardWindow::ProcessMessages() {
 
 void WizardWindow::Pump() {
   // The window may be closed by a handler run from here ("Cancelar", the
-  // close box) while later work is still under way: the program ends then.
-  if (!ui::PumpWaiting(hwnd)) EndProgram(ExitCode::kCancelledDuringInstallation);
+  // close box) while later work is still under way: WindowGone says so, and
+  // that work ends.
+  if (!ui::PumpWaiting(hwnd)) gone_ = true;
 }
 
 void WizardWindow::DisableNavigation() {
@@ -292,8 +297,6 @@ void WizardWindow::HoldCancel(bool held) {
   // The close box shows that it is not available.
   EnableMenuItem(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND | (off ? MF_GRAYED : MF_ENABLED));
 }
-
-void WizardWindow::EndProgram(ExitCode code) { throw ProgramEnd{static_cast<int>(code)}; }
 
 void WizardWindow::ShowPage(WizardPage page) {
   bool second = page == WizardPage::kCompanyPage;

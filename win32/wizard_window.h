@@ -4,8 +4,10 @@
 // The window creates and lays out its controls, turns their notifications into
 // the handlers of WizardController and carries out what the logic asks. It decides
 // nothing itself. An exception that a handler lets through is shown in a
-// message box and the wizard stays where it was; ProgramEnd closes the window
-// and Run returns its exit code.
+// message box and the wizard stays where it was; a handler that ends the
+// program (PageResult) closes the window and Run returns its exit code. A
+// window closed while work pumps its messages reports WindowGone, and that
+// work ends.
 #ifndef QS_WIN32_WIZARD_WINDOW_H_
 #define QS_WIN32_WIZARD_WINDOW_H_
 
@@ -36,7 +38,7 @@ class WizardWindow final : public ui::TopLevelWindow, public WizardView {
   // Creates the window and its controls, runs Start and shows it.
   void Create(HINSTANCE instance);
   // The GUI event loop; returns the exit code when the window has closed
-  // (0, or the code of the ProgramEnd that closed it).
+  // (0, or the code of the handler's end that closed it).
   int Run();
   // The page logic: the values and outcome of the run.
   WizardController& controller() { return controller_; }
@@ -53,7 +55,7 @@ class WizardWindow final : public ui::TopLevelWindow, public WizardView {
   void ProcessMessages() override;
   void DisableNavigation() override;
   void HoldCancel(bool held) override;
-  [[noreturn]] void EndProgram(ExitCode code) override;
+  bool WindowGone() const override { return gone_; }
   void ShowPage(WizardPage page) override;
   void EnableButton(WizardButton button, bool enabled) override;
   void SetCaption(const Text& caption) override;
@@ -88,7 +90,7 @@ class WizardWindow final : public ui::TopLevelWindow, public WizardView {
   void OnSourceDriveChange();
   void OnClose();
   // Runs a handler; an exception it lets through is reported in a message
-  // box, and the program's end closes the window.
+  // box.
   template <typename F>
   void Guarded(F handler);
 
@@ -100,7 +102,8 @@ class WizardWindow final : public ui::TopLevelWindow, public WizardView {
   StepLog& log_;
   ProgressPacer pacer_;
   int exit_code_ = 0;
-  bool ended_ = false;  // by ProgramEnd, with exit_code_
+  bool ended_ = false;  // by a handler's end, with exit_code_
+  bool gone_ = false;   // destroyed while its messages were processed
   bool cancel_held_ = false;  // no cancel now: "Cancelar" and the close box do nothing
   HWND focus_before_ = nullptr;  // the control with the focus when the window was last deactivated
   bool no_cancel_ = false;  // /NOCANCEL and the installation runs
