@@ -32,24 +32,25 @@ bool FieldListAtRoot::Place(Journal& journal, const Text& source_folder) {
   if (fs_.FileExists(field_list) || fs_.IsLink(field_list)) {
     // The customer's own field list waits beside it until the tool is done.
     const Text aside = FreeName(fs_, root_, Text(kFieldList) + ".~setup");
-    if (!journal.Note(Fact::kFieldListAside, aside)) {
-      run_.Fail(InstallStep::kOrderingTool, field_list, Explained(kJournalNotWritten, fs_.LastErrorText()));
+    if (Status noted = journal.Note(Fact::kFieldListAside, aside); !noted) {
+      run_.Fail(InstallStep::kOrderingTool, field_list, Explained(kJournalNotWritten, noted.text()));
       return false;
     }
-    if (!fs_.ReplaceFile(field_list, aside)) {
-      run_.Fail(InstallStep::kOrderingTool, field_list, Explained(kFileInUse, fs_.LastErrorText()));
+    if (Status moved = fs_.ReplaceFile(field_list, aside); !moved) {
+      run_.Fail(InstallStep::kOrderingTool, field_list, Explained(kFileInUse, moved.text()));
       return false;
     }
     aside_ = aside;
   }
-  Text why;
   ours_ = true;
-  if (!journal.Note(Fact::kOurFieldList)) {
-    run_.Fail(InstallStep::kOrderingTool, field_list, Explained(kJournalNotWritten, fs_.LastErrorText()));
+  if (Status noted = journal.Note(Fact::kOurFieldList); !noted) {
+    run_.Fail(InstallStep::kOrderingTool, field_list, Explained(kJournalNotWritten, noted.text()));
     return false;
   }
-  if (!CopyFileKeepDate(*run_.host, fs_, kFieldList, source_folder, root_, &why)) {
-    run_.Fail(InstallStep::kCopyFile, JoinPath(source_folder, kFieldList), why);
+  // The copy reports; the user is shown its failure here.
+  if (const CopyResult copy = CopyFileKeepDate(fs_, run_.host->Log(), kFieldList, source_folder, root_); !copy) {
+    run_.host->ShowInformation(copy.message);
+    run_.Fail(InstallStep::kCopyFile, JoinPath(source_folder, kFieldList), copy.Explained());
     return false;
   }
   return true;

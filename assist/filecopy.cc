@@ -16,15 +16,17 @@ Text InFolder(const Text& dir, const Text& name) { return dir.empty() ? "\\" + n
 // The temporary copy beside the target; it replaces the target when complete.
 Text TemporaryName(const Text& target) { return target + ".~cp"; }
 
+// The copy's data, block by block; on failure, which side failed and why.
 enum class CopyFault { kNone, kRead, kWrite };
 
-CopyFault CopyData(File& from, File& to) {
+CopyFault CopyData(File& from, File& to, Status& why) {
   auto buffer = std::make_unique<char[]>(kCopyBufferSize);
   for (;;) {
-    int64_t got = from.Read(buffer.get(), kCopyBufferSize);
+    int64_t got = from.Read(buffer.get(), kCopyBufferSize, &why);
     if (got < 0) return CopyFault::kRead;
-    if (got > 0 && to.Write(buffer.get(), static_cast<size_t>(got)) != static_cast<size_t>(got)) {
-      return CopyFault::kWrite;
+    if (got > 0) {
+      why = to.Write(buffer.get(), static_cast<size_t>(got));
+      if (!why) return CopyFault::kWrite;
     }
     if (got < static_cast<int64_t>(kCopyBufferSize)) return CopyFault::kNone;
   }
@@ -32,41 +34,36 @@ CopyFault CopyData(File& from, File& to) {
 
 }  // namespace
 
-bool CopyFileKeepDate(Messages& messages, FileSystem& fs, const Text& name, const Text& fromDir,
-                      const Text& toDir, Text* failure) {
-  // The message is the program's own text; the log and `failure` add the
-  // system's reason (`why`, taken right after the call that failed).
-  auto fail = [&](const Text& message, const Text& why) {
-    messages.ShowInformation(message);
-    const Text explained = why.empty() ? message : message + " (" + why + ")";
-    if (!why.empty()) messages.Log().Line(explained);
-    if (failure != nullptr) *failure = explained;
-    return false;
+CopyResult CopyFileKeepDate(FileSystem& fs, StepLog& log, const Text& name, const Text& fromDir, const Text& toDir) {
+  // The message is the program's own text; the log and the result add the
+  // system's reason (`why`, the failure of the call that met it).
+  auto fail = [&log](const Text& message, const Status& why) {
+    CopyResult failure{message, why};
+    if (!why.text().empty()) log.Line(failure.Explained());
+    return failure;
   };
   const Text target = InFolder(toDir, name);
   const Text source = InFolder(fromDir, name);
   const Text temporary = TemporaryName(target);
 
   const DosTime date = fs.FileAge(source);
-  std::unique_ptr<File> from = fs.OpenRead(source, Share::kDenyWrite);
-  if (!from) {
-    return fail(kCannotReadFile + source, fs.LastErrorText());
-  }
-  std::unique_ptr<File> to = CreateFresh(fs, temporary);
-  if (!to) return fail(kCannotCreateFile + target, fs.LastErrorText());
+  OpenResult from = fs.OpenRead(source, Share::kDenyWrite);
+  if (!from) return fail(kCannotReadFile + source, from.status());
+  OpenResult to = CreateFresh(fs, temporary);
+  if (!to) return fail(kCannotCreateFile + target, to.status());
 
-  CopyFault fault = CopyData(*from, *to);
-  Text why = fault == CopyFault::kNone ? Text() : fs.LastErrorText();
+  Status why;
+  CopyFault fault = CopyData(*from, *to, why);
   if (date != kNoDosTime) to->SetDosTime(date);  // a failed date is not a failed copy
   // On the disk before it takes its name: the installation's record counts
   // on what it copied after a power cut.
-  if (fault == CopyFault::kNone && !to->Flush()) {
-    fault = CopyFault::kWrite;
-    why = fs.LastErrorText();
+  if (fault == CopyFault::kNone) {
+    why = to->Flush();
+    if (!why) fault = CopyFault::kWrite;
   }
-  if (!to->Close() && fault == CopyFault::kNone) {
+  if (Status closed = to->Close(); !closed && fault == CopyFault::kNone) {
     fault = CopyFault::kWrite;
-    why = fs.LastErrorText();
+    why = closed;
   }
   to.reset();
   from.reset();
@@ -81,13 +78,12 @@ bool CopyFileKeepDate(Messages& messages, FileSystem& fs, const Text& name, cons
     case CopyFault::kNone:
       break;
   }
-  if (!fs.ReplaceFile(temporary, target)) {
-    why = fs.LastErrorText();
+  if (Status moved = fs.ReplaceFile(temporary, target); !moved) {
     fs.RemoveFile(temporary);
-    return fail(kCannotCreateFile + target, why);
+    return fail(kCannotCreateFile + target, moved);
   }
-  LogLine(messages.Log(), kLogFileCopied, {source, target});
-  return true;
+  LogLine(log, kLogFileCopied, {source, target});
+  return CopyResult{};
 }
 
 }  // namespace qs

@@ -53,26 +53,12 @@ Text RestoreFailureText(const bck::RestoreError& error) {
   return kInstallationCancelled;
 }
 
-// What a copy tells the user goes to its caller instead: the copy's message
-// and the system's reason, kept for the log.
-class QuietCopy : public Messages {
- public:
-  QuietCopy(Messages& host, FileSystem& fs) : host_(host), fs_(fs) {}
-  bool AskConfirmation(const Text& text, const Text& caption) override { return host_.AskConfirmation(text, caption); }
-  void ShowInformation(const Text& text) override {
-    failure = text;
-    reason = fs_.LastErrorText();
-  }
-  void ShowOccurrence(const Text& text) override { host_.ShowOccurrence(text); }
-  void ProcessMessages() override { host_.ProcessMessages(); }
-  StepLog& Log() override { return host_.Log(); }
-
-  Text failure, reason;
-
- private:
-  Messages& host_;
-  FileSystem& fs_;
-};
+// A copy of the installation's own files: a failure is shown to the user.
+CopyResult CopyShown(Messages& host, FileSystem& fs, const Text& name, const Text& from, const Text& to) {
+  CopyResult copy = CopyFileKeepDate(fs, host.Log(), name, from, to);
+  if (!copy) host.ShowInformation(copy.message);
+  return copy;
+}
 
 // The most files whose facts go into the record in one flush, ahead of the restore.
 constexpr size_t kFilesAnnouncedTogether = 1000;
@@ -322,7 +308,7 @@ bool Installer::WriteRecord() {
   host.ShowOccurrence(Text(kUpdatingConfig) + "....");
   const Text path = JoinPath(v.target_folder, kRecordFileName);
   if (!target_->WillWrite(path)) return false;
-  bool created = false;
+  Status created;
   try {
     created = WriteConfigRecord(fs_, path, v.config_record, [&host](RecordWriteStep step) {
       host.ShowOccurrence(Text(kUpdatingConfig) + (step == RecordWriteStep::kCreated ? "......" : "........"));
@@ -333,8 +319,7 @@ bool Installer::WriteRecord() {
   }
   if (!created) {
     // The source's record in its place would lose the company name.
-    const Text why = fs_.LastErrorText();
-    Fail(InstallStep::kWriteRecord, path, Explained(kRecordNotWritten, why));
+    Fail(InstallStep::kWriteRecord, path, Explained(kRecordNotWritten, created.text()));
     return false;
   }
   RecordIfThere(path);
@@ -368,9 +353,9 @@ void Installer::WriteRecordBack() {
     LogLine(log, kLogSetRecordUnchanged, {back});
     return;
   }
-  QuietCopy quiet(*run_.host, fs_);
-  if (!CopyFileKeepDate(quiet, fs_, kRecordCopy, v.target_folder, v.source_folder)) {
-    log.Line(Explained(kRecordNotWrittenBack + quiet.failure, quiet.reason));
+  // Not one to stop for: the log tells it, no dialog.
+  if (CopyResult copy = CopyFileKeepDate(fs_, log, kRecordCopy, v.target_folder, v.source_folder); !copy) {
+    log.Line(Explained(kRecordNotWrittenBack + copy.message, copy.status.text()));
   }
 }
 
@@ -378,12 +363,11 @@ bool Installer::CopyMaintenanceProgram() {
   step_ = InstallStep::kCopyFile;
   const InstallValues& v = *values_;
   const Text name = "config.exe";
-  Text why;
   if (!target_->WillWrite(JoinPath(v.target_folder, name))) return false;
-  if (CopyFileKeepDate(*run_.host, fs_, name, v.source_folder, v.target_folder, &why)) {
+  if (const CopyResult copy = CopyShown(*run_.host, fs_, name, v.source_folder, v.target_folder)) {
     RecordIfThere(JoinPath(v.target_folder, name));
   } else {
-    Fail(InstallStep::kCopyFile, JoinPath(v.source_folder, name), why);
+    Fail(InstallStep::kCopyFile, JoinPath(v.source_folder, name), copy.Explained());
   }
   if (Failed()) return false;
   fs_.SetCurrentDir(v.target_folder);
@@ -451,12 +435,11 @@ bool Installer::MoveLanguageFiles() {
       LogLine(run_.host->Log(), kLogNotInArchive, {missing_language_file_});
       continue;
     }
-    Text why;
     if (!target_->WillWrite(JoinPath(intl, name))) return false;
-    if (CopyFileKeepDate(*run_.host, fs_, name, target, intl, &why)) {
+    if (const CopyResult copy = CopyShown(*run_.host, fs_, name, target, intl)) {
       RecordIfThere(JoinPath(intl, name));
     } else {
-      Fail(InstallStep::kMoveLanguageFiles, JoinPath(intl, name), why);
+      Fail(InstallStep::kMoveLanguageFiles, JoinPath(intl, name), copy.Explained());
       copied = false;
     }
   }

@@ -109,9 +109,9 @@ bool InstallLog::Open(const Text& file, const LocalTime& now) {
   complete_ = true;
   default_name_ = false;
   path_ = file;
-  std::unique_ptr<File> out = fs_.Create(file);
+  OpenResult out = fs_.Create(file);
   if (!out) return false;
-  bool ok = out->Write(kByteOrderMark, 3) == 3;
+  bool ok = out->Write(kByteOrderMark, 3).ok();
   ok = out->Close() && ok;
   started_ = true;
   complete_ = ok;
@@ -129,19 +129,20 @@ void InstallLog::NameAfterSystem(const Text& system_name) {
 
 void InstallLog::HoldOpen(bool held) {
   if (held_ && !held_->Close()) complete_ = false;
-  held_ = held && started_ ? fs_.OpenAppend(path_) : nullptr;
+  held_ = held && started_ ? fs_.OpenAppend(path_).Take() : nullptr;
 }
 
 bool InstallLog::Append(const std::string& bytes) {
   if (!started_) return false;
   if (held_) {
-    const size_t put = held_->Write(bytes.data(), bytes.size());
-    if (put == bytes.size()) return true;
+    const int64_t before = held_->Position();
+    if (held_->Write(bytes.data(), bytes.size())) return true;
+    // Part of it written: the line is broken in the log.
+    if (held_->Position() != before) complete_ = false;
     // Written as any other line: the file opened again, or started again.
     held_.reset();
-    if (put != 0) complete_ = false;
   }
-  std::unique_ptr<File> out = fs_.OpenWrite(path_);
+  OpenResult out = fs_.OpenWrite(path_);
   std::string text = bytes;
   if (!out && !fs_.FileExists(path_)) {
     // Removed while the run goes on (a reinstallation empties the target
@@ -150,7 +151,7 @@ bool InstallLog::Append(const std::string& bytes) {
     text = kByteOrderMark + bytes;
     complete_ = false;
   }
-  bool ok = out && out->SeekEnd() && out->Write(text.data(), text.size()) == text.size();
+  bool ok = out && out->SeekEnd() && out->Write(text.data(), text.size());
   if (out) ok = out->Close() && ok;
   if (!ok) complete_ = false;
   return ok;
@@ -192,12 +193,12 @@ bool InstallLog::CopyInto(const Text& folder) {
   const Text copy_path = JoinPath(folder, FilePart(path_));
   const Text fresh = copy_path + ".new";
   bool ok = false;
-  if (std::unique_ptr<File> in = fs_.OpenRead(path_, Share::kReadWrite)) {
-    if (std::unique_ptr<File> out = CreateFresh(fs_, fresh)) {
+  if (OpenResult in = fs_.OpenRead(path_, Share::kReadWrite)) {
+    if (OpenResult out = CreateFresh(fs_, fresh)) {
       ok = true;
       char buf[16384];
       for (int64_t got; ok && (got = in->Read(buf, sizeof buf)) != 0;) {
-        ok = got > 0 && out->Write(buf, static_cast<size_t>(got)) == static_cast<size_t>(got);
+        ok = got > 0 && out->Write(buf, static_cast<size_t>(got));
       }
       ok = out->Close() && ok;
       in.reset();

@@ -45,8 +45,8 @@ bool Installer::WriteUninstallData() {
   uninstall_.entry_existed = uninstall_.registry->KeyExists(RegistryRoot::kLocalMachine, key) ||
                    uninstall_.registry->KeyExists(RegistryRoot::kCurrentUser, key);
   if (uninstall_.entry_existed) return true;
-  if (!target_->journal().Note(Fact::kNewEntry)) {
-    Fail(InstallStep::kUninstallEntry, key, Explained(kJournalNotWritten, fs_.LastErrorText()));
+  if (Status noted = target_->journal().Note(Fact::kNewEntry); !noted) {
+    Fail(InstallStep::kUninstallEntry, key, Explained(kJournalNotWritten, noted.text()));
     return false;
   }
   // An entry that cannot be written leaves the installation whole: told.
@@ -83,9 +83,10 @@ void Installer::CompleteUninstallData() {
   if (list != nullptr) {
     for (const Text& shortcut : record_->list().shortcuts()) list->AddShortcut(shortcut);
   }
-  if (list == nullptr || !WriteFileList(fs_, folder, *list)) {
+  const Status written = list == nullptr ? std::get<FileListError>(read).status : WriteFileList(fs_, folder, *list);
+  if (list == nullptr || !written) {
     const Text path = JoinPath(folder, kFileListName);
-    const Text error = fs_.LastErrorText();
+    const Text& error = written.text();
     Fail(InstallStep::kUninstallData, path, error.empty() ? Text(kCannotWriteFile) + path : error);
   }
 }

@@ -201,9 +201,10 @@ std::variant<FileList, FileListError> ParseFileList(const Text& bytes) {
 std::variant<FileList, FileListError> ReadFileList(FileSystem& fs, const Text& folder) {
   Text bytes;
   // Far beyond any real list.
-  switch (ReadWholeFile(fs, JoinPath(folder, kFileListName), 64u << 20, bytes)) {
-    case WholeRead::kCannotOpen: return FileListError{0, Text(texts::kCannotOpen) + kFileListName};
-    case WholeRead::kCannotRead: return FileListError{0, Text(texts::kCannotRead) + kFileListName};
+  Status why;
+  switch (ReadWholeFile(fs, JoinPath(folder, kFileListName), 64u << 20, bytes, &why)) {
+    case WholeRead::kCannotOpen: return FileListError{0, Text(texts::kCannotOpen) + kFileListName, why};
+    case WholeRead::kCannotRead: return FileListError{0, Text(texts::kCannotRead) + kFileListName, why};
     case WholeRead::kTooLarge: return FileListError{0, texts::kFileListTooLarge};
     case WholeRead::kRead: break;
   }
@@ -220,7 +221,7 @@ std::variant<FileList, FileListError> ReadInstallationList(FileSystem& fs, const
   return ReadFileList(fs, target);
 }
 
-bool WriteFileList(FileSystem& fs, const Text& folder, const FileList& list) {
+Status WriteFileList(FileSystem& fs, const Text& folder, const FileList& list) {
   // Written beside the list and moved over it when complete: a failure
   // leaves the earlier list as it was.
   return WriteFileReplacing(fs, JoinPath(folder, kFileListName), FormatFileList(list));

@@ -94,6 +94,7 @@ Text FormatFileList(const FileList& list);
 struct FileListError {
   size_t line;  // 1-based; 0 for the file as a whole
   Text reason;
+  Status status = Status();  // the system's failure when the file could not be opened or read
 };
 
 // Reads the stored list. A list with any line out of form is refused as a
@@ -118,9 +119,9 @@ std::variant<FileList, FileListError> ReadInstallationList(FileSystem& fs, const
 inline const Text& ListTarget(const FileList& list, const Text& folder) {
   return list.target().empty() ? folder : list.target();
 }
-// Writes <folder>\kFileListName anew. False when it cannot be written
+// Writes <folder>\kFileListName anew. A failure when it cannot be written
 // completely; an earlier list then stays as it was.
-bool WriteFileList(FileSystem& fs, const Text& folder, const FileList& list);
+Status WriteFileList(FileSystem& fs, const Text& folder, const FileList& list);
 
 // Whether `path` is a relative path that stays inside the folder it is
 // joined to, by the rule the stored list's paths follow.

@@ -50,7 +50,7 @@ bool RemoveEmptyFolders(FileSystem& fs, const Text& dir) {
   for (const DirEntry& entry : fs.List(dir)) {
     if (entry.is_dir) RemoveEmptyFolders(fs, JoinPath(dir, entry.name));
   }
-  return fs.RemoveDir(dir);
+  return fs.RemoveDir(dir).ok();
 }
 
 // Makes the folders of `relative`'s path below `base` that are missing.
@@ -150,7 +150,7 @@ Text FactFault(const Text& target, const JournalState& state, Fact fact, const T
 
 Text Journal::Path() const { return JoinPath(target_, kJournalName); }
 
-bool Journal::Begin(const std::vector<std::pair<Fact, Text>>& facts) {
+Status Journal::Begin(const std::vector<std::pair<Fact, Text>>& facts) {
   Text text = Text(kJournalHeader) + "\r\n";
   JournalState state;
   for (const auto& [fact, value] : facts) {
@@ -158,32 +158,35 @@ bool Journal::Begin(const std::vector<std::pair<Fact, Text>>& facts) {
     ApplyFact(state, fact, value);
   }
   out_.reset();
-  if (!WriteFileReplacing(fs_, Path(), text)) return false;
+  if (Status written = WriteFileReplacing(fs_, Path(), text); !written) return written;
   state_ = std::move(state);
-  return true;
+  return Status();
 }
 
-bool Journal::Note(Fact fact, const Text& value) { return Note({{fact, value}}); }
+Status Journal::Note(Fact fact, const Text& value) { return Note({{fact, value}}); }
 
-bool Journal::Note(const std::vector<std::pair<Fact, Text>>& facts) {
+Status Journal::Note(const std::vector<std::pair<Fact, Text>>& facts) {
   if (!out_) {
     const Text path = Path();
-    if (!PlainFile(fs_, path)) return false;
-    out_ = fs_.OpenWrite(path);
-    if (!out_ || !out_->SeekEnd()) {
-      out_.reset();
-      return false;
+    if (!PlainFile(fs_, path)) {
+      return Status(fs_.IsLink(path) ? Status::Kind::kLinkInTheWay : Status::Kind::kNotFound, path);
     }
+    OpenResult opened = fs_.OpenWrite(path);
+    if (!opened) return opened.status();
+    if (Status end = opened->SeekEnd(); !end) return end;
+    out_ = opened.Take();
   }
   Text lines;
   for (const auto& [fact, value] : facts) lines += Line(fact, value);
-  if (out_->Write(lines.data(), lines.size()) != lines.size() || !out_->Flush()) {
+  Status status = out_->Write(lines.data(), lines.size());
+  if (status) status = out_->Flush();
+  if (!status) {
     // The next fact opens the record again.
     out_.reset();
-    return false;
+    return status;
   }
   for (const auto& [fact, value] : facts) ApplyFact(state_, fact, value);
-  return true;
+  return status;
 }
 
 void Journal::Remove() {
@@ -265,8 +268,8 @@ bool PutBackFieldList(FileSystem& fs, const Text& target, const JournalState& st
   const Text field_list = target.substr(0, 3) + kFieldList;
   if (!state.field_list_aside.empty() && PlainFile(fs, state.field_list_aside)) {
     if (PlainFile(fs, field_list)) fs.RemoveFile(field_list);
-    if (!fs.ReplaceFile(state.field_list_aside, field_list)) {
-      LogLine(log, texts::kLogFileNotPutBackBecause, {field_list, fs.LastErrorText()});
+    if (Status moved = fs.ReplaceFile(state.field_list_aside, field_list); !moved) {
+      LogLine(log, texts::kLogFileNotPutBackBecause, {field_list, moved.text()});
       return false;
     }
     LogLine(log, texts::kLogFilePutBack, {field_list});
@@ -300,17 +303,17 @@ bool UndoInstallation(FileSystem& fs, Journal& journal, UndoContext& context) {
     for (const char* suffix : {"", kWritingSuffixes[0], kWritingSuffixes[1], kWritingSuffixes[2]}) {
       const Text candidate = path + suffix;
       if (!PlainFile(fs, candidate)) continue;
-      if (!noted && !(noted = journal.Note(Fact::kRemoved, relative))) {
+      if (!noted && !(noted = journal.Note(Fact::kRemoved, relative).ok())) {
         LogLine(log, texts::kLogFileNotRemovedBecause, {path, texts::kJournalNotWritten});
         whole = false;
         break;
       }
       status(texts::kRemovingFile + FileNamePart(candidate));
-      if (fs.RemoveFile(candidate)) {
+      if (Status removed = fs.RemoveFile(candidate)) {
         LogLine(log, texts::kLogFileRemoved, {candidate});
       } else {
         // A program of the system still running: the record stays for a later run.
-        LogLine(log, texts::kLogFileNotRemovedBecause, {candidate, fs.LastErrorText()});
+        LogLine(log, texts::kLogFileNotRemovedBecause, {candidate, removed.text()});
         whole = false;
       }
     }
@@ -338,10 +341,10 @@ bool UndoInstallation(FileSystem& fs, Journal& journal, UndoContext& context) {
     }
     status(texts::kPuttingBack + relative);
     MakeFoldersFor(fs, target, relative);
-    if (fs.ReplaceFile(from, to)) {
+    if (Status moved = fs.ReplaceFile(from, to)) {
       LogLine(log, texts::kLogFilePutBack, {to});
     } else {
-      LogLine(log, texts::kLogFileNotPutBackStillIn, {to, WithReason(fs.LastErrorText()), from});
+      LogLine(log, texts::kLogFileNotPutBackStillIn, {to, WithReason(moved.text()), from});
       whole = false;
     }
   }

@@ -122,18 +122,18 @@ class Journal {
  public:
   Journal(FileSystem& fs, Text target) : fs_(fs), target_(std::move(target)) {}
   // Starts the record anew with `facts` (written whole, flushed, then moved
-  // into place). False when it cannot be written.
-  bool Begin(const std::vector<std::pair<Fact, Text>>& facts);
+  // into place). The failure when it cannot be written.
+  Status Begin(const std::vector<std::pair<Fact, Text>>& facts);
   // Reads the record there, to go on with it (a recovery); see ReadJournal.
   JournalRead Read(JournalError& error);
   // Appends one fact and flushes it to the disk; only then may the change
-  // it announces be made. False when it cannot be written. The record stays
-  // open from its first fact to its removal: one handle for the run.
-  bool Note(Fact fact, const Text& value);
-  bool Note(Fact fact) { return Note(fact, kFactYes); }
+  // it announces be made. The failure when it cannot be written. The record
+  // stays open from its first fact to its removal: one handle for the run.
+  Status Note(Fact fact, const Text& value);
+  Status Note(Fact fact) { return Note(fact, kFactYes); }
   // Appends `facts` in one write and one flush: each may be undone once it
-  // returns true. False when they cannot be written (none counts then).
-  bool Note(const std::vector<std::pair<Fact, Text>>& facts);
+  // succeeded. The failure when they cannot be written (none counts then).
+  Status Note(const std::vector<std::pair<Fact, Text>>& facts);
   // The installation committed or was taken back.
   void Remove();
   // Lets go of the record, which stays (a later run reads it).

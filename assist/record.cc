@@ -50,13 +50,16 @@ Text ScrambleText(const Text& text) {
   return out;
 }
 
-Text ReadConfigRecord(FileSystem& fs, const Text& path) {
-  std::unique_ptr<File> file = fs.OpenRead(path, Share::kDenyWrite);
-  if (!file) return Text();
+Text ReadConfigRecord(FileSystem& fs, const Text& path, Status* why) {
+  OpenResult file = fs.OpenRead(path, Share::kDenyWrite);
+  if (!file) {
+    if (why) *why = file.status();
+    return Text();
+  }
   Text line;
   char buf[4096];
   for (;;) {
-    int64_t got = file->Read(buf, sizeof buf);
+    int64_t got = file->Read(buf, sizeof buf, why);
     if (got < 0) return Text();  // an unreadable file reads as an empty record
     if (got == 0) break;
     const char* end = buf + got;
@@ -81,11 +84,11 @@ Text RebuildConfigRecord(const Text& record, const Text& company_name) {
   return ScrambleText(rebuilt);
 }
 
-bool WriteConfigRecord(FileSystem& fs, const Text& path, const Text& scrambled,
-                       const std::function<void(RecordWriteStep)>& on_step) {
+Status WriteConfigRecord(FileSystem& fs, const Text& path, const Text& scrambled,
+                         const std::function<void(RecordWriteStep)>& on_step) {
   const Text fresh = path + ".~new";
-  std::unique_ptr<File> file = CreateFresh(fs, fresh);
-  if (!file) return false;
+  OpenResult file = CreateFresh(fs, fresh);
+  if (!file) return file.status();
   if (on_step) on_step(RecordWriteStep::kCreated);
   Text line = scrambled + "\r\n";
   auto fail = [&](const Text& what) {
@@ -93,18 +96,18 @@ bool WriteConfigRecord(FileSystem& fs, const Text& path, const Text& scrambled,
     fs.RemoveFile(fresh);
     throw Error(FillPlaceholders(what, {path}));
   };
-  if (file->Write(line.data(), line.size()) != line.size()) fail(texts::kRecordWriteError);
+  if (!file->Write(line.data(), line.size())) fail(texts::kRecordWriteError);
   if (on_step) on_step(RecordWriteStep::kWritten);
   // On the disk before it takes the name: a power cut leaves the earlier
   // record or this one whole.
   if (!file->Flush()) fail(texts::kRecordWriteError);
   if (!file->Close()) fail(texts::kRecordCloseError);
   file.reset();
-  if (!fs.ReplaceFile(fresh, path)) {
+  if (Status moved = fs.ReplaceFile(fresh, path); !moved) {
     fs.RemoveFile(fresh);
-    return false;
+    return moved;
   }
-  return true;
+  return Status();
 }
 
 }  // namespace qs

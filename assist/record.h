@@ -58,9 +58,10 @@ class RecordError : public Error {
 Text ScrambleText(const Text& text);
 
 // The file's first line (up to the first CR, LF or Ctrl-Z, or the end),
-// unscrambled. A file that cannot be opened or read gives an empty record.
-// Throws RecordError when the first line is longer than kMaxRecordText.
-Text ReadConfigRecord(FileSystem& fs, const Text& path);
+// unscrambled. A file that cannot be opened or read gives an empty record,
+// and its failure in `why` when given. Throws RecordError when the first
+// line is longer than kMaxRecordText.
+Text ReadConfigRecord(FileSystem& fs, const Text& path, Status* why = nullptr);
 
 // Columns 1-140 of `previous` followed by column 141 of `source`. When
 // `previous` is empty (no readable earlier record) the source record is
@@ -75,11 +76,11 @@ Text RebuildConfigRecord(const Text& record, const Text& company_name);
 // place and moved over it (a link under the name is replaced, never written
 // through; a failure leaves an earlier file as it was).
 enum class RecordWriteStep { kCreated, kWritten };
-// Returns false when the file cannot be created (nothing written). Throws
-// Error with the system's I/O error text when writing or closing
-// fails. `on_step` (may be empty) is called after the file is created and
+// Returns the failure when the file cannot be created or moved into place
+// (nothing written). Throws Error with the program's text when writing or
+// closing fails. `on_step` (may be empty) is called after the file is created and
 // after the line is written, for the status line.
-bool WriteConfigRecord(FileSystem& fs, const Text& path, const Text& scrambled,
+Status WriteConfigRecord(FileSystem& fs, const Text& path, const Text& scrambled,
                        const std::function<void(RecordWriteStep)>& on_step = {});
 
 }  // namespace qs

@@ -31,17 +31,19 @@ void InstallRun::Fail(InstallStep step, const Text& subject, const Text& error) 
 }
 
 bool PutBackFile(FileSystem& fs, StepLog& log, const Text& from, const Text& to) {
-  if (fs.ReplaceFile(from, to)) {
+  const Status moved = fs.ReplaceFile(from, to);
+  if (moved) {
     LogLine(log, kLogFilePutBack, {to});
     return true;
   }
-  LogLine(log, kLogFileNotPutBackStillIn, {to, Explained(Text(), fs.LastErrorText()), from});
+  LogLine(log, kLogFileNotPutBackStillIn, {to, Explained(Text(), moved.text()), from});
   return false;
 }
 
 bool TargetTransaction::Note(Fact fact, const Text& value, const Text& subject) {
-  if (journal_.Note(fact, value)) return true;
-  run_.Fail(InstallStep::kPrepareTarget, subject, Explained(kJournalNotWritten, fs_.LastErrorText()));
+  const Status noted = journal_.Note(fact, value);
+  if (noted) return true;
+  run_.Fail(InstallStep::kPrepareTarget, subject, Explained(kJournalNotWritten, noted.text()));
   return false;
 }
 
@@ -71,16 +73,16 @@ bool TargetTransaction::Prepare(InstallationRecord& record) {
       if (DirPart(f).size() >= f.size()) break;
     }
     for (const Text& f : missing) {
-      if (!fs_.CreateDir(f)) {
-        run_.Fail(InstallStep::kPrepareTarget, f, Explained(kFolderNotCreated, fs_.LastErrorText()));
+      if (Status made = fs_.CreateDir(f); !made) {
+        run_.Fail(InstallStep::kPrepareTarget, f, Explained(kFolderNotCreated, made.text()));
         return false;
       }
       unrecorded_folders_.push_back(f);
     }
     std::vector<std::pair<Fact, Text>> facts;
     for (const Text& f : missing) facts.emplace_back(Fact::kCreatedFolder, f);
-    if (!journal_.Begin(facts)) {
-      run_.Fail(InstallStep::kPrepareTarget, journal_.Path(), Explained(kJournalNotWritten, fs_.LastErrorText()));
+    if (Status begun = journal_.Begin(facts); !begun) {
+      run_.Fail(InstallStep::kPrepareTarget, journal_.Path(), Explained(kJournalNotWritten, begun.text()));
       return false;
     }
     unrecorded_folders_.clear();
@@ -90,8 +92,8 @@ bool TargetTransaction::Prepare(InstallationRecord& record) {
   const Text intl = JoinPath(target, kIntlFolder);
   if (!fs_.DirExists(intl)) {
     if (!Note(Fact::kCreatedIntl, kFactYes, journal_.Path())) return false;
-    if (!fs_.CreateDir(intl)) {
-      run_.Fail(InstallStep::kPrepareTarget, intl, Explained(kFolderNotCreated, fs_.LastErrorText()));
+    if (Status made = fs_.CreateDir(intl); !made) {
+      run_.Fail(InstallStep::kPrepareTarget, intl, Explained(kFolderNotCreated, made.text()));
       return false;
     }
   }
@@ -166,8 +168,8 @@ bool TargetTransaction::SetAsidePreviousFiles(InstallationRecord& record) {
     run_.Fail(InstallStep::kPrepareTarget, JoinPath(target, kSetAsideFolder), kFolderNotCreated);
     return false;
   }
-  if (!journal_.Begin({{Fact::kAsideFolder, aside}})) {
-    run_.Fail(InstallStep::kPrepareTarget, journal_.Path(), Explained(kJournalNotWritten, fs_.LastErrorText()));
+  if (Status begun = journal_.Begin({{Fact::kAsideFolder, aside}}); !begun) {
+    run_.Fail(InstallStep::kPrepareTarget, journal_.Path(), Explained(kJournalNotWritten, begun.text()));
     return false;
   }
   const Text aside_path = JoinPath(target, aside);
@@ -186,10 +188,10 @@ bool TargetTransaction::WillWrite(const Text& file) { return WillWrite(std::vect
 bool TargetTransaction::WillWrite(const std::vector<Text>& files) {
   const JournalState& state = journal_.state();
   std::vector<std::pair<Fact, Text>> facts;
-  std::set<Text> noted;
+  std::set<Text> seen;
   for (const Text& file : files) {
     const Text relative = PathBelow(target_, file);
-    if (relative.empty() || Wrote(state, relative) || !noted.insert(WindowsUpperCase(relative)).second) continue;
+    if (relative.empty() || Wrote(state, relative) || !seen.insert(WindowsUpperCase(relative)).second) continue;
     // What stands under the name and is no installation's: kept whole, put
     // back if the installation is taken back, kept at the commit.
     if (!state.aside.empty() && fs_.FileExists(file) && !fs_.DirExists(file) && !fs_.IsLink(file) &&
@@ -198,9 +200,11 @@ bool TargetTransaction::WillWrite(const std::vector<Text>& files) {
     }
     facts.emplace_back(Fact::kWritten, relative);
   }
-  if (facts.empty() || journal_.Note(facts)) return true;
+  if (facts.empty()) return true;
+  const Status noted = journal_.Note(facts);
+  if (noted) return true;
   run_.Fail(InstallStep::kPrepareTarget, JoinPath(target_, facts.front().second),
-            Explained(kJournalNotWritten, fs_.LastErrorText()));
+            Explained(kJournalNotWritten, noted.text()));
   return false;
 }
 
@@ -232,12 +236,12 @@ bool TargetTransaction::KeepCustomerFiles(const Clock& clock) {
     for (size_t cut = name.find('\\'); cut != Text::npos; cut = name.find('\\', cut + 1)) {
       if (!fs_.DirExists(JoinPath(keep, name.substr(0, cut)))) fs_.CreateDir(JoinPath(keep, name.substr(0, cut)));
     }
-    if (fs_.ReplaceFile(JoinPath(aside, name), JoinPath(keep, name))) {
+    if (Status moved = fs_.ReplaceFile(JoinPath(aside, name), JoinPath(keep, name))) {
       LogLine(log, kLogFileKept, {JoinPath(keep, name)});
       outcome.kept_files.push_back(name);
     } else {
       // It stays with the previous installation's files, which then stay too.
-      log.Line(Explained(FillPlaceholders(kLogFileNotKept, {JoinPath(aside, name)}), fs_.LastErrorText()));
+      log.Line(Explained(FillPlaceholders(kLogFileNotKept, {JoinPath(aside, name)}), moved.text()));
       outcome.kept_folder = aside;
       return false;
     }

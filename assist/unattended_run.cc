@@ -71,8 +71,9 @@ ExitCode RunUnattended(WizardController& controller, UnattendedView& view, FileS
       // set's record, when it has one. A record that cannot be read is
       // page 1's to report.
       try {
-        const Text record = ReadConfigRecord(fs, record_path);
-        if (CompanyName(options, Columns(record, RecordColumns::kCompanyFirst, RecordColumns::kCompanyLast))
+        Status read;
+        const Text record = ReadConfigRecord(fs, record_path, &read);
+        if (read && CompanyName(options, Columns(record, RecordColumns::kCompanyFirst, RecordColumns::kCompanyLast))
                 .empty()) {
           outcome.Failed(InstallStep::kCommandLine, "/COMPANY", texts::kMissingCompany);
           return outcome.exit_code();

@@ -62,9 +62,11 @@ bool MoveUninstaller(FileSystem& fs, RegistryWriter& registry, const Text& progr
   list->Remove(kUninstallerName);
   list->SetTarget(target);
   const Text uninstaller = JoinPath(folder, kUninstallerName);
-  if (program.empty() || !ForceDirectories(fs, folder) || !WriteFileReplacing(fs, uninstaller, program) ||
-      !WriteFileList(fs, folder, *list)) {
-    const Text why = fs.LastErrorText();
+  Status status = program.empty() ? Status(Status::Kind::kOther, uninstaller) : ForceDirectories(fs, folder);
+  if (status) status = WriteFileReplacing(fs, uninstaller, program);
+  if (status) status = WriteFileList(fs, folder, *list);
+  if (!status) {
+    const Text& why = status.text();
     LogLine(log, texts::kLogUninstallerInTarget, {folder, why.empty() ? Text(texts::kCannotWriteFile) : why, target});
     fs.RemoveFile(uninstaller);
     return false;
@@ -132,8 +134,10 @@ std::vector<StepFailure> WriteUninstallFiles(FileSystem& fs, const Text& program
   // The uninstaller, written beside its place and moved there when whole.
   const Text uninstaller = JoinPath(target, kUninstallerName);
   if (will_write && !will_write(uninstaller)) return failures;
-  Text why;
-  if (program.empty() || !WriteFileReplacing(fs, uninstaller, program, &why)) {
+  const Status written = program.empty() ? Status(Status::Kind::kOther, uninstaller)
+                                         : WriteFileReplacing(fs, uninstaller, program);
+  if (!written) {
+    const Text& why = written.text();
     failed(uninstaller, why.empty() ? Text(texts::kCannotWriteFile) + uninstaller : why);
     return failures;
   }
@@ -142,8 +146,8 @@ std::vector<StepFailure> WriteUninstallFiles(FileSystem& fs, const Text& program
 
   const Text list = JoinPath(target, kFileListName);
   if (will_write && !will_write(list)) return failures;
-  if (!WriteFileList(fs, target, record.list())) {
-    const Text error = fs.LastErrorText();
+  if (Status written_list = WriteFileList(fs, target, record.list()); !written_list) {
+    const Text& error = written_list.text();
     failed(list, error.empty() ? Text(texts::kCannotWriteFile) + list : error);
     return failures;
   }

@@ -236,10 +236,10 @@ class Uninstall {
       }
       if (!fs.List(group).empty()) {
         LogLine(run_.log, kLogGroupKept, {group});
-      } else if (fs.RemoveDir(group)) {
+      } else if (Status removed = fs.RemoveDir(group)) {
         LogLine(run_.log, kLogGroupRemoved, {group});
       } else {
-        Fail(InstallStep::kProgramGroup, group, FailureText(group));
+        Fail(InstallStep::kProgramGroup, group, FailureText(group, removed));
       }
     }
     for (ShortcutScope scope : {ShortcutScope::kCurrentUser, ShortcutScope::kAllUsers}) {
@@ -261,10 +261,10 @@ class Uninstall {
     FileSystem& fs = run_.fs;
     if (!fs.FileExists(link) || fs.IsLink(link)) return;
     if (PathBelow(target_, run_.shell.ShortcutTarget(link)).empty()) return;
-    if (fs.RemoveFile(link)) {
+    if (Status removed = fs.RemoveFile(link)) {
       LogLine(run_.log, done, {link});
     } else {
-      Fail(step, link, FailureText(link));
+      Fail(step, link, FailureText(link, removed));
     }
   }
 
@@ -290,9 +290,9 @@ class Uninstall {
     return removed;
   }
 
-  Text FailureText(const Text& path) {
-    const Text error = run_.fs.LastErrorText();
-    return error.empty() ? kCannotDelete + path : error;
+  // The system's text for a failed removal, or the program's own.
+  static Text FailureText(const Text& path, const Status& failure) {
+    return failure.text().empty() ? kCannotDelete + path : failure.text();
   }
 
   UninstallRun& run_;

@@ -91,10 +91,15 @@ PageResult WizardController::Refuse(const Text& text) {
   return PageResult::Stay(text);
 }
 
-std::optional<PageResult> WizardController::ReadRecord(const Text& path, Text& record) {
+std::optional<PageResult> WizardController::ReadRecord(const Text& path, Text& record, bool must_read) {
   try {
-    record = ReadConfigRecord(fs_, path);
-    return std::nullopt;
+    Status why;
+    record = ReadConfigRecord(fs_, path, &why);
+    if (why || !must_read) return std::nullopt;
+    // Not a bad record: one the system would not give (locked, a read error).
+    const Text message = texts::kCannotReadFile + path;
+    view_.Log().Line(why.text().empty() ? message : message + " (" + why.text() + ")");
+    return Refuse(message);
   } catch (const RecordError&) {
     return Refuse(texts::kRecordTooLong + path);
   }
@@ -136,7 +141,7 @@ PageResult WizardController::NextOnSourcePage() {
 
   // The record and the name are checked before any folder work.
   Text record;
-  if (auto refused = ReadRecord(config_path, record)) return *refused;
+  if (auto refused = ReadRecord(config_path, record, true)) return *refused;
   Text system_name = TrimSpaces(Columns(record, RecordColumns::kSystemFirst, RecordColumns::kSystemLast));
   if (!IsUsableSystemName(system_name)) return Refuse(texts::kBadSystemName);
   if (record.size() < kCompleteRecordLength) return Refuse(texts::kRecordTooShort + config_path);

@@ -116,9 +116,10 @@ class WizardController {
   PageResult NextOnCompanyPage();
   // Shows `text` in the information dialog: the page stays, and says why.
   PageResult Refuse(const Text& text);
-  // Reads a record; on a record outside the format tells the user and
-  // returns the refusal.
-  std::optional<PageResult> ReadRecord(const Text& path, Text& record);
+  // Reads a record; on a record outside the format, or with `must_read` on
+  // one that cannot be read, tells the user and returns the refusal. A
+  // record that cannot be read is otherwise an empty one.
+  std::optional<PageResult> ReadRecord(const Text& path, Text& record, bool must_read = false);
   // Takes `lock` for the system; false (the user told) when another run
   // holds it.
   bool TakeInstallationLock(const Text& system_name);

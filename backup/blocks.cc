@@ -120,7 +120,7 @@ bool BlockDecoder::Decode(BlockCoding coding, const uint8_t* data, size_t n, uin
 namespace {
 
 // Writes n bytes; false when the target takes fewer.
-bool WriteAll(File& target, const uint8_t* p, size_t n) { return n == 0 || target.Write(p, n) == n; }
+bool WriteAll(File& target, const uint8_t* p, size_t n) { return n == 0 || target.Write(p, n).ok(); }
 
 }  // namespace
 

@@ -112,14 +112,16 @@ std::optional<RestoreError> EntryWriter::PrepareFolders(const Text& target) {
   size_t start = 0;
   if (!dest_.empty() && target.compare(0, dest_.size(), dest_) == 0) {
     Text root = dest_.substr(0, dest_.size() - 1);
-    if (!folders_.count(root) && !fs_.DirExists(root) && !ForceDirectories(fs_, root)) {
-      return WriteFailure(target, "the folder could not be made", fs_.LastErrorText(), ": " + root);
+    if (!folders_.count(root) && !fs_.DirExists(root)) {
+      if (Status made = ForceDirectories(fs_, root); !made) {
+        return WriteFailure(target, "the folder could not be made", made.text(), ": " + root);
+      }
     }
     folders_.insert(root);
     start = dest_.size();
   } else {
-    if (!ForceDirectories(fs_, dir)) {
-      return WriteFailure(target, "the folder could not be made", fs_.LastErrorText(), ": " + dir);
+    if (Status made = ForceDirectories(fs_, dir); !made) {
+      return WriteFailure(target, "the folder could not be made", made.text(), ": " + dir);
     }
     folders_.insert(dir);
     return std::nullopt;
@@ -133,11 +135,15 @@ std::optional<RestoreError> EntryWriter::PrepareFolders(const Text& target) {
     if (fs_.IsLink(folder)) {
       return RestoreError{ErrorKind::kRefusedPath, target, "name refused: a link stands in its path: " + folder};
     }
-    if (!fs_.DirExists(folder) && !fs_.CreateDir(folder)) {
+    if (fs_.DirExists(folder)) {
+      folders_.insert(folder);
+      continue;
+    }
+    if (Status made = fs_.CreateDir(folder); !made) {
       if (fs_.FileExists(folder)) {
         return WriteFailure(target, "the folder could not be made: a file stands in the way", Text(), ": " + folder);
       }
-      return WriteFailure(target, "the folder could not be made", fs_.LastErrorText(), ": " + folder);
+      return WriteFailure(target, "the folder could not be made", made.text(), ": " + folder);
     }
     folders_.insert(folder);
   }
@@ -154,7 +160,7 @@ class EntryWriter::Flusher {
   static constexpr int kThreads = 4;
   static constexpr size_t kWaiting = 64;
 
-  explicit Flusher(FileSystem& fs) : fs_(fs), work_(mutex_), room_(mutex_) {
+  Flusher() : work_(mutex_), room_(mutex_) {
     try {
       for (int i = 0; i < kThreads; ++i) threads_.push_back(std::make_unique<Thread>(&Flusher::Work, this));
     } catch (const std::bad_alloc&) {
@@ -208,14 +214,14 @@ class EntryWriter::Flusher {
     }
   }
   void FlushAndClose(File& file, const Text& path) {
-    const bool ok = file.Flush() && file.Close();
-    if (ok) return;
-    const Text why = fs_.LastErrorText();
+    Status status = file.Flush();
+    Status closed = file.Close();
+    if (status) status = closed;
+    if (status) return;
     MutexLock lock(mutex_);
-    if (!failure_) failure_.emplace(path, why);
+    if (!failure_) failure_.emplace(path, status.text());
   }
 
-  FileSystem& fs_;
   Mutex mutex_;
   CondVar work_, room_;
   std::deque<Waiting> waiting_;
@@ -231,7 +237,7 @@ EntryWriter::~EntryWriter() = default;
 void EntryWriter::StartFlushing(bool beside) {
   flushing_ = true;
   flush_volume_ = !dest_.empty() && fs_.FlushVolume(dest_);
-  if (beside && !flush_volume_ && fs_.FilesOnAnyThread()) flusher_ = std::make_unique<Flusher>(fs_);
+  if (beside && !flush_volume_ && fs_.FilesOnAnyThread()) flusher_ = std::make_unique<Flusher>();
 }
 
 void EntryWriter::Written(const Text& target) {
@@ -248,9 +254,14 @@ std::optional<RestoreError> EntryWriter::FinishFlushing() {
   written_.clear();
   if (written.empty() || fs_.FlushVolume(dest_)) return failure;
   for (const Text& path : written) {
-    std::unique_ptr<File> file = fs_.OpenWrite(path);
-    if (file && file->Flush() && file->Close()) continue;
-    if (!failure) failure = WriteFailure(path, "cannot write the file to the disk", fs_.LastErrorText());
+    OpenResult file = fs_.OpenWrite(path);
+    Status status = file ? file->Flush() : file.status();
+    if (file) {
+      Status closed = file->Close();
+      if (status) status = closed;
+    }
+    if (status) continue;
+    if (!failure) failure = WriteFailure(path, "cannot write the file to the disk", status.text());
     break;
   }
   return failure;
@@ -263,7 +274,7 @@ bool EntryWriter::Create(const Text& target, PendingEntry* p, bool hash_new, boo
   if (std::unique_ptr<File> f = through ? fs_.CreateNewWrittenThrough(target) : fs_.CreateNew(target)) {
     p->temp = target;
     p->in_place = true;
-    p->file = std::make_unique<TargetFile>(std::move(f), fs_, hash_new);
+    p->file = std::make_unique<TargetFile>(std::move(f), hash_new);
     return true;
   }
   return CreateTemp(target, p, hash_replacing, why);
@@ -274,13 +285,13 @@ bool EntryWriter::CreateTemp(const Text& target, PendingEntry* p, bool hash, Tex
   for (int i = 0; i < 1000; ++i) {
     Text name = "~bck" + std::to_string(i) + ".tmp";
     Text temp = dir.empty() ? name : JoinPath(dir, name);
-    std::unique_ptr<File> f = fs_.CreateNew(temp);
+    OpenResult f = fs_.CreateNew(temp);
     if (f) {
       p->temp = temp;
-      p->file = std::make_unique<TargetFile>(std::move(f), fs_, hash);
+      p->file = std::make_unique<TargetFile>(f.Take(), hash);
       return true;
     }
-    *why = fs_.LastErrorText();
+    *why = f.status().text();
     if (!fs_.NameTaken(temp)) return false;
   }
   return false;
@@ -288,7 +299,7 @@ bool EntryWriter::CreateTemp(const Text& target, PendingEntry* p, bool hash, Tex
 
 void EntryWriter::Close(PendingEntry* p, bool keep, bool flush) {
   if (!p->file) return;
-  p->result.dated = p->file->SetDosTime(p->result.date);
+  p->result.dated = p->file->SetDosTime(p->result.date).ok();
   // One flush of the volume at the end covers a file written under its own
   // name; one written under a temporary name is on the disk before it takes
   // the name of the one it replaces.
@@ -309,13 +320,14 @@ void EntryWriter::Close(PendingEntry* p, bool keep, bool flush) {
     p->result.error = WriteFailure(p->result.target, "cannot write the file", failure);
     keep = false;
   }
-  if (keep && !p->in_place && !fs_.ReplaceFile(p->temp, p->result.target)) {
-    const Text why = fs_.LastErrorText();
-    p->result.error =
-        fs_.DirExists(p->result.target)
-            ? WriteFailure(p->result.target, "cannot replace the file: a folder stands in the way", Text())
-            : WriteFailure(p->result.target, "cannot replace the file", why);
-    keep = false;
+  if (keep && !p->in_place) {
+    if (Status moved = fs_.ReplaceFile(p->temp, p->result.target); !moved) {
+      p->result.error =
+          fs_.DirExists(p->result.target)
+              ? WriteFailure(p->result.target, "cannot replace the file: a folder stands in the way", Text())
+              : WriteFailure(p->result.target, "cannot replace the file", moved.text());
+      keep = false;
+    }
   }
   if (!keep) fs_.RemoveFile(p->temp);
   p->written = keep;

@@ -55,41 +55,40 @@ class TargetFile final : public File {
  public:
   static constexpr size_t kGathered = 256 * 1024;
 
-  TargetFile(std::unique_ptr<File> file, FileSystem& fs, bool hash)
-      : file_(std::move(file)), fs_(fs), hash_(hash) {}
+  TargetFile(std::unique_ptr<File> file, bool hash) : file_(std::move(file)), hash_(hash) {}
   bool hashing() const { return hash_; }
-  int64_t Read(void* buf, size_t n) override { return Drain() ? file_->Read(buf, n) : -1; }
-  size_t Write(const void* buf, size_t n) override {
-    size_t done = 0;
+  using File::Read;
+  int64_t Read(void* buf, size_t n, Status* why) override {
+    if (Drain()) return file_->Read(buf, n, why);
+    if (why) *why = failure_;
+    return -1;
+  }
+  Status Write(const void* buf, size_t n) override {
     if (gathered_.empty() && n >= kGathered) {
-      done = Put(buf, n);
+      if (Status put = Put(buf, n); !put) return put;
     } else if (gathered_.size() + n <= kGathered) {
       gathered_.append(static_cast<const char*>(buf), n);
-      done = n;
-      if (gathered_.size() == kGathered && !Drain()) done = 0;
+      if (gathered_.size() == kGathered && !Drain()) return failure_;
     } else {
-      done = Drain() ? Write(buf, n) : 0;
-      return done;
+      return Drain() ? Write(buf, n) : failure_;
     }
-    if (hash_) sha_.Update(buf, done);
-    size_ += static_cast<int64_t>(done);
-    return done;
+    if (hash_) sha_.Update(buf, n);
+    size_ += static_cast<int64_t>(n);
+    return Status();
   }
-  bool Seek(int64_t pos) override { return Drain() && file_->Seek(pos); }
-  bool SeekEnd() override { return Drain() && file_->SeekEnd(); }
+  Status Seek(int64_t pos) override { return Drain() ? file_->Seek(pos) : failure_; }
+  Status SeekEnd() override { return Drain() ? file_->SeekEnd() : failure_; }
   int64_t Position() override { return Drain() ? file_->Position() : -1; }
   int64_t Size() override { return Drain() ? file_->Size() : -1; }
-  bool SetDosTime(DosTime when) override { return Drain() && file_->SetDosTime(when); }
-  bool Flush() override {
-    bool ok = Drain() && !failed_ && file_->Flush();
-    if (!ok && failure_.empty()) failure_ = fs_.LastErrorText();
-    return ok;
+  Status SetDosTime(DosTime when) override { return Drain() ? file_->SetDosTime(when) : failure_; }
+  Status Flush() override {
+    if (!Drain() || failed_) return failure_;
+    return Noted(file_->Flush());
   }
-  bool Close() override {
-    bool ok = Drain() && !failed_;
-    ok = file_->Close() && ok;
-    if (!ok && failure_.empty()) failure_ = fs_.LastErrorText();
-    return ok;
+  Status Close() override {
+    const bool ok = Drain() && !failed_;
+    Status closed = Noted(file_->Close());
+    return ok ? closed : failure_;
   }
 
   // The file itself, every byte handed to it; null (and the file kept) when
@@ -101,20 +100,23 @@ class TargetFile final : public File {
 
   int64_t size() const { return size_; }
   Sha256Digest Digest() { return sha_.Finish(); }
-  const Text& failure() const { return failure_; }
+  // The system's text of the first failure met, empty when none was (or the
+  // system gave no text).
+  const Text& failure() const { return failure_.text(); }
 
  private:
-  // Writes through to the file; the count it took.
-  size_t Put(const void* buf, size_t n) {
-    size_t done = file_->Write(buf, n);
-    if (done < n && failure_.empty()) failure_ = fs_.LastErrorText();
-    return done;
+  // Keeps the first failure.
+  Status Noted(Status status) {
+    if (!status && failure_) failure_ = status;
+    return status;
   }
+  // Writes through to the file.
+  Status Put(const void* buf, size_t n) { return Noted(file_->Write(buf, n)); }
   // The gathered bytes go to the file; false when they did not all (they
   // are dropped: the entry fails).
   bool Drain() {
     if (gathered_.empty()) return true;
-    if (Put(gathered_.data(), gathered_.size()) != gathered_.size()) failed_ = true;
+    if (!Put(gathered_.data(), gathered_.size())) failed_ = true;
     gathered_.clear();
     return !failed_;
   }
@@ -122,11 +124,10 @@ class TargetFile final : public File {
   std::unique_ptr<File> file_;
   std::string gathered_;
   bool failed_ = false;  // gathered bytes did not reach the file
-  FileSystem& fs_;
   bool hash_;
   Sha256 sha_;
   int64_t size_ = 0;
-  Text failure_;
+  Status failure_;
 };
 
 // The file entry last met, while what it decodes to is not yet in place.

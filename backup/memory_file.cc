@@ -5,7 +5,7 @@
 
 namespace qs::bck {
 
-int64_t MemoryFile::Read(void* buf, size_t n) {
+int64_t MemoryFile::Read(void* buf, size_t n, Status*) {
   if (pos_ >= static_cast<int64_t>(bytes_.size())) return 0;
   size_t take = std::min(n, bytes_.size() - static_cast<size_t>(pos_));
   std::memcpy(buf, bytes_.data() + pos_, take);
@@ -13,23 +13,23 @@ int64_t MemoryFile::Read(void* buf, size_t n) {
   return static_cast<int64_t>(take);
 }
 
-size_t MemoryFile::Write(const void* buf, size_t n) {
+Status MemoryFile::Write(const void* buf, size_t n) {
   size_t at = static_cast<size_t>(pos_);
   if (bytes_.size() < at + n) bytes_.resize(at + n);
   if (n > 0) std::memcpy(bytes_.data() + at, buf, n);
   pos_ += static_cast<int64_t>(n);
-  return n;
+  return Status();
 }
 
-bool MemoryFile::Seek(int64_t pos) {
-  if (pos < 0) return false;
+Status MemoryFile::Seek(int64_t pos) {
+  if (pos < 0) return Status(Status::Kind::kOther, Text());
   pos_ = pos;
-  return true;
+  return Status();
 }
 
-bool MemoryFile::SeekEnd() {
+Status MemoryFile::SeekEnd() {
   pos_ = static_cast<int64_t>(bytes_.size());
-  return true;
+  return Status();
 }
 
 }  // namespace qs::bck

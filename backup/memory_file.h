@@ -19,19 +19,20 @@ class MemoryFile final : public File {
   MemoryFile() = default;
   explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
 
-  int64_t Read(void* buf, size_t n) override;
-  size_t Write(const void* buf, size_t n) override;
-  bool Seek(int64_t pos) override;
-  bool SeekEnd() override;
+  using File::Read;
+  int64_t Read(void* buf, size_t n, Status* why) override;
+  Status Write(const void* buf, size_t n) override;
+  Status Seek(int64_t pos) override;
+  Status SeekEnd() override;
   int64_t Position() override { return pos_; }
   int64_t Size() override { return static_cast<int64_t>(bytes_.size()); }
-  bool SetDosTime(DosTime when) override {
+  Status SetDosTime(DosTime when) override {
     time_ = when;
-    return true;
+    return Status();
   }
-  bool Close() override {
+  Status Close() override {
     closed_ = true;
-    return true;
+    return Status();
   }
 
   const std::string& bytes() const { return bytes_; }

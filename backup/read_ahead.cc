@@ -387,7 +387,7 @@ size_t ReadAhead::RestoreBlock(BlockCoding coding, size_t n, File& target, Secti
   Piece taken = std::move(piece);
   Pop();
   if (taken.block == Piece::Block::kCoded) return sections_.DecodeBlock(coding, taken.data.get(), n, target, status);
-  if (taken.size == 0 || target.Write(taken.data.get(), taken.size) == taken.size) return taken.size;
+  if (taken.size == 0 || target.Write(taken.data.get(), taken.size)) return taken.size;
   *status = SectionStatus::kWriteFailed;
   return 0;
 }

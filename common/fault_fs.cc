@@ -1,44 +1,66 @@
 #include "common/fault_fs.h"
 
 #include <functional>
+#include <utility>
 
 namespace qs {
 
 namespace {
 
 // Wraps a file to fail reads past a limit, shorten writes or fail closing.
+// Its failures, and its base's, carry `*error_text` when that is set.
 class FaultyFile final : public File {
  public:
   using Cut = std::function<void(FaultInjectingFileSystem::Change, const Text&)>;
-  FaultyFile(std::unique_ptr<File> base, int64_t read_limit, bool short_write, bool fail_close,
-             const Cut* cut = nullptr, Text path = Text(), bool fail_flush = false)
-      : base_(std::move(base)), read_limit_(read_limit), short_write_(short_write), fail_close_(fail_close),
-        fail_flush_(fail_flush), cut_(cut), path_(std::move(path)) {}
-  int64_t Read(void* buf, size_t n) override {
-    if (read_limit_ >= 0 && read_ + static_cast<int64_t>(n) > read_limit_) return -1;
-    int64_t got = base_->Read(buf, n);
+  FaultyFile(std::unique_ptr<File> base, const Text& error_text, int64_t read_limit, bool short_write,
+             bool fail_close, const Cut* cut = nullptr, Text path = Text(), bool fail_flush = false)
+      : base_(std::move(base)), error_text_(error_text), read_limit_(read_limit), short_write_(short_write),
+        fail_close_(fail_close), fail_flush_(fail_flush), cut_(cut), path_(std::move(path)) {}
+  using File::Read;
+  int64_t Read(void* buf, size_t n, Status* why) override {
+    if (read_limit_ >= 0 && read_ + static_cast<int64_t>(n) > read_limit_) {
+      if (why) *why = Fault(Status::Kind::kOther);
+      return -1;
+    }
+    int64_t got = base_->Read(buf, n, why);
     if (got > 0) read_ += got;
+    if (got < 0 && why) *why = Explained(*why);
     return got;
   }
-  size_t Write(const void* buf, size_t n) override {
+  Status Write(const void* buf, size_t n) override {
     if (cut_ != nullptr && *cut_) (*cut_)(FaultInjectingFileSystem::Change::kWrite, path_);
-    if (short_write_ && n > 0) return base_->Write(buf, n - 1);
-    return base_->Write(buf, n);
+    if (short_write_ && n > 0) {
+      Status put = base_->Write(buf, n - 1);
+      return put ? Fault(Status::Kind::kDiskFull) : Explained(put);
+    }
+    return Explained(base_->Write(buf, n));
   }
-  bool Seek(int64_t pos) override { return base_->Seek(pos); }
-  bool SeekEnd() override { return base_->SeekEnd(); }
+  Status Seek(int64_t pos) override { return Explained(base_->Seek(pos)); }
+  Status SeekEnd() override { return Explained(base_->SeekEnd()); }
   int64_t Position() override { return base_->Position(); }
   int64_t Size() override { return base_->Size(); }
-  bool SetDosTime(DosTime when) override { return base_->SetDosTime(when); }
-  bool Flush() override {
-    const bool ok = base_->Flush() && !fail_flush_;
+  Status SetDosTime(DosTime when) override { return Explained(base_->SetDosTime(when)); }
+  Status Flush() override {
+    Status ok = base_->Flush();
+    if (ok && fail_flush_) ok = Fault(Status::Kind::kOther);
     if (cut_ != nullptr && *cut_) (*cut_)(FaultInjectingFileSystem::Change::kFlushed, path_);
-    return ok;
+    return Explained(ok);
   }
-  bool Close() override { return base_->Close() && !fail_close_; }
+  Status Close() override {
+    Status closed = base_->Close();
+    if (closed && fail_close_) return Fault(Status::Kind::kOther);
+    return Explained(closed);
+  }
 
  private:
+  Status Fault(Status::Kind kind) const { return Status(kind, Text(), error_text_); }
+  Status Explained(Status status) const {
+    if (status.ok() || error_text_.empty()) return status;
+    return Status(status.kind(), status.path(), error_text_);
+  }
+
   std::unique_ptr<File> base_;
+  const Text& error_text_;
   int64_t read_limit_;
   int64_t read_ = 0;
   bool short_write_;
@@ -55,36 +77,46 @@ bool Matches(const std::string& rule, const Text& path) {
 
 }  // namespace
 
-std::unique_ptr<File> FaultInjectingFileSystem::OpenRead(const Text& path, Share share) {
-  auto f = base_.OpenRead(path, share);
-  if (!f || !Matches(fail_read_after, path)) return f;
-  return std::make_unique<FaultyFile>(std::move(f), static_cast<int64_t>(fail_read_bytes), false, false);
+Status FaultInjectingFileSystem::Explained(Status status) const {
+  if (status.ok() || error_text.empty()) return status;
+  return Status(status.kind(), status.path(), error_text);
 }
 
-std::unique_ptr<File> FaultInjectingFileSystem::Create(const Text& path) {
+OpenResult FaultInjectingFileSystem::Explained(OpenResult opened) const {
+  if (opened) return opened;
+  return Explained(opened.status());
+}
+
+OpenResult FaultInjectingFileSystem::OpenRead(const Text& path, Share share) {
+  OpenResult f = Explained(base_.OpenRead(path, share));
+  if (!f || !Matches(fail_read_after, path)) return f;
+  return std::make_unique<FaultyFile>(f.Take(), error_text, static_cast<int64_t>(fail_read_bytes), false, false);
+}
+
+OpenResult FaultInjectingFileSystem::Create(const Text& path) {
   ++calls.create;
   Changing(Change::kCreate, path);
-  if (Matches(fail_create, path)) return nullptr;
+  if (Matches(fail_create, path)) return Fault(Status::Kind::kAccessDenied, path);
   return WithWriteFaults(path, base_.Create(path));
 }
 
-std::unique_ptr<File> FaultInjectingFileSystem::CreateNew(const Text& path) {
+OpenResult FaultInjectingFileSystem::CreateNew(const Text& path) {
   ++calls.create;
   Changing(Change::kCreate, path);
-  if (Matches(fail_create, path)) return nullptr;
+  if (Matches(fail_create, path)) return Fault(Status::Kind::kAccessDenied, path);
   return WithWriteFaults(path, base_.CreateNew(path));
 }
 
-std::unique_ptr<File> FaultInjectingFileSystem::WithWriteFaults(const Text& path, std::unique_ptr<File> f,
-                                                               bool rules) {
-  if (!f) return f;
+OpenResult FaultInjectingFileSystem::WithWriteFaults(const Text& path, OpenResult f, bool rules) {
+  if (!f) return Explained(std::move(f));
   bool shorten = rules && Matches(short_write, path), close_fails = rules && Matches(fail_close, path);
   const bool flush_fails = rules && Matches(fail_flush, path);
   if (!shorten && !close_fails && !flush_fails && !before_change) return f;
-  return std::make_unique<FaultyFile>(std::move(f), -1, shorten, close_fails, &before_change, path, flush_fails);
+  return std::make_unique<FaultyFile>(f.Take(), error_text, -1, shorten, close_fails, &before_change, path,
+                                      flush_fails);
 }
 
-std::unique_ptr<File> FaultInjectingFileSystem::OpenWrite(const Text& path) {
+OpenResult FaultInjectingFileSystem::OpenWrite(const Text& path) {
   ++calls.open_write;
   Changing(Change::kOpen, path);
   return WithWriteFaults(path, base_.OpenWrite(path), false);
@@ -94,25 +126,29 @@ void FaultInjectingFileSystem::Changing(Change change, const Text& path) {
   if (before_change) before_change(change, path);
 }
 
-bool FaultInjectingFileSystem::CreateDir(const Text& path) {
+Status FaultInjectingFileSystem::CreateDir(const Text& path) {
   ++calls.create_dir;
   Changing(Change::kFolder, path);
-  return !Matches(fail_create_dir, path) && base_.CreateDir(path);
+  if (Matches(fail_create_dir, path)) return Fault(Status::Kind::kAccessDenied, path);
+  return Explained(base_.CreateDir(path));
 }
 
-bool FaultInjectingFileSystem::RemoveFile(const Text& path) {
+Status FaultInjectingFileSystem::RemoveFile(const Text& path) {
   Changing(Change::kRemove, path);
-  return !Matches(fail_remove, path) && base_.RemoveFile(path);
+  if (Matches(fail_remove, path)) return Fault(Status::Kind::kInUse, path);
+  return Explained(base_.RemoveFile(path));
 }
 
-bool FaultInjectingFileSystem::RemoveDir(const Text& path) {
+Status FaultInjectingFileSystem::RemoveDir(const Text& path) {
   Changing(Change::kFolder, path);
-  return !Matches(fail_remove, path) && base_.RemoveDir(path);
+  if (Matches(fail_remove, path)) return Fault(Status::Kind::kInUse, path);
+  return Explained(base_.RemoveDir(path));
 }
 
-bool FaultInjectingFileSystem::ReplaceFile(const Text& from, const Text& to) {
+Status FaultInjectingFileSystem::ReplaceFile(const Text& from, const Text& to) {
   Changing(Change::kMove, to);
-  return !Matches(fail_replace, to) && base_.ReplaceFile(from, to);
+  if (Matches(fail_replace, to)) return Fault(Status::Kind::kAccessDenied, to);
+  return Explained(base_.ReplaceFile(from, to));
 }
 
 }  // namespace qs

@@ -37,8 +37,9 @@ class FaultInjectingFileSystem : public FileSystem {
   // caller short there, as a power cut would.
   enum class Change { kCreate, kOpen, kWrite, kFlushed, kRemove, kMove, kFolder };
   std::function<void(Change, const Text& path)> before_change;
-  // What LastErrorText() says when set (the system's text for the faults
-  // chosen, "No space left on device"); the wrapped layer's text otherwise.
+  // When set, the system's text of every failure this layer gives back (the
+  // faults chosen and the wrapped layer's, "No space left on device"); the
+  // wrapped layer's text otherwise.
   Text error_text;
 
   struct Calls {
@@ -50,25 +51,24 @@ class FaultInjectingFileSystem : public FileSystem {
   };
   Calls calls;
 
-  std::unique_ptr<File> OpenRead(const Text& path, Share share) override;
-  std::unique_ptr<File> Create(const Text& path) override;
-  std::unique_ptr<File> OpenWrite(const Text& path) override;
-  std::unique_ptr<File> CreateNew(const Text& path) override;
+  OpenResult OpenRead(const Text& path, Share share) override;
+  OpenResult Create(const Text& path) override;
+  OpenResult OpenWrite(const Text& path) override;
+  OpenResult CreateNew(const Text& path) override;
   bool IsLink(const Text& path) override {
     ++calls.is_link;
     return base_.IsLink(path);
   }
-  Text LastErrorText() override { return error_text.empty() ? base_.LastErrorText() : error_text; }
   bool FileExists(const Text& path) override { return base_.FileExists(path); }
   bool DirExists(const Text& path) override {
     ++calls.dir_exists;
     return base_.DirExists(path);
   }
   DosTime FileAge(const Text& path) override { return base_.FileAge(path); }
-  bool CreateDir(const Text& path) override;
-  bool RemoveFile(const Text& path) override;
-  bool RemoveDir(const Text& path) override;
-  bool ReplaceFile(const Text& from, const Text& to) override;
+  Status CreateDir(const Text& path) override;
+  Status RemoveFile(const Text& path) override;
+  Status RemoveDir(const Text& path) override;
+  Status ReplaceFile(const Text& from, const Text& to) override;
   std::vector<DirEntry> List(const Text& dir) override { return base_.List(dir); }
   int64_t FreeSpace(const Text& path) override { return free_space >= 0 ? free_space : base_.FreeSpace(path); }
   int64_t free_space = -1;      // when 0 or more, what FreeSpace answers
@@ -89,13 +89,18 @@ class FaultInjectingFileSystem : public FileSystem {
     Changing(Change::kFlushed, path);
     return ok;
   }
-  bool SetCurrentDir(const Text& path) override { return base_.SetCurrentDir(path); }
+  Status SetCurrentDir(const Text& path) override { return Explained(base_.SetCurrentDir(path)); }
   Text CurrentDir() override { return base_.CurrentDir(); }
 
  private:
   // A file just created, wrapped when a rule chose it for short writes or a
   // failed close.
-  std::unique_ptr<File> WithWriteFaults(const Text& path, std::unique_ptr<File> f, bool rules = true);
+  OpenResult WithWriteFaults(const Text& path, OpenResult f, bool rules = true);
+  // A failure with error_text for its text, when that is set.
+  Status Explained(Status status) const;
+  OpenResult Explained(OpenResult opened) const;
+  // A fault chosen by a rule.
+  Status Fault(Status::Kind kind, const Text& path) const { return Status(kind, path, error_text); }
 
   void Changing(Change change, const Text& path);
   FileSystem& base_;

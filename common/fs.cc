@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "common/text.h"
 
@@ -40,34 +41,38 @@ Text DirPart(const Text& path) {
   return path.substr(0, cut);
 }
 
-std::unique_ptr<File> CreateFresh(FileSystem& fs, const Text& path) {
+OpenResult CreateFresh(FileSystem& fs, const Text& path) {
   if (fs.FileExists(path) && !fs.IsLink(path)) fs.RemoveFile(path);
   return fs.CreateNew(path);
 }
 
-bool WriteFileReplacing(FileSystem& fs, const Text& path, std::string_view bytes, Text* why) {
+Status WriteFileReplacing(FileSystem& fs, const Text& path, std::string_view bytes) {
   const Text fresh = path + ".new";
-  std::unique_ptr<File> out = CreateFresh(fs, fresh);
-  bool ok = out && out->Write(bytes.data(), bytes.size()) == bytes.size();
-  // On the disk before it takes the name: a power cut leaves the earlier
-  // file or this one whole, never a name over nothing.
-  ok = ok && out->Flush();
-  ok = out && out->Close() && ok;
-  out.reset();
-  ok = ok && fs.ReplaceFile(fresh, path);
-  if (!ok) {
-    if (why) *why = fs.LastErrorText();
-    fs.RemoveFile(fresh);
+  OpenResult out = CreateFresh(fs, fresh);
+  Status status = out.status();
+  if (out) {
+    status = out->Write(bytes.data(), bytes.size());
+    // On the disk before it takes the name: a power cut leaves the earlier
+    // file or this one whole, never a name over nothing.
+    if (status) status = out->Flush();
+    Status closed = out->Close();
+    if (status) status = std::move(closed);
+    out.reset();
   }
-  return ok;
+  if (status) status = fs.ReplaceFile(fresh, path);
+  if (!status) fs.RemoveFile(fresh);
+  return status;
 }
 
-WholeRead ReadWholeFile(FileSystem& fs, const Text& path, size_t limit, std::string& bytes) {
+WholeRead ReadWholeFile(FileSystem& fs, const Text& path, size_t limit, std::string& bytes, Status* why) {
   bytes.clear();
-  std::unique_ptr<File> in = fs.OpenRead(path, Share::kDenyWrite);
-  if (!in) return WholeRead::kCannotOpen;
+  OpenResult in = fs.OpenRead(path, Share::kDenyWrite);
+  if (!in) {
+    if (why) *why = in.status();
+    return WholeRead::kCannotOpen;
+  }
   char buf[16384];
-  for (int64_t got; (got = in->Read(buf, sizeof buf)) != 0;) {
+  for (int64_t got; (got = in->Read(buf, sizeof buf, why)) != 0;) {
     if (got < 0) return WholeRead::kCannotRead;
     bytes.append(buf, static_cast<size_t>(got));
     if (bytes.size() > limit) return WholeRead::kTooLarge;
@@ -76,7 +81,7 @@ WholeRead ReadWholeFile(FileSystem& fs, const Text& path, size_t limit, std::str
 }
 
 bool FileHolds(FileSystem& fs, const Text& path, std::string_view bytes) {
-  std::unique_ptr<File> in = fs.OpenRead(path, Share::kReadWrite);
+  OpenResult in = fs.OpenRead(path, Share::kReadWrite);
   if (!in || in->Size() != static_cast<int64_t>(bytes.size())) return false;
   std::string held(bytes.size() + 1, '\0');
   size_t got = 0;
@@ -98,18 +103,22 @@ bool RemoveFolderTree(FileSystem& fs, const Text& dir) {
       fs.RemoveFile(path);
     }
   }
-  return fs.RemoveDir(dir);
+  return fs.RemoveDir(dir).ok();
 }
 
-bool ForceDirectories(FileSystem& fs, const Text& dir) {
-  if (dir.empty()) return true;
+Status ForceDirectories(FileSystem& fs, const Text& dir) {
+  if (dir.empty()) return Status();
   Text d = dir;
   while (d.size() > 1 && IsSeparator(d.back()) && !(d.size() == 3 && d[1] == ':')) d.pop_back();
-  if (fs.DirExists(d)) return true;
+  if (fs.DirExists(d)) return Status();
   Text parent = DirPart(d);
-  if (!parent.empty() && parent != d) ForceDirectories(fs, parent);
-  fs.CreateDir(d);
-  return fs.DirExists(d);
+  Status above;
+  if (!parent.empty() && parent != d) above = ForceDirectories(fs, parent);
+  Status made = fs.CreateDir(d);
+  // Made meanwhile by someone else is made.
+  if (fs.DirExists(d)) return Status();
+  if (!above) return above;
+  return made ? Status(Status::Kind::kOther, d) : made;
 }
 
 }  // namespace qs

@@ -6,8 +6,10 @@
 // "/", names to UTF-8; it knows no drive letter) so that the whole core
 // builds, runs and is tested natively. MemoryFileSystem (common/memory_fs.h) keeps a whole tree in
 // memory, FaultInjectingFileSystem (common/fault_fs.h) wraps a layer to fail
-// chosen calls. Nothing here shows a message: callers decide what a failure
-// means.
+// chosen calls. Every call that can fail gives back its own failure (a
+// Status, common/status.h: its kind, the path, the system's text), filled
+// by the call that met it. Nothing here shows a message: callers decide what
+// a failure means.
 #ifndef QS_COMMON_FS_H_
 #define QS_COMMON_FS_H_
 
@@ -15,8 +17,10 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "common/status.h"
 #include "common/text.h"
 
 namespace qs {
@@ -28,38 +32,69 @@ constexpr DosTime kNoDosTime = -1;
 
 // An open file. Closing happens in the destructor; Close() reports whether the
 // last buffered writes reached the disk. A File owns its handle: it can be
-// moved, never copied (a copy would close the handle twice).
+// moved, never copied (a copy would close the handle twice). Every call that
+// can fail gives back its own failure (a Status without a path: the holder
+// knows the file's name).
 class File {
  public:
   virtual ~File() = default;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
   // Reads up to n bytes. Returns the count read (0 at the end of the file) or
-  // -1 when the read failed.
-  virtual int64_t Read(void* buf, size_t n) = 0;
-  // Writes n bytes. Returns the count written; less than n means failure.
-  virtual size_t Write(const void* buf, size_t n) = 0;
-  // Moves to an absolute position. False when the position cannot be taken.
-  virtual bool Seek(int64_t pos) = 0;
+  // -1 when the read failed; `why`, when given, then holds the failure.
+  virtual int64_t Read(void* buf, size_t n, Status* why) = 0;
+  int64_t Read(void* buf, size_t n) { return Read(buf, n, nullptr); }
+  // Writes all n bytes; a failure (the disk full part way) may leave some of
+  // them written.
+  virtual Status Write(const void* buf, size_t n) = 0;
+  // Moves to an absolute position; a failure when it cannot be taken.
+  virtual Status Seek(int64_t pos) = 0;
   // Moves to the end of the file.
-  virtual bool SeekEnd() = 0;
+  virtual Status SeekEnd() = 0;
   virtual int64_t Position() = 0;
   // Size of the file in bytes, -1 when unknown.
   virtual int64_t Size() = 0;
   // Sets the last-write time (creation and access times stay). The time is
   // applied so that it survives the writes that came before it.
-  virtual bool SetDosTime(DosTime when) = 0;
+  virtual Status SetDosTime(DosTime when) = 0;
   // Makes what was written so far durable: on the disk itself, not in the
   // system's cache, before the caller goes on (a power cut after it keeps
-  // it). False when the system reported a failure.
-  virtual bool Flush() { return true; }
-  // Closes the file; false when the system reported a failure.
-  virtual bool Close() = 0;
+  // it). A failure when the system reported one.
+  virtual Status Flush() { return Status(); }
+  // Closes the file; a failure when the system reported one.
+  virtual Status Close() = 0;
 
  protected:
   File() = default;
   File(File&&) = default;
   File& operator=(File&&) = default;
+};
+
+// What opening or creating a file gives back: the open file, or the failure
+// (with the path it concerns). Tested and used as the pointer it holds
+// (`if (!f)`, `f->Read`); it gives the file up as a std::unique_ptr.
+class OpenResult {
+ public:
+  // A null file is a failure without a known reason.
+  template <class F>
+  OpenResult(std::unique_ptr<F> file)  // NOLINT: a file is a result
+      : file_(std::move(file)), status_(file_ ? Status() : Status(Status::Kind::kOther, Text())) {}
+  OpenResult(Status failure) : status_(std::move(failure)) {}  // NOLINT: so is a failure
+  explicit operator bool() const { return file_ != nullptr; }
+  File* operator->() const { return file_.get(); }
+  File& operator*() const { return *file_; }
+  File* get() const { return file_.get(); }
+  // Ok when a file was opened.
+  const Status& status() const { return status_; }
+  // Gives the file up (null after a failure).
+  std::unique_ptr<File> Take() { return std::move(file_); }
+  operator std::unique_ptr<File>() && { return std::move(file_); }  // NOLINT
+  void reset() { file_.reset(); }
+  friend bool operator==(const OpenResult& opened, std::nullptr_t) { return opened.file_ == nullptr; }
+
+ private:
+  std::unique_ptr<File> file_;
+  Status status_;
 };
 
 enum class Share {
@@ -84,23 +119,24 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Opens an existing file for reading; null when it cannot be opened.
-  virtual std::unique_ptr<File> OpenRead(const Text& path, Share share) = 0;
-  // Creates a file for reading and writing, emptying an existing one; null on failure.
-  virtual std::unique_ptr<File> Create(const Text& path) = 0;
-  // Opens an existing file for writing without emptying it; null on failure.
-  virtual std::unique_ptr<File> OpenWrite(const Text& path) = 0;
+  // Opens an existing file for reading.
+  virtual OpenResult OpenRead(const Text& path, Share share) = 0;
+  // Creates a file for reading and writing, emptying an existing one.
+  virtual OpenResult Create(const Text& path) = 0;
+  // Opens an existing file for writing without emptying it.
+  virtual OpenResult OpenWrite(const Text& path) = 0;
   // Opens an existing file for writing at its end, held for many writes:
-  // others may read it meanwhile, and move or remove it. Null on failure.
-  virtual std::unique_ptr<File> OpenAppend(const Text& path) {
-    std::unique_ptr<File> file = OpenWrite(path);
-    if (file && !file->SeekEnd()) return nullptr;
+  // others may read it meanwhile, and move or remove it.
+  virtual OpenResult OpenAppend(const Text& path) {
+    OpenResult file = OpenWrite(path);
+    if (!file) return file;
+    if (Status moved = file->SeekEnd(); !moved) return Status(moved.kind(), path, moved.text());
     return file;
   }
   // Creates a file that must not exist yet, not even as a link (which is not
-  // followed); null when something stands under the name or on failure.
-  virtual std::unique_ptr<File> CreateNew(const Text& path) {
-    if (NameTaken(path)) return nullptr;
+  // followed); kExists when something stands under the name.
+  virtual OpenResult CreateNew(const Text& path) {
+    if (NameTaken(path)) return Status(Status::Kind::kExists, path);
     return Create(path);
   }
   // Whether files of this layer may be flushed and closed on other threads
@@ -114,7 +150,7 @@ class FileSystem {
   // CreateNew of a file each write of which is on the disk when it returns
   // (written through the system's cache), where the system can: its Flush
   // then has nothing left to do. Elsewhere the same as CreateNew.
-  virtual std::unique_ptr<File> CreateNewWrittenThrough(const Text& path) { return CreateNew(path); }
+  virtual OpenResult CreateNewWrittenThrough(const Text& path) { return CreateNew(path); }
   // Something stands under `path`: a file, a folder or a link (to anything,
   // or to nothing).
   bool NameTaken(const Text& path) { return FileExists(path) || DirExists(path) || IsLink(path); }
@@ -128,14 +164,14 @@ class FileSystem {
   // Last-write time of a file, kNoDosTime for a missing file or a folder.
   virtual DosTime FileAge(const Text& path) = 0;
 
-  // Creates one folder; false when it cannot (it exists, a parent is missing).
-  virtual bool CreateDir(const Text& path) = 0;
-  virtual bool RemoveFile(const Text& path) = 0;
-  // Removes an empty folder; false when it is not empty, missing, or cannot
-  // be removed (a link is never followed).
-  virtual bool RemoveDir(const Text&) { return false; }
-  // Moves `from` over `to`, replacing `to` when it exists.
-  virtual bool ReplaceFile(const Text& from, const Text& to) = 0;
+  // Creates one folder; a failure when it cannot (it exists, a parent is missing).
+  virtual Status CreateDir(const Text& path) = 0;
+  virtual Status RemoveFile(const Text& path) = 0;
+  // Removes an empty folder; a failure when it is not empty, missing, or
+  // cannot be removed (a link is never followed).
+  virtual Status RemoveDir(const Text& path) { return Status(Status::Kind::kOther, path); }
+  // Moves `from` over `to`, replacing `to` when it exists. A failure names `to`.
+  virtual Status ReplaceFile(const Text& from, const Text& to) = 0;
   // Every entry directly inside a folder, hidden and system files included.
   virtual std::vector<DirEntry> List(const Text& dir) = 0;
   // The bytes that the caller may still write on the volume that holds the
@@ -150,12 +186,8 @@ class FileSystem {
   // a CD or DVD, a share); kUnknown when the system cannot tell.
   virtual Medium MediumOf(const Text&) { return Medium::kUnknown; }
 
-  // The system's text for why the last call on this thread failed ("No space
-  // left on device"), empty when unknown.
-  virtual Text LastErrorText() { return Text(); }
-
   // The process's current folder, and changing it.
-  virtual bool SetCurrentDir(const Text& path) = 0;
+  virtual Status SetCurrentDir(const Text& path) = 0;
   virtual Text CurrentDir() = 0;
 };
 
@@ -174,28 +206,28 @@ Text ProgramPath();
 // ("C:\\Users\\ana\\AppData\\Local\\Temp"); empty when the system cannot tell.
 Text TempFolder();
 
-// Creates `dir` and every missing folder above it. Returns whether the folder
-// exists afterwards.
-bool ForceDirectories(FileSystem& fs, const Text& dir);
+// Creates `dir` and every missing folder above it. Ok when the folder exists
+// afterwards; otherwise the failure of the folder that could not be made.
+Status ForceDirectories(FileSystem& fs, const Text& dir);
 
 // Creates `path` for writing, never through a link: a file left under the
 // name (a temporary file of an earlier run) is removed first, while a link
-// or a folder there makes it fail (null). For files that are written whole
-// and then moved over their place.
-std::unique_ptr<File> CreateFresh(FileSystem& fs, const Text& path);
+// or a folder there makes it fail. For files that are written whole and
+// then moved over their place.
+OpenResult CreateFresh(FileSystem& fs, const Text& path);
 
 // Makes `bytes` the whole of the file `path`: writes them into `path` +
 // ".new" (CreateFresh), flushes it and moves it over `path` once complete, so that a
 // failure leaves an earlier file as it was. On failure the ".new" file is
-// taken away and false returned; `why`, when given, then holds the system's
-// text for the failure (LastErrorText, read before the clean-up).
-bool WriteFileReplacing(FileSystem& fs, const Text& path, std::string_view bytes, Text* why = nullptr);
+// taken away and the failure of the call that met it returned.
+Status WriteFileReplacing(FileSystem& fs, const Text& path, std::string_view bytes);
 
 // Reads the whole of `path` into `bytes` (shared: others may read it, none
 // may write it meanwhile). kTooLarge once more than `limit` bytes came: a
-// damaged file is not read into memory whole.
+// damaged file is not read into memory whole. `why`, when given, holds the
+// failure after kCannotOpen and kCannotRead.
 enum class WholeRead { kRead, kCannotOpen, kCannotRead, kTooLarge };
-WholeRead ReadWholeFile(FileSystem& fs, const Text& path, size_t limit, std::string& bytes);
+WholeRead ReadWholeFile(FileSystem& fs, const Text& path, size_t limit, std::string& bytes, Status* why = nullptr);
 
 // True when the file `path` can be read and holds exactly `bytes` (a file
 // that cannot be opened or read holds nothing).

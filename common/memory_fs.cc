@@ -27,7 +27,8 @@ class MemoryFile final : public File {
  public:
   MemoryFile(std::shared_ptr<MemoryFileSystem::Node> node, const DosTime& now) : node_(std::move(node)), now_(now) {}
 
-  int64_t Read(void* buf, size_t n) override {
+  using File::Read;
+  int64_t Read(void* buf, size_t n, Status*) override {
     const std::string& bytes = node_->bytes;
     const auto size = static_cast<uint64_t>(node_->size());
     if (pos_ >= size) return 0;
@@ -39,33 +40,33 @@ class MemoryFile final : public File {
     return static_cast<int64_t>(got);
   }
   // Fails (writes nothing) where the bytes could not be held.
-  size_t Write(const void* buf, size_t n) override {
+  Status Write(const void* buf, size_t n) override {
     std::string& bytes = node_->bytes;
     const uint64_t end = std::max<uint64_t>(pos_ + n, static_cast<uint64_t>(node_->size()));
-    if (end > bytes.max_size()) return 0;
+    if (end > bytes.max_size()) return Status(Status::Kind::kDiskFull, Text());
     if (bytes.size() < end) bytes.resize(static_cast<size_t>(end));
     node_->hole = 0;
     std::memcpy(bytes.data() + pos_, buf, n);
     pos_ += n;
     node_->time = now_;
-    return n;
+    return Status();
   }
-  bool Seek(int64_t pos) override {
-    if (pos < 0) return false;
+  Status Seek(int64_t pos) override {
+    if (pos < 0) return Status(Status::Kind::kOther, Text());
     pos_ = static_cast<uint64_t>(pos);
-    return true;
+    return Status();
   }
-  bool SeekEnd() override {
+  Status SeekEnd() override {
     pos_ = static_cast<uint64_t>(node_->size());
-    return true;
+    return Status();
   }
   int64_t Position() override { return static_cast<int64_t>(pos_); }
   int64_t Size() override { return node_->size(); }
-  bool SetDosTime(DosTime when) override {
+  Status SetDosTime(DosTime when) override {
     node_->time = when;
-    return true;
+    return Status();
   }
-  bool Close() override { return true; }
+  Status Close() override { return Status(); }
 
  private:
   std::shared_ptr<MemoryFileSystem::Node> node_;
@@ -74,6 +75,10 @@ class MemoryFile final : public File {
 };
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The layer's failures carry their kind and path; no system gives a text.
+Status Failed(Status::Kind kind, const Text& path) { return Status(kind, path); }
+constexpr Status::Kind kNotFound = Status::Kind::kNotFound;
 
 }  // namespace
 
@@ -161,8 +166,9 @@ std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::Parent(const Text& ful
   return node != nullptr && node->is_dir ? node : nullptr;
 }
 
-std::unique_ptr<File> MemoryFileSystem::OpenNode(std::shared_ptr<Node> node, bool truncate) {
-  if (node == nullptr || node->is_dir) return nullptr;
+OpenResult MemoryFileSystem::OpenNode(std::shared_ptr<Node> node, bool truncate, const Text& path) {
+  if (node == nullptr) return Failed(kNotFound, path);
+  if (node->is_dir) return Failed(Status::Kind::kAccessDenied, path);
   if (truncate) {
     node->bytes.clear();
     node->hole = 0;
@@ -174,8 +180,8 @@ std::unique_ptr<File> MemoryFileSystem::OpenNode(std::shared_ptr<Node> node, boo
 bool MemoryFileSystem::AddFile(const Text& path, std::string_view bytes, DosTime time) {
   Text full = FullPath(path);
   if (full.empty() || !ForceDirectories(*this, DirPart(full))) return false;
-  auto file = Create(full);
-  if (file == nullptr || file->Write(bytes.data(), bytes.size()) != bytes.size()) return false;
+  OpenResult file = Create(full);
+  if (!file || !file->Write(bytes.data(), bytes.size())) return false;
   return time == kNoDosTime || file->SetDosTime(time);
 }
 
@@ -202,21 +208,21 @@ bool MemoryFileSystem::RemoveTree(const Text& path) {
   return true;
 }
 
-std::unique_ptr<File> MemoryFileSystem::OpenRead(const Text& path, Share) {
-  return OpenNode(Find(Real(path)), false);
+OpenResult MemoryFileSystem::OpenRead(const Text& path, Share) {
+  return OpenNode(Find(Real(path)), false, path);
 }
 
-std::unique_ptr<File> MemoryFileSystem::Create(const Text& path) {
+OpenResult MemoryFileSystem::Create(const Text& path) {
   Text full = Real(path);
-  if (auto node = Find(full)) return OpenNode(node, true);
-  if (Parent(full) == nullptr) return nullptr;
+  if (auto node = Find(full)) return OpenNode(node, true, path);
+  if (Parent(full) == nullptr) return Failed(kNotFound, path);
   auto node = std::make_shared<Node>();
   node->name = full.substr(full.find_last_of('\\') + 1);
   nodes_[Fold(full)] = node;
-  return OpenNode(node, true);
+  return OpenNode(node, true, path);
 }
 
-std::unique_ptr<File> MemoryFileSystem::OpenWrite(const Text& path) { return OpenNode(Find(Real(path)), false); }
+OpenResult MemoryFileSystem::OpenWrite(const Text& path) { return OpenNode(Find(Real(path)), false, path); }
 
 bool MemoryFileSystem::FileExists(const Text& path) {
   auto node = Find(Real(path));
@@ -248,47 +254,52 @@ DosTime MemoryFileSystem::FileAge(const Text& path) {
   return node != nullptr && !node->is_dir ? node->time : kNoDosTime;
 }
 
-bool MemoryFileSystem::CreateDir(const Text& path) {
+Status MemoryFileSystem::CreateDir(const Text& path) {
   Text full = Real(path, false);
-  if (Find(full) != nullptr || Parent(full) == nullptr) return false;
+  if (Find(full) != nullptr) return Failed(Status::Kind::kExists, path);
+  if (Parent(full) == nullptr) return Failed(kNotFound, path);
   auto node = std::make_shared<Node>();
   node->is_dir = true;
   node->name = full.substr(full.find_last_of('\\') + 1);
   nodes_[Fold(full)] = node;
-  return true;
+  return Status();
 }
 
-bool MemoryFileSystem::RemoveFile(const Text& path) {
+Status MemoryFileSystem::RemoveFile(const Text& path) {
   Text full = Real(path, changes_through_links);
   auto node = Find(full);
-  if (node == nullptr || node->is_dir) return false;  // a link goes itself
+  if (node == nullptr) return Failed(kNotFound, path);
+  if (node->is_dir) return Failed(Status::Kind::kAccessDenied, path);  // a link goes itself
   nodes_.erase(Fold(full));
-  return true;
+  return Status();
 }
 
-bool MemoryFileSystem::RemoveDir(const Text& path) {
+Status MemoryFileSystem::RemoveDir(const Text& path) {
   Text full = Real(path, changes_through_links);
   auto node = Find(full);
   if (node != nullptr && !node->link.empty()) {  // the link itself, never what it points at
     nodes_.erase(Fold(full));
-    return true;
+    return Status();
   }
-  if (node == nullptr || !node->is_dir || Parent(full) == nullptr || !List(full).empty()) return false;
+  if (node == nullptr) return Failed(kNotFound, path);
+  if (!node->is_dir || Parent(full) == nullptr) return Failed(Status::Kind::kOther, path);
+  if (!List(full).empty()) return Failed(Status::Kind::kNotEmpty, path);
   nodes_.erase(Fold(full));
-  return true;
+  return Status();
 }
 
-bool MemoryFileSystem::ReplaceFile(const Text& from, const Text& to) {
+Status MemoryFileSystem::ReplaceFile(const Text& from, const Text& to) {
   // A link is moved, or replaced, as itself.
   Text source = Real(from, changes_through_links), target = Real(to, false);
   auto node = Find(source);
-  if (node == nullptr || node->is_dir || Parent(target) == nullptr) return false;
-  if (auto old = Find(target); old != nullptr && old->is_dir) return false;
-  if (Fold(source) == Fold(target)) return true;
+  if (node == nullptr || Parent(target) == nullptr) return Failed(kNotFound, to);
+  if (node->is_dir) return Failed(Status::Kind::kAccessDenied, to);
+  if (auto old = Find(target); old != nullptr && old->is_dir) return Failed(Status::Kind::kAccessDenied, to);
+  if (Fold(source) == Fold(target)) return Status();
   nodes_.erase(Fold(source));
   node->name = target.substr(target.find_last_of('\\') + 1);
   nodes_[Fold(target)] = node;
-  return true;
+  return Status();
 }
 
 std::vector<DirEntry> MemoryFileSystem::List(const Text& dir) {
@@ -311,11 +322,11 @@ std::vector<DirEntry> MemoryFileSystem::List(const Text& dir) {
   return out;
 }
 
-bool MemoryFileSystem::SetCurrentDir(const Text& path) {
+Status MemoryFileSystem::SetCurrentDir(const Text& path) {
   Text full = Real(path);
-  if (!DirExists(full)) return false;
+  if (!DirExists(full)) return Failed(kNotFound, path);
   current_ = full;
-  return true;
+  return Status();
 }
 
 }  // namespace qs

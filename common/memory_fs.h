@@ -57,22 +57,22 @@ class MemoryFileSystem final : public FileSystem {
   // false when nothing stands under the name.
   bool RemoveTree(const Text& path);
 
-  std::unique_ptr<File> OpenRead(const Text& path, Share share) override;
-  std::unique_ptr<File> Create(const Text& path) override;
-  std::unique_ptr<File> OpenWrite(const Text& path) override;
+  OpenResult OpenRead(const Text& path, Share share) override;
+  OpenResult Create(const Text& path) override;
+  OpenResult OpenWrite(const Text& path) override;
   bool FileExists(const Text& path) override;
   bool DirExists(const Text& path) override;
   bool IsLink(const Text& path) override;
   DosTime FileAge(const Text& path) override;
-  bool CreateDir(const Text& path) override;
-  bool RemoveFile(const Text& path) override;
-  bool RemoveDir(const Text& path) override;
-  bool ReplaceFile(const Text& from, const Text& to) override;
+  Status CreateDir(const Text& path) override;
+  Status RemoveFile(const Text& path) override;
+  Status RemoveDir(const Text& path) override;
+  Status ReplaceFile(const Text& from, const Text& to) override;
   std::vector<DirEntry> List(const Text& dir) override;
   int64_t FreeSpace(const Text&) override { return free_space; }
   // What FreeSpace answers for every folder.
   int64_t free_space = -1;
-  bool SetCurrentDir(const Text& path) override;
+  Status SetCurrentDir(const Text& path) override;
   Text CurrentDir() override { return current_; }
 
   struct Node;
@@ -89,7 +89,8 @@ class MemoryFileSystem final : public FileSystem {
   Text Real(const Text& path, bool follow_last = true) const;
   // The folder that holds `full`, null when it is missing or not a folder.
   std::shared_ptr<Node> Parent(const Text& full) const;
-  std::unique_ptr<File> OpenNode(std::shared_ptr<Node> node, bool truncate);
+  // `path`: the name the caller gave, for a failure.
+  OpenResult OpenNode(std::shared_ptr<Node> node, bool truncate, const Text& path);
 
   std::map<std::string, std::shared_ptr<Node>> nodes_;  // by folded full path
   Text current_;

@@ -69,6 +69,38 @@ time_t TimeFromDos(DosTime d) {
   return mktime(&tm);
 }
 
+Status::Kind KindOf(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR: return Status::Kind::kNotFound;
+    case EEXIST: return Status::Kind::kExists;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return Status::Kind::kAccessDenied;
+    case EBUSY:
+    case ETXTBSY: return Status::Kind::kInUse;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return Status::Kind::kDiskFull;
+    case ENOTEMPTY: return Status::Kind::kNotEmpty;
+    case ELOOP: return Status::Kind::kLinkInTheWay;
+    default: return Status::Kind::kOther;
+  }
+}
+
+// The failure `error` (an errno value) of the call on `path`, with the
+// system's text for it.
+Status Failure(int error, const Text& path = Text()) {
+  return Status(KindOf(error), path, FromUtf8(std::strerror(error)));
+}
+
+// The failure the last call left in errno.
+Status LastFailure(const Text& path = Text()) { return Failure(errno, path); }
+
+// `ok` when a call succeeded, else its failure from errno.
+Status Checked(bool ok, const Text& path = Text()) { return ok ? Status() : LastFailure(path); }
+
 class PosixFile final : public File {
  public:
   explicit PosixFile(int fd) : fd_(fd) {}
@@ -82,69 +114,82 @@ class PosixFile final : public File {
     return *this;
   }
 
-  int64_t Read(void* buf, size_t n) override {
+  using File::Read;
+  int64_t Read(void* buf, size_t n, Status* why) override {
     size_t done = 0;
     auto* p = static_cast<char*>(buf);
     while (done < n) {
       ssize_t r = ::read(fd_, p + done, n - done);
       if (r < 0 && errno == EINTR) continue;
-      if (r < 0) return -1;
+      if (r < 0) {
+        if (why) *why = LastFailure();
+        return -1;
+      }
       if (r == 0) break;
       done += static_cast<size_t>(r);
     }
     return static_cast<int64_t>(done);
   }
 
-  size_t Write(const void* buf, size_t n) override {
+  Status Write(const void* buf, size_t n) override {
     size_t done = 0;
     const auto* p = static_cast<const char*>(buf);
     while (done < n) {
       ssize_t w = ::write(fd_, p + done, n - done);
       if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) break;
+      if (w < 0) return LastFailure();
+      if (w == 0) return Failure(ENOSPC);
       done += static_cast<size_t>(w);
     }
-    return done;
+    return Status();
   }
 
-  bool Seek(int64_t pos) override { return pos >= 0 && ::lseek(fd_, pos, SEEK_SET) == pos; }
-  bool SeekEnd() override { return ::lseek(fd_, 0, SEEK_END) >= 0; }
-  bool Flush() override { return fd_ >= 0 && ::fsync(fd_) == 0; }
+  Status Seek(int64_t pos) override {
+    if (pos < 0) return Failure(EINVAL);
+    return Checked(::lseek(fd_, pos, SEEK_SET) == pos);
+  }
+  Status SeekEnd() override { return Checked(::lseek(fd_, 0, SEEK_END) >= 0); }
+  Status Flush() override {
+    if (fd_ < 0) return Failure(EBADF);
+    return Checked(::fsync(fd_) == 0);
+  }
   int64_t Position() override { return ::lseek(fd_, 0, SEEK_CUR); }
   int64_t Size() override {
     struct stat st {};
     return ::fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
   }
 
-  bool SetDosTime(DosTime when) override {
+  Status SetDosTime(DosTime when) override {
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;  // access time stays
     times[1].tv_sec = TimeFromDos(when);
     times[1].tv_nsec = 0;
-    return ::futimens(fd_, times) == 0;
+    return Checked(::futimens(fd_, times) == 0);
   }
 
-  bool Close() override {
-    if (fd_ < 0) return true;
+  Status Close() override {
+    if (fd_ < 0) return Status();
     int rc = ::close(fd_);
     fd_ = -1;
-    return rc == 0;
+    return Checked(rc == 0);
   }
 
  private:
   int fd_;
 };
 
-std::unique_ptr<File> OpenFd(const std::string& p, int flags) {
-  if (p.empty()) return nullptr;
+// `path`: the core's name of the file, for a failure.
+OpenResult OpenFd(const std::string& p, int flags, const Text& path) {
+  if (p.empty()) return Failure(ENOENT, path);
   int fd = ::open(p.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return LastFailure(path);
   // Only a read opens a folder; one opened for writing fails (EISDIR).
   struct stat st {};
   if ((flags & O_ACCMODE) == O_RDONLY && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
+    const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
     ::close(fd);
-    return nullptr;
+    return Failure(error, path);
   }
   return std::make_unique<PosixFile>(fd);
 }
@@ -173,21 +218,20 @@ std::string NativePath(const Text& path, bool* missing = nullptr, bool fresh = f
 class PosixFileSystem final : public FileSystem {
  public:
 
-  std::unique_ptr<File> OpenRead(const Text& path, Share) override { return OpenFd(NativePath(path), O_RDONLY); }
-  std::unique_ptr<File> Create(const Text& path) override {
-    return OpenFd(NativePath(path), O_RDWR | O_CREAT | O_TRUNC);
+  OpenResult OpenRead(const Text& path, Share) override { return OpenFd(NativePath(path), O_RDONLY, path); }
+  OpenResult Create(const Text& path) override {
+    return OpenFd(NativePath(path), O_RDWR | O_CREAT | O_TRUNC, path);
   }
-  std::unique_ptr<File> OpenWrite(const Text& path) override { return OpenFd(NativePath(path), O_WRONLY); }
+  OpenResult OpenWrite(const Text& path) override { return OpenFd(NativePath(path), O_WRONLY, path); }
   // O_EXCL: an existing name, a link among them, is an error.
-  std::unique_ptr<File> CreateNew(const Text& path) override {
-    return OpenFd(NativePath(path, nullptr, true), O_RDWR | O_CREAT | O_EXCL);
+  OpenResult CreateNew(const Text& path) override {
+    return OpenFd(NativePath(path, nullptr, true), O_RDWR | O_CREAT | O_EXCL, path);
   }
   bool IsLink(const Text& path) override {
     struct stat st {};
     std::string p = NativePath(path);
     return !p.empty() && ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
   }
-  Text LastErrorText() override { return FromUtf8(std::strerror(errno)); }
 
   bool FileExists(const Text& path) override {
     struct stat st {};
@@ -208,25 +252,30 @@ class PosixFileSystem final : public FileSystem {
     if (p.empty() || missing || ::stat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return kNoDosTime;
     return DosFromTime(st.st_mtime);
   }
-  bool CreateDir(const Text& path) override {
+  Status CreateDir(const Text& path) override {
     std::string p = NativePath(path);
-    return !p.empty() && ::mkdir(p.c_str(), 0777) == 0;
+    if (p.empty()) return Failure(ENOENT, path);
+    return Checked(::mkdir(p.c_str(), 0777) == 0, path);
   }
-  bool RemoveFile(const Text& path) override {
-    std::string p = NativePath(path);
-    struct stat st {};
-    if (p.empty() || ::lstat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-    return ::unlink(p.c_str()) == 0;
-  }
-  bool RemoveDir(const Text& path) override {
+  Status RemoveFile(const Text& path) override {
     std::string p = NativePath(path);
     struct stat st {};
-    if (p.empty() || ::lstat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    return ::rmdir(p.c_str()) == 0;
+    if (p.empty()) return Failure(ENOENT, path);
+    if (::lstat(p.c_str(), &st) != 0) return LastFailure(path);
+    if (S_ISDIR(st.st_mode)) return Failure(EISDIR, path);
+    return Checked(::unlink(p.c_str()) == 0, path);
   }
-  bool ReplaceFile(const Text& from, const Text& to) override {
+  Status RemoveDir(const Text& path) override {
+    std::string p = NativePath(path);
+    struct stat st {};
+    if (p.empty()) return Failure(ENOENT, path);
+    if (::lstat(p.c_str(), &st) != 0) return LastFailure(path);
+    if (!S_ISDIR(st.st_mode)) return Failure(ENOTDIR, path);
+    return Checked(::rmdir(p.c_str()) == 0, path);
+  }
+  Status ReplaceFile(const Text& from, const Text& to) override {
     std::string b = NativePath(to, nullptr, true);
-    if (b.empty()) return false;
+    if (b.empty()) return Failure(ENOENT, to);
     // `from` is most often a file just made beside `to`: first its name as
     // written in `to`'s folder, as found; only when that is not there, its
     // whole path resolved.
@@ -235,11 +284,12 @@ class PosixFileSystem final : public FileSystem {
     if (cut_a != std::string::npos && cut_b != std::string::npos && cut_to != std::string::npos &&
         a.compare(0, cut_a, written_to, 0, cut_to) == 0) {
       std::string beside = b.substr(0, cut_b + 1) + a.substr(cut_a + 1);
-      if (::rename(beside.c_str(), b.c_str()) == 0) return true;
-      if (errno != ENOENT) return false;
+      if (::rename(beside.c_str(), b.c_str()) == 0) return Status();
+      if (errno != ENOENT) return LastFailure(to);
     }
     a = NativePath(from);
-    return !a.empty() && ::rename(a.c_str(), b.c_str()) == 0;
+    if (a.empty()) return Failure(ENOENT, to);
+    return Checked(::rename(a.c_str(), b.c_str()) == 0, to);
   }
   std::vector<DirEntry> List(const Text& dir) override {
     std::vector<DirEntry> out;
@@ -264,9 +314,10 @@ class PosixFileSystem final : public FileSystem {
     if (p.empty() || ::statvfs(p.c_str(), &st) != 0) return -1;
     return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
   }
-  bool SetCurrentDir(const Text& path) override {
+  Status SetCurrentDir(const Text& path) override {
     std::string p = NativePath(path);
-    return !p.empty() && ::chdir(p.c_str()) == 0;
+    if (p.empty()) return Failure(ENOENT, path);
+    return Checked(::chdir(p.c_str()) == 0, path);
   }
   Text CurrentDir() override {
     char buf[PATH_MAX];

@@ -117,7 +117,7 @@ class RestoreTest : public ::testing::Test {
     ForceDirectories(fs_, DirPart(path));
     auto f = fs_.Create(path);
     ASSERT_TRUE(f) << path;
-    ASSERT_EQ(f->Write(bytes.data(), bytes.size()), bytes.size());
+    ASSERT_TRUE(f->Write(bytes.data(), bytes.size()));
     if (date != kNoDosTime) f->SetDosTime(date);
     f->Close();
   }

@@ -74,7 +74,7 @@ std::string ReadAll(const Text& path) {
 void WriteFile(const Text& path, const std::string& bytes, DosTime date) {
   std::unique_ptr<File> f = RealFileSystem().Create(path);
   ASSERT_TRUE(f) << path;
-  ASSERT_EQ(f->Write(bytes.data(), bytes.size()), bytes.size());
+  ASSERT_TRUE(f->Write(bytes.data(), bytes.size()));
   ASSERT_TRUE(f->SetDosTime(date));
   ASSERT_TRUE(f->Close());
 }

@@ -228,7 +228,7 @@ TEST(MemoryFileSystem, FilesAndFolders) {
   fs.now = 0x5A220000;
   auto f = fs.Create("C:\\a\\f.bin");
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(f->Write("hello", 5), 5u);
+  EXPECT_TRUE(f->Write("hello", 5));
   EXPECT_TRUE(f->Seek(1));
   char buf[8] = {};
   EXPECT_EQ(f->Read(buf, sizeof buf), 4);
@@ -311,7 +311,7 @@ TEST(MemoryFileSystem, Links) {
     EXPECT_TRUE(fs.ReplaceFile("C:\\t\\link.txt", "C:\\t\\moved.txt"));
     EXPECT_TRUE(fs.RemoveFile("C:\\t\\moved.txt"));
     // Through the link, the folder it points at holds a file: it stays.
-    EXPECT_EQ(fs.RemoveDir("C:\\t\\pasta"), !through);
+    EXPECT_EQ(fs.RemoveDir("C:\\t\\pasta").ok(), !through);
     if (through) {
       EXPECT_FALSE(fs.FileExists("D:\\fora\\f.txt"));
     } else {
@@ -345,11 +345,11 @@ TEST(WriteFileReplacing, NewWholeOrOldUntouched) {
     FaultInjectingFileSystem fs(memory);
     fs.error_text = "Disco cheio";
     if (c.rule) fs.*c.rule = c.rule == &FaultInjectingFileSystem::fail_replace ? "\\f.txt" : "\\f.txt.new";
-    Text why;
-    EXPECT_EQ(WriteFileReplacing(fs, "C:\\d\\f.txt", "new bytes", &why), c.written);
+    const Status written = WriteFileReplacing(fs, "C:\\d\\f.txt", "new bytes");
+    EXPECT_EQ(written.ok(), c.written);
     EXPECT_EQ(memory.Contents("C:\\d\\f.txt"), c.written ? "new bytes" : "old");
     EXPECT_FALSE(memory.FileExists("C:\\d\\f.txt.new"));
-    EXPECT_EQ(why, c.written ? "" : "Disco cheio");
+    EXPECT_EQ(written.text(), c.written ? "" : "Disco cheio");
   }
 }
 
@@ -371,7 +371,7 @@ TEST(MemoryFileSystem, SparseFiles) {
   ASSERT_TRUE(fs.AddSparseFile("C:\\small", 6));
   auto w = fs.OpenWrite("C:\\small");
   ASSERT_TRUE(w && w->Seek(2));
-  EXPECT_EQ(w->Write("ab", 2), 2u);
+  EXPECT_TRUE(w->Write("ab", 2));
   EXPECT_EQ(w->Size(), 6);
   EXPECT_EQ(fs.Contents("C:\\small"), std::string("\0\0ab\0\0", 6));
   ASSERT_TRUE(fs.AddSparseFile("C:\\other", 6));

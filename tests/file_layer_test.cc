@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cctype>
 #include <string>
 #include <vector>
 
 #include "common/dostime.h"
 #include "common/fs.h"
+#include "common/memory_fs.h"
 #include "tests/test_support.h"
 
 #ifndef _WIN32
@@ -22,6 +24,7 @@
 namespace qs {
 namespace {
 
+using testing::MemoryTree;
 using testing::TempTree;
 
 std::string Lower(std::string s) {
@@ -38,7 +41,7 @@ std::vector<std::string> LowerNames(const std::vector<std::string>& names) {
 void WriteThrough(FileSystem& fs, const Text& path, const std::string& bytes) {
   auto f = fs.Create(path);
   ASSERT_TRUE(f) << path;
-  ASSERT_EQ(f->Write(bytes.data(), bytes.size()), bytes.size());
+  ASSERT_TRUE(f->Write(bytes.data(), bytes.size()));
   ASSERT_TRUE(f->Close());
 }
 
@@ -90,6 +93,52 @@ TEST(FileLayerCase, FileMadeBehindItsBackIsNotWrittenTwice) {
   EXPECT_TRUE(t.Files("QsPasta").empty());
 }
 
+// A failed call gives back its own failure: the kind callers decide on, the
+// path it concerns and, from the machine's layer, the system's text; the
+// in-memory layer has no system to give one.
+TEST(FileLayerFailures, EachCallTellsItsOwnKindPathAndText) {
+  TempTree real_tree("failures");
+  MemoryFileSystem memory;
+  MemoryTree memory_tree(memory, "C:\\failures");
+  struct Layer {
+    FileSystem& fs;
+    std::function<Text(const std::string&)> path;
+    bool system_text;
+  } layers[] = {
+      {RealFileSystem(), [&](const std::string& rel) { return real_tree.Path(rel); }, true},
+      {memory, [&](const std::string& rel) { return memory_tree.Path(rel); }, false},
+  };
+  using Kind = Status::Kind;
+  for (Layer& layer : layers) {
+    SCOPED_TRACE(layer.system_text ? "machine" : "memory");
+    FileSystem& fs = layer.fs;
+    ASSERT_TRUE(fs.CreateDir(layer.path("full")));
+    WriteThrough(fs, layer.path("full/f.txt"), "x");
+    const Text missing = layer.path("missing/f.txt"), file = layer.path("full/f.txt"), full = layer.path("full");
+    const struct {
+      const char* call;
+      Status status;
+      Kind kind;
+      Text path;
+    } cases[] = {
+        {"open a missing file", fs.OpenRead(missing, Share::kReadWrite).status(), Kind::kNotFound, missing},
+        {"create in a missing folder", fs.Create(missing).status(), Kind::kNotFound, missing},
+        {"create anew over a file", fs.CreateNew(file).status(), Kind::kExists, file},
+        {"make a folder that exists", fs.CreateDir(full), Kind::kExists, full},
+        {"remove a folder that holds a file", fs.RemoveDir(full), Kind::kNotEmpty, full},
+        {"remove a missing file", fs.RemoveFile(missing), Kind::kNotFound, missing},
+        {"move a missing file", fs.ReplaceFile(missing, file), Kind::kNotFound, file},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.call);
+      EXPECT_FALSE(c.status);
+      EXPECT_EQ(c.status.kind(), c.kind);
+      EXPECT_EQ(c.status.path(), c.path);
+      EXPECT_EQ(!c.status.text().empty(), layer.system_text) << c.status.text();
+    }
+  }
+}
+
 #ifndef _WIN32
 // Where the file system tells case apart, a name that stands as written is the
 // one meant, also when other spellings of it stand beside it.
@@ -103,7 +152,7 @@ TEST(FileLayerCase, TheSpellingAsWrittenComesFirst) {
     SCOPED_TRACE(name);
     auto made = fs.CreateNew(t.Path("P\\x.tmp"));
     ASSERT_TRUE(made);
-    ASSERT_EQ(made->Write(name, 4), 4u);
+    ASSERT_TRUE(made->Write(name, 4));
     ASSERT_TRUE(made->Close());
     made.reset();
     EXPECT_FALSE(fs.CreateNew(t.Path(std::string("P\\") + name))) << "it stands";

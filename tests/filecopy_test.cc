@@ -31,16 +31,14 @@ TEST(CopyFileKeepDate, CopiesEverySizeAroundTheBuffer) {
     SCOPED_TRACE(size);
     t.Write("from/data.bin", Bytes(size));
     RecordingHost host;
-    CopyFileKeepDate(host, fs, "data.bin", t.Path("from"), t.Path("to"));
+    CopyResult copy = CopyFileKeepDate(fs, host.Log(), "data.bin", t.Path("from"), t.Path("to"));
     // The target folder does not exist yet in the first round.
     if (!t.IsDir("to")) {
-      EXPECT_EQ(host.Lines("info: "),
-                std::vector<std::string>{kCannotCreateFile + t.Path("to") + "\\data.bin"});
+      EXPECT_EQ(copy.message, kCannotCreateFile + t.Path("to") + "\\data.bin");
       t.MakeDir("to");
-      CopyFileKeepDate(host, fs, "data.bin", t.Path("from"), t.Path("to"));
-      host.log.erase(host.log.begin());
+      copy = CopyFileKeepDate(fs, host.Log(), "data.bin", t.Path("from"), t.Path("to"));
     }
-    EXPECT_TRUE(host.log.empty());
+    EXPECT_TRUE(copy) << copy.message;
     EXPECT_EQ(t.Read("to/data.bin"), Bytes(size));
     EXPECT_EQ(t.Files("to"), std::vector<std::string>{"data.bin"});
   }
@@ -52,12 +50,11 @@ TEST(CopyFileKeepDate, TrailingBackslashesGiveTheSamePaths) {
   t.Write("a/x.txt", "abc");
   t.MakeDir("b");
   RecordingHost host;
-  CopyFileKeepDate(host, fs, "x.txt", t.Path("a") + "\\", t.Path("b") + "\\");
+  CopyFileKeepDate(fs, host.Log(), "x.txt", t.Path("a") + "\\", t.Path("b") + "\\");
   EXPECT_EQ(t.Read("b/x.txt"), "abc");
   // Reported paths carry exactly one "\" before the name.
-  CopyFileKeepDate(host, fs, "x.txt", t.Path("a"), t.Path("missing") + "\\");
-  EXPECT_EQ(host.Lines("info: "),
-            std::vector<std::string>{kCannotCreateFile + t.Path("missing") + "\\x.txt"});
+  const CopyResult copy = CopyFileKeepDate(fs, host.Log(), "x.txt", t.Path("a"), t.Path("missing") + "\\");
+  EXPECT_EQ(copy.message, kCannotCreateFile + t.Path("missing") + "\\x.txt");
 }
 
 TEST(CopyFileKeepDate, DriveRootWithOrWithoutBackslash) {
@@ -70,8 +67,8 @@ TEST(CopyFileKeepDate, DriveRootWithOrWithoutBackslash) {
     SCOPED_TRACE(root);
     c.Remove("qs-copy-root.txt");
     RecordingHost host;
-    CopyFileKeepDate(host, fs, "qs-copy-root.txt", t.Path("a"), root);
-    EXPECT_TRUE(host.log.empty());
+    const CopyResult copy = CopyFileKeepDate(fs, host.Log(), "qs-copy-root.txt", t.Path("a"), root);
+    EXPECT_TRUE(copy) << copy.message;
     EXPECT_EQ(c.Read("qs-copy-root.txt"), "abc");
   }
 }
@@ -84,8 +81,8 @@ TEST(CopyFileKeepDate, NamesIgnoreCase) {
   t.Write("a/SYSARQ.DB", "new");
   t.Write("b/SysArq.Db", "old");
   RecordingHost host;
-  CopyFileKeepDate(host, RealFileSystem(), "sysarq.db", t.Path("a"), t.Path("b"));
-  EXPECT_TRUE(host.log.empty());
+  const CopyResult copy = CopyFileKeepDate(RealFileSystem(), host.Log(), "sysarq.db", t.Path("a"), t.Path("b"));
+  EXPECT_TRUE(copy) << copy.message;
   EXPECT_EQ(t.Files("b"), std::vector<std::string>{"SysArq.Db"});
   EXPECT_EQ(t.Read("b/SysArq.Db"), "new");
 }
@@ -103,7 +100,7 @@ TEST(CopyFileKeepDate, DatesTheCopyAtTwoSecondResolution) {
   }
   stdfs::last_write_time(t.Native("a/x.txt"), when);
   RecordingHost host;
-  CopyFileKeepDate(host, RealFileSystem(), "x.txt", t.Path("a"), t.Path("b"));
+  CopyFileKeepDate(RealFileSystem(), host.Log(), "x.txt", t.Path("a"), t.Path("b"));
   EXPECT_EQ(stdfs::last_write_time(t.Native("b/x.txt")), when - std::chrono::seconds(1));
   EXPECT_EQ(RealFileSystem().FileAge(t.Path("b/x.txt")), RealFileSystem().FileAge(t.Path("a/x.txt")));
 }
@@ -114,9 +111,9 @@ TEST(CopyFileKeepDate, ReplacesALongerTargetWhole) {
   t.Write("a/x.txt", "new");
   t.Write("b/x.txt", std::string(100000, 'o'));
   RecordingHost host;
-  CopyFileKeepDate(host, fs, "x.txt", t.Path("a"), t.Path("b"));
+  const CopyResult copy = CopyFileKeepDate(fs, host.Log(), "x.txt", t.Path("a"), t.Path("b"));
   EXPECT_EQ(t.Read("b/x.txt"), "new");
-  EXPECT_TRUE(host.log.empty());
+  EXPECT_TRUE(copy) << copy.message;
 }
 
 // Whatever goes wrong, an existing target keeps its contents, no partial
@@ -159,22 +156,24 @@ TEST(CopyFileKeepDate, KeepsTheTargetWhenTheCopyFails) {
     FaultInjectingFileSystem fs(memory);
     c.arrange(t, fs);
     RecordingHost host;
-    CopyFileKeepDate(host, fs, "x.bin", t.Path("a"), t.Path("b"));
+    const CopyResult copy = CopyFileKeepDate(fs, host.Log(), "x.bin", t.Path("a"), t.Path("b"));
     EXPECT_EQ(t.Read("b/x.bin"), "previous contents");
     EXPECT_EQ(t.Files("b"), std::vector<std::string>{"x.bin"});
     const Text path = c.about_source ? t.Path("a") + "\\x.bin" : t.Path("b") + "\\x.bin";
-    EXPECT_EQ(host.Lines("info: "), std::vector<std::string>{c.message_head + path});
+    EXPECT_EQ(copy.message, c.message_head + path);
     EXPECT_TRUE(host.step_log.lines.empty()) << "no reason from the system, none logged";
+    EXPECT_TRUE(host.log.empty()) << "the copy shows nothing: its caller does";
 
     // With the system's reason: the message stays the program's own, the
-    // failure and the log carry the reason.
+    // failure and the log carry the reason, the one of the call that failed.
     RecordingHost explained;
     fs.error_text = "Acesso negado.";
-    Text failure;
-    EXPECT_FALSE(CopyFileKeepDate(explained, fs, "x.bin", t.Path("a"), t.Path("b"), &failure));
-    EXPECT_EQ(explained.Lines("info: "), std::vector<std::string>{c.message_head + path});
-    EXPECT_EQ(failure, c.message_head + path + " (Acesso negado.)");
-    EXPECT_EQ(explained.step_log.lines, std::vector<Text>{failure});
+    const CopyResult failure = CopyFileKeepDate(fs, explained.Log(), "x.bin", t.Path("a"), t.Path("b"));
+    EXPECT_FALSE(failure);
+    EXPECT_EQ(failure.message, c.message_head + path);
+    EXPECT_EQ(failure.status.text(), "Acesso negado.");
+    EXPECT_EQ(failure.Explained(), c.message_head + path + " (Acesso negado.)");
+    EXPECT_EQ(explained.step_log.lines, std::vector<Text>{failure.Explained()});
   }
 }
 

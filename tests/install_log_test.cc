@@ -26,8 +26,9 @@ Clock TickingClock() {
 class RefusingFileSystem : public FaultInjectingFileSystem {
  public:
   using FaultInjectingFileSystem::FaultInjectingFileSystem;
-  std::unique_ptr<File> OpenWrite(const Text& path) override {
-    return refuse_appends ? nullptr : FaultInjectingFileSystem::OpenWrite(path);
+  OpenResult OpenWrite(const Text& path) override {
+    if (refuse_appends) return Status(Status::Kind::kNotFound, path);
+    return FaultInjectingFileSystem::OpenWrite(path);
   }
   bool refuse_appends = false;
 };

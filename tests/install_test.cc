@@ -688,7 +688,7 @@ TEST_F(InstallTest, EachDiskIsReadOnce) {
   class CountingOpens : public FaultInjectingFileSystem {
    public:
     using FaultInjectingFileSystem::FaultInjectingFileSystem;
-    std::unique_ptr<File> OpenRead(const Text& path, Share share) override {
+    OpenResult OpenRead(const Text& path, Share share) override {
       ++opened[FileNamePart(path)];
       return FaultInjectingFileSystem::OpenRead(path, share);
     }

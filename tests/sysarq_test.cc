@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "assist/record.h"
+#include "common/fault_fs.h"
+#include "common/memory_fs.h"
 #include "tools/sysarq/sysarq.h"
 
 namespace qs {
@@ -177,6 +179,20 @@ TEST_F(SysarqTest, ShowRefusesALineBeyondTheFormat) {
   std::fclose(f);
   EXPECT_EQ(Run({"show", db}), sysarq::kBadInput);
   EXPECT_NE(io_.err.find("65535"), Text::npos) << io_.err;
+}
+
+// A record there that cannot be read is not shown as an empty one.
+TEST_F(SysarqTest, ShowRefusesAFileItCannotRead) {
+  MemoryFileSystem memory("C");
+  ASSERT_TRUE(memory.AddFile("C:\\SYSARQ.DB", ScrambleText("SISCOM") + "\r\n"));
+  FaultInjectingFileSystem fs(memory);
+  fs.fail_read_after = "\\SYSARQ.DB";
+  fs.error_text = "Input/output error";
+  std::FILE* in = std::tmpfile();
+  EXPECT_EQ(sysarq::Run(fs, {"show", "C:\\SYSARQ.DB"}, in, io_), sysarq::kBadInput);
+  std::fclose(in);
+  EXPECT_EQ(io_.err, "sysarq: cannot read C:\\SYSARQ.DB: Input/output error\n");
+  EXPECT_EQ(io_.out, "");
 }
 
 TEST_F(SysarqTest, FiltersRoundTrip) {

@@ -12,6 +12,7 @@
 #include "assist/run_log.h"
 #include "assist/unattended_run.h"
 #include "common/cp1252.h"
+#include "common/fault_fs.h"
 #include "common/memory_fs.h"
 #include "qs_version.h"
 
@@ -151,6 +152,26 @@ TEST_F(UnattendedRunTest, EndsBeforeAnyChangeWhenItCannotStart) {
     EXPECT_FALSE(fs().DirExists("C:\\Quentaro\\DEMO"));
     EXPECT_TRUE(log_.Has(c.logged));
   }
+}
+
+// A set's record that cannot be read ends the run as one: not as a
+// missing company name, not as a bad record; the system's reason is logged.
+TEST_F(UnattendedRunTest, AnUnreadableRecordEndsTheRunAsUnreadable) {
+  WriteRecord("D:\\set", "Padaria");
+  FaultInjectingFileSystem faulty(fs());
+  faulty.fail_read_after = "\\SYSARQ.DB";
+  faulty.error_text = "Erro de dados (verifica\xE7\xE3o c\xED" "clica de redund\xE2ncia)";
+  options_ = std::get<CommandLineOptions>(ParseArguments({u"/VERYSILENT"}));
+  UnattendedView view(options_, log_, nullptr);
+  WizardController controller(view, faulty, sequence_);
+  controller.outcome.on_failure = [this](const StepFailure& failure) { log_.Failure(failure); };
+  EXPECT_EQ(RunUnattended(controller, view, faulty, options_, "D:\\set"), ExitCode::kCouldNotStart);
+  EXPECT_EQ(sequence_.runs, 0);
+  const Text message = Text(texts::kCannotReadFile) + "D:\\set\\SYSARQ.DB";
+  EXPECT_TRUE(log_.Has(message + " (" + faulty.error_text + ")"));
+  EXPECT_TRUE(log_.Has("ERRO " + message));
+  EXPECT_FALSE(log_.Has("/COMPANY="));
+  EXPECT_FALSE(log_.Has(texts::kBadSystemName));
 }
 
 TEST_F(UnattendedRunTest, ReplacesAPreviousInstallationOnlyWithReinstall) {

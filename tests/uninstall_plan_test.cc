@@ -46,8 +46,9 @@ TEST(StillAsWritten, SizeAndDateDecide) {
 class InUseFileSystem : public FaultInjectingFileSystem {
  public:
   using FaultInjectingFileSystem::FaultInjectingFileSystem;
-  bool RemoveFile(const Text& path) override {
-    return testing::EndsWith(path, in_use) ? false : FaultInjectingFileSystem::RemoveFile(path);
+  Status RemoveFile(const Text& path) override {
+    if (testing::EndsWith(path, in_use)) return Status(Status::Kind::kInUse, path, error_text);
+    return FaultInjectingFileSystem::RemoveFile(path);
   }
   std::string in_use = "\x01";
 };

@@ -57,13 +57,13 @@ class CutFileSystem final : public FaultInjectingFileSystem {
  public:
   using Base = FaultInjectingFileSystem;
   CutFileSystem(FileSystem& base, Cuts& cuts) : Base(base), cuts_(cuts) {}
-  std::unique_ptr<File> Create(const Text& path) override { return cuts_.Change(), Base::Create(path); }
-  std::unique_ptr<File> CreateNew(const Text& path) override { return cuts_.Change(), Base::CreateNew(path); }
-  std::unique_ptr<File> OpenWrite(const Text& path) override { return cuts_.Change(), Base::OpenWrite(path); }
-  bool CreateDir(const Text& path) override { return cuts_.Change(), Base::CreateDir(path); }
-  bool RemoveFile(const Text& path) override { return cuts_.Change(), Base::RemoveFile(path); }
-  bool RemoveDir(const Text& path) override { return cuts_.Change(), Base::RemoveDir(path); }
-  bool ReplaceFile(const Text& from, const Text& to) override { return cuts_.Change(), Base::ReplaceFile(from, to); }
+  OpenResult Create(const Text& path) override { return cuts_.Change(), Base::Create(path); }
+  OpenResult CreateNew(const Text& path) override { return cuts_.Change(), Base::CreateNew(path); }
+  OpenResult OpenWrite(const Text& path) override { return cuts_.Change(), Base::OpenWrite(path); }
+  Status CreateDir(const Text& path) override { return cuts_.Change(), Base::CreateDir(path); }
+  Status RemoveFile(const Text& path) override { return cuts_.Change(), Base::RemoveFile(path); }
+  Status RemoveDir(const Text& path) override { return cuts_.Change(), Base::RemoveDir(path); }
+  Status ReplaceFile(const Text& from, const Text& to) override { return cuts_.Change(), Base::ReplaceFile(from, to); }
 
  private:
   Cuts& cuts_;

@@ -10,6 +10,7 @@
 #include "assist/journal.h"
 #include "assist/record.h"
 #include "assist/wizard.h"
+#include "common/fault_fs.h"
 #include "common/memory_fs.h"
 
 namespace qs {
@@ -315,6 +316,25 @@ TEST_F(WizardTest, PageOneRefusals) {
     EXPECT_EQ(form_.values.target_folder, "");
   }
   EXPECT_EQ(view_.log.back(), std::string("info ") + texts::kRecordTooLong + "D:\\set\\SYSARQ.DB");
+}
+
+// A set's record that is there but cannot be read (a read error, a file
+// locked by another program) is told as unreadable, not as a bad record.
+TEST_F(WizardTest, AnUnreadableRecordIsToldAsUnreadable) {
+  WriteSysarq(D("set"), MakeRecord("Vendas", "C", "T", "12345678901"));
+  FaultInjectingFileSystem faulty(fs_);
+  faulty.fail_read_after = "\\SYSARQ.DB";
+  WizardController form{view_, faulty, sequence_};
+  for (const Text& reason : {Text(), Text("Acesso negado.")}) {
+    SCOPED_TRACE(reason);
+    faulty.error_text = reason;
+    view_.log.clear();
+    form.OnNext();
+    EXPECT_EQ(form.Page(), WizardPage::kSourcePage);
+    const Text message = texts::kCannotReadFile + D("set\\SYSARQ.DB");
+    EXPECT_EQ(view_.log, std::vector<std::string>{"info " + message});
+    EXPECT_FALSE(Exists(C("Quentaro")));
+  }
 }
 
 TEST_F(WizardTest, MissingRecordFocusesTheDirectoryList) {

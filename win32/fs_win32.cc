@@ -11,6 +11,43 @@ namespace qs {
 
 namespace {
 
+Status::Kind KindOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_PATHNAME: return Status::Kind::kNotFound;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return Status::Kind::kExists;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT: return Status::Kind::kAccessDenied;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE: return Status::Kind::kInUse;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return Status::Kind::kDiskFull;
+    case ERROR_DIR_NOT_EMPTY: return Status::Kind::kNotEmpty;
+    case ERROR_CANT_ACCESS_FILE: return Status::Kind::kLinkInTheWay;
+    default: return Status::Kind::kOther;
+  }
+}
+
+// The failure `error` of the call on `path` (none for an open file's), with
+// the system's text for it.
+Status Failure(DWORD error, const Text& path) {
+  return Status(KindOf(error), path, FromWide(win::SystemMessage(error)));
+}
+Status Failure(DWORD error) { return Failure(error, Text()); }
+
+// The failure the last call left in GetLastError().
+Status LastFailure(const Text& path) { return Failure(GetLastError(), path); }
+Status LastFailure() { return Failure(GetLastError()); }
+
+// `ok` when a call succeeded, else its failure from GetLastError().
+Status Checked(BOOL ok, const Text& path) { return ok ? Status() : LastFailure(path); }
+Status Checked(BOOL ok) { return ok ? Status() : LastFailure(); }
+
 class Win32File final : public File {
  public:
   // `written_through`: opened so that each write is on the disk when it
@@ -18,39 +55,45 @@ class Win32File final : public File {
   explicit Win32File(win::UniqueHandle h, bool written_through = false)
       : h_(std::move(h)), written_through_(written_through) {}
 
-  int64_t Read(void* buf, size_t n) override {
+  using File::Read;
+  int64_t Read(void* buf, size_t n, Status* why) override {
     size_t done = 0;
     auto* p = static_cast<char*>(buf);
     while (done < n) {
       DWORD chunk = static_cast<DWORD>(std::min<size_t>(n - done, 1u << 30));
       DWORD got = 0;
-      if (!ReadFile(h_.get(), p + done, chunk, &got, nullptr)) return -1;
+      if (!ReadFile(h_.get(), p + done, chunk, &got, nullptr)) {
+        if (why) *why = LastFailure();
+        return -1;
+      }
       if (got == 0) break;
       done += got;
     }
     return static_cast<int64_t>(done);
   }
 
-  size_t Write(const void* buf, size_t n) override {
+  Status Write(const void* buf, size_t n) override {
     size_t done = 0;
     const auto* p = static_cast<const char*>(buf);
     while (done < n) {
       DWORD chunk = static_cast<DWORD>(std::min<size_t>(n - done, 1u << 30));
       DWORD put = 0;
-      if (!WriteFile(h_.get(), p + done, chunk, &put, nullptr) || put == 0) break;
+      if (!WriteFile(h_.get(), p + done, chunk, &put, nullptr)) return LastFailure();
+      if (put == 0) return Failure(ERROR_DISK_FULL);
       done += put;
     }
-    return done;
+    return Status();
   }
 
-  bool Seek(int64_t pos) override {
+  Status Seek(int64_t pos) override {
     LARGE_INTEGER li;
     li.QuadPart = pos;
-    return pos >= 0 && SetFilePointerEx(h_.get(), li, nullptr, FILE_BEGIN);
+    if (pos < 0) return Failure(ERROR_NEGATIVE_SEEK);
+    return Checked(SetFilePointerEx(h_.get(), li, nullptr, FILE_BEGIN));
   }
-  bool SeekEnd() override {
+  Status SeekEnd() override {
     LARGE_INTEGER zero{};
-    return SetFilePointerEx(h_.get(), zero, nullptr, FILE_END);
+    return Checked(SetFilePointerEx(h_.get(), zero, nullptr, FILE_END));
   }
   int64_t Position() override {
     LARGE_INTEGER zero{}, now{};
@@ -62,27 +105,30 @@ class Win32File final : public File {
     return GetFileSizeEx(h_.get(), &size) ? size.QuadPart : -1;
   }
 
-  bool SetDosTime(DosTime when) override {
+  Status SetDosTime(DosTime when) override {
     FILETIME local, utc;
     auto u = static_cast<DWORD>(when);
-    if (!DosDateTimeToFileTime(HIWORD(u), LOWORD(u), &local)) return false;
-    if (!LocalFileTimeToFileTime(&local, &utc)) return false;
-    return SetFileTime(h_.get(), nullptr, nullptr, &utc);
+    if (!DosDateTimeToFileTime(HIWORD(u), LOWORD(u), &local)) return LastFailure();
+    if (!LocalFileTimeToFileTime(&local, &utc)) return LastFailure();
+    return Checked(SetFileTime(h_.get(), nullptr, nullptr, &utc));
   }
 
   // A file written through has nothing left in the cache to flush.
-  bool Flush() override { return h_.valid() && (written_through_ || FlushFileBuffers(h_.get())); }
-  bool Close() override { return !h_.valid() || CloseHandle(h_.Release()); }
+  Status Flush() override {
+    if (!h_.valid()) return Failure(ERROR_INVALID_HANDLE);
+    return written_through_ ? Status() : Checked(FlushFileBuffers(h_.get()));
+  }
+  Status Close() override { return h_.valid() ? Checked(CloseHandle(h_.Release())) : Status(); }
 
  private:
   win::UniqueHandle h_;
   bool written_through_;
 };
 
-std::unique_ptr<File> OpenHandle(const Text& path, DWORD access, DWORD share, DWORD disposition, DWORD flags = 0) {
+OpenResult OpenHandle(const Text& path, DWORD access, DWORD share, DWORD disposition, DWORD flags = 0) {
   win::UniqueHandle h(CreateFileW(ToWide(path).c_str(), access, share, nullptr, disposition,
                                   FILE_ATTRIBUTE_NORMAL | flags, nullptr));
-  if (!h) return nullptr;
+  if (!h) return LastFailure(path);
   return std::make_unique<Win32File>(std::move(h), (flags & FILE_FLAG_WRITE_THROUGH) != 0);
 }
 
@@ -170,31 +216,31 @@ bool RefusedLink(const std::wstring& path) {
 
 class Win32FileSystem final : public FileSystem {
  public:
-  std::unique_ptr<File> OpenRead(const Text& path, Share share) override {
+  OpenResult OpenRead(const Text& path, Share share) override {
     return OpenHandle(path, GENERIC_READ, ShareFlags(share), OPEN_EXISTING);
   }
-  std::unique_ptr<File> Create(const Text& path) override {
+  OpenResult Create(const Text& path) override {
     return OpenHandle(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
   }
-  std::unique_ptr<File> OpenWrite(const Text& path) override {
+  OpenResult OpenWrite(const Text& path) override {
     return OpenHandle(path, GENERIC_WRITE, 0, OPEN_EXISTING);
   }
-  std::unique_ptr<File> OpenAppend(const Text& path) override {
-    std::unique_ptr<File> file = OpenHandle(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING);
-    if (file && !file->SeekEnd()) return nullptr;
+  OpenResult OpenAppend(const Text& path) override {
+    OpenResult file = OpenHandle(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING);
+    if (!file) return file;
+    if (Status moved = file->SeekEnd(); !moved) return Status(moved.kind(), path, moved.text());
     return file;
   }
   // CREATE_NEW fails on any existing name, a link among them.
-  std::unique_ptr<File> CreateNew(const Text& path) override {
+  OpenResult CreateNew(const Text& path) override {
     return OpenHandle(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);
   }
   // NTFS writes each write through, and the metadata it changes (Wine
   // opens the file without it: its writes stay in the host's cache).
-  std::unique_ptr<File> CreateNewWrittenThrough(const Text& path) override {
+  OpenResult CreateNewWrittenThrough(const Text& path) override {
     return OpenHandle(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW, FILE_FLAG_WRITE_THROUGH);
   }
   bool IsLink(const Text& path) override { return IsLinkPath(ToWide(path)); }
-  Text LastErrorText() override { return FromWide(win::SystemMessage(GetLastError())); }
   // The root of the volume that holds `path` ("D:\\", "\\\\server\\share\\", a
   // mounted folder); false when the system cannot tell.
   static bool VolumeRoot(const Text& path, wchar_t (&volume)[MAX_PATH + 1]) {
@@ -251,26 +297,27 @@ class Win32FileSystem final : public FileSystem {
     }
     return static_cast<DosTime>(static_cast<uint32_t>(date) << 16 | time);
   }
-  bool CreateDir(const Text& path) override { return CreateDirectoryW(ToWide(path).c_str(), nullptr); }
+  Status CreateDir(const Text& path) override { return Checked(CreateDirectoryW(ToWide(path).c_str(), nullptr), path); }
   // A link goes as itself (a link to a folder too), never what it points at.
-  bool RemoveFile(const Text& path) override {
+  Status RemoveFile(const Text& path) override {
     const std::wstring p = ToWide(path);
-    if (RefusedLink(p)) return false;
+    if (RefusedLink(p)) return LastFailure(path);
     DWORD a = GetFileAttributesW(p.c_str());
     if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) && (a & FILE_ATTRIBUTE_DIRECTORY)) {
-      return RemoveDirectoryW(p.c_str());
+      return Checked(RemoveDirectoryW(p.c_str()), path);
     }
-    return DeleteFileW(p.c_str());
+    return Checked(DeleteFileW(p.c_str()), path);
   }
-  bool RemoveDir(const Text& path) override {
+  Status RemoveDir(const Text& path) override {
     const std::wstring p = ToWide(path);
-    return !RefusedLink(p) && RemoveDirectoryW(p.c_str());
+    if (RefusedLink(p)) return LastFailure(path);
+    return Checked(RemoveDirectoryW(p.c_str()), path);
   }
   // A link is moved as itself (MoveFileEx's own rule on Windows).
-  bool ReplaceFile(const Text& from, const Text& to) override {
+  Status ReplaceFile(const Text& from, const Text& to) override {
     const std::wstring a = ToWide(from), b = ToWide(to);
-    if (RefusedLink(a)) return false;
-    return MoveFileExW(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (RefusedLink(a)) return LastFailure(to);
+    return Checked(MoveFileExW(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH), to);
   }
   std::vector<DirEntry> List(const Text& dir) override {
     std::vector<DirEntry> out;
@@ -290,8 +337,8 @@ class Win32FileSystem final : public FileSystem {
     if (!GetDiskFreeSpaceExW(ToWide(path).c_str(), &available, nullptr, nullptr)) return -1;
     return static_cast<int64_t>(available.QuadPart);
   }
-  bool SetCurrentDir(const Text& path) override {
-    return SetCurrentDirectoryW(ToWide(path).c_str());
+  Status SetCurrentDir(const Text& path) override {
+    return Checked(SetCurrentDirectoryW(ToWide(path).c_str()), path);
   }
   Text CurrentDir() override {
     wchar_t buf[MAX_PATH + 1];

@@ -48,7 +48,8 @@ namespace {
 // not leave the uninstaller).
 qs::Text UninstallerProgram(qs::FileSystem& fs) {
   const qs::Text self = qs::ProgramPath();
-  auto file = self.empty() ? nullptr : fs.OpenRead(self, qs::Share::kReadWrite);
+  if (self.empty()) return {};
+  qs::OpenResult file = fs.OpenRead(self, qs::Share::kReadWrite);
   if (!file) return {};
   const int64_t size = file->Size();
   if (size <= 0 || size > (64 << 20)) return {};

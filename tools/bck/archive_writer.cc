@@ -75,13 +75,13 @@ class FileSink final : public Sink {
       return;
     }
     Flush();
-    if (!file_->Seek(offset) || file_->Write(bytes, 4) != 4 || !file_->SeekEnd()) {
+    if (!file_->Seek(offset) || !file_->Write(bytes, 4) || !file_->SeekEnd()) {
       throw ArchiveWriteError("cannot write " + name_);
     }
   }
   void Close() override {
     Flush();
-    bool ok = file_->Close();
+    const bool ok = file_->Close().ok();
     file_.reset();
     if (!ok) throw ArchiveWriteError("cannot write " + name_);
   }
@@ -89,7 +89,7 @@ class FileSink final : public Sink {
  private:
   void Flush() {
     if (buffer_.empty()) return;
-    if (file_->Write(buffer_.data(), buffer_.size()) != buffer_.size()) {
+    if (!file_->Write(buffer_.data(), buffer_.size())) {
       throw ArchiveWriteError("cannot write " + name_ + " (disk full?)");
     }
     flushed_ += static_cast<int64_t>(buffer_.size());

@@ -278,8 +278,8 @@ int WriteArchiveAndList(FileSystem& fs, Console& console, const CreateJob& job, 
   }
   for (size_t i = 0; i < s.entries.size(); ++i) list.entries.push_back({s.stored_names[i], s.entries[i]});
   std::string text = FormatChecksumList(list);
-  std::unique_ptr<File> f = fs.Create(list_name);
-  if (!f || f->Write(text.data(), text.size()) != text.size() || !f->Close()) {
+  OpenResult f = fs.Create(list_name);
+  if (!f || !f->Write(text.data(), text.size()) || !f->Close()) {
     console.Err("bck: cannot write the checksum list " + list_name + "\n");
     return kExitDamaged;
   }

@@ -47,20 +47,21 @@ int ExitFor(ErrorKind kind) {
 // A file that takes every byte and keeps none: `test` decodes into these.
 class DiscardFile final : public File {
  public:
-  int64_t Read(void*, size_t) override { return 0; }
-  size_t Write(const void*, size_t n) override {
+  using File::Read;
+  int64_t Read(void*, size_t, Status*) override { return 0; }
+  Status Write(const void*, size_t n) override {
     pos_ += static_cast<int64_t>(n);
-    return n;
+    return Status();
   }
-  bool Seek(int64_t pos) override {
+  Status Seek(int64_t pos) override {
     pos_ = pos;
-    return true;
+    return Status();
   }
-  bool SeekEnd() override { return true; }
+  Status SeekEnd() override { return Status(); }
   int64_t Position() override { return pos_; }
   int64_t Size() override { return pos_; }
-  bool SetDosTime(DosTime) override { return true; }
-  bool Close() override { return true; }
+  Status SetDosTime(DosTime) override { return Status(); }
+  Status Close() override { return Status(); }
 
  private:
   int64_t pos_ = 0;
@@ -71,18 +72,18 @@ class DiscardFile final : public File {
 class DiscardFileSystem final : public FileSystem {
  public:
   explicit DiscardFileSystem(FileSystem& real) : real_(real) {}
-  std::unique_ptr<File> OpenRead(const Text& path, Share share) override { return real_.OpenRead(path, share); }
-  std::unique_ptr<File> Create(const Text&) override { return std::make_unique<DiscardFile>(); }
-  std::unique_ptr<File> CreateNew(const Text&) override { return std::make_unique<DiscardFile>(); }
-  std::unique_ptr<File> OpenWrite(const Text&) override { return std::make_unique<DiscardFile>(); }
+  OpenResult OpenRead(const Text& path, Share share) override { return real_.OpenRead(path, share); }
+  OpenResult Create(const Text&) override { return std::make_unique<DiscardFile>(); }
+  OpenResult CreateNew(const Text&) override { return std::make_unique<DiscardFile>(); }
+  OpenResult OpenWrite(const Text&) override { return std::make_unique<DiscardFile>(); }
   bool FileExists(const Text& path) override { return real_.FileExists(path); }
   bool DirExists(const Text&) override { return true; }
   DosTime FileAge(const Text& path) override { return real_.FileAge(path); }
-  bool CreateDir(const Text&) override { return true; }
-  bool RemoveFile(const Text&) override { return true; }
-  bool ReplaceFile(const Text&, const Text&) override { return true; }
+  Status CreateDir(const Text&) override { return Status(); }
+  Status RemoveFile(const Text&) override { return Status(); }
+  Status ReplaceFile(const Text&, const Text&) override { return Status(); }
   std::vector<DirEntry> List(const Text& dir) override { return real_.List(dir); }
-  bool SetCurrentDir(const Text& path) override { return real_.SetCurrentDir(path); }
+  Status SetCurrentDir(const Text& path) override { return real_.SetCurrentDir(path); }
   Text CurrentDir() override { return real_.CurrentDir(); }
 
  private:

@@ -35,10 +35,15 @@ int Show(FileSystem& fs, const Text& path, Io& io) {
     return kBadInput;
   }
   Text plain;
+  Status read;
   try {
-    plain = ReadConfigRecord(fs, path);
+    plain = ReadConfigRecord(fs, path, &read);
   } catch (const RecordError& e) {
     io.err += "sysarq: " + path + ": " + e.what() + "\n";
+    return kBadInput;
+  }
+  if (!read) {
+    io.err += "sysarq: cannot read " + path + (read.text().empty() ? Text() : ": " + read.text()) + "\n";
     return kBadInput;
   }
   using C = RecordColumns;
@@ -115,7 +120,7 @@ int Make(FileSystem& fs, const std::vector<Text>& args, Io& io) {
                PadRight(values["--title"], 40, " ") + Spaces(20) + PadRight(values["--serial"], 11, " ") +
                Spaces(4) + values["--field141"];
   const Text& path = args[1];
-  bool created;
+  Status created;
   try {
     created = WriteConfigRecord(fs, path, ScrambleText(plain));
   } catch (const std::exception& e) {
