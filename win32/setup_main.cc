@@ -113,7 +113,7 @@ int RunWithoutWizard(HINSTANCE instance, qs::FileSystem& fs, qs::Installer& sequ
   qs::WizardController controller(view, fs, sequence);
   run_log.Attach(controller.outcome);
   controller.lock = lock;
-  const auto code = static_cast<int>(qs::RunUnattended(controller, view, fs, options, qs::ProgramFolder()));
+  const auto code = static_cast<int>(qs::RunUnattended(controller, fs, options, qs::ProgramFolder()));
   values = controller.values;
   outcome = controller.outcome;
   return code;
