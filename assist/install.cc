@@ -112,7 +112,7 @@ class WatchedHost final : public InstallHost {
 }  // namespace
 
 Installer::Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processes)
-    : fs_(fs), shell_(shell), restorer_(fs), ordering_tool_(shell, processes, wait_slice_ms) {
+    : fs_(fs), shell_(shell), restorer_(fs), ordering_tool_(shell, processes, settings.wait_slice_ms) {
   restorer_.mode = bck::RestoreMode::kAll;
   restorer_.full_path = false;
   // Every damaged entry is named, not only the first.
@@ -172,8 +172,8 @@ ExitCode Installer::Install(InstallValues& values, InstallHost& host, InstallOut
   WatchedHost watched(host, run_, ending_);
   run_ = InstallRun{&watched, &outcome, &host};
   if (!outcome.on_failure) outcome.on_failure = [&host](const StepFailure& f) { host.Log().Failure(f); };
-  field_list_.emplace(fs_, shell_, run_, values.target_folder.substr(0, 3), field_list_lock, field_list_wait_ms,
-                      wait_slice_ms);
+  field_list_.emplace(fs_, shell_, run_, values.target_folder.substr(0, 3), settings.field_list_lock,
+                      settings.field_list_wait_ms, settings.wait_slice_ms);
   record_ = std::make_unique<InstallationRecord>(fs_, values.target_folder);
   target_.emplace(fs_, run_, values.target_folder);
   target_->uninstall_folder = UninstallFolder(uninstall_.program_files, values.system_name);
@@ -239,14 +239,14 @@ ExitCode Installer::End() {
 
 void Installer::CreateShellEntries() {
   fs_.SetCurrentDir(values_->target_folder);
-  if (!create_icons) {
+  if (!settings.create_icons) {
     run_.host->Log().Line(kLogNoIcons);
     return;
   }
   ShellEntryPlan plan;
-  plan.scope = ChooseShortcutScope(shortcut_scope, shell_.RunsAsLocalSystem());
-  plan.use_progman = use_progman && plan.scope == ShortcutScope::kCurrentUser;
-  plan.progman_timeout_ms = progman_timeout_ms;
+  plan.scope = ChooseShortcutScope(settings.shortcut_scope, shell_.RunsAsLocalSystem());
+  plan.use_progman = settings.use_progman && plan.scope == ShortcutScope::kCurrentUser;
+  plan.progman_timeout_ms = settings.progman_timeout_ms;
   run_.host->Log().Line(plan.scope == ShortcutScope::kAllUsers ? kLogShortcutsForAllUsers
                                                            : kLogShortcutsForCurrentUser);
   step_ = InstallStep::kProgramGroup;
@@ -276,7 +276,7 @@ ExitCode Installer::Finish() {
 bool Installer::CheckSet() {
   step_ = InstallStep::kCheckSet;
   run_.host->ShowOccurrence(kCheckingSet);
-  set_ = CheckInstallationSet(fs_, *values_, signing);
+  set_ = CheckInstallationSet(fs_, *values_, settings.signing);
   if (!set_.signature_note.empty()) run_.host->Log().Line(set_.signature_note);
   for (const StepFailure& f : set_.failures) Fail(f.step, f.subject, f.error);
   return set_.failures.empty();
@@ -286,9 +286,9 @@ bool Installer::CheckSet() {
 
 bool Installer::SettleOpenPrograms() {
   step_ = InstallStep::kOpenPrograms;
-  return open_programs == nullptr || !fs_.DirExists(values_->target_folder) ||
-         qs::SettleOpenPrograms(*open_programs, *run_.host, *run_.outcome, values_->target_folder,
-                                open_programs_policy);
+  return settings.open_programs == nullptr || !fs_.DirExists(values_->target_folder) ||
+         qs::SettleOpenPrograms(*settings.open_programs, *run_.host, *run_.outcome, values_->target_folder,
+                                settings.open_programs_policy);
 }
 
 bool Installer::PrepareTarget() {
@@ -484,7 +484,7 @@ void Installer::RecordIfThere(const Text& file) {
 void Installer::Commit() {
   committed_ = true;
   run_.outcome->Installed();
-  target_->Commit(clock);
+  target_->Commit(settings.clock);
   if (!missing_language_file_.empty()) {
     Fail(InstallStep::kMoveLanguageFiles, missing_language_file_, kNotInArchive);
   }

@@ -71,34 +71,9 @@ struct UninstallSetup {
   bool entry_existed = false;
 };
 
-class Installer : public InstallSequence {
- public:
-  Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processes);
-
-  // The whole installation; returns the outcome's exit code once it has
-  // ended (after the closing message, unless the window went away).
-  ExitCode Install(InstallValues& values, InstallHost& host, InstallOutcome& outcome) override;
-
-  // A successful installation leaves `uninstaller_program` (the
-  // uninstaller's bytes) and the list of the files it wrote in the target
-  // folder and registers the system in Windows' list of installed programs
-  // through `registry` (which must outlive the installer). Without this call
-  // nothing of it is written. Once the installation is in place, the
-  // uninstaller and the list go to the uninstall folder under
-  // `program_files` (UninstallFolder, MoveUninstaller), where only
-  // administrators write; they stay in the target when it is empty or
-  // cannot be written.
-  void EnableUninstall(RegistryWriter& registry, Text uninstaller_program, Text program_files = Text());
-  RegistryWriter* Registry() override { return uninstall_.registry; }
-  // An uninstaller in the target of an installation that a recovery put back
-  // or finished goes to the uninstall folder, as after a take-back.
-  void Recovered(const Text& target, StepLog& log) override;
-  // Where the last installation left the uninstaller and the list; empty
-  // when it left none.
-  const Text& uninstall_folder() const { return uninstall_.folder; }
-  // The files written so far by the running or last installation.
-  const InstallationRecord* written_files() const { return record_.get(); }
-
+// How an installation runs, as the program's entry point (from its command
+// line) and the tests set it before Install.
+struct InstallSettings {
   // The longest the wait for the ordering tool sleeps between two counts of
   // its processes; it wakes earlier when the tool ends or the window has
   // messages.
@@ -131,6 +106,37 @@ class Installer : public InstallSequence {
   // The vendor's signature over the set, judged by the set check
   // (assist/set_check.h). Without a verifier: not looked at.
   SetSigning signing;
+};
+
+class Installer : public InstallSequence {
+ public:
+  Installer(FileSystem& fs, ShellPlatform& shell, ProcessList& processes);
+
+  // The whole installation; returns the outcome's exit code once it has
+  // ended (after the closing message, unless the window went away).
+  ExitCode Install(InstallValues& values, InstallHost& host, InstallOutcome& outcome) override;
+
+  // A successful installation leaves `uninstaller_program` (the
+  // uninstaller's bytes) and the list of the files it wrote in the target
+  // folder and registers the system in Windows' list of installed programs
+  // through `registry` (which must outlive the installer). Without this call
+  // nothing of it is written. Once the installation is in place, the
+  // uninstaller and the list go to the uninstall folder under
+  // `program_files` (UninstallFolder, MoveUninstaller), where only
+  // administrators write; they stay in the target when it is empty or
+  // cannot be written.
+  void EnableUninstall(RegistryWriter& registry, Text uninstaller_program, Text program_files = Text());
+  RegistryWriter* Registry() override { return uninstall_.registry; }
+  // An uninstaller in the target of an installation that a recovery put back
+  // or finished goes to the uninstall folder, as after a take-back.
+  void Recovered(const Text& target, StepLog& log) override;
+  // Where the last installation left the uninstaller and the list; empty
+  // when it left none.
+  const Text& uninstall_folder() const { return uninstall_.folder; }
+  // The files written so far by the running or last installation.
+  const InstallationRecord* written_files() const { return record_.get(); }
+
+  InstallSettings settings;
 
  private:
   // The steps in their order, until one fails or all are done.

@@ -59,7 +59,7 @@ Text UnattendedView::CompanyNameText() { return CompanyName(options_, record_com
 
 void UnattendedView::CloseWindow() {}
 
-ExitCode RunUnattended(WizardController& controller, UnattendedView& view, FileSystem& fs,
+ExitCode RunUnattended(WizardController& controller, FileSystem& fs,
                        const CommandLineOptions& options, const Text& program_folder) {
   InstallOutcome& outcome = controller.outcome;
   const Text source = options.source.empty() ? program_folder : options.source;
@@ -81,11 +81,11 @@ ExitCode RunUnattended(WizardController& controller, UnattendedView& view, FileS
       } catch (const RecordError&) {
       }
     }
-    const PageResult source = controller.OnNext();
-    if (source.ends()) return source.exit_code;
-    if (source.kind == PageResult::Kind::kStay) {
+    const PageResult set_page = controller.OnNext();
+    if (set_page.ends()) return set_page.exit_code;
+    if (set_page.kind == PageResult::Kind::kStay) {
       // Page 1 refused the set: no or an invalid SYSARQ.DB.
-      outcome.Failed(InstallStep::kReadRecord, record_path, source.refusal);
+      outcome.Failed(InstallStep::kReadRecord, record_path, set_page.refusal);
       return outcome.exit_code();
     }
     const PageResult company = controller.OnNext();

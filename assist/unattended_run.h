@@ -87,12 +87,12 @@ class UnattendedView final : public WizardView {
 };
 
 // Runs the wizard's pages and the installation through `controller`, whose
-// view is `view`: the installation set is /SOURCE or `program_folder`. A
+// view is an UnattendedView: the installation set is /SOURCE or `program_folder`. A
 // silent run needs a company name: /COMPANY or the set record's own;
 // without either it ends before anything is changed (exit code 1).
 // Every failure goes to the controller's outcome; returns the exit code the
 // run ends with.
-ExitCode RunUnattended(WizardController& controller, UnattendedView& view, FileSystem& fs,
+ExitCode RunUnattended(WizardController& controller, FileSystem& fs,
                        const CommandLineOptions& options, const Text& program_folder);
 
 }  // namespace qs

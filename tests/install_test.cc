@@ -143,12 +143,12 @@ class InstallTest : public ::testing::Test {
   int Run(FileSystem& fs) {
     outcome_ = InstallOutcome();
     installer_ = std::make_unique<Installer>(fs, shell_, processes_);
-    installer_->wait_slice_ms = 50;
-    installer_->progman_timeout_ms = 70;
-    installer_->clock = [] { return LocalTime{2026, 12, 16, 8, 22, 16}; };
+    installer_->settings.wait_slice_ms = 50;
+    installer_->settings.progman_timeout_ms = 70;
+    installer_->settings.clock = [] { return LocalTime{2026, 12, 16, 8, 22, 16}; };
     if (registry_ != nullptr) installer_->EnableUninstall(*registry_, "uninstaller program", program_files_);
-    installer_->field_list_lock = field_list_lock_;
-    installer_->field_list_wait_ms = 400;
+    installer_->settings.field_list_lock = field_list_lock_;
+    installer_->settings.field_list_wait_ms = 400;
     const ExitCode code = installer_->Install(values_, host_, outcome_);
     EXPECT_EQ(code, outcome_.exit_code());
     // The host's record of the run ends with its end, as the window closes on it.
@@ -517,7 +517,7 @@ TEST_F(InstallTest, ReadOnlySetKeepsItsRecordQuietly) {
     LoggingHost host;
     outcome_ = InstallOutcome();
     Installer installer(fs, shell_, processes_);
-    installer.wait_slice_ms = 50;
+    installer.settings.wait_slice_ms = 50;
     int code = -1;
     code = static_cast<int>(installer.Install(values_, host, outcome_));
     EXPECT_EQ(code, 0);
@@ -1171,7 +1171,7 @@ TEST_F(InstallTest, AnInterruptedInstallationIsRecovered) {
       throw Interruption();
     };
     installer_ = std::make_unique<Installer>(fs_, shell_, processes_);
-    installer_->clock = [] { return LocalTime{2026, 12, 16, 8, 22, 16}; };
+    installer_->settings.clock = [] { return LocalTime{2026, 12, 16, 8, 22, 16}; };
     EXPECT_THROW(installer_->Install(values_, host_, outcome_), Interruption);
     host_.on_status = nullptr;
     installer_.reset();
@@ -1287,8 +1287,8 @@ TEST_F(InstallTest, CutAtEveryStepAndAgainDuringTheRecovery) {
     outcome_ = InstallOutcome();
     host_ = RecordingHost();
     installer_ = std::make_unique<Installer>(fs, shell_, processes_);
-    installer_->wait_slice_ms = 1;
-    installer_->clock = [] { return LocalTime{2026, 12, 16, 8, 22, 16}; };
+    installer_->settings.wait_slice_ms = 1;
+    installer_->settings.clock = [] { return LocalTime{2026, 12, 16, 8, 22, 16}; };
     installer_->EnableUninstall(registry, "uninstaller program");
     installer_->Install(values_, host_, outcome_);
     installer_.reset();
@@ -2005,9 +2005,9 @@ TEST_F(InstallTest, ShortcutsGoWhereTheAccountOrTheSwitchSays) {
     WriteArchives();
     outcome_ = InstallOutcome();
     installer_ = std::make_unique<Installer>(fs_, shell_, processes_);
-    installer_->wait_slice_ms = 50;
-    installer_->use_progman = c.use_progman;
-    installer_->shortcut_scope = c.asked;
+    installer_->settings.wait_slice_ms = 50;
+    installer_->settings.use_progman = c.use_progman;
+    installer_->settings.shortcut_scope = c.asked;
     installer_->EnableUninstall(registry, "uninstaller program");
     EXPECT_EQ(installer_->Install(values_, host_, outcome_), ExitCode::kSuccess);
     // Program Manager keeps the current user's groups only.
@@ -2261,9 +2261,9 @@ TEST_F(InstallTest, ProgramOpenInTheTarget) {
     installer_.reset();
     outcome_ = InstallOutcome();
     installer_ = std::make_unique<Installer>(fs_, shell_, processes_);
-    installer_->open_programs = &programs;
-    installer_->open_programs_policy.close = c.close;
-    installer_->open_programs_policy.limit_ms = 2000;
+    installer_->settings.open_programs = &programs;
+    installer_->settings.open_programs_policy.close = c.close;
+    installer_->settings.open_programs_policy.limit_ms = 2000;
     int code = -1;
     code = static_cast<int>(installer_->Install(values_, host_, outcome_));
     EXPECT_EQ(code, c.code);
@@ -2304,8 +2304,8 @@ TEST_F(InstallTest, ASignedSetupRefusesAnUnsignedSetBeforeAnythingChanges) {
     installer_.reset();
     outcome_ = InstallOutcome();
     installer_ = std::make_unique<Installer>(fs_, shell_, processes_);
-    installer_->wait_slice_ms = 50;
-    installer_->signing = ReadProgramSigning(fs_, &platform, src_.Path("setup.exe"));
+    installer_->settings.wait_slice_ms = 50;
+    installer_->settings.signing = ReadProgramSigning(fs_, &platform, src_.Path("setup.exe"));
     int code = -1;
     code = static_cast<int>(installer_->Install(values_, host_, outcome_));
     if (lists_signed) {

@@ -90,7 +90,7 @@ class UnattendedRunTest : public ::testing::Test {
     UnattendedView view(options_, log_, display);
     WizardController controller(view, fs(), sequence_);
     controller.outcome.on_failure = [this](const StepFailure& failure) { log_.Failure(failure); };
-    return RunUnattended(controller, view, fs(), options_, "D:\\set");
+    return RunUnattended(controller, fs(), options_, "D:\\set");
   }
 
   MemoryFileSystem& fs() { return *machine_; }
@@ -165,7 +165,7 @@ TEST_F(UnattendedRunTest, AnUnreadableRecordEndsTheRunAsUnreadable) {
   UnattendedView view(options_, log_, nullptr);
   WizardController controller(view, faulty, sequence_);
   controller.outcome.on_failure = [this](const StepFailure& failure) { log_.Failure(failure); };
-  EXPECT_EQ(RunUnattended(controller, view, faulty, options_, "D:\\set"), ExitCode::kCouldNotStart);
+  EXPECT_EQ(RunUnattended(controller, faulty, options_, "D:\\set"), ExitCode::kCouldNotStart);
   EXPECT_EQ(sequence_.runs, 0);
   const Text message = Text(texts::kCannotReadFile) + "D:\\set\\SYSARQ.DB";
   EXPECT_TRUE(log_.Has(message + " (" + faulty.error_text + ")"));

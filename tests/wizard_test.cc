@@ -409,7 +409,9 @@ TEST_F(WizardTest, OneInstallationOfASystemAtATime) {
     form.Start("D:\\set");
     const PageResult result = form.OnNext();
     const bool ended = view.Ended(result);
-    if (ended) EXPECT_EQ(result.exit_code, ExitCode::kAnotherInstallationRunning);
+    if (ended) {
+      EXPECT_EQ(result.exit_code, ExitCode::kAnotherInstallationRunning);
+    }
     EXPECT_EQ(ended, c.ends);
     EXPECT_EQ(lock.asked, std::vector<Text>{"Quentaro Setup Vendas"});
     EXPECT_EQ(view.answers.empty(), !c.ends) << "the reinstallation's question";

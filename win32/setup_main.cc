@@ -113,7 +113,7 @@ int RunWithoutWizard(HINSTANCE instance, qs::FileSystem& fs, qs::Installer& sequ
   qs::WizardController controller(view, fs, sequence);
   run_log.Attach(controller.outcome);
   controller.lock = lock;
-  const auto code = static_cast<int>(qs::RunUnattended(controller, view, fs, options, qs::ProgramFolder()));
+  const auto code = static_cast<int>(qs::RunUnattended(controller, fs, options, qs::ProgramFolder()));
   values = controller.values;
   outcome = controller.outcome;
   return code;
@@ -138,22 +138,22 @@ int RunSetup(HINSTANCE instance) {
 
   auto shell = NewShellPlatform();
   Installer sequence(fs, *shell, RunningProcesses());
-  sequence.create_icons = !options.no_icons;
+  sequence.settings.create_icons = !options.no_icons;
   // Program Manager shows the group's window: only the wizard asks it.
-  sequence.use_progman = ShowsWizardPages(options);
-  sequence.shortcut_scope = options.shortcut_scope;
+  sequence.settings.use_progman = ShowsWizardPages(options);
+  sequence.settings.shortcut_scope = options.shortcut_scope;
   // The system's programs left open in the target are settled before the
   // installation changes anything there.
-  sequence.open_programs = &MachinePrograms();
-  sequence.open_programs_policy.close = options.close_applications;
-  sequence.open_programs_policy.limit_ms = options.close_wait_seconds * 1000;
+  sequence.settings.open_programs = &MachinePrograms();
+  sequence.settings.open_programs_policy.close = options.close_applications;
+  sequence.settings.open_programs_policy.limit_ms = options.close_wait_seconds * 1000;
   // One ordering step at a time on the machine, whichever the system.
   const std::unique_ptr<InstallationLock> field_list_lock = NewInstallationLock();
-  sequence.field_list_lock = field_list_lock.get();
+  sequence.settings.field_list_lock = field_list_lock.get();
   // A signed setup.exe installs only a set signed with its own certificate.
   const std::unique_ptr<SignatureVerifier> signatures = NewSignatureVerifier();
   // setup.exe's own signature, read while its file is surely at hand.
-  sequence.signing = ReadProgramSigning(fs, signatures.get(), ProgramPath());
+  sequence.settings.signing = ReadProgramSigning(fs, signatures.get(), ProgramPath());
   auto registry = NewRegistryWriter();
   // The uninstaller and its list go where only administrators write.
   sequence.EnableUninstall(*registry, UninstallerProgram(fs), ProgramFilesFolder());
