@@ -247,6 +247,7 @@ void Installer::CreateShellEntries() {
   plan.scope = ChooseShortcutScope(settings.shortcut_scope, shell_.RunsAsLocalSystem());
   plan.use_progman = settings.use_progman && plan.scope == ShortcutScope::kCurrentUser;
   plan.progman_timeout_ms = settings.progman_timeout_ms;
+  plan.before_link = [this](const Text& file) { ListShortcuts({file}); };
   run_.host->Log().Line(plan.scope == ShortcutScope::kAllUsers ? kLogShortcutsForAllUsers
                                                            : kLogShortcutsForCurrentUser);
   step_ = InstallStep::kProgramGroup;
@@ -254,7 +255,7 @@ void Installer::CreateShellEntries() {
     record_->Shortcut(link);
   }
   step_ = InstallStep::kDesktopShortcut;
-  if (auto link = CreateDesktopShortcut(*run_.host, shell_, *values_, *run_.outcome, plan.scope)) {
+  if (auto link = CreateDesktopShortcut(*run_.host, shell_, *values_, *run_.outcome, plan.scope, plan.before_link)) {
     record_->Shortcut(*link);
   }
 }

@@ -172,6 +172,10 @@ class Installer : public InstallSequence {
   void MoveUninstallData();
   // After the shortcuts: they join the list.
   void CompleteUninstallData();
+  // Adds `shortcuts` to the uninstall list, wherever it lies now; false
+  // (with the text for the user in `error`) when the list could not be
+  // written. Nothing to do without uninstall data.
+  bool ListShortcuts(const std::vector<Text>& shortcuts, Text* error = nullptr);
   // The system's key below the root, and today as the entry's InstallDate.
   Text EntryKey() const;
   Text InstallDate() const;

@@ -73,21 +73,30 @@ void Installer::MoveUninstallData() {
   }
 }
 
-void Installer::CompleteUninstallData() {
-  step_ = InstallStep::kUninstallData;
-  if (uninstall_.registry == nullptr || record_->list().shortcuts().empty()) return;
+bool Installer::ListShortcuts(const std::vector<Text>& shortcuts, Text* error) {
+  if (uninstall_.registry == nullptr || shortcuts.empty()) return true;
   // The shortcuts made after the commit join the list, wherever it is now.
   const Text folder = uninstall_.folder.empty() ? values_->target_folder : uninstall_.folder;
   auto read = ReadFileList(fs_, folder);
   FileList* list = std::get_if<FileList>(&read);
   if (list != nullptr) {
-    for (const Text& shortcut : record_->list().shortcuts()) list->AddShortcut(shortcut);
+    for (const Text& shortcut : shortcuts) list->AddShortcut(shortcut);
   }
   const Status written = list == nullptr ? std::get<FileListError>(read).status : WriteFileList(fs_, folder, *list);
-  if (list == nullptr || !written) {
-    const Text path = JoinPath(folder, kFileListName);
-    const Text& error = written.text();
-    Fail(InstallStep::kUninstallData, path, error.empty() ? Text(kCannotWriteFile) + path : error);
+  if (list != nullptr && written) return true;
+  const Text path = JoinPath(folder, kFileListName);
+  if (error != nullptr) *error = written.text().empty() ? Text(kCannotWriteFile) + path : written.text();
+  return false;
+}
+
+void Installer::CompleteUninstallData() {
+  step_ = InstallStep::kUninstallData;
+  // Each shortcut was listed before it was made; the list is written once
+  // more with all that were made, and a failure is told here.
+  Text error;
+  if (!ListShortcuts(record_->list().shortcuts(), &error)) {
+    const Text folder = uninstall_.folder.empty() ? values_->target_folder : uninstall_.folder;
+    Fail(InstallStep::kUninstallData, JoinPath(folder, kFileListName), error);
   }
 }
 

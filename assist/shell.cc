@@ -185,6 +185,7 @@ std::vector<Text> CreateProgramGroup(Messages& messages, ShellPlatform& shell, F
     ShortcutSettings link;
     if (!folder().empty()) {
       link = ItemShortcut(item, values.target_folder, folder());
+      if (plan.before_link) plan.before_link(link.file);
       error = SaveLink(shell, link);
     }
     if (!error) {
@@ -199,9 +200,11 @@ std::vector<Text> CreateProgramGroup(Messages& messages, ShellPlatform& shell, F
 }
 
 std::optional<Text> CreateDesktopShortcut(Messages& messages, ShellPlatform& shell, const InstallValues& values,
-                                          InstallOutcome& outcome, ShortcutScope scope) {
+                                          InstallOutcome& outcome, ShortcutScope scope,
+                                          const std::function<void(const Text& file)>& before_link) {
   messages.ShowOccurrence(kCreatingShortcut);
   const ShortcutSettings link = DesktopShortcut(values, shell.DesktopFolder(scope));
+  if (before_link) before_link(link.file);
   if (std::optional<Text> error = SaveLink(shell, link)) {
     outcome.Failed(InstallStep::kDesktopShortcut, link.file, *error);
     return std::nullopt;

@@ -23,6 +23,7 @@
 #define QS_ASSIST_SHELL_H_
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -95,6 +96,10 @@ struct ShellEntryPlan {
   bool use_progman = true;
   // How long each Program Manager command is awaited.
   uint32_t progman_timeout_ms = 10000;
+  // Told each shortcut file just before it is saved: the installation lists
+  // it first, so that a run cut short while the file is written leaves no
+  // shortcut its uninstaller does not know.
+  std::function<void(const Text& file)> before_link;
 };
 
 // The scope the shortcuts go to: the one asked for (/ALLUSERS,
@@ -110,9 +115,10 @@ std::vector<Text> CreateProgramGroup(Messages& messages, ShellPlatform& shell, F
                                      const InstallValues& values, InstallOutcome& outcome,
                                      const ShellEntryPlan& plan);
 // The shortcut on the desktop of the plan's scope; returns its file when it
-// was saved.
+// was saved. `before_link` as in ShellEntryPlan.
 std::optional<Text> CreateDesktopShortcut(Messages& messages, ShellPlatform& shell, const InstallValues& values,
-                                          InstallOutcome& outcome, ShortcutScope scope);
+                                          InstallOutcome& outcome, ShortcutScope scope,
+                                          const std::function<void(const Text& file)>& before_link = nullptr);
 
 }  // namespace qs
 

@@ -219,9 +219,9 @@ class Uninstall {
       const Text folder = DirPart(link);
       if (WindowsUpperCase(FileNamePart(folder)) == WindowsUpperCase(GroupFolderName())) {
         note_group(folder);
-        RemoveShortcut(link, InstallStep::kProgramGroup, kLogGroupItemRemoved);
+        RemoveShortcut(link, InstallStep::kProgramGroup, kLogGroupItemRemoved, true);
       } else {
-        RemoveShortcut(link, InstallStep::kDesktopShortcut, kLogShortcutRemoved);
+        RemoveShortcut(link, InstallStep::kDesktopShortcut, kLogShortcutRemoved, true);
       }
     }
     for (ShortcutScope scope : {ShortcutScope::kCurrentUser, ShortcutScope::kAllUsers}) {
@@ -256,11 +256,13 @@ class Uninstall {
   }
 
   // Removes the shortcut `link` when it is there and starts a program of the
-  // target folder.
-  void RemoveShortcut(const Text& link, InstallStep step, const char* done) {
+  // target folder. A `listed` one that cannot be read at all was being saved
+  // when the installation was cut short: it goes too.
+  void RemoveShortcut(const Text& link, InstallStep step, const char* done, bool listed = false) {
     FileSystem& fs = run_.fs;
     if (!fs.FileExists(link) || fs.IsLink(link)) return;
-    if (PathBelow(target_, run_.shell.ShortcutTarget(link)).empty()) return;
+    const Text starts = run_.shell.ShortcutTarget(link);
+    if (PathBelow(target_, starts).empty() && !(listed && starts.empty())) return;
     if (Status removed = fs.RemoveFile(link)) {
       LogLine(run_.log, done, {link});
     } else {

@@ -1878,6 +1878,27 @@ TEST_F(InstallTest, TheUninstallerLeavesTheTargetRightAfterTheCommit) {
   EXPECT_EQ(std::get<FileList>(read).target(), values_.target_folder);
 }
 
+// Each shortcut is on the uninstall list before it is saved: a run cut
+// short while the shell writes one leaves none that its uninstaller does not
+// know (the uninstaller removes a listed one it cannot read).
+TEST_F(InstallTest, EachShortcutIsListedBeforeItIsSaved) {
+  MemoryRegistry registry;
+  registry_ = &registry;
+  program_files_ = "C:\\Program Files";
+  WriteArchives();
+  // Program Manager does not answer: the group's items are saved too.
+  shell_.progman_answers = false;
+  int saves = 0;
+  shell_.on_save = [&] {
+    ++saves;
+    auto read = ReadFileList(fs_, "C:\\Program Files\\Quentaro\\SIS");
+    ASSERT_TRUE(std::holds_alternative<FileList>(read));
+    EXPECT_EQ(std::get<FileList>(read).shortcuts().size(), shell_.shortcuts.size() + 1);
+  };
+  EXPECT_EQ(Run(), 0);
+  EXPECT_GT(saves, 1);
+}
+
 TEST_F(InstallTest, TheUninstallDataIsPartOfTheInstallation) {
   const Text key = UninstallKeyPath("Quentaro SIS");
   const struct {

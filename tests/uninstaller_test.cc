@@ -534,6 +534,29 @@ TEST_F(UninstallerTest, RemovesTheShortcutsTheListNames) {
   ExpectRemoved();
 }
 
+// A listed shortcut that cannot be read (the installation was cut short
+// while the shell saved it: an empty file) goes too, and its group's folder
+// with it; an unlisted one that cannot be read stays, as another system's.
+TEST_F(UninstallerTest, RemovesAListedShortcutLeftHalfSaved) {
+  const Text group = "C:\\Users\\tecnico\\Programs\\Quentaro Ltda";
+  const Text half_saved = group + "\\Ajuda de Sistema Comercial.lnk";
+  const Text other_group = "C:\\Users\\ana\\Programs\\Quentaro Ltda";
+  const Text unlisted = other_group + "\\Outro Sistema.lnk";
+  ASSERT_TRUE(fs_.AddFile(half_saved, ""));
+  ASSERT_TRUE(fs_.AddFile(unlisted, ""));
+  auto read = ReadFileList(fs_, kTarget);
+  ASSERT_TRUE(std::holds_alternative<FileList>(read));
+  FileList list = std::get<FileList>(read);
+  list.AddShortcut(half_saved);
+  ASSERT_TRUE(WriteFileList(fs_, kTarget, list));
+  options_.mode = UiMode::kVerySilent;
+  EXPECT_EQ(Run().exit_code, ExitCode::kSuccess);
+  EXPECT_FALSE(fs_.FileExists(half_saved));
+  EXPECT_FALSE(fs_.DirExists(group));
+  EXPECT_TRUE(fs_.FileExists(unlisted));
+  ExpectRemoved();
+}
+
 // An installation cut short left its journal: nothing is removed until a
 // run of the installation has put the previous one back; the user is told.
 TEST_F(UninstallerTest, RefusesOverAnInterruptedInstallation) {
