@@ -521,10 +521,6 @@ bool Installer::OnRestoreProgress(const Text& file_name, bck::Percentage) {
   return true;
 }
 
-// Each volume that a disk brings is checked against the checksum list of
-// disk 1 before anything of it is read: a disk of another set or version, or
-// another disk of this set, is named to the user and the disk asked for
-// again. The restore reads the volume only once this answers true.
 Text Installer::DriveLetter() const {
   const Text& source = values_->source_folder;
   return source.empty() ? Text() : source.substr(0, 1);

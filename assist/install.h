@@ -176,6 +176,12 @@ class Installer : public InstallSequence {
   // (with the text for the user in `error`) when the list could not be
   // written. Nothing to do without uninstall data.
   bool ListShortcuts(const std::vector<Text>& shortcuts, Text* error = nullptr);
+  // Writes the system's Uninstall entry; a failure is told, and takes
+  // nothing back.
+  void RegisterEntry();
+  // Where the uninstall list lies now: the uninstall folder once it has
+  // moved there, the target before (or when it could not move).
+  Text UninstallListFolder() const;
   // The system's key below the root, and today as the entry's InstallDate.
   Text EntryKey() const;
   Text InstallDate() const;

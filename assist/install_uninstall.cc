@@ -17,16 +17,26 @@ void Installer::EnableUninstall(RegistryWriter& registry, Text uninstaller_progr
 
 void Installer::Recovered(const Text& target, StepLog& log) {
   if (uninstall_.registry == nullptr) return;
-  MoveUninstaller(fs_, *uninstall_.registry, uninstall_.program, target, UninstallFolder(uninstall_.program_files, FileNamePart(target)),
-                  log);
+  MoveUninstaller(fs_, *uninstall_.registry, uninstall_.program, target,
+                  UninstallFolder(uninstall_.program_files, FileNamePart(target)), log);
 }
-
 
 Text Installer::EntryKey() const { return UninstallKeyPath("Quentaro " + values_->system_name); }
 
 Text Installer::InstallDate() const {
   const LocalTime today = LocalTimeNow();
   return PadNumberLeft(today.year, 4, "0") + PadNumberLeft(today.month, 2, "0") + PadNumberLeft(today.day, 2, "0");
+}
+
+void Installer::RegisterEntry() {
+  if (auto failure =
+          RegisterUninstall(fs_, *uninstall_.registry, *values_, record_->list(), run_.host->Log(), InstallDate())) {
+    Fail(failure->step, failure->subject, failure->error);
+  }
+}
+
+Text Installer::UninstallListFolder() const {
+  return uninstall_.folder.empty() ? values_->target_folder : uninstall_.folder;
 }
 
 bool Installer::WriteUninstallData() {
@@ -43,32 +53,27 @@ bool Installer::WriteUninstallData() {
   // is made now, in the record first, and taken back with the installation.
   const Text key = EntryKey();
   uninstall_.entry_existed = uninstall_.registry->KeyExists(RegistryRoot::kLocalMachine, key) ||
-                   uninstall_.registry->KeyExists(RegistryRoot::kCurrentUser, key);
+                             uninstall_.registry->KeyExists(RegistryRoot::kCurrentUser, key);
   if (uninstall_.entry_existed) return true;
   if (Status noted = target_->journal().Note(Fact::kNewEntry); !noted) {
     Fail(InstallStep::kUninstallEntry, key, Explained(kJournalNotWritten, noted.text()));
     return false;
   }
   // An entry that cannot be written leaves the installation whole: told.
-  if (auto failure = RegisterUninstall(fs_, *uninstall_.registry, *values_, record_->list(), run_.host->Log(), InstallDate())) {
-    Fail(failure->step, failure->subject, failure->error);
-  }
+  RegisterEntry();
   return true;
 }
 
 void Installer::MoveUninstallData() {
   step_ = InstallStep::kUninstallData;
   if (uninstall_.registry == nullptr) return;
-  if (uninstall_.entry_existed) {
-    if (auto failure = RegisterUninstall(fs_, *uninstall_.registry, *values_, record_->list(), run_.host->Log(), InstallDate())) {
-      Fail(failure->step, failure->subject, failure->error);
-    }
-  }
+  if (uninstall_.entry_existed) RegisterEntry();
   // The uninstaller and its list go where only administrators write; the
   // entry's commands follow them.
   const Text& target = values_->target_folder;
   uninstall_.folder = fs_.FileExists(JoinPath(target, kFileListName)) ? target : Text();
-  if (MoveUninstaller(fs_, *uninstall_.registry, uninstall_.program, target, target_->uninstall_folder, run_.host->Log())) {
+  if (MoveUninstaller(fs_, *uninstall_.registry, uninstall_.program, target, target_->uninstall_folder,
+                      run_.host->Log())) {
     uninstall_.folder = target_->uninstall_folder;
   }
 }
@@ -76,7 +81,7 @@ void Installer::MoveUninstallData() {
 bool Installer::ListShortcuts(const std::vector<Text>& shortcuts, Text* error) {
   if (uninstall_.registry == nullptr || shortcuts.empty()) return true;
   // The shortcuts made after the commit join the list, wherever it is now.
-  const Text folder = uninstall_.folder.empty() ? values_->target_folder : uninstall_.folder;
+  const Text folder = UninstallListFolder();
   auto read = ReadFileList(fs_, folder);
   FileList* list = std::get_if<FileList>(&read);
   if (list != nullptr) {
@@ -95,8 +100,7 @@ void Installer::CompleteUninstallData() {
   // more with all that were made, and a failure is told here.
   Text error;
   if (!ListShortcuts(record_->list().shortcuts(), &error)) {
-    const Text folder = uninstall_.folder.empty() ? values_->target_folder : uninstall_.folder;
-    Fail(InstallStep::kUninstallData, JoinPath(folder, kFileListName), error);
+    Fail(InstallStep::kUninstallData, JoinPath(UninstallListFolder(), kFileListName), error);
   }
 }
 

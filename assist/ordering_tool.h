@@ -5,7 +5,7 @@
 // while it runs and returns once it and every other Ordem process of the
 // machine have ended; the tool's exit code and run time go into the log (a
 // tool that reports an error is a warning: the installation stands). While
-// running() is true nothing may be taken back under it: Wait(false) ends the
+// running() is true nothing may be taken back under it: Wait(nullptr) ends the
 // wait without showing anything (an installation whose window went away).
 #ifndef QS_ASSIST_ORDERING_TOOL_H_
 #define QS_ASSIST_ORDERING_TOOL_H_

@@ -7,6 +7,13 @@ namespace qs {
 
 namespace {
 
+// A failure of the layer below told with the fault's own text, when one is
+// set: the same kind and path, the words the test chose.
+Status WithText(Status status, const Text& text) {
+  if (status.ok() || text.empty()) return status;
+  return Status(status.kind(), status.path(), text);
+}
+
 // Wraps a file to fail reads past a limit, shorten writes or fail closing.
 // Its failures, and its base's, carry `*error_text` when that is set.
 class FaultyFile final : public File {
@@ -54,10 +61,7 @@ class FaultyFile final : public File {
 
  private:
   Status Fault(Status::Kind kind) const { return Status(kind, Text(), error_text_); }
-  Status Explained(Status status) const {
-    if (status.ok() || error_text_.empty()) return status;
-    return Status(status.kind(), status.path(), error_text_);
-  }
+  Status Explained(Status status) const { return WithText(std::move(status), error_text_); }
 
   std::unique_ptr<File> base_;
   const Text& error_text_;
@@ -77,10 +81,7 @@ bool Matches(const std::string& rule, const Text& path) {
 
 }  // namespace
 
-Status FaultInjectingFileSystem::Explained(Status status) const {
-  if (status.ok() || error_text.empty()) return status;
-  return Status(status.kind(), status.path(), error_text);
-}
+Status FaultInjectingFileSystem::Explained(Status status) const { return WithText(std::move(status), error_text); }
 
 OpenResult FaultInjectingFileSystem::Explained(OpenResult opened) const {
   if (opened) return opened;

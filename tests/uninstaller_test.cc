@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,15 @@ class UninstallerTest : public ::testing::Test {
   void Link(const Text& file, const Text& program) {
     ASSERT_TRUE(fs_.AddFile(file, "link"));
     shell_.link_targets[file] = program;
+  }
+
+  // The installation's list names `shortcuts` too, as made after its commit.
+  void ListShortcuts(std::initializer_list<Text> shortcuts) {
+    auto read = ReadFileList(fs_, kTarget);
+    ASSERT_TRUE(std::holds_alternative<FileList>(read));
+    FileList list = std::get<FileList>(read);
+    for (const Text& shortcut : shortcuts) list.AddShortcut(shortcut);
+    ASSERT_TRUE(WriteFileList(fs_, kTarget, list));
   }
 
   UninstallResult Run(FileSystem& fs, RegistryWriter& registry, InstallHost& host,
@@ -520,12 +530,7 @@ TEST_F(UninstallerTest, RemovesTheShortcutsTheListNames) {
   const Text repointed = "C:\\Users\\tecnico\\Desktop\\Sistema Comercial.lnk";
   Link(ours, kTarget + "\\SIS.exe");
   Link(repointed, "C:\\Outro\\outro.exe");
-  auto read = ReadFileList(fs_, kTarget);
-  ASSERT_TRUE(std::holds_alternative<FileList>(read));
-  FileList list = std::get<FileList>(read);
-  list.AddShortcut(ours);
-  list.AddShortcut(repointed);
-  ASSERT_TRUE(WriteFileList(fs_, kTarget, list));
+  ListShortcuts({ours, repointed});
   options_.mode = UiMode::kVerySilent;
   EXPECT_EQ(Run().exit_code, ExitCode::kSuccess);
   EXPECT_FALSE(fs_.FileExists(ours));
@@ -544,11 +549,7 @@ TEST_F(UninstallerTest, RemovesAListedShortcutLeftHalfSaved) {
   const Text unlisted = other_group + "\\Outro Sistema.lnk";
   ASSERT_TRUE(fs_.AddFile(half_saved, ""));
   ASSERT_TRUE(fs_.AddFile(unlisted, ""));
-  auto read = ReadFileList(fs_, kTarget);
-  ASSERT_TRUE(std::holds_alternative<FileList>(read));
-  FileList list = std::get<FileList>(read);
-  list.AddShortcut(half_saved);
-  ASSERT_TRUE(WriteFileList(fs_, kTarget, list));
+  ListShortcuts({half_saved});
   options_.mode = UiMode::kVerySilent;
   EXPECT_EQ(Run().exit_code, ExitCode::kSuccess);
   EXPECT_FALSE(fs_.FileExists(half_saved));
