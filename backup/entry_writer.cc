@@ -150,17 +150,20 @@ std::optional<RestoreError> EntryWriter::PrepareFolders(const Text& target) {
   return std::nullopt;
 }
 
-// Flushes and closes the files handed to it on threads of its own, while
-// the restore goes on with the next ones: the restore does not wait for the
-// disk file by file, and the disk takes several files at once. At most
-// kWaiting files wait (each an open handle): Add waits for room. Finish
-// waits for all of them.
+// Flushes and closes the files handed to it on threads of its own. The
+// files are held, open, until kHeld of them wait, or kBytesHeld bytes, or
+// the restore ends; then all of them are flushed at once, on kThreads
+// threads: flushes that come together reach the disk together (a
+// journaling file system commits them in one go), they do not hold up the
+// restore's writes file by file, and large files go to the disk while the
+// restore writes the next ones.
+// Add waits while kHeld files wait, taken by the threads or not. Settle
+// and Finish flush everything held and wait for it.
 class EntryWriter::Flusher {
  public:
-  static constexpr int kThreads = 4;
-  static constexpr size_t kWaiting = 64;
+  static constexpr int kThreads = 16;
 
-  Flusher() : work_(mutex_), room_(mutex_) {
+  Flusher() : work_(mutex_), room_(mutex_), done_(mutex_) {
     try {
       for (int i = 0; i < kThreads; ++i) threads_.push_back(std::make_unique<Thread>(&Flusher::Work, this));
     } catch (const std::bad_alloc&) {
@@ -171,15 +174,23 @@ class EntryWriter::Flusher {
   Flusher(const Flusher&) = delete;
   Flusher& operator=(const Flusher&) = delete;
 
-  void Add(std::unique_ptr<File> file, const Text& path) {
+  void Add(std::unique_ptr<File> file, const Text& path, int64_t bytes) {
     if (threads_.empty()) {
       FlushAndClose(*file, path);
       return;
     }
     MutexLock lock(mutex_);
-    room_.WaitUntil([this] { return waiting_.size() < kWaiting; });
+    room_.WaitUntil([this] { return waiting_.size() < kHeld; });
     waiting_.push_back({std::move(file), path});
-    work_.Signal();
+    held_bytes_ += bytes;
+    if (waiting_.size() - released_ >= kHeld || held_bytes_ >= kBytesHeld) Release();
+  }
+  // Flushes and closes every file held, and waits for them: a file may then
+  // be opened, or replaced, again.
+  void Settle() {
+    MutexLock lock(mutex_);
+    Release();
+    done_.WaitUntil([this] { return waiting_.empty() && flushing_ == 0; });
   }
   // Once every file handed over is flushed and closed: the first that could
   // not be (its path and the system's text), if any.
@@ -187,30 +198,42 @@ class EntryWriter::Flusher {
     {
       MutexLock lock(mutex_);
       ending_ = true;
-      work_.SignalAll();
+      Release();
     }
     threads_.clear();  // each waits for its thread to end
     return failure_;
   }
 
  private:
+  static constexpr size_t kHeld = EntryWriter::kFilesHeld;
+  static constexpr int64_t kBytesHeld = int64_t{32} << 20;
   struct Waiting {
     std::unique_ptr<File> file;
     Text path;
   };
+  // With mutex_ held: the threads take every file now waiting.
+  void Release() {
+    released_ = waiting_.size();
+    held_bytes_ = 0;
+    work_.SignalAll();
+  }
   static void Work(void* self) { static_cast<Flusher*>(self)->Run(); }
   void Run() {
     for (;;) {
       Waiting next;
       {
         MutexLock lock(mutex_);
-        work_.WaitUntil([this] { return !waiting_.empty() || ending_; });
-        if (waiting_.empty()) return;
+        work_.WaitUntil([this] { return released_ > 0 || ending_; });
+        if (released_ == 0) return;
         next = std::move(waiting_.front());
         waiting_.pop_front();
-        room_.Signal();
+        --released_;
+        ++flushing_;
+        room_.SignalAll();
       }
       FlushAndClose(*next.file, next.path);
+      MutexLock lock(mutex_);
+      if (--flushing_ == 0 && waiting_.empty()) done_.SignalAll();
     }
   }
   void FlushAndClose(File& file, const Text& path) {
@@ -223,8 +246,11 @@ class EntryWriter::Flusher {
   }
 
   Mutex mutex_;
-  CondVar work_, room_;
-  std::deque<Waiting> waiting_;
+  CondVar work_, room_, done_;
+  std::deque<Waiting> waiting_;  // the first released_ of them are the threads' to take
+  size_t released_ = 0;
+  int64_t held_bytes_ = 0;  // written to the files not yet released
+  int flushing_ = 0;  // files taken by a thread, not yet closed
   bool ending_ = false;
   std::optional<std::pair<Text, Text>> failure_;
   std::vector<std::unique_ptr<Thread>> threads_;
@@ -268,15 +294,15 @@ std::optional<RestoreError> EntryWriter::FinishFlushing() {
 }
 
 bool EntryWriter::Create(const Text& target, PendingEntry* p, bool hash_new, bool hash_replacing, Text* why) {
-  // Flushed one by one, the files are written through where the system can:
-  // their flush then costs nothing.
-  const bool through = flushing_ && !flush_volume_;
-  if (std::unique_ptr<File> f = through ? fs_.CreateNewWrittenThrough(target) : fs_.CreateNew(target)) {
+  if (std::unique_ptr<File> f = fs_.CreateNew(target)) {
     p->temp = target;
     p->in_place = true;
     p->file = std::make_unique<TargetFile>(std::move(f), hash_new);
     return true;
   }
+  // The same name may have come earlier in this restore: its file is closed
+  // before it is replaced.
+  if (flusher_) flusher_->Settle();
   return CreateTemp(target, p, hash_replacing, why);
 }
 
@@ -306,8 +332,9 @@ void EntryWriter::Close(PendingEntry* p, bool keep, bool flush) {
   flush = keep && flush && (!p->in_place || !flush_volume_);
   if (flush && p->in_place && flusher_) {
     // Flushed and closed on the flusher's threads; FinishFlushing waits for it.
+    const int64_t bytes = p->file->size();
     if (std::unique_ptr<File> file = p->file->Release()) {
-      flusher_->Add(std::move(file), p->temp);
+      flusher_->Add(std::move(file), p->temp, bytes);
       p->file.reset();
       p->written = true;
       return;
