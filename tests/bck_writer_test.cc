@@ -486,6 +486,40 @@ TEST(ArchiveWriter, RefusesWhatTheReaderCouldNotTakeBack) {
 // The header carries the exact sum of the files' sizes (over 2 GiB, the sum
 // modulo 2^32: not written here, where coding 2 GiB takes half a minute), and
 // the files their dates.
+// The size and SHA-256 the writer gives for each volume are those of the
+// file it wrote, also where an LZRW1-KH section's length was patched into
+// bytes already gone to the file (a section larger than what is buffered).
+TEST(ArchiveWriter, GivesEachVolumesDigestAsWritten) {
+  const std::vector<Input> files = {Mem("C:\\big.bin", RandomBytes(3 << 20, 9), 1),
+                                    Mem("C:\\text.txt", TextLike(200000, 4), 1),
+                                    Mem("C:\\empty", std::string(), 1)};
+  const struct {
+    Coding coding;
+    int64_t volume_size;
+  } cases[] = {{Coding::kEcs, 0}, {Coding::kEcs, 1457664}, {Coding::kEcs, 300000},
+               {Coding::kEc2, 0}, {Coding::kEc2, 1457664}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "coding " << static_cast<int>(c.coding) << ", volumes of " << c.volume_size);
+    MemoryFileSystem fs;
+    ASSERT_TRUE(fs.CreateDir("C:\\out"));
+    WriterOptions opt;
+    opt.coding = c.coding;
+    opt.volume_size = c.volume_size;
+    const WriteSummary s = WriteArchive(fs, "C:\\out\\A.BCK", files, opt);
+    ASSERT_EQ(s.volume_digests.size(), static_cast<size_t>(s.volumes));
+    std::vector<std::string> written;
+    for (int n = 1; n <= s.volumes; ++n) {
+      const Text name = n == 1 ? Text("C:\\out\\A.BCK") : VolumeName("C:\\out\\A.BCK", n);
+      const std::optional<EntryDigest> d = DigestOfFile(fs, name);
+      ASSERT_TRUE(d) << name;
+      EXPECT_EQ(s.volume_digests[n - 1].size, d->size) << name;
+      EXPECT_TRUE(s.volume_digests[n - 1].digest == d->digest) << name;
+      written.push_back(*fs.Contents(name));
+    }
+    EXPECT_TRUE(written == WriteArchiveToMemory(files, opt));
+  }
+}
+
 TEST(ArchiveWriter, HeaderCarriesTheTotal) {
   Input a;
   a.path = "C:\\a";

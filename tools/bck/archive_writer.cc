@@ -26,6 +26,9 @@ class Sink {
   virtual ~Sink() = default;
   virtual void Open(int number) = 0;
   virtual void Write(const void* data, size_t n) = 0;
+  // The four bytes at `offset` of the current volume, already written or
+  // about to be, are patched later (Patch).
+  virtual void Hold(int64_t) {}
   // Overwrites four bytes already written to the current volume.
   virtual void Patch(int64_t offset, const uint8_t bytes[4]) = 0;
   virtual void Close() = 0;
@@ -47,6 +50,10 @@ class MemorySink final : public Sink {
   std::vector<std::string> volumes_;
 };
 
+// Writes the volumes' files and takes each one's size and SHA-256 as its
+// bytes go out: the bytes up to a held place are hashed when they are
+// written, those after it once the place is patched (read back from the
+// file when they had to be written before).
 class FileSink final : public Sink {
  public:
   FileSink(FileSystem& fs, const Text& first) : fs_(fs), first_(first) {}
@@ -56,28 +63,37 @@ class FileSink final : public Sink {
     file_ = fs_.Create(name_);
     if (!file_) throw ArchiveWriteError("cannot create " + name_);
     flushed_ = 0;
+    hashed_ = 0;
+    held_ = -1;
     buffer_.clear();
   }
   void Write(const void* data, size_t n) override {
     buffer_.append(static_cast<const char*>(data), n);
     if (buffer_.size() >= kFlushSize) Flush();
   }
+  void Hold(int64_t offset) override { held_ = offset; }
   void Patch(int64_t offset, const uint8_t bytes[4]) override {
+    held_ = -1;
     if (offset >= flushed_) {
       std::memcpy(buffer_.data() + (offset - flushed_), bytes, 4);
       return;
     }
     Flush();
-    if (!file_->Seek(offset) || !file_->Write(bytes, 4) || !file_->SeekEnd()) {
-      throw ArchiveWriteError("cannot write " + name_);
-    }
+    if (!file_->Seek(offset) || !file_->Write(bytes, 4)) throw ArchiveWriteError("cannot write " + name_);
+    HashWritten();
+    if (!file_->SeekEnd()) throw ArchiveWriteError("cannot write " + name_);
   }
   void Close() override {
     Flush();
+    HashWritten();  // nothing is held when a volume closes
     const bool ok = file_->Close().ok();
     file_.reset();
     if (!ok) throw ArchiveWriteError("cannot write " + name_);
+    digests_.push_back({flushed_, sha_.Finish()});
   }
+
+  // Each volume's size and SHA-256, in order, as closed.
+  const std::vector<EntryDigest>& digests() const { return digests_; }
 
  private:
   void Flush() {
@@ -85,8 +101,29 @@ class FileSink final : public Sink {
     if (!file_->Write(buffer_.data(), buffer_.size())) {
       throw ArchiveWriteError("cannot write " + name_ + " (disk full?)");
     }
-    flushed_ += static_cast<int64_t>(buffer_.size());
+    const int64_t end = flushed_ + static_cast<int64_t>(buffer_.size());
+    if (hashed_ == flushed_) {
+      const int64_t upto = held_ >= 0 ? std::clamp(held_, flushed_, end) : end;
+      sha_.Update(buffer_.data(), static_cast<size_t>(upto - flushed_));
+      hashed_ = upto;
+    }
+    flushed_ = end;
     buffer_.clear();
+  }
+
+  // Hashes the bytes written but not hashed yet, read back from the file;
+  // the file's position is then anywhere.
+  void HashWritten() {
+    if (hashed_ == flushed_) return;
+    if (!file_->Seek(hashed_)) throw ArchiveWriteError("cannot read back " + name_);
+    std::vector<uint8_t> chunk(kFlushSize);
+    while (hashed_ < flushed_) {
+      const size_t want = static_cast<size_t>(std::min<int64_t>(flushed_ - hashed_, kFlushSize));
+      const int64_t got = file_->Read(chunk.data(), want);
+      if (got <= 0) throw ArchiveWriteError("cannot read back " + name_);
+      sha_.Update(chunk.data(), static_cast<size_t>(got));
+      hashed_ += got;
+    }
   }
 
   FileSystem& fs_;
@@ -94,7 +131,11 @@ class FileSink final : public Sink {
   Text name_;
   std::unique_ptr<File> file_;
   std::string buffer_;
-  int64_t flushed_ = 0;
+  int64_t flushed_ = 0;  // bytes of the volume written to its file
+  int64_t hashed_ = 0;   // bytes of the volume hashed
+  int64_t held_ = -1;    // the place held for a patch; -1: none
+  Sha256 sha_;
+  std::vector<EntryDigest> digests_;
 };
 
 int64_t SectionHead(Coding c) { return c == Coding::kEcs ? 8 : 4; }
@@ -183,6 +224,7 @@ class Writer {
     if (coding == Coding::kEcs) {
       section_size_at_ = pos_;
       section_size_ = 0;
+      sink_.Hold(pos_);
       Put32(0);
     }
   }
@@ -342,6 +384,7 @@ WriteSummary WriteArchive(FileSystem& fs, const Text& first_volume_path,
   FileSink sink(fs, first_volume_path);
   WriteSummary summary;
   Run(fs, sink, files, options, &summary);
+  summary.volume_digests = sink.digests();
   return summary;
 }
 

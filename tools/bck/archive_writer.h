@@ -67,6 +67,8 @@ struct WriteSummary {
   // Each entry's size and SHA-256 as read, in archive order.
   std::vector<EntryDigest> entries;
   std::vector<Text> stored_names;
+  // Each volume's size and SHA-256 as written, first volume first.
+  std::vector<EntryDigest> volume_digests;
 };
 
 // Why an archive could not be written; the message names the file or setting.

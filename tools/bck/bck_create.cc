@@ -324,13 +324,8 @@ int WriteArchiveAndList(FileSystem& fs, Console& console, const CreateJob& job, 
   ChecksumList list;
   for (int n = 1; n <= s.volumes; ++n) {
     Text name = n == 1 ? archive : VolumeName(archive, n);
-    std::optional<EntryDigest> d = DigestOfFile(fs, name);
-    if (!d) {
-      console.Err("bck: cannot read back " + name + "\n");
-      return kExitDamaged;
-    }
     size_t cut = name.find_last_of("\\/:");
-    list.volumes.push_back({cut == Text::npos ? name : name.substr(cut + 1), *d});
+    list.volumes.push_back({cut == Text::npos ? name : name.substr(cut + 1), s.volume_digests[n - 1]});
   }
   for (size_t i = 0; i < s.entries.size(); ++i) list.entries.push_back({s.stored_names[i], s.entries[i]});
   std::string text = FormatChecksumList(list);
