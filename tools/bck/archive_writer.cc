@@ -319,6 +319,24 @@ class Writer {
   std::vector<uint8_t> out_;
 };
 
+// Inputs of up to kHeldInputMax bytes are read before their turn, up to
+// kHeldBytes of them in all.
+constexpr int64_t kHeldInputMax = 64 * 1024;
+constexpr int64_t kHeldBytes = 16 << 20;
+
+// The bytes and date of the input `path`, open as `f`, of `size` bytes.
+HeldInput ReadWhole(FileSystem& fs, File& f, const Text& path, int64_t size) {
+  HeldInput held;
+  // One byte more than its size: a file that grew since is seen.
+  held.bytes.resize(static_cast<size_t>(size) + 1);
+  const int64_t got = f.Read(held.bytes.data(), held.bytes.size());
+  if (got < 0) throw ArchiveWriteError("cannot read " + path);
+  if (got != size) throw ArchiveWriteError("the file changed while it was archived: " + path);
+  held.bytes.resize(static_cast<size_t>(size));
+  held.date = fs.FileAge(path);
+  return held;
+}
+
 Text NameOf(const Input& input) {
   Text name = input.stored_name.empty() ? StoredNameFor(input.path) : input.stored_name;
   if (name.empty()) throw ArchiveWriteError("an input has no name");
@@ -343,8 +361,13 @@ void Run(FileSystem& fs, Sink& sink, const std::vector<Input>& files, const Writ
   }
   std::vector<Text> names;
   std::vector<int64_t> sizes;
+  // Small files are read whole while they are open for their size, so
+  // that the packer need not open them again.
+  std::vector<std::optional<HeldInput>> held(files.size());
+  int64_t held_bytes = 0;
   int64_t total = 0;
-  for (const Input& input : files) {
+  for (size_t i = 0; i < files.size(); ++i) {
+    const Input& input = files[i];
     names.push_back(NameOf(input));
     int64_t size;
     if (input.contents) {
@@ -353,6 +376,10 @@ void Run(FileSystem& fs, Sink& sink, const std::vector<Input>& files, const Writ
       std::unique_ptr<File> f = fs.OpenRead(input.path, Share::kDenyWrite);
       size = f ? f->Size() : -1;
       if (size < 0) throw ArchiveWriteError("cannot open " + input.path);
+      if (size <= kHeldInputMax && held_bytes + size <= kHeldBytes) {
+        held[i] = ReadWhole(fs, *f, input.path, size);
+        held_bytes += size;
+      }
     }
     sizes.push_back(size);
     total += size;  // over 2 GiB the header keeps it modulo 2^32
@@ -360,7 +387,7 @@ void Run(FileSystem& fs, Sink& sink, const std::vector<Input>& files, const Writ
 
   Writer writer(sink, options);
   writer.Header(total);
-  Packer packer(fs, files, options);
+  Packer packer(fs, files, std::move(held), options);
   for (size_t i = 0; i < files.size(); ++i) {
     const Input& input = files[i];
     summary->entries.push_back(writer.Entry(names[i], input.coding.value_or(options.coding), packer));

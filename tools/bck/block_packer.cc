@@ -25,19 +25,21 @@ constexpr size_t kReadRun = 256 * 1024;
 
 }  // namespace
 
-// The bytes of one input, read piece by piece.
+// The bytes of one input, read piece by piece: from its file, or from
+// memory (its contents, or its bytes read before).
 class Source {
  public:
-  Source(FileSystem& fs, const Input& input) : input_(input) {
-    if (input.contents) return;
+  Source(FileSystem& fs, const Input& input, const std::string* held) : input_(input), bytes_(held) {
+    if (input.contents) bytes_ = &*input.contents;
+    if (bytes_ != nullptr) return;
     file_ = fs.OpenRead(input.path, Share::kDenyWrite);
     if (!file_) throw ArchiveWriteError("cannot open " + input.path);
   }
   // Fills `buf` with up to n bytes; fewer only at the end of the input.
   size_t Read(uint8_t* buf, size_t n) {
-    if (input_.contents) {
-      size_t k = std::min(n, input_.contents->size() - offset_);
-      std::memcpy(buf, input_.contents->data() + offset_, k);
+    if (bytes_ != nullptr) {
+      size_t k = std::min(n, bytes_->size() - offset_);
+      std::memcpy(buf, bytes_->data() + offset_, k);
       offset_ += k;
       return k;
     }
@@ -48,6 +50,7 @@ class Source {
 
  private:
   const Input& input_;
+  const std::string* bytes_;
   std::unique_ptr<File> file_;
   size_t offset_ = 0;
 };
@@ -82,8 +85,9 @@ size_t BlockCoder::Encode(Coding coding, const uint8_t* data, size_t n, uint8_t*
   return n;
 }
 
-Packer::Packer(FileSystem& fs, const std::vector<Input>& files, const WriterOptions& options)
-    : fs_(fs), files_(files), options_(options), jobs_(std::max(1, options.jobs)),
+Packer::Packer(FileSystem& fs, const std::vector<Input>& files, std::vector<std::optional<HeldInput>> held,
+               const WriterOptions& options)
+    : fs_(fs), files_(files), held_(std::move(held)), options_(options), jobs_(std::max(1, options.jobs)),
       pieces_(jobs_ == 1 ? 1 : static_cast<size_t>(jobs_) * 16) {
   for (Piece& p : pieces_) {
     p.data.resize(kLzrwBlockInput);
@@ -139,8 +143,9 @@ bool Packer::ReadPiece(Piece& p) {
   if (file_ == files_.size()) return false;
   if (!source_) {
     const Input& input = files_[file_];
-    source_ = std::make_unique<Source>(fs_, input);
-    p.date = input.contents ? input.date : fs_.FileAge(input.path);
+    const std::optional<HeldInput>& held = held_[file_];
+    source_ = std::make_unique<Source>(fs_, input, held ? &held->bytes : nullptr);
+    p.date = input.contents ? input.date : held ? held->date : fs_.FileAge(input.path);
   }
   p.coding = CodingOf(file_);
   const size_t piece = p.coding == Coding::kEcs ? kLzrwBlockInput : kEc2BlockMax;
@@ -148,6 +153,7 @@ bool Packer::ReadPiece(Piece& p) {
   p.last = p.n < piece;
   if (p.last) {
     source_.reset();
+    held_[file_].reset();
     ++file_;
   }
   return true;
@@ -190,9 +196,13 @@ void Packer::RunWorker(void* arg) {
   while (!packer.stop_) {
     if (packer.claimed_ < packer.read_) {
       // A run of pieces of up to one block's bytes: small inputs go by the
-      // dozen.
+      // dozen, though no more than a fair share of those waiting, so that
+      // every thread gets some.
       const size_t first = packer.claimed_;
-      for (size_t bytes = 0; packer.claimed_ < packer.read_ && bytes < kEc2BlockMax; ++packer.claimed_) {
+      const size_t jobs = static_cast<size_t>(packer.jobs_);
+      const size_t share = (packer.read_ - packer.claimed_ + jobs - 1) / jobs;
+      for (size_t bytes = 0; packer.claimed_ < packer.read_ && packer.claimed_ - first < share && bytes < kEc2BlockMax;
+           ++packer.claimed_) {
         bytes += packer.pieces_[packer.claimed_ % packer.pieces_.size()].n + 1;
       }
       const size_t end = packer.claimed_;

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "backup/format.h"
@@ -58,16 +60,25 @@ struct Piece {
   DosTime date = 0;  // on an input's first piece: the input's date
 };
 
+// An input's bytes and date, read before its turn.
+struct HeldInput {
+  std::string bytes;
+  DosTime date = 0;
+};
+
 class Source;
 
 // The writer's thread reads the inputs ahead into a ring of pieces, which
 // `jobs` threads code while the writer takes the coded pieces in order; with
 // one job the writer's thread codes each piece as it takes it. Each block is
 // coded on its own, so the archive is the same whatever the number of jobs.
-// `fs`, `files` and `options` must outlive the packer.
+// `held`: for each input, nothing or its bytes read before (they are let go
+// once the input is read). `fs`, `files` and `options` must outlive the
+// packer.
 class Packer {
  public:
-  Packer(FileSystem& fs, const std::vector<Input>& files, const WriterOptions& options);
+  Packer(FileSystem& fs, const std::vector<Input>& files, std::vector<std::optional<HeldInput>> held,
+         const WriterOptions& options);
   ~Packer();
   Packer(const Packer&) = delete;
   Packer& operator=(const Packer&) = delete;
@@ -92,6 +103,7 @@ class Packer {
 
   FileSystem& fs_;
   const std::vector<Input>& files_;
+  std::vector<std::optional<HeldInput>> held_;  // the writer's thread's
   const WriterOptions& options_;
   const int jobs_;
   std::vector<Piece> pieces_;  // a ring: piece number k is pieces_[k % size]
