@@ -352,10 +352,11 @@ TEST(ArchiveWriter, ReadsFilesOnEveryLayerWithAnyNumberOfJobs) {
   // and as stored (names are appended: gcc 12 warns falsely on "x" + string).
   auto name_of = [](size_t i) { return std::string("f").append(std::to_string(i)); };
   auto in_memory = [](const std::string& name) { return Text("C:\\").append(name); };
-  for (size_t i = 0; i < 40; ++i) {
+  // The last input is larger than those read whole before their turn.
+  for (size_t i = 0; i < 41; ++i) {
     const std::string name = name_of(i);
     const unsigned seed = static_cast<unsigned>(i);
-    const std::string data = i % 3 ? TextLike(i * 1500, seed) : RandomBytes(i * 700, seed);
+    const std::string data = i == 40 ? TextLike(300000, seed) : i % 3 ? TextLike(i * 1500, seed) : RandomBytes(i * 700, seed);
     tree.Write(name, data);
     ASSERT_TRUE(memory.AddFile(in_memory(name), data, 0x2A3B4C5D));
     Input in;
@@ -385,18 +386,24 @@ TEST(ArchiveWriter, ReadsFilesOnEveryLayerWithAnyNumberOfJobs) {
       EXPECT_TRUE(WriteArchiveToMemory(layer.fs, files, opt) == one) << jobs << " jobs";
     }
   }
-  FaultInjectingFileSystem faulty(RealFileSystem());
-  faulty.fail_read_after = "f31";
-  faulty.fail_read_bytes = 20000;
-  for (int jobs : {1, 3, 8}) {
-    WriterOptions opt;
-    opt.jobs = jobs;
-    try {
-      WriteArchiveToMemory(faulty, files, opt);
-      ADD_FAILURE() << jobs << " jobs: a failed read made an archive";
-    } catch (const ArchiveWriteError& e) {
-      EXPECT_NE(std::string(e.what()).find("cannot read"), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find("f31"), std::string::npos) << e.what();
+  const struct {
+    const char* file;
+    size_t bytes;  // read before the failure
+  } faults[] = {{"f31", 20000}, {"f40", 100000}};
+  for (const auto& fault : faults) {
+    FaultInjectingFileSystem faulty(RealFileSystem());
+    faulty.fail_read_after = fault.file;
+    faulty.fail_read_bytes = fault.bytes;
+    for (int jobs : {1, 3, 8}) {
+      WriterOptions opt;
+      opt.jobs = jobs;
+      try {
+        WriteArchiveToMemory(faulty, files, opt);
+        ADD_FAILURE() << jobs << " jobs: a failed read of " << fault.file << " made an archive";
+      } catch (const ArchiveWriteError& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot read"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(fault.file), std::string::npos) << e.what();
+      }
     }
   }
 }
