@@ -104,6 +104,24 @@ TEST(BckCreate, RefusesNamesTheInstallationCannotGive) {
   }
 }
 
+// Re-made with fewer volumes, a set loses the continuation volumes an
+// earlier set of its name left, whatever the case of their names, and
+// nothing else beside them.
+TEST(BckCreate, TakesAwayAnEarlierSetsVolumesBeyondItsOwn) {
+  MemoryFileSystem fs("A");
+  ASSERT_TRUE(fs.CreateDir("A:\\set"));
+  ASSERT_TRUE(fs.AddFile("A:\\in.dat", "data"));
+  const std::vector<Text> stale = {"A:\\set\\S.002", "A:\\set\\s.003", "A:\\set\\S.999"};
+  const std::vector<Text> others = {"A:\\set\\S.TXT", "A:\\set\\T.004", "A:\\set\\S.1000"};
+  for (const Text& name : stale) ASSERT_TRUE(fs.AddFile(name, "an earlier volume"));
+  for (const Text& name : others) ASSERT_TRUE(fs.AddFile(name, "another file"));
+  RecordingConsole console;
+  ASSERT_EQ(RunBck(fs, {"create", "A:\\set\\S.BCK", "A:\\in.dat"}, console), kExitOk) << console.err;
+  for (const Text& name : stale) EXPECT_FALSE(fs.FileExists(name)) << name;
+  for (const Text& name : others) EXPECT_TRUE(fs.FileExists(name)) << name;
+  EXPECT_TRUE(fs.FileExists("A:\\set\\S.SUM"));
+}
+
 // test warns about such names in an archive made elsewhere; the archive
 // itself is sound, and so is the exit status.
 TEST(BckTest, WarnsAboutNamesTheInstallationCannotGive) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,35 @@ bool Inside(const std::string& key, const std::string& folder_key) {
          (key[folder_key.size()] == '/' || folder_key.back() == '/');
 }
 
+// Whether the continuation volume `name` (VolumeName of `archive`) may
+// stand beside the archive: its name is in the listing of the archive's
+// folder, ignoring case. Every name may when the listing shows nothing (an
+// empty folder, or one that cannot be read) or the archive's name could be
+// a short alias of another. Looking once spares a look at each of the 998
+// names.
+class VolumesBeside {
+ public:
+  VolumesBeside(FileSystem& fs, const Text& archive) {
+    const size_t cut = archive.find_last_of("\\/");
+    // "C:\\" and "/" keep their separator.
+    const Text folder = cut == Text::npos                        ? Text(".")
+                        : cut == 0 || archive[cut - 1] == ':' ? archive.substr(0, cut + 1)
+                                                                : archive.substr(0, cut);
+    if (archive.find_first_of(":~", cut == Text::npos ? 0 : cut) != Text::npos) return;
+    for (const DirEntry& e : fs.List(folder)) listed_.insert(WindowsUpperCase(e.name));
+    all_ = listed_.empty();
+  }
+  bool MayStand(const Text& name) const {
+    if (all_) return true;
+    const size_t cut = name.find_last_of("\\/");
+    return listed_.count(WindowsUpperCase(cut == Text::npos ? name : name.substr(cut + 1))) > 0;
+  }
+
+ private:
+  bool all_ = true;
+  std::set<Text> listed_;
+};
+
 struct CreateInputs {
   std::vector<Input> files;
   std::vector<Text> folders;  // the folders given, whose files were added
@@ -209,9 +239,11 @@ bool CheckOutputsAgainstInputs(FileSystem& fs, Console& console, const Text& arc
   outputs[keys.Of(list_name)] = list_name;
   const Text signature = ChecksumSignatureName(archive);
   outputs[keys.Of(signature)] = signature;
+  std::set<Text> volumes;  // the continuation volumes' names
   for (int n = 2; n <= 999; ++n) {
     Text name = VolumeName(archive, n);
     outputs[keys.Of(name)] = name;
+    volumes.insert(name);
   }
   for (const Text& folder : inputs.folders) {
     std::string key = CanonicalKey(folder);
@@ -231,8 +263,9 @@ bool CheckOutputsAgainstInputs(FileSystem& fs, Console& console, const Text& arc
     uintmax_t size;
   };
   std::vector<Existing> existing;
+  const VolumesBeside beside(fs, archive);
   for (const auto& [key, name] : outputs) {
-    if (!fs.FileExists(name)) continue;
+    if ((volumes.count(name) > 0 && !beside.MayStand(name)) || !fs.FileExists(name)) continue;
     std::error_code ec;
     const std::filesystem::path native = NativePath(name);
     const uintmax_t size = std::filesystem::file_size(native, ec);
@@ -313,9 +346,10 @@ int WriteArchiveAndList(FileSystem& fs, Console& console, const CreateJob& job, 
   }
   // Continuation volumes of an earlier archive of the same name would be
   // taken for this one's.
+  const VolumesBeside beside(fs, archive);
   for (int n = s.volumes + 1; n <= 999; ++n) {
     Text stale = VolumeName(archive, n);
-    if (fs.FileExists(stale) && !fs.RemoveFile(stale)) {
+    if (beside.MayStand(stale) && fs.FileExists(stale) && !fs.RemoveFile(stale)) {
       console.Err("bck: cannot remove " + stale + ", a volume of an earlier archive; remove it by hand\n");
       return kExitDamaged;
     }
