@@ -380,7 +380,10 @@ TEST(ArchiveWriter, ReadsFilesOnEveryLayerWithAnyNumberOfJobs) {
     const std::vector<std::string> one = WriteArchiveToMemory(layer.fs, files, opt);
     Parsed p = Walker(one).Walk();
     ASSERT_EQ(p.entries.size(), files.size());
-    for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(p.entries[i].data, tree.Read(name_of(i))) << i;
+    for (size_t i = 0; i < files.size(); ++i) {
+      EXPECT_EQ(p.entries[i].data, tree.Read(name_of(i))) << i;
+      EXPECT_EQ(p.entries[i].date, layer.fs.FileAge(files[i].path)) << i;
+    }
     for (int jobs : {2, 8}) {
       opt.jobs = jobs;
       EXPECT_TRUE(WriteArchiveToMemory(layer.fs, files, opt) == one) << jobs << " jobs";
