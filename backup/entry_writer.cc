@@ -152,26 +152,47 @@ std::optional<RestoreError> EntryWriter::PrepareFolders(const Text& target) {
 
 // Flushes and closes the files handed to it on threads of its own, while
 // the restore goes on with the next ones: the restore does not wait for the
-// disk file by file, and the disk takes several files at once. At most
-// kWaiting files wait (each an open handle): Add waits for room. Finish
-// waits for all of them.
+// disk file by file, and the disk takes several files at once. The first
+// thread starts with the first file; another, up to kThreads, when a file
+// comes and more than kBacklog wait beyond the threads free to take them:
+// where a flush takes less time than writing the next file one thread keeps
+// up, and each thread costs memory (under Wine about a megabyte, whatever
+// its stack). At most kWaiting files wait (each an open handle): Add waits
+// for room. Finish waits for all of them.
 class EntryWriter::Flusher {
  public:
   static constexpr int kThreads = 4;
   static constexpr size_t kWaiting = 64;
+  static constexpr size_t kBacklog = 8;
 
-  Flusher() : work_(mutex_), room_(mutex_) {
-    try {
-      for (int i = 0; i < kThreads; ++i) threads_.push_back(std::make_unique<Thread>(&Flusher::Work, this));
-    } catch (const std::bad_alloc&) {
-      // Fewer threads, or none: the files are then flushed as they come.
-    }
-  }
+  // Room for every thread beforehand: a thread started is never dropped
+  // unjoined.
+  Flusher() : work_(mutex_), room_(mutex_) { threads_.reserve(kThreads); }
   ~Flusher() { Finish(); }
   Flusher(const Flusher&) = delete;
   Flusher& operator=(const Flusher&) = delete;
 
   void Add(std::unique_ptr<File> file, const Text& path) {
+    bool busy;
+    {
+      MutexLock lock(mutex_);
+      busy = waiting_.size() >= idle_ + (threads_.empty() ? 0 : kBacklog);
+    }
+    // Only this thread starts threads or ends them (Finish).
+    if (busy && threads_.size() < kThreads && !start_failed_) {
+      {
+        MutexLock lock(mutex_);
+        ++idle_;  // from its start: it takes the next file
+      }
+      try {
+        threads_.push_back(std::make_unique<Thread>(&Flusher::Work, this));
+      } catch (const std::bad_alloc&) {
+        // Fewer threads, or none: the files are then flushed as they come.
+        start_failed_ = true;
+        MutexLock lock(mutex_);
+        --idle_;
+      }
+    }
     if (threads_.empty()) {
       FlushAndClose(*file, path);
       return;
@@ -206,11 +227,14 @@ class EntryWriter::Flusher {
         MutexLock lock(mutex_);
         work_.WaitUntil([this] { return !waiting_.empty() || ending_; });
         if (waiting_.empty()) return;
+        --idle_;
         next = std::move(waiting_.front());
         waiting_.pop_front();
         room_.Signal();
       }
       FlushAndClose(*next.file, next.path);
+      MutexLock lock(mutex_);
+      ++idle_;
     }
   }
   void FlushAndClose(File& file, const Text& path) {
@@ -225,7 +249,9 @@ class EntryWriter::Flusher {
   Mutex mutex_;
   CondVar work_, room_;
   std::deque<Waiting> waiting_;
+  size_t idle_ = 0;  // threads not flushing a file
   bool ending_ = false;
+  bool start_failed_ = false;  // the system gave no more threads
   std::optional<std::pair<Text, Text>> failure_;
   std::vector<std::unique_ptr<Thread>> threads_;
 };
