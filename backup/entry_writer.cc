@@ -150,57 +150,46 @@ std::optional<RestoreError> EntryWriter::PrepareFolders(const Text& target) {
   return std::nullopt;
 }
 
-// Flushes and closes the files handed to it on threads of its own, while
-// the restore goes on with the next ones: the restore does not wait for the
-// disk file by file, and the disk takes several files at once. The first
-// thread starts with the first file; another, up to kThreads, when a file
-// comes and more than kBacklog wait beyond the threads free to take them:
-// where a flush takes less time than writing the next file one thread keeps
-// up, and each thread costs memory (under Wine about a megabyte, whatever
-// its stack). At most kWaiting files wait (each an open handle): Add waits
-// for room. Finish waits for all of them.
+// Flushes and closes the files handed to it on threads of its own. The
+// files are held, open, until kHeld of them wait or the restore ends; then
+// all of them are flushed at once, on kThreads threads: flushes that come
+// together reach the disk together (a journaling file system commits them
+// in one go), and they do not hold up the restore's writes file by file.
+// Add waits while kHeld files wait, taken by the threads or not. Settle
+// and Finish flush everything held and wait for it.
 class EntryWriter::Flusher {
  public:
+  // Four threads flush a thousand small files about as fast as sixteen, and
+  // each thread costs memory: under Wine about a megabyte, whatever its stack.
   static constexpr int kThreads = 4;
-  static constexpr size_t kWaiting = 64;
-  static constexpr size_t kBacklog = 8;
 
-  // Room for every thread beforehand: a thread started is never dropped
-  // unjoined.
-  Flusher() : work_(mutex_), room_(mutex_) { threads_.reserve(kThreads); }
+  Flusher() : work_(mutex_), room_(mutex_), done_(mutex_) {
+    try {
+      for (int i = 0; i < kThreads; ++i) threads_.push_back(std::make_unique<Thread>(&Flusher::Work, this));
+    } catch (const std::bad_alloc&) {
+      // Fewer threads, or none: the files are then flushed as they come.
+    }
+  }
   ~Flusher() { Finish(); }
   Flusher(const Flusher&) = delete;
   Flusher& operator=(const Flusher&) = delete;
 
   void Add(std::unique_ptr<File> file, const Text& path) {
-    bool busy;
-    {
-      MutexLock lock(mutex_);
-      busy = waiting_.size() >= idle_ + (threads_.empty() ? 0 : kBacklog);
-    }
-    // Only this thread starts threads or ends them (Finish).
-    if (busy && threads_.size() < kThreads && !start_failed_) {
-      {
-        MutexLock lock(mutex_);
-        ++idle_;  // from its start: it takes the next file
-      }
-      try {
-        threads_.push_back(std::make_unique<Thread>(&Flusher::Work, this));
-      } catch (const std::bad_alloc&) {
-        // Fewer threads, or none: the files are then flushed as they come.
-        start_failed_ = true;
-        MutexLock lock(mutex_);
-        --idle_;
-      }
-    }
     if (threads_.empty()) {
       FlushAndClose(*file, path);
       return;
     }
     MutexLock lock(mutex_);
-    room_.WaitUntil([this] { return waiting_.size() < kWaiting; });
+    room_.WaitUntil([this] { return waiting_.size() < kHeld; });
     waiting_.push_back({std::move(file), path});
-    work_.Signal();
+    if (waiting_.size() - released_ >= kHeld) Release();
+  }
+  // Flushes and closes every file held, and waits for them: a file may then
+  // be opened, or replaced, again.
+  void Settle() {
+    MutexLock lock(mutex_);
+    Release();
+    done_.WaitUntil([this] { return waiting_.empty() && flushing_ == 0; });
   }
   // Once every file handed over is flushed and closed: the first that could
   // not be (its path and the system's text), if any.
@@ -208,33 +197,40 @@ class EntryWriter::Flusher {
     {
       MutexLock lock(mutex_);
       ending_ = true;
-      work_.SignalAll();
+      Release();
     }
     threads_.clear();  // each waits for its thread to end
     return failure_;
   }
 
  private:
+  static constexpr size_t kHeld = EntryWriter::kFilesHeld;
   struct Waiting {
     std::unique_ptr<File> file;
     Text path;
   };
+  // With mutex_ held: the threads take every file now waiting.
+  void Release() {
+    released_ = waiting_.size();
+    work_.SignalAll();
+  }
   static void Work(void* self) { static_cast<Flusher*>(self)->Run(); }
   void Run() {
     for (;;) {
       Waiting next;
       {
         MutexLock lock(mutex_);
-        work_.WaitUntil([this] { return !waiting_.empty() || ending_; });
-        if (waiting_.empty()) return;
-        --idle_;
+        work_.WaitUntil([this] { return released_ > 0 || ending_; });
+        if (released_ == 0) return;
         next = std::move(waiting_.front());
         waiting_.pop_front();
-        room_.Signal();
+        --released_;
+        ++flushing_;
+        room_.SignalAll();
       }
       FlushAndClose(*next.file, next.path);
       MutexLock lock(mutex_);
-      ++idle_;
+      if (--flushing_ == 0 && waiting_.empty()) done_.SignalAll();
     }
   }
   void FlushAndClose(File& file, const Text& path) {
@@ -247,11 +243,11 @@ class EntryWriter::Flusher {
   }
 
   Mutex mutex_;
-  CondVar work_, room_;
-  std::deque<Waiting> waiting_;
-  size_t idle_ = 0;  // threads not flushing a file
+  CondVar work_, room_, done_;
+  std::deque<Waiting> waiting_;  // the first released_ of them are the threads' to take
+  size_t released_ = 0;
+  int flushing_ = 0;  // files taken by a thread, not yet closed
   bool ending_ = false;
-  bool start_failed_ = false;  // the system gave no more threads
   std::optional<std::pair<Text, Text>> failure_;
   std::vector<std::unique_ptr<Thread>> threads_;
 };
@@ -294,15 +290,15 @@ std::optional<RestoreError> EntryWriter::FinishFlushing() {
 }
 
 bool EntryWriter::Create(const Text& target, PendingEntry* p, bool hash_new, bool hash_replacing, Text* why) {
-  // Flushed one by one, the files are written through where the system can:
-  // their flush then costs nothing.
-  const bool through = flushing_ && !flush_volume_;
-  if (std::unique_ptr<File> f = through ? fs_.CreateNewWrittenThrough(target) : fs_.CreateNew(target)) {
+  if (std::unique_ptr<File> f = fs_.CreateNew(target)) {
     p->temp = target;
     p->in_place = true;
     p->file = std::make_unique<TargetFile>(std::move(f), hash_new);
     return true;
   }
+  // The same name may have come earlier in this restore: its file is closed
+  // before it is replaced.
+  if (flusher_) flusher_->Settle();
   return CreateTemp(target, p, hash_replacing, why);
 }
 

@@ -157,12 +157,14 @@ class EntryWriter {
   // The files written from now on are to be durable when FinishFlushing
   // returns. Where the destination's volume can be flushed
   // (FileSystem::FlushVolume), one flush of it at the end covers them all;
-  // otherwise each is created written through where the system can and
-  // flushed before it is closed, on threads of their own when `beside` (the
+  // otherwise each is flushed before it is closed. When `beside` (the
   // restore reads ahead) and the layer allows it
-  // (FileSystem::FilesOnAnyThread). One written under a temporary name is
-  // flushed before it takes the name of the one it replaces.
+  // (FileSystem::FilesOnAnyThread), they are held open and flushed together
+  // on threads of their own, up to kFilesHeld at a time. One written under a
+  // temporary name is flushed before it takes the name of the one it
+  // replaces.
   void StartFlushing(bool beside);
+  static constexpr size_t kFilesHeld = 1024;
   // `target` was put in place and reported written.
   void Written(const Text& target);
   // Every file written so far is on the disk: the flushes on other threads

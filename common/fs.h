@@ -147,10 +147,6 @@ class FileSystem {
   // False when the system does not let this run flush a volume, or cannot:
   // each file is then flushed on its own.
   virtual bool FlushVolume(const Text&) { return false; }
-  // CreateNew of a file each write of which is on the disk when it returns
-  // (written through the system's cache), where the system can: its Flush
-  // then has nothing left to do. Elsewhere the same as CreateNew.
-  virtual OpenResult CreateNewWrittenThrough(const Text& path) { return CreateNew(path); }
   // Something stands under `path`: a file, a folder or a link (to anything,
   // or to nothing).
   bool NameTaken(const Text& path) { return FileExists(path) || DirExists(path) || IsLink(path); }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/entry_writer.h"
 #include "backup/restorer.h"
 #include "backup/volume_name.h"
 #include "backup/format.h"
@@ -565,12 +566,15 @@ TEST_F(RestoreTest, FilesFlushedBesideTheRestoreAreAllInPlaceWhenItEnds) {
     SCOPED_TRACE(failing);
     ClearOut();
     fs_.fail_flush = failing;
+    // More files than are held at a time: some are flushed while the
+    // restore goes on, the rest at its end.
+    const int count = static_cast<int>(EntryWriter::kFilesHeld) + 50;
     Archive a;
     a.Header();
-    for (int i = 0; i < 200; ++i) a.Entry("C:\\s\\f" + std::to_string(i) + ".txt", Stored(std::string(i * 7 + 1, 'a' + i % 26)));
+    for (int i = 0; i < count; ++i) a.Entry("C:\\s\\f" + std::to_string(i) + ".txt", Stored(std::string(i % 200 * 7 + 1, 'a' + i % 26)));
     a.End();
     EXPECT_EQ(Restore(a), *failing == '\0');
-    for (int i = 0; i < 200; ++i) EXPECT_EQ(Get(Out("f" + std::to_string(i) + ".txt")), std::string(i * 7 + 1, 'a' + i % 26));
+    for (int i = 0; i < count; ++i) EXPECT_EQ(Get(Out("f" + std::to_string(i) + ".txt")), std::string(i % 200 * 7 + 1, 'a' + i % 26));
     if (*failing != '\0') {
       ASSERT_TRUE(summary_.stop);
       EXPECT_EQ(summary_.stop->kind, ErrorKind::kWriteFailed);
@@ -973,9 +977,8 @@ TEST_F(RestoreTest, DeviceNamesAreRefusedOnEveryPlatform) {
   EXPECT_EQ(Get(Out("console\\com10.txt")), "x");
 }
 
-#ifndef _WIN32
 // The machine's own file layer in a fresh temporary folder, for what the
-// in-memory one does not have: links.
+// in-memory one does not have: links, and files that stay open.
 class RestoreOnDiskTest : public RestoreTest {
  protected:
   RestoreOnDiskTest() : RestoreTest(RealFileSystem(), FromUtf8(Fresh().string())) {}
@@ -991,6 +994,7 @@ class RestoreOnDiskTest : public RestoreTest {
   const std::filesystem::path native_{ToUtf8(dir_)};
 };
 
+#ifndef _WIN32
 // Links are made natively; Wine cannot make them.
 TEST_F(RestoreOnDiskTest, LinksInTheDestinationAreReplacedOrRefusedNeverWrittenThrough) {
   const std::filesystem::path out = native_ / "out";
@@ -1046,6 +1050,20 @@ TEST_F(RestoreOnDiskTest, LinksInTheDestinationAreReplacedOrRefusedNeverWrittenT
   }
 }
 #endif
+
+// A name that comes twice in one restore: the first file, held open for
+// its flush, is flushed and closed before the second replaces it (Windows
+// does not replace a file open without sharing).
+TEST_F(RestoreOnDiskTest, AFileHeldForItsFlushIsReplacedByTheSameNameLater) {
+  bf_.threading = Threading::kReadAhead;
+  bf_.flush_files = true;
+  Archive a;
+  a.Header().Entry("C:\\s\\A.txt", Stored("first")).Entry("C:\\s\\B.txt", Stored("b"));
+  a.Entry("C:\\s\\A.txt", Stored("second")).End();
+  EXPECT_TRUE(Restore(a));
+  EXPECT_EQ(Get(Out("A.txt")), "second");
+  EXPECT_EQ(Get(Out("B.txt")), "b");
+}
 
 TEST_F(RestoreTest, FolderCreationIsLinearInTheDepth) {
   // Each folder of a deep full path is looked at a bounded number of times,

@@ -50,10 +50,7 @@ Status Checked(BOOL ok) { return ok ? Status() : LastFailure(); }
 
 class Win32File final : public File {
  public:
-  // `written_through`: opened so that each write is on the disk when it
-  // returns (FILE_FLAG_WRITE_THROUGH), its metadata with it.
-  explicit Win32File(win::UniqueHandle h, bool written_through = false)
-      : h_(std::move(h)), written_through_(written_through) {}
+  explicit Win32File(win::UniqueHandle h) : h_(std::move(h)) {}
 
   using File::Read;
   int64_t Read(void* buf, size_t n, Status* why) override {
@@ -113,23 +110,21 @@ class Win32File final : public File {
     return Checked(SetFileTime(h_.get(), nullptr, nullptr, &utc));
   }
 
-  // A file written through has nothing left in the cache to flush.
   Status Flush() override {
     if (!h_.valid()) return Failure(ERROR_INVALID_HANDLE);
-    return written_through_ ? Status() : Checked(FlushFileBuffers(h_.get()));
+    return Checked(FlushFileBuffers(h_.get()));
   }
   Status Close() override { return h_.valid() ? Checked(CloseHandle(h_.Release())) : Status(); }
 
  private:
   win::UniqueHandle h_;
-  bool written_through_;
 };
 
-OpenResult OpenHandle(const Text& path, DWORD access, DWORD share, DWORD disposition, DWORD flags = 0) {
+OpenResult OpenHandle(const Text& path, DWORD access, DWORD share, DWORD disposition) {
   win::UniqueHandle h(CreateFileW(ToWide(path).c_str(), access, share, nullptr, disposition,
-                                  FILE_ATTRIBUTE_NORMAL | flags, nullptr));
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h) return LastFailure(path);
-  return std::make_unique<Win32File>(std::move(h), (flags & FILE_FLAG_WRITE_THROUGH) != 0);
+  return std::make_unique<Win32File>(std::move(h));
 }
 
 DWORD ShareFlags(Share share) {
@@ -234,11 +229,6 @@ class Win32FileSystem final : public FileSystem {
   // CREATE_NEW fails on any existing name, a link among them.
   OpenResult CreateNew(const Text& path) override {
     return OpenHandle(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);
-  }
-  // NTFS writes each write through, and the metadata it changes (Wine
-  // opens the file without it: its writes stay in the host's cache).
-  OpenResult CreateNewWrittenThrough(const Text& path) override {
-    return OpenHandle(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW, FILE_FLAG_WRITE_THROUGH);
   }
   bool IsLink(const Text& path) override { return IsLinkPath(ToWide(path)); }
   // The root of the volume that holds `path` ("D:\\", "\\\\server\\share\\", a
