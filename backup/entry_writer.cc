@@ -151,10 +151,12 @@ std::optional<RestoreError> EntryWriter::PrepareFolders(const Text& target) {
 }
 
 // Flushes and closes the files handed to it on threads of its own. The
-// files are held, open, until kHeld of them wait or the restore ends; then
-// all of them are flushed at once, on kThreads threads: flushes that come
-// together reach the disk together (a journaling file system commits them
-// in one go), and they do not hold up the restore's writes file by file.
+// files are held, open, until kHeld of them wait, or kBytesHeld bytes, or
+// the restore ends; then all of them are flushed at once, on kThreads
+// threads: flushes that come together reach the disk together (a
+// journaling file system commits them in one go), they do not hold up the
+// restore's writes file by file, and large files go to the disk while the
+// restore writes the next ones.
 // Add waits while kHeld files wait, taken by the threads or not. Settle
 // and Finish flush everything held and wait for it.
 class EntryWriter::Flusher {
@@ -174,7 +176,7 @@ class EntryWriter::Flusher {
   Flusher(const Flusher&) = delete;
   Flusher& operator=(const Flusher&) = delete;
 
-  void Add(std::unique_ptr<File> file, const Text& path) {
+  void Add(std::unique_ptr<File> file, const Text& path, int64_t bytes) {
     if (threads_.empty()) {
       FlushAndClose(*file, path);
       return;
@@ -182,7 +184,8 @@ class EntryWriter::Flusher {
     MutexLock lock(mutex_);
     room_.WaitUntil([this] { return waiting_.size() < kHeld; });
     waiting_.push_back({std::move(file), path});
-    if (waiting_.size() - released_ >= kHeld) Release();
+    held_bytes_ += bytes;
+    if (waiting_.size() - released_ >= kHeld || held_bytes_ >= kBytesHeld) Release();
   }
   // Flushes and closes every file held, and waits for them: a file may then
   // be opened, or replaced, again.
@@ -205,6 +208,7 @@ class EntryWriter::Flusher {
 
  private:
   static constexpr size_t kHeld = EntryWriter::kFilesHeld;
+  static constexpr int64_t kBytesHeld = int64_t{32} << 20;
   struct Waiting {
     std::unique_ptr<File> file;
     Text path;
@@ -212,6 +216,7 @@ class EntryWriter::Flusher {
   // With mutex_ held: the threads take every file now waiting.
   void Release() {
     released_ = waiting_.size();
+    held_bytes_ = 0;
     work_.SignalAll();
   }
   static void Work(void* self) { static_cast<Flusher*>(self)->Run(); }
@@ -246,6 +251,7 @@ class EntryWriter::Flusher {
   CondVar work_, room_, done_;
   std::deque<Waiting> waiting_;  // the first released_ of them are the threads' to take
   size_t released_ = 0;
+  int64_t held_bytes_ = 0;  // written to the files not yet released
   int flushing_ = 0;  // files taken by a thread, not yet closed
   bool ending_ = false;
   std::optional<std::pair<Text, Text>> failure_;
@@ -328,8 +334,9 @@ void EntryWriter::Close(PendingEntry* p, bool keep, bool flush) {
   flush = keep && flush && (!p->in_place || !flush_volume_);
   if (flush && p->in_place && flusher_) {
     // Flushed and closed on the flusher's threads; FinishFlushing waits for it.
+    const int64_t bytes = p->file->size();
     if (std::unique_ptr<File> file = p->file->Release()) {
-      flusher_->Add(std::move(file), p->temp);
+      flusher_->Add(std::move(file), p->temp, bytes);
       p->file.reset();
       p->written = true;
       return;

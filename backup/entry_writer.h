@@ -160,11 +160,11 @@ class EntryWriter {
   // otherwise each is flushed before it is closed. When `beside` (the
   // restore reads ahead) and the layer allows it
   // (FileSystem::FilesOnAnyThread), they are held open and flushed together
-  // on threads of their own, up to kFilesHeld at a time. One written under a
-  // temporary name is flushed before it takes the name of the one it
-  // replaces.
+  // on threads of their own, up to kFilesHeld of them (or 32 MiB) at a time.
+  // One written under a temporary name is flushed before it takes the name
+  // of the one it replaces.
   void StartFlushing(bool beside);
-  static constexpr size_t kFilesHeld = 1024;
+  static constexpr size_t kFilesHeld = 256;
   // `target` was put in place and reported written.
   void Written(const Text& target);
   // Every file written so far is on the disk: the flushes on other threads
