@@ -161,7 +161,7 @@ std::optional<RestoreError> EntryWriter::PrepareFolders(const Text& target) {
 // and Finish flush everything held and wait for it.
 class EntryWriter::Flusher {
  public:
-  // Four threads flush a thousand small files about as fast as sixteen, and
+  // Four threads flush a burst of small files about as fast as sixteen, and
   // each thread costs memory: under Wine about a megabyte, whatever its stack.
   static constexpr int kThreads = 4;
 
