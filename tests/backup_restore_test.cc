@@ -569,12 +569,20 @@ TEST_F(RestoreTest, FilesFlushedBesideTheRestoreAreAllInPlaceWhenItEnds) {
     // More files than are held at a time: some are flushed while the
     // restore goes on, the rest at its end.
     const int count = static_cast<int>(EntryWriter::kFilesHeld) + 50;
+    // Appended piece by piece: gcc 12 warns falsely on "f" + std::string here.
+    auto name = [](int i) {
+      Text n = "f";
+      n += std::to_string(i);
+      n += ".txt";
+      return n;
+    };
+    auto bytes = [](int i) { return std::string(i % 200 * 7 + 1, static_cast<char>('a' + i % 26)); };
     Archive a;
     a.Header();
-    for (int i = 0; i < count; ++i) a.Entry("C:\\s\\f" + std::to_string(i) + ".txt", Stored(std::string(i % 200 * 7 + 1, 'a' + i % 26)));
+    for (int i = 0; i < count; ++i) a.Entry("C:\\s\\" + name(i), Stored(bytes(i)));
     a.End();
     EXPECT_EQ(Restore(a), *failing == '\0');
-    for (int i = 0; i < count; ++i) EXPECT_EQ(Get(Out("f" + std::to_string(i) + ".txt")), std::string(i % 200 * 7 + 1, 'a' + i % 26));
+    for (int i = 0; i < count; ++i) EXPECT_EQ(Get(Out(name(i))), bytes(i));
     if (*failing != '\0') {
       ASSERT_TRUE(summary_.stop);
       EXPECT_EQ(summary_.stop->kind, ErrorKind::kWriteFailed);

@@ -248,6 +248,10 @@ expect "create: a volume would overwrite an input" 1 "data.002 is an input" \
 ln keep.txt keep-link.bck
 expect "create: archive is a hard link of its input" 1 "keep.txt is an input" create "$(p keep-link.bck)" keep.txt
 grep -qx precious keep.txt || fail "create: the hard-linked input survives"
+ln -s keep.txt linked.002
+expect "create: a volume's name links to an input" 1 "keep.txt is an input" \
+  create "$(p linked.bck)" --volume-size=20000 one.txt keep.txt
+grep -qx precious keep.txt && [ ! -e linked.bck ] || fail "create: the linked input survives, nothing written"
 mkdir -p inside && echo x >inside/x.txt
 expect "create: archive inside a folder being archived" 1 "inside" create "$(p inside/self.bck)" inside
 [ ! -e inside/self.bck ] || fail "create: nothing written inside the folder"

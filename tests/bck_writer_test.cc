@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -15,9 +16,11 @@
 #include "backup/checksum_list.h"
 #include "backup/format.h"
 #include "backup/lzrw1kh.h"
+#include "common/fault_fs.h"
 #include "common/memory_fs.h"
 #include "tools/bck/archive_writer.h"
 #include "tools/bck/lzrw1kh_encoder.h"
+#include "tests/test_support.h"
 
 namespace qs::bck {
 namespace {
@@ -335,6 +338,66 @@ TEST(ArchiveWriter, SameBytesWhateverTheNumberOfJobs) {
     Parsed p = Walker(one).Walk();
     ASSERT_EQ(p.entries.size(), files.size());
     for (size_t i = 0; i < files.size(); ++i) EXPECT_TRUE(p.entries[i].data == *files[i].contents) << i;
+  }
+}
+
+// Inputs read from files, in memory and on disk, while threads code what was
+// read before: the archive is the same for any number of jobs, and a read
+// that fails part way into an input stops the archive with that input's name.
+TEST(ArchiveWriter, ReadsFilesOnEveryLayerWithAnyNumberOfJobs) {
+  qs::testing::TempTree tree("bck_writer_files");
+  MemoryFileSystem memory;
+  std::vector<Input> files;
+  // Input i: the file name_of(i) in the tree, in_memory(name_of(i)) in memory
+  // and as stored (names are appended: gcc 12 warns falsely on "x" + string).
+  auto name_of = [](size_t i) { return std::string("f").append(std::to_string(i)); };
+  auto in_memory = [](const std::string& name) { return Text("C:\\").append(name); };
+  for (size_t i = 0; i < 40; ++i) {
+    const std::string name = name_of(i);
+    const unsigned seed = static_cast<unsigned>(i);
+    const std::string data = i % 3 ? TextLike(i * 1500, seed) : RandomBytes(i * 700, seed);
+    tree.Write(name, data);
+    ASSERT_TRUE(memory.AddFile(in_memory(name), data, 0x2A3B4C5D));
+    Input in;
+    in.stored_name = in_memory(name);
+    files.push_back(in);
+  }
+  struct Layer {
+    const char* what;
+    FileSystem& fs;
+    std::function<Text(const std::string&)> path;
+  };
+  const Layer layers[] = {
+      {"in memory", memory, in_memory},
+      {"on disk", RealFileSystem(), [&](const std::string& name) { return tree.Path(name); }},
+  };
+  for (const Layer& layer : layers) {
+    SCOPED_TRACE(layer.what);
+    for (size_t i = 0; i < files.size(); ++i) files[i].path = layer.path(name_of(i));
+    WriterOptions opt;
+    opt.jobs = 1;
+    const std::vector<std::string> one = WriteArchiveToMemory(layer.fs, files, opt);
+    Parsed p = Walker(one).Walk();
+    ASSERT_EQ(p.entries.size(), files.size());
+    for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(p.entries[i].data, tree.Read(name_of(i))) << i;
+    for (int jobs : {2, 8}) {
+      opt.jobs = jobs;
+      EXPECT_TRUE(WriteArchiveToMemory(layer.fs, files, opt) == one) << jobs << " jobs";
+    }
+  }
+  FaultInjectingFileSystem faulty(RealFileSystem());
+  faulty.fail_read_after = "f31";
+  faulty.fail_read_bytes = 20000;
+  for (int jobs : {1, 3, 8}) {
+    WriterOptions opt;
+    opt.jobs = jobs;
+    try {
+      WriteArchiveToMemory(faulty, files, opt);
+      ADD_FAILURE() << jobs << " jobs: a failed read made an archive";
+    } catch (const ArchiveWriteError& e) {
+      EXPECT_NE(std::string(e.what()).find("cannot read"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("f31"), std::string::npos) << e.what();
+    }
   }
 }
 

@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -137,6 +136,9 @@ constexpr int kDefaultLevel = 10;
 constexpr int kDefaultLevel = 9;
 #endif
 
+// Bytes of input one thread reads in a go, at most.
+constexpr size_t kReadRun = 256 * 1024;
+
 constexpr size_t kCodedRoom = std::max<size_t>(kEc2BlockMax + kEc2BlockMax / 8 + 64, kLzrwOutputRoom);
 
 // Codes one block at a time: the same bytes always give the same block.
@@ -193,92 +195,185 @@ struct Piece {
   size_t coded_n = 0;
   bool stored = false;
   bool last = false;  // the input's last piece (shorter than a whole one)
+  Coding coding = Coding::kEc2;
+  DosTime date = 0;  // on an input's first piece: the input's date
 };
 
-// Reads the inputs ahead, a batch of pieces at a time, and codes each batch
-// on `jobs` threads; the writer takes the pieces in order. Each block is
+// The writer's thread reads the inputs ahead into a ring of pieces, which
+// `jobs` threads code while the writer takes the coded pieces in order; with
+// one job the writer's thread codes each piece as it takes it. Each block is
 // coded on its own, so the archive is the same whatever the number of jobs.
 class Packer {
  public:
   Packer(FileSystem& fs, const std::vector<Input>& files, const WriterOptions& options)
       : fs_(fs), files_(files), options_(options), jobs_(std::max(1, options.jobs)),
-        batch_(static_cast<size_t>(jobs_) * 16) {
-    pieces_.resize(batch_);
+        pieces_(jobs_ == 1 ? 1 : static_cast<size_t>(jobs_) * 16) {
     for (Piece& p : pieces_) {
       p.data.resize(kLzrwBlockInput);
       p.coded.resize(kCodedRoom);
     }
     for (int i = 0; i < jobs_; ++i) coders_.push_back(std::make_unique<BlockCoder>(options.zlib_level));
+    if (jobs_ == 1) return;
+    for (int i = 0; i < jobs_; ++i) workers_.push_back({this, static_cast<size_t>(i)});
+    try {
+      for (Worker& w : workers_) threads_.push_back(std::make_unique<Thread>(+RunWorker, &w));
+    } catch (...) {
+      Stop();
+      throw;
+    }
   }
+  ~Packer() { Stop(); }
+  Packer(const Packer&) = delete;
+  Packer& operator=(const Packer&) = delete;
 
-  // The next piece of input `file` (its pieces come in order, inputs one
-  // after another).
-  const Piece& Next(size_t file) {
-    if (next_ == filled_) Fill(file);
-    return pieces_[next_++];
+  // The next piece: the pieces of the inputs in order, one input after
+  // another. It stays valid until the next call. Throws ArchiveWriteError
+  // when an input read ahead cannot be read.
+  const Piece& Next() {
+    if (jobs_ == 1) {
+      if (holding_) ++taken_;
+      Piece& p = pieces_[0];
+      if (!ReadPiece(p)) throw std::logic_error("no piece left to take");
+      ++read_;
+      Code(p, 0);
+      holding_ = true;
+      return p;
+    }
+    MutexLock lock(mutex_);
+    if (holding_) {
+      holding_ = false;
+      ++taken_;
+    }
+    // The ring half empty or more: the threads get more to code.
+    if (file_ < files_.size() && read_ - taken_ <= pieces_.size() / 2) ReadAhead();
+    const size_t at = taken_ % pieces_.size();
+    while (!(taken_ < read_ && coded_[at])) {
+      if (file_ < files_.size() && read_ < taken_ + pieces_.size()) {
+        ReadAhead();
+      } else if (taken_ == read_) {
+        throw std::logic_error("no piece left to take");
+      } else {
+        coded_cv_.Wait();
+      }
+    }
+    coded_[at] = false;
+    holding_ = true;
+    return pieces_[at];
   }
 
  private:
+  struct Worker {
+    Packer* packer;
+    size_t coder;
+  };
+
   Coding CodingOf(size_t file) const { return files_[file].coding.value_or(options_.coding); }
 
-  void Fill(size_t file) {
-    next_ = filled_ = 0;
-    // The batch starts where the writer is: at `file`, or further into it.
-    if (!source_ || file != file_) {
-      file_ = file;
-      source_ = std::make_unique<Source>(fs_, files_[file_]);
+  // Reads the inputs' next piece into p; false when they are all read.
+  bool ReadPiece(Piece& p) {
+    if (file_ == files_.size()) return false;
+    if (!source_) {
+      const Input& input = files_[file_];
+      source_ = std::make_unique<Source>(fs_, input);
+      p.date = input.contents ? input.date : fs_.FileAge(input.path);
     }
-    while (filled_ < batch_ && file_ < files_.size()) {
-      if (!source_) source_ = std::make_unique<Source>(fs_, files_[file_]);
-      const size_t piece = CodingOf(file_) == Coding::kEcs ? kLzrwBlockInput : kEc2BlockMax;
-      Piece& p = pieces_[filled_];
-      coding_[filled_] = CodingOf(file_);
-      ++filled_;
-      p.n = source_->Read(p.data.data(), piece);
-      p.last = p.n < piece;
-      if (p.last) {
-        source_.reset();
-        ++file_;
+    p.coding = CodingOf(file_);
+    const size_t piece = p.coding == Coding::kEcs ? kLzrwBlockInput : kEc2BlockMax;
+    p.n = source_->Read(p.data.data(), piece);
+    p.last = p.n < piece;
+    if (p.last) {
+      source_.reset();
+      ++file_;
+    }
+    return true;
+  }
+
+  // Reads the next pieces into the ring's free places, up to kReadRun bytes,
+  // with the mutex released; the mutex held. The coding threads take no piece
+  // at or after read_.
+  void ReadAhead() {
+    const size_t room = taken_ + pieces_.size() - read_;
+    size_t got = 0;
+    mutex_.Unlock();
+    try {
+      for (size_t bytes = 0; got < room && bytes < kReadRun && ReadPiece(pieces_[(read_ + got) % pieces_.size()]);) {
+        bytes += pieces_[(read_ + got) % pieces_.size()].n + 1;
+        ++got;
       }
+    } catch (...) {
+      mutex_.Lock();
+      throw;
     }
-    // A piece of one byte or more is coded; the coders take them in turn.
-    std::atomic<size_t> at{0};
-    struct Work {
-      Packer* packer;
-      std::atomic<size_t>* at;
-      int coder;
-    };
-    auto run = [](void* arg) {
-      auto* w = static_cast<Work*>(arg);
-      for (size_t i; (i = w->at->fetch_add(1)) < w->packer->filled_;) w->packer->Code(i, w->coder);
-    };
-    std::vector<Work> work;
-    for (int i = 0; i < jobs_; ++i) work.push_back({this, &at, i});
-    {
-      std::vector<std::unique_ptr<Thread>> threads;
-      const size_t helpers = std::min<size_t>(static_cast<size_t>(jobs_) - 1, filled_ / 2);
-      for (size_t i = 0; i < helpers; ++i) threads.push_back(std::make_unique<Thread>(+run, &work[i + 1]));
-      run(&work[0]);
+    mutex_.Lock();
+    read_ += got;
+    if (got > 1) {
+      work_cv_.SignalAll();
+    } else if (got == 1) {
+      work_cv_.Signal();
     }
   }
 
-  void Code(size_t i, int coder) {
-    Piece& p = pieces_[i];
-    p.coded_n = p.n == 0 ? 0 : coders_[static_cast<size_t>(coder)]->Encode(coding_[i], p.data.data(), p.n,
-                                                                              p.coded.data(), &p.stored);
+  void Code(Piece& p, size_t coder) {
+    p.coded_n = p.n == 0 ? 0 : coders_[coder]->Encode(p.coding, p.data.data(), p.n, p.coded.data(), &p.stored);
+  }
+
+  // A coding thread: codes the pieces read, in order, until the packer stops.
+  static void RunWorker(void* arg) {
+    auto* w = static_cast<Worker*>(arg);
+    Packer& packer = *w->packer;
+    MutexLock lock(packer.mutex_);
+    while (!packer.stop_) {
+      if (packer.claimed_ < packer.read_) {
+        // A run of pieces of up to one block's bytes: small inputs go by the
+        // dozen.
+        const size_t first = packer.claimed_;
+        for (size_t bytes = 0; packer.claimed_ < packer.read_ && bytes < kEc2BlockMax; ++packer.claimed_) {
+          bytes += packer.pieces_[packer.claimed_ % packer.pieces_.size()].n + 1;
+        }
+        const size_t end = packer.claimed_;
+        packer.mutex_.Unlock();
+        for (size_t k = first; k < end; ++k) packer.Code(packer.pieces_[k % packer.pieces_.size()], w->coder);
+        packer.mutex_.Lock();
+        for (size_t k = first; k < end; ++k) packer.coded_[k % packer.pieces_.size()] = true;
+        if (first <= packer.taken_ && packer.taken_ < end) packer.coded_cv_.Signal();  // the writer waits for it
+      } else {
+        packer.work_cv_.Wait();
+      }
+    }
+  }
+
+  void Stop() {
+    {
+      MutexLock lock(mutex_);
+      stop_ = true;
+      work_cv_.SignalAll();
+    }
+    threads_.clear();  // each waits for its thread to end
   }
 
   FileSystem& fs_;
   const std::vector<Input>& files_;
   const WriterOptions& options_;
   const int jobs_;
-  const size_t batch_;
-  std::vector<Piece> pieces_;
-  std::vector<Coding> coding_ = std::vector<Coding>(batch_);
+  std::vector<Piece> pieces_;  // a ring: piece number k is pieces_[k % size]
   std::vector<std::unique_ptr<BlockCoder>> coders_;
-  size_t next_ = 0, filled_ = 0;
-  size_t file_ = 0;  // the input being read ahead
+  bool holding_ = false;  // the writer holds piece taken_
+
+  // The writer's thread's.
+  size_t file_ = 0;  // the input being read
   std::unique_ptr<Source> source_;
+
+  // With threads, what follows is the mutex's.
+  Mutex mutex_;
+  CondVar work_cv_{mutex_};   // a piece to code, or the packer stops
+  CondVar coded_cv_{mutex_};  // the piece the writer waits for was coded
+  size_t taken_ = 0;          // pieces the writer is done with
+  size_t read_ = 0;           // pieces read
+  size_t claimed_ = 0;        // pieces a thread took to code
+  std::vector<bool> coded_ = std::vector<bool>(pieces_.size());  // coded, not yet taken
+  bool stop_ = false;
+  std::vector<Worker> workers_;
+  std::vector<std::unique_ptr<Thread>> threads_;
 };
 
 int64_t SectionHead(Coding c) { return c == Coding::kEcs ? 8 : 4; }
@@ -308,7 +403,8 @@ class Writer {
     Put32(options_.header_extra);
   }
 
-  EntryDigest Entry(const Text& name, DosTime date, Coding coding, Packer& packer, size_t file) {
+  EntryDigest Entry(const Text& name, Coding coding, Packer& packer) {
+    const Piece* piece = &packer.Next();
     // Room for the entry, a first block of at least one byte, and the marker.
     const int64_t need = 8 + static_cast<int64_t>(name.size()) + SectionHead(coding) +
                          StoredOverhead(coding) + 1 + SectionTail(coding) + kMarkerRecord;
@@ -324,19 +420,18 @@ class Writer {
     any_entry_ = true;
     Put32(static_cast<int32_t>(name.size()));
     Put(name.data(), name.size());
-    Put32(date);
+    Put32(piece->date);
     OpenSection(coding);
 
     EntryDigest digest;
     Sha256 sha;
-    for (;;) {
-      const Piece& piece = packer.Next(file);
-      const size_t got = piece.n;
-      sha.Update(piece.data.data(), got);
+    for (;; piece = &packer.Next()) {
+      const size_t got = piece->n;
+      sha.Update(piece->data.data(), got);
       digest.size += static_cast<int64_t>(got);
       size_t done = 0;
-      while (done < got) done += PutData(piece.data.data() + done, got - done, done == 0 ? &piece : nullptr);
-      if (piece.last) break;
+      while (done < got) done += PutData(piece->data.data() + done, got - done, done == 0 ? piece : nullptr);
+      if (piece->last) break;
     }
     CloseSection();
     digest.digest = sha.Finish();
@@ -505,8 +600,7 @@ void Run(FileSystem& fs, Sink& sink, const std::vector<Input>& files, const Writ
   Packer packer(fs, files, options);
   for (size_t i = 0; i < files.size(); ++i) {
     const Input& input = files[i];
-    DosTime date = input.contents ? input.date : fs.FileAge(input.path);
-    summary->entries.push_back(writer.Entry(names[i], date, input.coding.value_or(options.coding), packer, i));
+    summary->entries.push_back(writer.Entry(names[i], input.coding.value_or(options.coding), packer));
     if (summary->entries.back().size != sizes[i]) {
       // The header's total would not match what the archive holds.
       throw ArchiveWriteError("the file changed while it was archived: " + input.path);

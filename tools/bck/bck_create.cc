@@ -59,19 +59,59 @@ std::filesystem::path NativePath(const Text& path) {
 #endif
 }
 
-std::string CanonicalKey(const Text& path) {
-  std::filesystem::path p = NativePath(path);
-  std::error_code ec;
-  std::filesystem::path c = std::filesystem::weakly_canonical(p, ec);
-  if (ec) c = std::filesystem::absolute(p, ec).lexically_normal();
-  std::u8string u8 = c.generic_u8string();
+std::string LowerKey(const std::filesystem::path& p) {
+  std::u8string u8 = p.generic_u8string();
   std::string key(u8.begin(), u8.end());
   for (char& ch : key) {
     if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
   }
+  return key;
+}
+
+// The key of a native path; false in `resolved` when the path could not be
+// resolved and was only made absolute.
+std::string NativeKey(const std::filesystem::path& p, bool* resolved = nullptr) {
+  std::error_code ec;
+  std::filesystem::path c = std::filesystem::weakly_canonical(p, ec);
+  if (resolved != nullptr) *resolved = !ec;
+  if (ec) c = std::filesystem::absolute(p, ec).lexically_normal();
+  std::string key = LowerKey(c);
   while (key.size() > 1 && key.back() == '/') key.pop_back();
   return key;
 }
+
+std::string CanonicalKey(const Text& path) { return NativeKey(NativePath(path)); }
+
+// CanonicalKey of many paths, most of them in a few folders: a name that is
+// no link (or names nothing) has its folder's key, resolved once per folder,
+// and its own name.
+class Keys {
+ public:
+  std::string Of(const Text& path) {
+    const std::filesystem::path p = NativePath(path);
+    const std::filesystem::path name = p.filename();
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::symlink_status(p, ec);
+    if ((ec && st.type() != std::filesystem::file_type::not_found) || std::filesystem::is_symlink(st) ||
+        name.empty() || name == "." || name == "..") {
+      return NativeKey(p);
+    }
+    std::filesystem::path parent = p.parent_path();
+    if (parent.empty()) parent = ".";
+    auto [at, fresh] = folders_.try_emplace(parent.native());
+    if (fresh) at->second.key = NativeKey(parent, &at->second.resolved);
+    if (!at->second.resolved) return NativeKey(p);
+    const std::string& folder = at->second.key;
+    return folder + (folder.back() == '/' ? "" : "/") + LowerKey(name);
+  }
+
+ private:
+  struct Folder {
+    std::string key;
+    bool resolved = false;
+  };
+  std::map<std::filesystem::path::string_type, Folder> folders_;
+};
 
 bool Inside(const std::string& key, const std::string& folder_key) {
   return key.size() > folder_key.size() && key.compare(0, folder_key.size(), folder_key) == 0 &&
@@ -83,10 +123,10 @@ struct CreateInputs {
   std::vector<Text> folders;  // the folders given, whose files were added
 };
 
-// Adds `path`, or every file below it when it is a folder. False, with the
-// reason said, for a name that Windows-1252 cannot hold.
-bool AddInput(FileSystem& fs, Console& console, const Text& path, CreateInputs* inputs) {
-  if (fs.DirExists(path)) {
+// Adds `path`, or every file below it when it is a folder (`is_dir`). False,
+// with the reason said, for a name that Windows-1252 cannot hold.
+bool AddInput(FileSystem& fs, Console& console, const Text& path, bool is_dir, CreateInputs* inputs) {
+  if (is_dir) {
     inputs->folders.push_back(path);
     std::vector<DirEntry> entries = fs.List(path);
     std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
@@ -96,7 +136,7 @@ bool AddInput(FileSystem& fs, Console& console, const Text& path, CreateInputs* 
                     ": the name holds characters that Windows-1252 cannot; rename it to archive it\n");
         return false;
       }
-      if (!AddInput(fs, console, JoinPath(path, e.name), inputs)) return false;
+      if (!AddInput(fs, console, JoinPath(path, e.name), e.is_dir, inputs)) return false;
     }
     return true;
   }
@@ -162,15 +202,16 @@ CreateJob ReadCreateOptions(const std::vector<Text>& args) {
 // name. Says what is wrong and returns false otherwise; warns of inputs that
 // are stored under one name.
 bool CheckOutputsAgainstInputs(FileSystem& fs, Console& console, const Text& archive, const CreateInputs& inputs) {
+  Keys keys;
   std::map<std::string, Text> outputs;
-  outputs[CanonicalKey(archive)] = archive;
+  outputs[keys.Of(archive)] = archive;
   const Text list_name = ChecksumListName(archive);
-  outputs[CanonicalKey(list_name)] = list_name;
+  outputs[keys.Of(list_name)] = list_name;
   const Text signature = ChecksumSignatureName(archive);
-  outputs[CanonicalKey(signature)] = signature;
+  outputs[keys.Of(signature)] = signature;
   for (int n = 2; n <= 999; ++n) {
     Text name = VolumeName(archive, n);
-    outputs[CanonicalKey(name)] = name;
+    outputs[keys.Of(name)] = name;
   }
   for (const Text& folder : inputs.folders) {
     std::string key = CanonicalKey(folder);
@@ -182,10 +223,20 @@ bool CheckOutputsAgainstInputs(FileSystem& fs, Console& console, const Text& arc
       }
     }
   }
-  // Outputs already there, which a hard link could make one of the inputs.
-  std::vector<std::pair<std::filesystem::path, Text>> existing;
+  // Outputs already there, which a hard link could make one of the inputs
+  // (of the same size, then).
+  struct Existing {
+    std::filesystem::path native;
+    Text name;
+    uintmax_t size;
+  };
+  std::vector<Existing> existing;
   for (const auto& [key, name] : outputs) {
-    if (fs.FileExists(name)) existing.emplace_back(NativePath(name), name);
+    if (!fs.FileExists(name)) continue;
+    std::error_code ec;
+    const std::filesystem::path native = NativePath(name);
+    const uintmax_t size = std::filesystem::file_size(native, ec);
+    existing.push_back({native, name, ec ? static_cast<uintmax_t>(-1) : size});
   }
   // Names the installation could not give the files: each is named, and
   // nothing is written. The installation restores file names only, so two
@@ -213,11 +264,16 @@ bool CheckOutputsAgainstInputs(FileSystem& fs, Console& console, const Text& arc
 
   std::map<std::string, Text> stored;
   for (const Input& in : inputs.files) {
-    auto it = outputs.find(CanonicalKey(in.path));
-    for (const auto& [native, name] : existing) {
+    auto it = outputs.find(keys.Of(in.path));
+    if (it == outputs.end() && !existing.empty()) {
+      const std::filesystem::path native = NativePath(in.path);
       std::error_code ec;
-      if (it == outputs.end() && std::filesystem::equivalent(NativePath(in.path), native, ec)) {
-        it = outputs.find(CanonicalKey(name));
+      const uintmax_t size = std::filesystem::file_size(native, ec);
+      for (const Existing& out : existing) {
+        if (it != outputs.end()) break;
+        if (!ec && out.size != static_cast<uintmax_t>(-1) && out.size != size) continue;
+        std::error_code same_ec;
+        if (std::filesystem::equivalent(native, out.native, same_ec)) it = outputs.find(keys.Of(out.name));
       }
     }
     if (it != outputs.end()) {
@@ -302,11 +358,12 @@ int Create(FileSystem& fs, Console& console, const std::vector<Text>& args) {
   }
   CreateInputs inputs;
   for (const Text& a : job.given) {
-    if (!fs.FileExists(a) && !fs.DirExists(a)) {
+    const bool is_file = fs.FileExists(a);
+    if (!is_file && !fs.DirExists(a)) {
       console.Err("bck: cannot open " + a + ": no such file\n");
       return kExitDamaged;
     }
-    if (!AddInput(fs, console, a, &inputs)) return kExitDamaged;
+    if (!AddInput(fs, console, a, !is_file, &inputs)) return kExitDamaged;
   }
   if (!CheckOutputsAgainstInputs(fs, console, job.archive, inputs)) return kExitDamaged;
   return WriteArchiveAndList(fs, console, job, inputs);
