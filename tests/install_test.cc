@@ -350,7 +350,9 @@ TEST_F(InstallTest, AParentFolderMadeMeanwhileIsUsedAndNotTakenBack) {
     EXPECT_TRUE(fs_.DirExists("C:\\Quentaro"));
     EXPECT_EQ(c_.Read("Quentaro/OUTRO.txt"), "the other system's");
     EXPECT_EQ(fs_.DirExists("C:\\Quentaro\\SIS"), !fails);
-    if (!fails) EXPECT_EQ(c_.Read("Quentaro/SIS/config.exe"), "config program");
+    if (!fails) {
+      EXPECT_EQ(c_.Read("Quentaro/SIS/config.exe"), "config program");
+    }
   }
 }
 
