@@ -72,15 +72,20 @@ bool TargetTransaction::Prepare(InstallationRecord& record) {
       missing.insert(missing.begin(), f);
       if (DirPart(f).size() >= f.size()) break;
     }
+    std::vector<Text> made_here;
     for (const Text& f : missing) {
       if (Status made = fs_.CreateDir(f); !made) {
+        // Another installation (of another system, say "C:\Quentaro") may
+        // have made it meanwhile: it stands, and is not ours to remove.
+        if (fs_.DirExists(f) && !fs_.IsLink(f)) continue;
         run_.Fail(InstallStep::kPrepareTarget, f, Explained(kFolderNotCreated, made.text()));
         return false;
       }
       unrecorded_folders_.push_back(f);
+      made_here.push_back(f);
     }
     std::vector<std::pair<Fact, Text>> facts;
-    for (const Text& f : missing) facts.emplace_back(Fact::kCreatedFolder, f);
+    for (const Text& f : made_here) facts.emplace_back(Fact::kCreatedFolder, f);
     if (Status begun = journal_.Begin(facts); !begun) {
       run_.Fail(InstallStep::kPrepareTarget, journal_.Path(), Explained(kJournalNotWritten, begun.text()));
       return false;

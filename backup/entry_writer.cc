@@ -161,7 +161,9 @@ std::optional<RestoreError> EntryWriter::PrepareFolders(const Text& target) {
 // and Finish flush everything held and wait for it.
 class EntryWriter::Flusher {
  public:
-  static constexpr int kThreads = 16;
+  // Four threads flush a burst of small files about as fast as sixteen, and
+  // each thread costs memory: under Wine about a megabyte, whatever its stack.
+  static constexpr int kThreads = 4;
 
   Flusher() : work_(mutex_), room_(mutex_), done_(mutex_) {
     try {

@@ -46,11 +46,14 @@ namespace qs::bck {
 
 class ReadAhead final : public BlockSource {
  public:
-  static constexpr size_t kQueueBytes = size_t{1} << 20;
-  static constexpr size_t kQueuePieces = 4096;
+  // The queue's bounds. A small queue is enough to keep both threads busy,
+  // and what it holds (twice over, with the batch the restore took) stays in
+  // the program's memory for the rest of its run: a heap seldom gives back.
+  static constexpr size_t kQueueBytes = 128 * 1024;
+  static constexpr size_t kQueuePieces = 1024;
   // A restore waiting for pieces is woken once this much is queued (or the
   // reading thread waits or ends): a wake-up costs more than a piece.
-  static constexpr size_t kWakeBytes = 128 * 1024;
+  static constexpr size_t kWakeBytes = 32 * 1024;
   static constexpr size_t kWakePieces = 256;
   // Of every kShareSteps blocks, the reading thread hands left_to_restore_
   // over coded (0 at first: everything is decoded ahead).

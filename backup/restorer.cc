@@ -19,11 +19,43 @@ namespace {
 
 // An entry's result that waits to be reported: entries are reported in
 // archive order, and one written unhashed only once its volumes checked out.
+// A volume's every entry may wait, so the result is held in a few bytes: its
+// outcome is given when it is reported, and its error, which few have, apart.
 struct Held {
-  EntryResult result;
-  bool written = false;
-  bool unchecked = false;   // written unhashed: its volumes, or its reading back, decide
-  bool check_back = false;  // a volume it came from did not check out
+  Held(EntryResult&& r, bool written_, bool unchecked_, bool check_back_)
+      : index(r.index),
+        date(r.date),
+        dated(r.dated),
+        written(written_),
+        unchecked(unchecked_),
+        check_back(check_back_),
+        size(r.size),
+        stored_name(std::move(r.stored_name)),
+        target(std::move(r.target)),
+        error(r.error ? std::make_unique<RestoreError>(std::move(*r.error)) : nullptr) {}
+
+  EntryResult Result() && {
+    EntryResult r;
+    r.index = index;
+    r.stored_name = std::move(stored_name);
+    r.target = std::move(target);
+    r.date = date;
+    r.size = size;
+    r.dated = dated;
+    if (error) r.error = std::move(*error);
+    return r;
+  }
+
+  int index;
+  DosTime date;
+  bool dated;
+  bool written;
+  bool unchecked;   // written unhashed: its volumes, or its reading back, decide
+  bool check_back;  // a volume it came from did not check out
+  int64_t size;
+  Text stored_name;
+  Text target;
+  std::unique_ptr<RestoreError> error;
 };
 
 // Damaged data, with what did not decode.
@@ -426,15 +458,17 @@ class ArchiveRestorer::Run final : public SectionListener {
     }
     for (Held& h : held) {
       if (h.unchecked && (!volumes_match || h.check_back)) {
-        const EntryDigest* want = Expected(h.result.index);
-        const std::optional<EntryDigest> got = DigestOfFile(fs_, h.result.target);
+        const EntryDigest* want = Expected(h.index);
+        const std::optional<EntryDigest> got = DigestOfFile(fs_, h.target);
         if (!want || !got || got->size != want->size || got->digest != want->digest) {
-          fs_.RemoveFile(h.result.target);
+          fs_.RemoveFile(h.target);
           h.written = false;
-          h.result.error = Damaged(ErrorKind::kDamagedData, h.result.target, kNotAsListed, Damage::kNotAsListed);
+          h.error = std::make_unique<RestoreError>(
+              Damaged(ErrorKind::kDamagedData, h.target, kNotAsListed, Damage::kNotAsListed));
         }
       }
-      Report(std::move(h.result), h.written);
+      const bool written = h.written;
+      Report(std::move(h).Result(), written);
     }
   }
 
@@ -450,13 +484,15 @@ class ArchiveRestorer::Run final : public SectionListener {
   // Reports the pending entry's result, or holds it: when it is `unchecked`
   // (written unhashed, its volumes decide) or entries before it wait.
   void Done(bool unchecked = false) {
-    Held h{std::move(pending_->result), pending_->written, unchecked, pending_->check_back};
-    pending_.reset();
     if (unchecked || !held_.empty()) {
-      held_.push_back(std::move(h));
+      held_.emplace_back(std::move(pending_->result), pending_->written, unchecked, pending_->check_back);
+      pending_.reset();
       return;
     }
-    Report(std::move(h.result), h.written);
+    const bool written = pending_->written;
+    EntryResult result = std::move(pending_->result);
+    pending_.reset();
+    Report(std::move(result), written);
   }
 
   void Report(EntryResult result, bool written) {

@@ -3,7 +3,12 @@
 # Wine prefix: setup.exe installing a set made by `bck create`, and installers
 # that Debian's makensis builds of the same files, compressed with zlib and
 # with LZMA (64-bit stubs, each file on its own, as makensis does by default).
-# Rounds interleaved; the medians and each one's against setup.exe's. Then
+# Rounds interleaved; the medians and each one's against setup.exe's, and
+# each installer's peak memory: the maximum resident set size of its own
+# process (the Wine loader's, which becomes the program) as /usr/bin/time
+# reports it, the median over the rounds against setup.exe's. Wine's
+# CreateProcess detaches the programs it starts: the ordering tool that
+# setup.exe starts is not counted, nor is the wineserver. Then
 # the same from a slow medium (SLOW_RATE bytes a second, 4 MB/s by default)
 # with the bytes each installer read from it, and `bck create` of the payload
 # against `zip -9` of the same files (time and size, and the same bytes with
@@ -19,6 +24,8 @@
 #   RUNS      rounds (default 5); SLOW_RUNS rounds from the slow medium
 #             (default 1; 0 leaves it out)
 #   SLOW_RATE the slow medium's bytes a second (default 4000000)
+#   OTHER_SETUP another setup.exe (an earlier build, say): installs the same
+#             set in the rounds too, as "other setup.exe"
 #   COUNTS=1  also one installation of each under strace -f -c and one under
 #             a tracing wineserver: system calls and wineserver requests per file
 #
@@ -38,7 +45,7 @@ payload=${PAYLOAD:-files}
 runs=${RUNS:-5}
 slow_runs=${SLOW_RUNS:-1}
 slow_rate=${SLOW_RATE:-4000000}
-bench_need wine wineserver Xvfb makensis zip strace cc
+bench_need wine wineserver Xvfb makensis zip strace cc /usr/bin/time
 source "$bench_root/bench/wizard_sets.sh"
 wizard_need_programs
 wizard_prefix
@@ -118,15 +125,33 @@ check_installed() {  # LABEL DIR
     cmp -s "$f" "$2/${f##*/}" || { echo "$1 did not install ${f##*/} as it is" >&2; exit 1; }
   done
 }
-run_setup() { install_setup; }
-run_nsis_zlib() { install_nsis zlib; }
-run_nsis_lzma() { install_nsis lzma; }
+# Each round's peak memory in KiB, a line a run in $work/peak.NAME.
+rm -f "$work"/peak.*
+peak() { echo /usr/bin/time -f %M -a -o "$work/peak.$1"; }
+run_setup() { install_setup $(peak setup); }
+run_other_setup() { setup_set=$work/other install_setup $(peak other); }
+run_nsis_zlib() { install_nsis zlib $(peak zlib); }
+run_nsis_lzma() { install_nsis lzma $(peak lzma); }
 
 contender "setup.exe" run_setup none
+if [ -n "${OTHER_SETUP:-}" ]; then
+  rm -rf "$work/other"
+  cp -a "$work/setup" "$work/other"
+  cp "$OTHER_SETUP" "$work/other/setup.exe"
+  contender "other setup.exe" run_other_setup none
+fi
 contender "NSIS zlib" run_nsis_zlib none
 contender "NSIS LZMA" run_nsis_lzma none
 interleave "$runs"
 report
+peak_median() { median <"$work/peak.$1"; }
+echo "peak memory (maximum resident set size of the installer's process), medians; against setup.exe's:"
+for kind in setup ${OTHER_SETUP:+other} zlib lzma; do
+  printf 'peak %-17s %8d KiB %6.1f MiB  %7.3fx setup.exe  runs (KiB): %s\n' \
+    "$(case $kind in setup) echo setup.exe ;; other) echo other setup.exe ;; *) echo "NSIS $kind" ;; esac)" \
+    "$(peak_median $kind)" "$(calc "$(peak_median $kind) / 1024")" \
+    "$(calc "$(peak_median $kind) / $(peak_median setup)")" "$(tr '\n' ' ' <"$work/peak.$kind")"
+done
 bench_before_run
 install_setup && check_installed setup.exe "$WINEPREFIX/drive_c/Quentaro/DEMO"
 install_nsis zlib && check_installed "NSIS zlib" "$nsis_dir"

@@ -1351,16 +1351,23 @@ TEST_F(RestoreTest, VolumesAreCheckedAsTheyAreRead) {
       progress_calls_ = 0;
       c.arrange();
       EXPECT_EQ(Restore(c.volumes, out_), c.written.size() == 3 && !c.stop);
+      const std::map<Text, std::string> contents = {{"A.txt", "aaaa"}, {"B.txt", "b122"}, {"C.txt", "cc"}};
       std::vector<Text> reported;
       for (const EntryResult& r : results_) {
         reported.push_back(r.stored_name);
         const bool written = std::find(c.written.begin(), c.written.end(), RestoredName(r.stored_name)) !=
                              c.written.end();
         EXPECT_EQ(r.outcome == EntryOutcome::kWritten, written) << r.stored_name;
+        // A result that waited for its volume's check comes whole.
+        if (written) {
+          EXPECT_EQ(r.target, Out(RestoredName(r.stored_name)));
+          EXPECT_EQ(r.size, static_cast<int64_t>(contents.at(RestoredName(r.stored_name)).size())) << r.stored_name;
+          EXPECT_TRUE(r.dated) << r.stored_name;
+          EXPECT_FALSE(r.error) << r.stored_name;
+        }
       }
       const std::vector<Text> in_order = {"C:\\A.txt", "C:\\B.txt", "C:\\C.txt"};
       EXPECT_EQ(reported, std::vector<Text>(in_order.begin(), in_order.begin() + static_cast<long>(reported.size())));
-      const std::map<Text, std::string> contents = {{"A.txt", "aaaa"}, {"B.txt", "b122"}, {"C.txt", "cc"}};
       for (const auto& [name, bytes] : contents) {
         const bool written = std::find(c.written.begin(), c.written.end(), name) != c.written.end();
         const bool kept = name == "A.txt" && std::string(c.what).starts_with("a replacing");

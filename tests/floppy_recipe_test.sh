@@ -24,7 +24,7 @@ export PATH=$PWD/bin:$PATH
 # noise SEED BYTES: data that does not compress (gzip output), the same on every run.
 noise() { seq "$1" 3 $(($1 + $2 * 3)) | gzip -n -1 | head -c "$2"; }
 mkdir -p set build data engine
-noise 1 533500 >set/setup.exe        # the signed 32-bit setup.exe, about
+noise 1 535000 >set/setup.exe        # the signed 32-bit setup.exe, about
 noise 2 200000 >set/config.exe
 printf 'campo1\r\ncampo2\r\n' >set/campos.txt
 sysarq make set/SYSARQ.DB --system SISCOM --company "Padaria" --title "Sistema Comercial" --serial 00012345678 ||

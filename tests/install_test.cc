@@ -329,6 +329,33 @@ TEST_F(InstallTest, SetInOneFolder) {
 // language files where they were moved to, the uninstaller itself), leaves
 // the uninstaller and registers the system; files of the folder it did not
 // write are not listed.
+// Another system's installation may make the target's parent folder just
+// before this one does: the installation goes on in it, and one that fails
+// afterwards takes back only its own folder.
+TEST_F(InstallTest, AParentFolderMadeMeanwhileIsUsedAndNotTakenBack) {
+  using Change = FaultInjectingFileSystem::Change;
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "the installation fails" : "it succeeds");
+    StartOver();
+    WriteArchives();
+    FaultInjectingFileSystem fs(fs_);
+    fs.before_change = [&](Change change, const Text& path) {
+      if (change == Change::kFolder && path == "C:\\Quentaro" && !fs_.DirExists(path)) {
+        ASSERT_TRUE(fs_.CreateDir(path));
+        c_.Write("Quentaro/OUTRO.txt", "the other system's");
+      }
+    };
+    if (fails) fs.fail_create_dir = "\\intl";
+    EXPECT_EQ(Run(fs) == 0, !fails);
+    EXPECT_TRUE(fs_.DirExists("C:\\Quentaro"));
+    EXPECT_EQ(c_.Read("Quentaro/OUTRO.txt"), "the other system's");
+    EXPECT_EQ(fs_.DirExists("C:\\Quentaro\\SIS"), !fails);
+    if (!fails) {
+      EXPECT_EQ(c_.Read("Quentaro/SIS/config.exe"), "config program");
+    }
+  }
+}
+
 TEST_F(InstallTest, LeavesWhatTheUninstallerNeeds) {
   WriteArchives();
   c_.Write("Quentaro/SIS/intl/antigo.dat", "from before");

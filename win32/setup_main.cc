@@ -5,9 +5,11 @@
 // runs the wizard window, or without it the unattended run of /SILENT (with
 // its progress window) or /VERYSILENT (no window at all). The program's exit
 // code is the run's (assist/outcome.h). Before anything else the DLL search
-// is restricted to the system folder (win32/system_dlls.h); then COM is
-// initialised for the GUI thread (the shell link needs a single-threaded
-// apartment), and the common controls.
+// is restricted to the system folder (win32/system_dlls.h). COM (for the
+// GUI thread; the shell link needs a single-threaded apartment) and the
+// common controls are started for a run that shows a window; a run without
+// one leaves COM to the shell (win32/shell_win32.cc), which starts it when
+// it first needs it.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -17,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "assist/command_line.h"
@@ -79,7 +82,26 @@ qs::Text ProgramFilesFolder() {
   return qs::FromWide(path);
 }
 
+// What the program's windows need: the common controls, and msimg32 for
+// the themes. Loaded only by a run that shows a window: an installation
+// without one (/VERYSILENT) leaves them unloaded, and with them the memory
+// they take (some megabytes under Wine, where the common controls bring
+// the display's whole stack with them).
+void PrepareWindows() {
+  static bool prepared = false;
+  if (std::exchange(prepared, true)) return;
+  // The themes draw the controls with msimg32, which they load through
+  // their own delay-load table when they first draw; some loaders (Wine's)
+  // resolve such a table by the program's own search order whatever the
+  // program restricted. Loaded here from the system folder, it is found
+  // loaded whichever way the themes ask for it.
+  qs::win::LoadSystemDll(L"msimg32.dll");
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_PROGRESS_CLASS};
+  InitCommonControlsEx(&icc);
+}
+
 void Box(const qs::Text& text, UINT icon) {
+  PrepareWindows();
   MessageBoxW(nullptr, qs::ToWide(text).c_str(), qs::ToWide(qs::texts::kProgramTitle).c_str(), MB_OK | icon);
 }
 
@@ -87,6 +109,7 @@ void Box(const qs::Text& text, UINT icon) {
 int RunWizardWindow(HINSTANCE instance, qs::FileSystem& fs, qs::Installer& sequence,
                     const qs::CommandLineOptions& options, qs::RunLog& run_log, qs::InstallationLock* lock,
                     qs::InstallValues& values, qs::InstallOutcome& outcome) {
+  PrepareWindows();
   qs::WizardWindow::RegisterClasses(instance);
   qs::WizardWindow window(fs, sequence, options, run_log);
   run_log.Attach(window.controller().outcome);
@@ -105,6 +128,7 @@ int RunWithoutWizard(HINSTANCE instance, qs::FileSystem& fs, qs::Installer& sequ
                      qs::InstallValues& values, qs::InstallOutcome& outcome) {
   std::optional<qs::ProgressWindow> progress;
   if (qs::ShowsProgressWindow(options)) {
+    PrepareWindows();
     qs::ProgressWindow::RegisterClasses(instance);
     progress.emplace();
     progress->Create(instance, qs::AllowsCancel(options));
@@ -121,6 +145,9 @@ int RunWithoutWizard(HINSTANCE instance, qs::FileSystem& fs, qs::Installer& sequ
 
 int RunSetup(HINSTANCE instance) {
   using namespace qs;
+  // COM for the windows' thread, started before any window; without one the
+  // shell starts it when it first needs it.
+  std::optional<win::ComApartment> com;
   FileSystem& fs = RealFileSystem();
   const wchar_t* raw = GetCommandLineW();
   const CommandLineResult parsed = ParseCommandLine(std::u16string(reinterpret_cast<const char16_t*>(raw)));
@@ -131,6 +158,7 @@ int RunSetup(HINSTANCE instance) {
   InstallLog log(fs, LocalTimeNow);
   const RunLogStart log_start = StartRunLog(log, options, TempFolder());
   WriteRunHeader(log, "setup.exe", FromWide(raw), options);
+  if (ShowsWizardPages(options) || ShowsProgressWindow(options)) com.emplace();
   if (const std::optional<EarlyEnd> end = SetupEndsEarly(log, error, options, log_start)) {
     if (!end->message.empty()) Box(end->message, end->error ? MB_ICONERROR : MB_ICONINFORMATION);
     return static_cast<int>(end->code);
@@ -175,15 +203,10 @@ int RunSetup(HINSTANCE instance) {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   qs::win::RestrictDllSearchToSystemFolder();
-  // The themes draw the controls with msimg32, which they load through
-  // their own delay-load table when they first draw; some loaders (Wine's)
-  // resolve such a table by the program's own search order whatever the
-  // program restricted. Loaded here from the system folder, it is found
-  // loaded whichever way the themes ask for it.
-  qs::win::LoadSystemDll(L"msimg32.dll");
-  qs::win::ComApartment com;
-  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_PROGRESS_CLASS};
-  InitCommonControlsEx(&icc);
-  if (qs::RunsAsUninstaller(qs::ProgramPath())) return qs::RunUninstaller(instance);
+  if (qs::RunsAsUninstaller(qs::ProgramPath())) {
+    qs::win::ComApartment com;
+    PrepareWindows();
+    return qs::RunUninstaller(instance);
+  }
   return RunSetup(instance);
 }

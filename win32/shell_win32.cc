@@ -1,6 +1,9 @@
 // The Windows shell behind ShellPlatform: DDEML for Program Manager, the COM
 // shell-link object for the desktop shortcut, the registry for the desktop
-// folder and ShellExecuteEx for starting programs.
+// folder and ShellExecuteEx for starting programs. COM is started on the
+// calling thread when the shell is first asked for something that needs it:
+// a run without windows does not start it (and, under Wine, the display with
+// it) before the installation's files are written.
 #include <windows.h>
 #include <ddeml.h>
 #include <objbase.h>
@@ -9,6 +12,7 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,12 +67,12 @@ Text KnownFolder(REFKNOWNFOLDERID id) {
 
 HDDEDATA CALLBACK DdeCallback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) { return nullptr; }
 
-// One DDEML client instance with its Program Manager conversation.
+// One DDEML client instance with its Program Manager conversation. The
+// instance is made at the first Connect: DDEML makes a window of its own,
+// which a run that never asks Program Manager does without.
 class DdeClient {
  public:
-  DdeClient() {
-    if (DdeInitializeW(&inst_, DdeCallback, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) inst_ = 0;
-  }
+  DdeClient() = default;
   ~DdeClient() {
     if (conv_ != nullptr) DdeDisconnect(conv_);
     if (inst_ != 0) DdeUninitialize(inst_);
@@ -78,6 +82,7 @@ class DdeClient {
 
   bool Connect(const wchar_t* service, const wchar_t* topic) {
     if (conv_ != nullptr) return true;
+    if (inst_ == 0 && DdeInitializeW(&inst_, DdeCallback, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) inst_ = 0;
     if (inst_ == 0) return false;
     HSZ s = DdeCreateStringHandleW(inst_, service, CP_WINUNICODE);
     HSZ t = DdeCreateStringHandleW(inst_, topic, CP_WINUNICODE);
@@ -133,6 +138,7 @@ class Win32Shell final : public ShellPlatform {
   }
 
   bool SaveShortcut(const ShortcutSettings& link) override {
+    Apartment();
     win::ComPtr<IShellLinkW> shell_link;
     HRESULT hr = shell_link.Create(CLSID_ShellLink, IID_IShellLinkW);
     if (FAILED(hr)) throw ComError("CLSID_ShellLink", hr);
@@ -177,6 +183,7 @@ class Win32Shell final : public ShellPlatform {
   }
 
   Text ShortcutTarget(const Text& file) override {
+    Apartment();
     win::ComPtr<IShellLinkW> shell_link;
     if (FAILED(shell_link.Create(CLSID_ShellLink, IID_IShellLinkW))) return Text();
     win::ComPtr<IPersistFile> persist;
@@ -188,6 +195,8 @@ class Win32Shell final : public ShellPlatform {
   }
 
   std::unique_ptr<StartedProgram> StartHidden(const Text& file, const Text& folder) override {
+    // ShellExecuteEx may hand the start to shell extensions, which need COM.
+    Apartment();
     std::wstring wfile = ToWide(file), wfolder = ToWide(folder);
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;
@@ -211,6 +220,13 @@ class Win32Shell final : public ShellPlatform {
   }
 
  private:
+  // COM on this thread (a single-threaded apartment, as the shell link
+  // needs), from the first call that needs it until the shell goes.
+  void Apartment() {
+    if (!com_) com_.emplace();
+  }
+
+  std::optional<win::ComApartment> com_;
   DdeClient dde_;
 };
 
