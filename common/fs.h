@@ -57,9 +57,6 @@ class File {
   // Sets the last-write time (creation and access times stay). The time is
   // applied so that it survives the writes that came before it.
   virtual Status SetDosTime(DosTime when) = 0;
-  // The last-write time of the open file; kNoDosTime where the layer cannot
-  // tell it from the open file (FileSystem::FileAge then tells it by name).
-  virtual DosTime LastWriteTime() { return kNoDosTime; }
   // Makes what was written so far durable: on the disk itself, not in the
   // system's cache, before the caller goes on (a power cut after it keeps
   // it). A failure when the system reported one.

@@ -159,11 +159,6 @@ class PosixFile final : public File {
     return ::fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
   }
 
-  DosTime LastWriteTime() override {
-    struct stat st {};
-    return ::fstat(fd_, &st) == 0 && !S_ISDIR(st.st_mode) ? DosFromTime(st.st_mtime) : kNoDosTime;
-  }
-
   Status SetDosTime(DosTime when) override {
     struct timespec times[2];
     times[0].tv_sec = 0;

@@ -195,10 +195,6 @@ TEST(FileLayerDates, LocalTimesAsMktimeGivesThemInEveryZone) {
       struct stat st {};
       ASSERT_EQ(::stat(t.Native("d.txt").c_str(), &st), 0);
       EXPECT_EQ(st.st_mtime, mktime(&tm));
-      // The open file tells the time its name does.
-      auto read = fs.OpenRead(t.Path("d.txt"), Share::kDenyWrite);
-      ASSERT_TRUE(read);
-      EXPECT_EQ(FormatDosTime(read->LastWriteTime()), FormatDosTime(fs.FileAge(t.Path("d.txt"))));
     }
   }
   if (old_tz) {

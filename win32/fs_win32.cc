@@ -48,15 +48,6 @@ Status LastFailure() { return Failure(GetLastError()); }
 Status Checked(BOOL ok, const Text& path) { return ok ? Status() : LastFailure(path); }
 Status Checked(BOOL ok) { return ok ? Status() : LastFailure(); }
 
-// A file time (UTC) as an MS-DOS date and time in local time; kNoDosTime
-// when it has none.
-DosTime DosFromFileTime(const FILETIME& utc) {
-  FILETIME local;
-  WORD date = 0, time = 0;
-  if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToDosDateTime(&local, &date, &time)) return kNoDosTime;
-  return static_cast<DosTime>(static_cast<uint32_t>(date) << 16 | time);
-}
-
 class Win32File final : public File {
  public:
   explicit Win32File(win::UniqueHandle h) : h_(std::move(h)) {}
@@ -109,11 +100,6 @@ class Win32File final : public File {
   int64_t Size() override {
     LARGE_INTEGER size{};
     return GetFileSizeEx(h_.get(), &size) ? size.QuadPart : -1;
-  }
-
-  DosTime LastWriteTime() override {
-    FILETIME written;
-    return GetFileTime(h_.get(), nullptr, nullptr, &written) ? DosFromFileTime(written) : kNoDosTime;
   }
 
   Status SetDosTime(DosTime when) override {
@@ -293,7 +279,13 @@ class Win32FileSystem final : public FileSystem {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(ToWide(path).c_str(), GetFileExInfoStandard, &data)) return kNoDosTime;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return kNoDosTime;
-    return DosFromFileTime(data.ftLastWriteTime);
+    FILETIME local;
+    WORD date = 0, time = 0;
+    if (!FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) ||
+        !FileTimeToDosDateTime(&local, &date, &time)) {
+      return kNoDosTime;
+    }
+    return static_cast<DosTime>(static_cast<uint32_t>(date) << 16 | time);
   }
   Status CreateDir(const Text& path) override { return Checked(CreateDirectoryW(ToWide(path).c_str(), nullptr), path); }
   // A link goes as itself (a link to a folder too), never what it points at.

@@ -333,8 +333,7 @@ HeldInput ReadWhole(FileSystem& fs, File& f, const Text& path, int64_t size) {
   if (got < 0) throw ArchiveWriteError("cannot read " + path);
   if (got != size) throw ArchiveWriteError("the file changed while it was archived: " + path);
   held.bytes.resize(static_cast<size_t>(size));
-  held.date = f.LastWriteTime();
-  if (held.date == kNoDosTime) held.date = fs.FileAge(path);
+  held.date = fs.FileAge(path);
   return held;
 }
 

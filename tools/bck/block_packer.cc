@@ -47,11 +47,6 @@ class Source {
     if (got < 0) throw ArchiveWriteError("cannot read " + input_.path);
     return static_cast<size_t>(got);
   }
-  // The file's last-write time.
-  DosTime LastWriteTime(FileSystem& fs) {
-    const DosTime date = file_->LastWriteTime();
-    return date != kNoDosTime ? date : fs.FileAge(input_.path);
-  }
 
  private:
   const Input& input_;
@@ -150,7 +145,7 @@ bool Packer::ReadPiece(Piece& p) {
     const Input& input = files_[file_];
     const std::optional<HeldInput>& held = held_[file_];
     source_ = std::make_unique<Source>(fs_, input, held ? &held->bytes : nullptr);
-    p.date = input.contents ? input.date : held ? held->date : source_->LastWriteTime(fs_);
+    p.date = input.contents ? input.date : held ? held->date : fs_.FileAge(input.path);
   }
   p.coding = CodingOf(file_);
   const size_t piece = p.coding == Coding::kEcs ? kLzrwBlockInput : kEc2BlockMax;
