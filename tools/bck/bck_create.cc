@@ -88,11 +88,14 @@ std::string CanonicalKey(const Text& path) { return NativeKey(NativePath(path));
 // and its own name.
 class Keys {
  public:
-  std::string Of(const Text& path) {
+  // `absent`: nothing stands under the name (it need not be looked at).
+  std::string Of(const Text& path, bool absent = false) {
     const std::filesystem::path p = NativePath(path);
     const std::filesystem::path name = p.filename();
     std::error_code ec;
-    const std::filesystem::file_status st = std::filesystem::symlink_status(p, ec);
+    const std::filesystem::file_status st =
+        absent ? std::filesystem::file_status(std::filesystem::file_type::not_found)
+               : std::filesystem::symlink_status(p, ec);
     if ((ec && st.type() != std::filesystem::file_type::not_found) || std::filesystem::is_symlink(st) ||
         name.empty() || name == "." || name == "..") {
       return NativeKey(p);
@@ -240,9 +243,10 @@ bool CheckOutputsAgainstInputs(FileSystem& fs, Console& console, const Text& arc
   const Text signature = ChecksumSignatureName(archive);
   outputs[keys.Of(signature)] = signature;
   std::set<Text> volumes;  // the continuation volumes' names
+  const VolumesBeside beside(fs, archive);
   for (int n = 2; n <= 999; ++n) {
     Text name = VolumeName(archive, n);
-    outputs[keys.Of(name)] = name;
+    outputs[keys.Of(name, !beside.MayStand(name))] = name;
     volumes.insert(name);
   }
   for (const Text& folder : inputs.folders) {
@@ -263,7 +267,6 @@ bool CheckOutputsAgainstInputs(FileSystem& fs, Console& console, const Text& arc
     uintmax_t size;
   };
   std::vector<Existing> existing;
-  const VolumesBeside beside(fs, archive);
   for (const auto& [key, name] : outputs) {
     if ((volumes.count(name) > 0 && !beside.MayStand(name)) || !fs.FileExists(name)) continue;
     std::error_code ec;
