@@ -8,6 +8,7 @@
 #include "backup/entry_list.h"
 #include "backup/entry_writer.h"
 #include "backup/format.h"
+#include "backup/held_result.h"
 #include "backup/read_ahead.h"
 #include "backup/sections.h"
 #include "backup/volume_name.h"
@@ -16,47 +17,6 @@
 namespace qs::bck {
 
 namespace {
-
-// An entry's result that waits to be reported: entries are reported in
-// archive order, and one written unhashed only once its volumes checked out.
-// A volume's every entry may wait, so the result is held in a few bytes: its
-// outcome is given when it is reported, and its error, which few have, apart.
-struct Held {
-  Held(EntryResult&& r, bool written_, bool unchecked_, bool check_back_)
-      : index(r.index),
-        date(r.date),
-        dated(r.dated),
-        written(written_),
-        unchecked(unchecked_),
-        check_back(check_back_),
-        size(r.size),
-        stored_name(std::move(r.stored_name)),
-        target(std::move(r.target)),
-        error(r.error ? std::make_unique<RestoreError>(std::move(*r.error)) : nullptr) {}
-
-  EntryResult Result() && {
-    EntryResult r;
-    r.index = index;
-    r.stored_name = std::move(stored_name);
-    r.target = std::move(target);
-    r.date = date;
-    r.size = size;
-    r.dated = dated;
-    if (error) r.error = std::move(*error);
-    return r;
-  }
-
-  int index;
-  DosTime date;
-  bool dated;
-  bool written;
-  bool unchecked;   // written unhashed: its volumes, or its reading back, decide
-  bool check_back;  // a volume it came from did not check out
-  int64_t size;
-  Text stored_name;
-  Text target;
-  std::unique_ptr<RestoreError> error;
-};
 
 // Damaged data, with what did not decode.
 RestoreError Damaged(ErrorKind kind, Text subject, Text reason, Damage damage) {
@@ -449,14 +409,14 @@ class ArchiveRestorer::Run final : public SectionListener {
   // `volumes_match` (every volume it came from checked out), and otherwise
   // read back and checked against its entry's digest.
   void ReportHeld(bool volumes_match) {
-    std::vector<Held> held = std::move(held_);
+    std::vector<HeldResult> held = std::move(held_);
     held_.clear();
     // A file read back, or removed, is one its flush closed.
     if (r_.flush_files && std::any_of(held.begin(), held.end(),
-                                [&](const Held& h) { return h.unchecked && (!volumes_match || h.check_back); })) {
+                                [&](const HeldResult& h) { return h.unchecked && (!volumes_match || h.check_back); })) {
       FlushWritten();
     }
-    for (Held& h : held) {
+    for (HeldResult& h : held) {
       if (h.unchecked && (!volumes_match || h.check_back)) {
         const EntryDigest* want = Expected(h.index);
         const std::optional<EntryDigest> got = DigestOfFile(fs_, h.target);
@@ -612,7 +572,7 @@ class ArchiveRestorer::Run final : public SectionListener {
   std::unique_ptr<ReadAhead> ahead_;
   BlockSource* input_ = nullptr;
   std::optional<PendingEntry> pending_;
-  std::vector<Held> held_;  // results that wait, in archive order
+  std::vector<HeldResult> held_;  // results that wait, in archive order
   EntryWriter writer_;  // puts the entries on the disk, below dest_
 };
 
