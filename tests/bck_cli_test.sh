@@ -41,6 +41,14 @@ fail() {
   fails=$((fails + 1))
 }
 
+# flip FILE OFFSET: changes the byte at OFFSET to its complement, so that it
+# differs whatever it was (a date's byte follows the clock).
+flip() {
+  local byte
+  byte=$(od -An -tu1 -j "$2" -N1 "$1" | tr -d ' ')
+  printf "\\$(printf '%03o' $((255 - byte)))" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+
 # expect NAME STATUS TEXT ARGS...: bck ARGS ends with STATUS and says TEXT.
 expect() {
   local name=$1 want=$2 text=$3
@@ -317,13 +325,13 @@ rm swap.SUM
 expect "swapped volumes without the list: the header's total" 1 "the archive's header says" test "$(p swap.bck)"
 run create "$(p st.bck)" --coding=stored one.txt two.txt
 at=$(($(grep -obUaF two.txt st.bck | head -1 | cut -d: -f1) + 200))
-printf 'Z' | dd of=st.bck bs=1 seek=$at conv=notrunc status=none
+flip st.bck $at
 expect "checksum list: damaged stored data" 1 "st.bck: does not match the checksum list" test "$(p st.bck)"
 expect "checksum list verified" 0 "(checksum list verified)" test "$(p rt-ecs-60000.bck)"
 # Damage that keeps a volume's size: extract reads each volume once and puts
 # in place only the files that match the list; --verify-first finds it first.
 for f in rt-stored-60000.*; do cp "$f" "dmg.${f##*.}"; done
-printf 'Z' | dd of=dmg.002 bs=1 seek=30000 conv=notrunc status=none
+flip dmg.002 30000
 expect "checksum list: damaged volume, extract" 1 "does not match the checksum list" extract "$(p dmg.bck)" "$(p out-dmg)"
 for f in out-dmg/*; do
   cmp -s "$f" "$(find . -maxdepth 2 -name "$(basename "$f")" ! -path './out-*' | head -1)" ||
@@ -337,7 +345,7 @@ expect "checksum list: damaged volume, extract --verify-first" 1 "nothing was wr
 # finds it, as the restore reads it.
 run create "$(p dt.bck)" one.txt two.txt
 at=$(($(grep -obUaF two.txt dt.bck | head -1 | cut -d: -f1) + 7))
-printf 'Z' | dd of=dt.bck bs=1 seek=$at conv=notrunc status=none
+flip dt.bck $at
 expect "checksum list: a changed date, extract" 1 "dt.bck: does not match the checksum list" \
   extract "$(p dt.bck)" "$(p out-dt)"
 
