@@ -1,6 +1,7 @@
 #include "tools/bck/archive_writer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -8,6 +9,7 @@
 
 #include "backup/entry_list.h"
 #include "backup/format.h"
+#include "common/threads.h"
 #include "tools/bck/block_packer.h"
 #include "tools/bck/lzrw1kh_encoder.h"
 
@@ -349,6 +351,65 @@ Text NameOf(const Input& input) {
   return name;
 }
 
+// The size of each input; the small ones are read whole while they are open
+// for it, so that the packer need not open them again. With more than one
+// job the inputs are opened on as many threads: one after the other, the
+// opening of many small files is the part of an archive that no coding
+// thread shares. Which ones are held does not change the archive; the
+// failure told is that of the first input that fails.
+void MeasureInputs(FileSystem& fs, const std::vector<Input>& files, int jobs, std::vector<int64_t>* sizes,
+                   std::vector<std::optional<HeldInput>>* held) {
+  struct Shared {
+    FileSystem& fs;
+    const std::vector<Input>& files;
+    std::vector<int64_t>& sizes;
+    std::vector<std::optional<HeldInput>>& held;
+    std::vector<std::string> failures;
+    std::atomic<size_t> next{0};
+    std::atomic<int64_t> held_bytes{0};
+    void Measure(size_t i) {
+      const Input& input = files[i];
+      if (input.contents) {
+        sizes[i] = static_cast<int64_t>(input.contents->size());
+        return;
+      }
+      std::unique_ptr<File> f = fs.OpenRead(input.path, Share::kDenyWrite);
+      const int64_t size = f ? f->Size() : -1;
+      if (size < 0) throw ArchiveWriteError("cannot open " + input.path);
+      sizes[i] = size;
+      if (size > kHeldInputMax) return;
+      if (held_bytes.fetch_add(size) + size > kHeldBytes) {
+        held_bytes.fetch_sub(size);
+        return;
+      }
+      held[i] = ReadWhole(fs, *f, input.path, size);
+    }
+    void Work() {
+      for (size_t i; (i = next.fetch_add(1)) < files.size();) {
+        try {
+          Measure(i);
+        } catch (const std::exception& e) {
+          failures[i] = e.what();
+        }
+      }
+    }
+    static void RunWork(void* self) { static_cast<Shared*>(self)->Work(); }
+  } shared{fs, files, *sizes, *held, std::vector<std::string>(files.size())};
+  const int threads = jobs > 1 && fs.FilesOnAnyThread() ? std::min(jobs, 8) - 1 : 0;
+  {
+    std::vector<std::unique_ptr<Thread>> others;
+    try {
+      for (int t = 0; t < threads; ++t) others.push_back(std::make_unique<Thread>(&Shared::RunWork, &shared));
+    } catch (const std::bad_alloc&) {
+      // Fewer threads: this one does the rest.
+    }
+    shared.Work();
+  }  // waits for the others
+  for (const std::string& failure : shared.failures) {
+    if (!failure.empty()) throw ArchiveWriteError(failure);
+  }
+}
+
 void Run(FileSystem& fs, Sink& sink, const std::vector<Input>& files, const WriterOptions& options,
          WriteSummary* summary) {
   for (int64_t size : {options.volume_size, options.first_volume_size}) {
@@ -360,30 +421,12 @@ void Run(FileSystem& fs, Sink& sink, const std::vector<Input>& files, const Writ
     throw ArchiveWriteError("title too long");
   }
   std::vector<Text> names;
-  std::vector<int64_t> sizes;
-  // Small files are read whole while they are open for their size, so
-  // that the packer need not open them again.
+  for (const Input& input : files) names.push_back(NameOf(input));
+  std::vector<int64_t> sizes(files.size());
   std::vector<std::optional<HeldInput>> held(files.size());
-  int64_t held_bytes = 0;
+  MeasureInputs(fs, files, options.jobs, &sizes, &held);
   int64_t total = 0;
-  for (size_t i = 0; i < files.size(); ++i) {
-    const Input& input = files[i];
-    names.push_back(NameOf(input));
-    int64_t size;
-    if (input.contents) {
-      size = static_cast<int64_t>(input.contents->size());
-    } else {
-      std::unique_ptr<File> f = fs.OpenRead(input.path, Share::kDenyWrite);
-      size = f ? f->Size() : -1;
-      if (size < 0) throw ArchiveWriteError("cannot open " + input.path);
-      if (size <= kHeldInputMax && held_bytes + size <= kHeldBytes) {
-        held[i] = ReadWhole(fs, *f, input.path, size);
-        held_bytes += size;
-      }
-    }
-    sizes.push_back(size);
-    total += size;  // over 2 GiB the header keeps it modulo 2^32
-  }
+  for (int64_t size : sizes) total += size;  // over 2 GiB the header keeps it modulo 2^32
 
   Writer writer(sink, options);
   writer.Header(total);
